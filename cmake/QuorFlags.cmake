@@ -1,0 +1,10 @@
+# The one list of compile flags every target of the project uses.
+#  -msse2 -mfpmath=sse     true double arithmetic in C++ code
+#  -fno-omit-frame-pointer / -fno-optimize-sibling-calls
+#                          the exception walk follows the EBP chain through
+#                          our own frames, so every frame must keep one
+set(QUOR_COMPILE_FLAGS
+    -m32 -msse2 -mfpmath=sse
+    -fno-omit-frame-pointer -fno-optimize-sibling-calls
+    -Wall -Wextra)
+set(QUOR_LINK_FLAGS -m32)
