@@ -1,0 +1,44 @@
+// Reading and adjusting the records a plug-in hands to the host: instance
+// data, the class flag, the method tables older hosts read, host strings.
+#include "host/HostBinding.h"
+
+#include <new>
+
+namespace {
+
+constexpr uint32_t kScriptClassFlag = 4;
+
+const char sEmptyText[1] = {0};
+
+}  // namespace
+
+void* PluginClassData(void* instance, const PluginClassDefinition* definition) {
+  return static_cast<uint8_t*>(instance) + definition->dataOffset;
+}
+
+void* PluginControlData(void* instance, const PluginControlDefinition* definition) {
+  return static_cast<uint8_t*>(instance) + definition->dataOffset;
+}
+
+#if QUOR_PLUGIN_VERSION >= 8
+void SetClassDefinitionFlag(PluginClassDefinition* definition) {
+  definition->flags |= kScriptClassFlag;
+}
+#endif
+
+const PluginMethod3* ConvertMethodsForOldHost(const PluginMethod* table, uint32_t count) {
+  if (count == 0) return nullptr;
+  auto* shortTable = new (std::nothrow) PluginMethod3[count];
+  if (!shortTable) return nullptr;
+  for (uint32_t i = 0; i < count; ++i)
+    shortTable[i] = PluginMethod3{table[i].function, table[i].assign, table[i].declaration};
+  return shortTable;
+}
+
+uint32_t PluginStringLength(const QUORstringRecord* string) {
+  return string ? string->length : 0;
+}
+
+const char* PluginStringText(const QUORstringRecord* string) {
+  return string ? reinterpret_cast<const char*>(string->buffer) + 1 : sEmptyText;
+}
