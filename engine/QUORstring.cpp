@@ -1,0 +1,297 @@
+// The engine string and the record-level operations of the shared string
+// record.
+#include "engine/QUORstring.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/EngineAssert.h"
+#include "engine/TextEncodingUtil.h"
+#include "engine/utility.h"
+#include "standin/win32/Win32.h"
+
+namespace {
+
+const char kEmptyCString[1] = {0};
+const uint8_t kEmptyPString[1] = {0};
+
+uint8_t LengthByte(uint32_t length) { return length > 255 ? 255 : static_cast<uint8_t>(length); }
+
+// A new record holding a's bytes then b's bytes.
+QUORstringRecord* JoinRecords(const QUORstring& a, const void* bBytes, uint32_t bLength) {
+  uint32_t aLength = a.Length();
+  if (bLength > UINT32_MAX - aLength) return nullptr;
+  QUORstringRecord* record = NewStringRecord(aLength + bLength);
+  if (record == nullptr) return nullptr;
+  CopyBytes(RecordText(record), a.CString(), aLength);
+  CopyBytes(RecordText(record) + aLength, bBytes, bLength);
+  return record;
+}
+
+QUORstring Joined(const QUORstring& a, const QUORstring& b, uint32_t encoding) {
+  QUORstring result =
+      QUORstring::AdoptRecord(JoinRecords(a, b.CString(), b.Length()));
+  result.SetEncoding(encoding);
+  return result;
+}
+
+// UTF-8 to UTF-16 through the system conversion, the NUL included. The
+// units go through an aligned buffer: record text sits at an odd address.
+QUORstring UTF8ToUTF16(const QUORstring& s) {
+  uint32_t length = s.Length();
+  if (length >= INT32_MAX) return QUORstring();
+  int units = static_cast<int>(length) + 1;
+  std::vector<char16_t> wide(units);
+  int converted = MultiByteToWideChar(65001, 0, s.CString(), units, wide.data(), units);
+  QUORstring result;
+  if (converted > 1) result.SetWide(wide.data(), static_cast<uint32_t>(converted - 1));
+  return result;
+}
+
+// A new record of length bytes from s's text at offset, with s's encoding.
+QUORstring Slice(const QUORstring& s, uint32_t offset, uint32_t length) {
+  QUORstring result;
+  result.SetBytes(s.CString() + offset, length);
+  result.SetEncoding(s.Encoding());
+  return result;
+}
+
+}  // namespace
+
+void QUORstringRecord::Release(QUORstringRecord* record) {
+  if (record == nullptr) return;
+  if (--record->refCount == 0) std::free(record);
+}
+
+uint32_t QUORstringRecord::Length(const QUORstringRecord* record) {
+  return record == nullptr ? 0 : record->length;
+}
+
+const char* QUORstringRecord::CString(const QUORstringRecord* record) {
+  return record == nullptr ? kEmptyCString : reinterpret_cast<const char*>(record->buffer + 1);
+}
+
+QUORstringRecord* NewStringRecord(uint32_t length) {
+  if (length == 0 || length > UINT32_MAX - kStringRecordOverhead) return nullptr;
+  auto* record = static_cast<QUORstringRecord*>(std::malloc(length + kStringRecordOverhead));
+  if (record == nullptr) return nullptr;
+  record->refCount = 1;
+  record->buffer = reinterpret_cast<uint8_t*>(record) + kStringRecordBufferOffset;
+  record->capacity = length + 2;
+  record->length = length;
+  record->encoding = kEncodingUnset;
+  record->buffer[0] = LengthByte(length);
+  record->buffer[length] = 0;
+  record->buffer[length + 1] = 0;
+  return record;
+}
+
+QUORstring::QUORstring(const QUORstring& other) noexcept : mRecord(other.RetainRecord()) {}
+
+QUORstring::QUORstring(QUORstring&& other) noexcept : mRecord(other.mRecord) {
+  other.mRecord = nullptr;
+}
+
+QUORstring::QUORstring(const char* text) {
+  SetBytes(text, CStringLength(text));
+  SetEncoding(kEncodingASCII);
+}
+
+QUORstring::~QUORstring() { Release(); }
+
+QUORstring& QUORstring::operator=(const QUORstring& other) noexcept {
+  if (mRecord != other.mRecord) {
+    QUORstringRecord* shared = other.RetainRecord();
+    Release();
+    mRecord = shared;
+  }
+  return *this;
+}
+
+QUORstring& QUORstring::operator=(QUORstring&& other) noexcept {
+  if (this != &other) {
+    Release();
+    mRecord = other.mRecord;
+    other.mRecord = nullptr;
+  }
+  return *this;
+}
+
+QUORstring QUORstring::FromRecord(QUORstringRecord* record) noexcept {
+  if (record != nullptr) ++record->refCount;
+  return QUORstring(record);
+}
+
+QUORstring QUORstring::AdoptRecord(QUORstringRecord* record) noexcept { return QUORstring(record); }
+
+void QUORstring::Release() noexcept {
+  QUORstringRecord::Release(mRecord);
+  mRecord = nullptr;
+}
+
+void QUORstring::Allocate(uint32_t n) {
+  Release();
+  mRecord = NewStringRecord(n);
+}
+
+void QUORstring::SetBytes(const void* bytes, uint32_t n) {
+  Allocate(n);
+  if (mRecord != nullptr && bytes != nullptr) CopyBytes(RecordText(mRecord), bytes, n);
+}
+
+void QUORstring::SetWide(const char16_t* units, uint32_t count) {
+  if (units == nullptr || count == 0 || count > (UINT32_MAX - kStringRecordOverhead) / 2) {
+    Release();
+    return;
+  }
+  uint32_t length = 2 * count;
+  Allocate(length + 1);
+  if (mRecord == nullptr) return;
+  mRecord->length = length;
+  mRecord->buffer[0] = static_cast<uint8_t>(length);
+  mRecord->encoding = kEncodingUTF16;
+  CopyBytes(RecordText(mRecord), units, length);
+  RecordText(mRecord)[length] = 0;
+  RecordText(mRecord)[length + 1] = 0;
+}
+
+const uint8_t* QUORstring::PString() const noexcept {
+  return mRecord == nullptr ? kEmptyPString : mRecord->buffer;
+}
+
+uint32_t QUORstring::Encoding() const noexcept {
+  return mRecord == nullptr ? kEncodingASCII : mRecord->encoding;
+}
+
+void QUORstring::SetEncoding(uint32_t encoding) noexcept {
+  if (mRecord != nullptr) mRecord->encoding = encoding;
+}
+
+QUORstringRecord* QUORstring::RetainRecord() const noexcept {
+  if (mRecord != nullptr) ++mRecord->refCount;
+  return mRecord;
+}
+
+QUORstring& QUORstring::AppendCString(const char* text) {
+  uint32_t n = CStringLength(text);
+  if (mRecord == nullptr) {
+    SetBytes(text, n);
+  } else if (n != 0) {
+    uint32_t encoding = Encoding();
+    *this = AdoptRecord(JoinRecords(*this, text, n));
+    SetEncoding(encoding);
+  }
+  return *this;
+}
+
+QUORstring& QUORstring::Append(const QUORstring& other) {
+  if (other.mRecord == nullptr) return *this;
+  if (mRecord != nullptr && Encoding() != other.Encoding()) {
+    *this = *this + other;
+  } else {
+    uint32_t encoding = mRecord != nullptr ? Encoding() : other.Encoding();
+    *this = Joined(*this, other, encoding);
+  }
+  return *this;
+}
+
+char& QUORstring::operator[](int32_t pos) {
+  static char scratch;
+  scratch = 0;
+  if (mRecord == nullptr) {
+    ENGINE_ASSERT(!pos);
+    return scratch;
+  }
+  if (!ENGINE_ASSERT(!(pos < 0 || static_cast<uint32_t>(pos) >= Length()))) return scratch;
+  if (mRecord->refCount != 1) {
+    QUORstring copy = Slice(*this, 0, Length());
+    if (copy.mRecord == nullptr) return scratch;
+    *this = std::move(copy);
+  }
+  return reinterpret_cast<char*>(RecordText(mRecord))[pos];
+}
+
+int32_t QUORstring::Compare(const QUORstring& other) const {
+  if (mRecord == other.mRecord) return 0;
+  uint32_t e1 = Encoding();
+  uint32_t e2 = other.Encoding();
+  if (e1 == e2 || e1 == kEncodingUnset || e2 == kEncodingUnset) {
+    return CompareTextNoCase(CString(), Length(), other.CString(), other.Length());
+  }
+  QUORstring a = *this;
+  QUORstring b = other;
+  MakeCommonEncoding(&a, &b);
+  return CompareTextNoCase(a.CString(), a.Length(), b.CString(), b.Length());
+}
+
+bool QUORstring::IsASCII() const {
+  if (mRecord == nullptr) return true;
+  uint32_t encoding = Encoding();
+  if (encoding >= 0x100 && encoding <= 0x1FF) return false;
+  return ASCIIValidator::Instance().IsValid(RecordText(mRecord), Length());
+}
+
+QUORstring QUORstring::ToUTF8() const {
+  if (mRecord == nullptr || Encoding() == kEncodingUTF8) return *this;
+  return ConvertStringEncoding(*this, kEncodingUTF8);
+}
+
+QUORstring QUORstring::ToUTF16() const {
+  if (mRecord == nullptr || Encoding() == kEncodingUTF16) return *this;
+  if (Encoding() == kEncodingUTF8) return UTF8ToUTF16(*this);
+  if (Encoding() == kEncodingUnset) {
+    mRecord->encoding = SystemTextEncoding();
+    QUORstring wide = ConvertStringEncoding(*this, kEncodingUTF16);
+    mRecord->encoding = kEncodingUnset;
+    return wide;
+  }
+  return ConvertStringEncoding(*this, kEncodingUTF16);
+}
+
+QUORstring operator+(const QUORstring& a, const QUORstring& b) {
+  if (b.Length() == 0) return a;
+  if (a.Length() == 0) return b;
+  if (a.Encoding() == b.Encoding()) return Joined(a, b, CombineEncodings(a.Encoding(), b.Encoding()));
+  QUORstring ca = a;
+  QUORstring cb = b;
+  uint32_t common = MakeCommonEncoding(&ca, &cb);
+  return Joined(ca, cb, common);
+}
+
+QUORstring operator+(const QUORstring& s, char c) {
+  QUORstring result = QUORstring::AdoptRecord(JoinRecords(s, &c, 1));
+  if (static_cast<uint8_t>(c) < 0x80) {
+    result.SetEncoding(s.Length() == 0 ? kEncodingASCII
+                                       : CombineEncodings(s.Encoding(), kEncodingASCII));
+  }
+  return result;
+}
+
+QUORstring StringHead(const QUORstring& s, int32_t count) {
+  if (static_cast<uint32_t>(count) >= s.Length()) return s;
+  if (count == 0) return QUORstring();
+  return Slice(s, 0, static_cast<uint32_t>(count));
+}
+
+QUORstring StringTail(const QUORstring& s, int32_t offset) {
+  if (offset < 0) offset = 0;
+  uint32_t start = static_cast<uint32_t>(offset);
+  if (start >= s.Length()) return QUORstring();
+  if (start == 0) return s;
+  return Slice(s, start, s.Length() - start);
+}
+
+void ReverseBytes(void* p, int32_t n) {
+  auto* bytes = static_cast<uint8_t*>(p);
+  for (int32_t i = 0; i < n / 2; ++i) {
+    uint8_t t = bytes[i];
+    bytes[i] = bytes[n - 1 - i];
+    bytes[n - 1 - i] = t;
+  }
+}
+
+uint32_t SwapBytes32(uint32_t v) {
+  ReverseBytes(&v, 4);
+  return v;
+}

@@ -1,0 +1,91 @@
+// The engine string: a handle on a shared, reference-counted string record
+// whose layout the host and compiled code read and write directly. The null
+// handle is the empty string. Lengths are in bytes; every record carries
+// the number of its text encoding.
+#pragma once
+
+#include <cstdint>
+
+#include "host/QUORstringRecord.h"
+
+// A new record of length bytes (refCount 1, encoding unset, the two bytes
+// after the text zeroed, the text itself not initialised); null for a
+// length of 0, a length too large for a record, or no memory.
+QUORstringRecord* NewStringRecord(uint32_t length);
+
+// Writable text of a record (the buffer after its length byte).
+inline uint8_t* RecordText(QUORstringRecord* record) { return record->buffer + 1; }
+
+class QUORstring {
+ public:
+  QUORstring() noexcept = default;
+  QUORstring(const QUORstring& other) noexcept;
+  QUORstring(QUORstring&& other) noexcept;
+  // A copy of a C text, marked ASCII (a null text gives the empty string).
+  explicit QUORstring(const char* text);
+  ~QUORstring();
+
+  QUORstring& operator=(const QUORstring& other) noexcept;
+  QUORstring& operator=(QUORstring&& other) noexcept;
+
+  // A handle on a record that adds a reference of its own.
+  static QUORstring FromRecord(QUORstringRecord* record) noexcept;
+  // A handle that takes over one reference the caller holds.
+  static QUORstring AdoptRecord(QUORstringRecord* record) noexcept;
+
+  // n bytes copied from bytes (left as allocated when bytes is null),
+  // encoding unset; n = 0 gives the empty string.
+  void SetBytes(const void* bytes, uint32_t n);
+  // count UTF-16 code units, encoding UTF-16.
+  void SetWide(const char16_t* units, uint32_t count);
+
+  uint32_t Length() const noexcept { return QUORstringRecord::Length(mRecord); }
+  const char* CString() const noexcept { return QUORstringRecord::CString(mRecord); }
+  operator const char*() const noexcept { return CString(); }
+  // The buffer with its length byte first.
+  const uint8_t* PString() const noexcept;
+
+  // The record's encoding; ASCII for the empty string.
+  uint32_t Encoding() const noexcept;
+  // Labels the record in place (for the maker of a fresh string); nothing
+  // for the empty string.
+  void SetEncoding(uint32_t encoding) noexcept;
+
+  QUORstringRecord* Record() const noexcept { return mRecord; }
+  // Adds a reference for code that releases the record later.
+  QUORstringRecord* RetainRecord() const noexcept;
+
+  QUORstring& AppendCString(const char* text);
+  QUORstring& Append(const QUORstring& other);
+  QUORstring& operator+=(const char* text) { return AppendCString(text); }
+  QUORstring& operator+=(const QUORstring& other) { return Append(other); }
+
+  // Writable byte at pos; a shared record is copied first.
+  char& operator[](int32_t pos);
+
+  // Case-blind three-way comparison, through a common encoding.
+  int32_t Compare(const QUORstring& other) const;
+  bool IsASCII() const;
+  QUORstring ToUTF8() const;
+  QUORstring ToUTF16() const;
+
+ private:
+  explicit QUORstring(QUORstringRecord* adopted) noexcept : mRecord(adopted) {}
+  void Allocate(uint32_t n);
+  void Release() noexcept;
+
+  QUORstringRecord* mRecord = nullptr;
+};
+
+QUORstring operator+(const QUORstring& a, const QUORstring& b);
+QUORstring operator+(const QUORstring& s, char c);
+
+// The first count bytes; a count at least the length (as unsigned, so a
+// negative count too) gives s itself.
+QUORstring StringHead(const QUORstring& s, int32_t count);
+// The bytes from offset to the end; a negative offset counts as 0.
+QUORstring StringTail(const QUORstring& s, int32_t offset);
+
+void ReverseBytes(void* p, int32_t n);
+// v with its four bytes reversed (four-character codes to and from text).
+uint32_t SwapBytes32(uint32_t v);

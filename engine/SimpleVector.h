@@ -1,0 +1,122 @@
+// The growable array behind every list of the engine, with bounds-tested
+// access, and OwningVector, a vector of pointers that deletes what it holds.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/EngineAssert.h"
+
+template <class T>
+class SimpleVector {
+ public:
+  // An empty vector that grows by step items when full (0: by its capacity).
+  struct GrowBy {
+    uint32_t step;
+  };
+
+  SimpleVector() noexcept = default;
+  explicit SimpleVector(GrowBy growBy) noexcept : mGrowStep(growBy.step) {}
+  // count constructed items.
+  explicit SimpleVector(uint32_t count)
+      : mBuf(count != 0 ? new T[count]() : nullptr), mQtyItems(count), mBufItems(count) {}
+  SimpleVector(const SimpleVector& other)
+      : mGrowStep(other.mGrowStep),
+        mBuf(CopyBuffer(other)),
+        mQtyItems(other.mQtyItems),
+        mBufItems(other.mBufItems) {}
+  SimpleVector& operator=(const SimpleVector& other) {
+    T* buffer = CopyBuffer(other);
+    delete[] mBuf;
+    mBuf = buffer;
+    mGrowStep = other.mGrowStep;
+    mQtyItems = other.mQtyItems;
+    mBufItems = other.mBufItems;
+    return *this;
+  }
+  ~SimpleVector() { delete[] mBuf; }
+
+  // Room for exactly n items; the first min(n, size) are kept.
+  void SetCapacity(uint32_t n) {
+    if (n == mBufItems) return;
+    T* buffer = n != 0 ? new T[n]() : nullptr;
+    uint32_t kept = n < mQtyItems ? n : mQtyItems;
+    for (uint32_t i = 0; i < kept; ++i) buffer[i] = mBuf[i];
+    delete[] mBuf;
+    mBuf = buffer;
+    mBufItems = n;
+    mQtyItems = kept;
+  }
+
+  // Stores x after the last item and returns its index.
+  uint32_t Append(const T& x) {
+    while (mQtyItems >= mBufItems) {
+      uint32_t growth = mGrowStep != 0 ? mGrowStep : mBufItems;
+      if (growth < 16) growth = 16;
+      SetCapacity(mBufItems + growth);
+    }
+    mBuf[mQtyItems] = x;
+    return mQtyItems++;
+  }
+
+  T& operator[](uint32_t i) {
+    if (!ENGINE_ASSERT(i < mQtyItems)) return Scratch();
+    return mBuf[i];
+  }
+  const T& operator[](uint32_t i) const {
+    if (!ENGINE_ASSERT(i < mQtyItems)) return Scratch();
+    return mBuf[i];
+  }
+
+  uint32_t size() const noexcept { return mQtyItems; }
+  uint32_t Capacity() const noexcept { return mBufItems; }
+
+  T& peek_back() {
+    if (!ENGINE_ASSERT(mQtyItems <= mBufItems && mQtyItems > 0)) return Scratch();
+    return mBuf[mQtyItems - 1];
+  }
+
+  T pop_back() {
+    if (!ENGINE_ASSERT(mQtyItems <= mBufItems && mQtyItems > 0)) return T();
+    return mBuf[--mQtyItems];
+  }
+
+ private:
+  static T* CopyBuffer(const SimpleVector& other) {
+    if (other.mBufItems == 0) return nullptr;
+    T* buffer = new T[other.mBufItems]();
+    for (uint32_t i = 0; i < other.mQtyItems; ++i) buffer[i] = other.mBuf[i];
+    return buffer;
+  }
+
+  // What a refused access gives: a value of no vector, reset each time.
+  static T& Scratch() {
+    static T scratch;
+    scratch = T();
+    return scratch;
+  }
+
+  uint32_t mGrowStep = 0;
+  T* mBuf = nullptr;
+  uint32_t mQtyItems = 0;
+  uint32_t mBufItems = 0;
+};
+
+// A vector of pointers that owns the objects it points to.
+template <class T>
+class OwningVector {
+ public:
+  OwningVector() = default;
+  OwningVector(const OwningVector&) = delete;
+  OwningVector& operator=(const OwningVector&) = delete;
+  virtual ~OwningVector() {
+    for (uint32_t i = 0; i < mItems.size(); ++i) delete mItems[i];
+  }
+
+  uint32_t Append(T* item) { return mItems.Append(item); }
+  T*& operator[](uint32_t i) { return mItems[i]; }
+  T* const& operator[](uint32_t i) const { return mItems[i]; }
+  uint32_t size() const noexcept { return mItems.size(); }
+
+ private:
+  SimpleVector<T*> mItems;
+};

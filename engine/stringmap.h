@@ -1,0 +1,266 @@
+// Hash maps of the engine. stringmap is keyed by engine strings, normalised
+// to UTF-8 before hashing, and keeps its entries in insertion order; the
+// letter-case rule is the class's, through two virtual operations (the base
+// class ignores case, NameMap does not). PointerMap is a fixed-size map
+// keyed by a 32-bit value.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/EngineAssert.h"
+#include "engine/QUORstring.h"
+
+template <class V>
+class NameMapIterator;
+
+namespace stringmap_detail {
+// The hash of a key's bytes (taken as signed), h = h * 31 + byte, with
+// the letters a to z folded to capitals when foldCase is set.
+uint32_t HashBytes(const QUORstring& key, bool foldCase);
+// Same record, or the same length, encoding and bytes.
+bool ExactlyEqual(const QUORstring& a, const QUORstring& b);
+}  // namespace stringmap_detail
+
+template <class V>
+class stringmap {
+ public:
+  struct Entry {
+    Entry* mBinNext;
+    Entry* mOrderNext;
+    QUORstring mKey;
+    V mValue;
+  };
+  // A bin count given as a power of two.
+  struct HashBinPower {
+    uint32_t power;
+  };
+
+  explicit stringmap(uint32_t binCount = 256) : mBinCount(binCount) {}
+  explicit stringmap(HashBinPower p) : mBinCount(2) {
+    if (ENGINE_ASSERT(p.power > 0 && p.power < 32)) mBinCount = 1u << p.power;
+  }
+  stringmap(const stringmap&) = delete;
+  stringmap& operator=(const stringmap&) = delete;
+  virtual ~stringmap();
+
+  virtual uint32_t Hash(const QUORstring& key) const {
+    return stringmap_detail::HashBytes(key, true) % mBinCount;
+  }
+  virtual bool Equal(const QUORstring& a, const QUORstring& b) const { return a.Compare(b) == 0; }
+
+  // Whether the key is present; its value goes to *value when it is.
+  bool GetEntry(const QUORstring& key, V* value) const {
+    const Entry* entry = Find(key.ToUTF8());
+    if (entry == nullptr) return false;
+    if (value != nullptr) *value = entry->mValue;
+    return true;
+  }
+  bool Contains(const QUORstring& key) const { return Find(key.ToUTF8()) != nullptr; }
+
+  // Inserts the key, or replaces the value of a present key (which keeps
+  // its place in the insertion order).
+  void SetEntry(const QUORstring& key, const V& value);
+  void Resize(uint32_t newSize);
+
+  uint32_t BinCount() const noexcept { return mBinCount; }
+  uint32_t Count() const noexcept { return mEntryCount; }
+  bool BinsAllocated() const noexcept { return mBins != nullptr; }
+
+ private:
+  friend class NameMapIterator<V>;
+
+  const Entry* Find(const QUORstring& k) const {
+    if (mBins == nullptr) return nullptr;
+    for (const Entry* e = mBins[Hash(k)]; e != nullptr; e = e->mBinNext) {
+      if (Equal(e->mKey, k)) return e;
+    }
+    return nullptr;
+  }
+
+  uint32_t mBinCount;
+  uint32_t mEntryCount = 0;
+  Entry** mBins = nullptr;
+  Entry* mFirst = nullptr;
+  Entry* mLast = nullptr;
+  mutable NameMapIterator<V>* mIterators = nullptr;
+};
+
+// Walks a map's entries in insertion order:
+//   for (NameMapIterator<V> it(map); it.Next();) use(it.Key(), it.Value());
+// A map that is destroyed first detaches its iterators, which then end.
+template <class V>
+class NameMapIterator {
+ public:
+  explicit NameMapIterator(const stringmap<V>* map) : mMap(map) {
+    if (!ENGINE_ASSERT(map)) return;
+    mNextIterator = mMap->mIterators;
+    mMap->mIterators = this;
+  }
+  explicit NameMapIterator(const stringmap<V>& map) : NameMapIterator(&map) {}
+  NameMapIterator(const NameMapIterator&) = delete;
+  NameMapIterator& operator=(const NameMapIterator&) = delete;
+  virtual ~NameMapIterator() {
+    if (mMap != nullptr) Unregister();
+  }
+
+  bool Next() {
+    if (mMap == nullptr) return false;
+    if (!mStarted) {
+      mStarted = true;
+      mCurrent = mMap->mFirst;
+    } else if (mCurrent != nullptr) {
+      mCurrent = mCurrent->mOrderNext;
+    }
+    return mCurrent != nullptr;
+  }
+  const QUORstring& Key() const { return mCurrent->mKey; }
+  const V& Value() const { return mCurrent->mValue; }
+
+ private:
+  friend class stringmap<V>;
+
+  void Unregister() {
+    NameMapIterator** link = &mMap->mIterators;
+    while (*link != nullptr && *link != this) link = &(*link)->mNextIterator;
+    if (*link == this) *link = mNextIterator;
+    mMap = nullptr;
+    mCurrent = nullptr;
+  }
+
+  const stringmap<V>* mMap;
+  bool mStarted = false;
+  const typename stringmap<V>::Entry* mCurrent = nullptr;
+  NameMapIterator* mNextIterator = nullptr;
+};
+
+template <class V>
+stringmap<V>::~stringmap() {
+  while (mIterators != nullptr) mIterators->Unregister();
+  Entry* entry = mFirst;
+  while (entry != nullptr) {
+    Entry* next = entry->mOrderNext;
+    delete entry;
+    entry = next;
+  }
+  delete[] mBins;
+}
+
+template <class V>
+void stringmap<V>::SetEntry(const QUORstring& key, const V& value) {
+  QUORstring k = key.ToUTF8();
+  if (mBins == nullptr) mBins = new Entry*[mBinCount]();
+  uint32_t bin = Hash(k);
+  for (Entry* e = mBins[bin]; e != nullptr; e = e->mBinNext) {
+    if (Equal(e->mKey, k)) {
+      e->mValue = value;
+      return;
+    }
+  }
+  Entry* entry = new Entry{mBins[bin], nullptr, k, value};
+  mBins[bin] = entry;
+  ++mEntryCount;
+  (mLast != nullptr ? mLast->mOrderNext : mFirst) = entry;
+  mLast = entry;
+  if (mEntryCount > (mBinCount * 3) / 4) Resize(mBinCount * 2);
+}
+
+template <class V>
+void stringmap<V>::Resize(uint32_t newSize) {
+  if (newSize == mBinCount) return;
+  if (!ENGINE_ASSERT(newSize > 0)) return;
+  delete[] mBins;
+  mBins = new Entry*[newSize]();
+  mBinCount = newSize;
+  for (Entry* e = mFirst; e != nullptr; e = e->mOrderNext) {
+    uint32_t bin = Hash(e->mKey);
+    e->mBinNext = mBins[bin];
+    mBins[bin] = e;
+  }
+}
+
+// A map that tells letter case apart: link names, literal texts.
+template <class V>
+class NameMap : public stringmap<V> {
+ public:
+  explicit NameMap(uint32_t binCount = 256) : stringmap<V>(binCount) {}
+  uint32_t Hash(const QUORstring& key) const override {
+    return stringmap_detail::HashBytes(key, false) % this->BinCount();
+  }
+  bool Equal(const QUORstring& a, const QUORstring& b) const override {
+    return stringmap_detail::ExactlyEqual(a, b);
+  }
+};
+
+// A set of names, case-blind.
+class StringSet : public stringmap<bool> {
+ public:
+  void Insert(const QUORstring& name) { SetEntry(name, true); }
+};
+
+template <class V>
+class PointerMap {
+ public:
+  PointerMap() = default;
+  PointerMap(const PointerMap&) = delete;
+  PointerMap& operator=(const PointerMap&) = delete;
+  virtual ~PointerMap() {
+    Entry* entry = mFirst;
+    while (entry != nullptr) {
+      Entry* next = entry->mOrderNext;
+      delete entry;
+      entry = next;
+    }
+  }
+
+  void Set(uint32_t key, const V& value) {
+    Entry** bin = &mBins[Bin(key)];
+    for (Entry* e = *bin; e != nullptr; e = e->mBinNext) {
+      if (e->mKey == key) {
+        e->mValue = value;
+        return;
+      }
+    }
+    Entry* entry = new Entry{*bin, nullptr, key, value};
+    *bin = entry;
+    (mLast != nullptr ? mLast->mOrderNext : mFirst) = entry;
+    mLast = entry;
+  }
+
+  bool Get(uint32_t key, V* value) const {
+    for (const Entry* e = mBins[Bin(key)]; e != nullptr; e = e->mBinNext) {
+      if (e->mKey == key) {
+        if (value != nullptr) *value = e->mValue;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  void Remove(uint32_t key) {
+    Entry** link = &mBins[Bin(key)];
+    while (*link != nullptr && (*link)->mKey != key) link = &(*link)->mBinNext;
+    if (*link == nullptr) return;
+    Entry* entry = *link;
+    *link = entry->mBinNext;
+    Entry* previous = nullptr;
+    for (Entry* e = mFirst; e != entry; e = e->mOrderNext) previous = e;
+    (previous != nullptr ? previous->mOrderNext : mFirst) = entry->mOrderNext;
+    if (mLast == entry) mLast = previous;
+    delete entry;
+  }
+
+ private:
+  static constexpr uint32_t kBinCount = 1024;
+  struct Entry {
+    Entry* mBinNext;
+    Entry* mOrderNext;
+    uint32_t mKey;
+    V mValue;
+  };
+
+  static uint32_t Bin(uint32_t key) { return (key * 13u) & (kBinCount - 1); }
+
+  Entry* mBins[kBinCount] = {};
+  Entry* mFirst = nullptr;
+  Entry* mLast = nullptr;
+};

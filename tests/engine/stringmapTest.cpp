@@ -1,0 +1,158 @@
+// String maps: case rules, keys in several encodings, growth, insertion
+// order, iterators; the pointer map's shared bins and removal.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/stringmap.h"
+#include "support/AssertionCapture.h"
+
+namespace {
+
+QUORstring Key(const std::string& text) { return QUORstring(text.c_str()); }
+
+template <class V>
+std::vector<std::string> KeysInOrder(const stringmap<V>& map) {
+  std::vector<std::string> keys;
+  for (NameMapIterator<V> it(map); it.Next();) keys.push_back(it.Key().CString());
+  return keys;
+}
+
+}  // namespace
+
+TEST(stringmap, CaseRuleIsTheClasses) {
+  stringmap<int> blind;
+  NameMap<int> exact;
+  blind.SetEntry(Key("Print"), 1);
+  exact.SetEntry(Key("Print"), 1);
+  int value = 0;
+  EXPECT_TRUE(blind.GetEntry(Key("PRINT"), &value));
+  EXPECT_EQ(value, 1);
+  EXPECT_FALSE(exact.GetEntry(Key("PRINT"), &value));
+  EXPECT_TRUE(exact.Contains(Key("Print")));
+}
+
+TEST(stringmap, KeyInAnotherEncodingFindsTheEntry) {
+  stringmap<int> map;
+  NameMap<int> exact;
+  map.SetEntry(Key("name"), 7);
+  exact.SetEntry(Key("name"), 7);
+  QUORstring wide;
+  const char16_t units[] = {u'N', u'A', u'M', u'E'};
+  wide.SetWide(units, 4);
+  int value = 0;
+  EXPECT_TRUE(map.GetEntry(wide, &value));
+  EXPECT_EQ(value, 7);
+  const char16_t lower[] = {u'n', u'a', u'm', u'e'};
+  wide.SetWide(lower, 4);
+  EXPECT_TRUE(exact.Contains(wide));
+}
+
+TEST(stringmap, HashIsThatOfTheCapitalisedBytes) {
+  // Bins from Python: h = h * 31 + byte over "PRINT", modulo 256.
+  stringmap<int> map;
+  EXPECT_EQ(map.Hash(Key("print")), 141u);
+  EXPECT_EQ(map.Hash(Key("PRINT")), 141u);
+  NameMap<int> exact;
+  EXPECT_EQ(exact.Hash(Key("PRINT")), 141u);
+  EXPECT_NE(exact.Hash(Key("print")), 141u);
+}
+
+TEST(stringmap, GrowsPastThreeQuartersAndKeepsOrder) {
+  stringmap<int> map;
+  EXPECT_FALSE(map.GetEntry(Key("absent"), nullptr));
+  EXPECT_FALSE(map.BinsAllocated());
+  std::vector<std::string> keys;
+  for (int i = 0; i < 193; ++i) {
+    keys.push_back("key" + std::to_string(i));
+    map.SetEntry(Key(keys.back()), i);
+    EXPECT_EQ(map.BinCount(), i < 192 ? 256u : 512u) << i;
+  }
+  EXPECT_EQ(KeysInOrder(map), keys);
+  int value = -1;
+  EXPECT_TRUE(map.GetEntry(Key("KEY100"), &value));
+  EXPECT_EQ(value, 100);
+}
+
+TEST(stringmap, ReplacingKeepsThePlace) {
+  stringmap<QUORstring> map;
+  map.SetEntry(Key("a"), Key("1"));
+  map.SetEntry(Key("b"), Key("2"));
+  map.SetEntry(Key("A"), Key("3"));
+  EXPECT_EQ(map.Count(), 2u);
+  EXPECT_EQ(KeysInOrder(map), (std::vector<std::string>{"a", "b"}));
+  QUORstring value;
+  EXPECT_TRUE(map.GetEntry(Key("a"), &value));
+  EXPECT_STREQ(value.CString(), "3");
+}
+
+TEST(stringmap, ReleasesKeysAndStringValues) {
+  QUORstring key = Key("key");
+  QUORstring value = Key("value");
+  {
+    NameMap<QUORstring> map;
+    map.SetEntry(key, value);
+    EXPECT_GT(value.Record()->refCount, 1u);
+  }
+  EXPECT_EQ(value.Record()->refCount, 1u);
+}
+
+TEST(stringmap, BinPower) {
+  stringmap<int> sixteen(stringmap<int>::HashBinPower{4});
+  EXPECT_EQ(sixteen.BinCount(), 16u);
+  AssertionCapture capture;
+  stringmap<int> zero(stringmap<int>::HashBinPower{0});
+  stringmap<int> large(stringmap<int>::HashBinPower{32});
+  EXPECT_EQ(capture.Count(), 2u);
+  zero.SetEntry(Key("still"), 1);  // the map stays usable
+  EXPECT_TRUE(zero.Contains(Key("still")));
+  zero.Resize(0);
+  EXPECT_EQ(capture.Count(), 3u);
+  EXPECT_TRUE(zero.Contains(Key("still")));
+}
+
+TEST(NameMapIterator, EmptyMapAndIteratorOutlivingItsMap) {
+  auto* map = new stringmap<int>;
+  NameMapIterator<int> onEmpty(map);
+  EXPECT_FALSE(onEmpty.Next());
+  map->SetEntry(Key("x"), 1);
+  auto* late = new NameMapIterator<int>(map);
+  NameMapIterator<int> other(*map);
+  ASSERT_TRUE(late->Next());
+  EXPECT_EQ(late->Value(), 1);
+  delete map;
+  EXPECT_FALSE(late->Next());
+  EXPECT_FALSE(other.Next());
+  delete late;
+}
+
+TEST(StringSet, InsertAndContains) {
+  StringSet set;
+  set.Insert(Key("Alpha"));
+  EXPECT_TRUE(set.Contains(Key("ALPHA")));
+  EXPECT_FALSE(set.Contains(Key("Beta")));
+}
+
+TEST(PointerMap, SharedBinAndRemovalOfItsHead) {
+  PointerMap<int> map;
+  map.Set(0, 10);
+  map.Set(1024, 20);  // 0 * 13 and 1024 * 13 share bin 0
+  map.Set(1024, 21);
+  int value = 0;
+  EXPECT_TRUE(map.Get(1024, &value));
+  EXPECT_EQ(value, 21);
+  map.Remove(1024);
+  EXPECT_FALSE(map.Get(1024, &value));
+  EXPECT_TRUE(map.Get(0, &value));
+  EXPECT_EQ(value, 10);
+  map.Remove(77);  // absent: nothing
+  map.Remove(0);
+  EXPECT_FALSE(map.Get(0, &value));
+  map.Set(5, 50);  // the order list is intact after removing its first and last
+  map.Set(6, 60);
+  map.Remove(6);
+  map.Set(7, 70);
+  EXPECT_TRUE(map.Get(5, &value));
+  EXPECT_TRUE(map.Get(7, &value));
+}
