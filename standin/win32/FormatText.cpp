@@ -13,7 +13,11 @@ namespace {
 
 constexpr int kMaxOutput = 1024;  // bytes, the NUL included
 
-bool IsConversion(char type) { return type != '\0' && std::strchr("diuxXsc", type) != nullptr; }
+// The l prefix (long, as wide as int here) goes with the integer forms only:
+// wsprintf's %ls and %lc take wide text, which this stand-in does not print.
+bool IsConversion(char type, bool longPrefix) {
+    return type != '\0' && std::strchr(longPrefix ? "diuxX" : "diuxXsc", type) != nullptr;
+}
 
 void AppendLiteral(std::string& out, char c) {
     out += c;
@@ -29,13 +33,14 @@ const char* RewriteSpecification(const char* spec, std::string& out) {
         ++p;
         while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
     }
-    if (*p == 'l') ++p;
-    if (IsConversion(*p)) {
+    const bool longPrefix = *p == 'l';
+    if (longPrefix) ++p;
+    if (IsConversion(*p, longPrefix)) {
         out += '%';
         out.append(spec, p + 1);
         return p + 1;
     }
-    // Not a conversion wsprintf knows: the character itself is printed.
+    // Any other conversion prints its character, as wsprintf does for unknown ones.
     if (*p == '\0') return p;
     AppendLiteral(out, *p);
     return p + 1;

@@ -42,6 +42,8 @@ TEST(wsprintfA, PrintsAnUnknownConversionAsItsCharacter) {
     EXPECT_STREQ(out, "q y 12 ");
     EXPECT_EQ(wsprintfA(out, "%e|%*d", 5), 4);
     EXPECT_STREQ(out, "e|*d");
+    EXPECT_EQ(wsprintfA(out, "%ls%lc", u"wide", u'w'), 2);
+    EXPECT_STREQ(out, "sc");
 }
 
 TEST(wsprintfA, WritesAtMost1024Bytes) {
