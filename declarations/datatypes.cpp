@@ -1,0 +1,200 @@
+// DataType queries, derivations, names and sizes, all driven by the one
+// table of type codes in TypeCodes.def.
+#include "declarations/datatypes.h"
+
+#include "declarations/Declaration.h"
+#include "declarations/StructureDeclaration.h"
+#include "engine/EngineAssert.h"
+#include "engine/stringmap.h"
+
+namespace {
+
+enum TypeFlag : uint8_t {
+    kInt = 1, kNum = 2, kSgn = 4, kFlt = 8, kRc = 16, kExt = 32
+};
+
+const uint32_t kSizeUnknown = 0xFFFFFFFFu;
+const uint32_t kSizeOfStructure = 0xFFFFFFFEu;
+
+struct TypeCodeInfo {
+    const char* printed;
+    uint32_t size;
+    uint8_t flags;
+};
+
+const TypeCodeInfo kTypeCodes[] = {
+#define QUOR_TYPE(code, constant, printed, size, flags, ...) {printed, size, flags},
+#include "declarations/TypeCodes.def"
+};
+static_assert(sizeof(kTypeCodes) / sizeof(kTypeCodes[0]) == kQtyMainTypes,
+              "one row per main type code");
+
+const TypeCodeInfo* InfoOf(uint8_t code) {
+    return code < kQtyMainTypes ? &kTypeCodes[code] : nullptr;
+}
+
+QUORstring AsciiText(const char* text) {
+    return QUORstring(text);
+}
+
+// Process-wide, case-blind: source type name to main type code.
+stringmap<uint8_t>& TypeNameTable() {
+    static stringmap<uint8_t> table(256);
+    static bool filled = false;
+    if (!filled) {
+        filled = true;
+#define QUOR_SOURCE_NAME(name, constant) table.SetEntry(AsciiText(name), constant);
+#include "declarations/TypeCodes.def"
+    }
+    return table;
+}
+
+}  // namespace
+
+DataType::DataType()
+    : mMainType(kNoType), mElementType(kNoType), mSubType(kNoType), mDimensions(0), mDecl(nullptr) {}
+
+DataType::DataType(MainType mainType)
+    : mMainType(mainType), mElementType(kNoType), mSubType(kNoType), mDimensions(0), mDecl(nullptr) {}
+
+DataType::DataType(MainType mainType, ::Declaration* decl)
+    : mMainType(mainType), mElementType(kNoType), mSubType(kNoType), mDimensions(0), mDecl(decl) {
+    if (!ENGINE_ASSERT(decl)) return;
+    if (kObjectType == mainType) {
+        ENGINE_ASSERT(decl->IsA( Declaration::kClass ) or decl->IsA( Declaration::kInterface ));
+    } else if (kStructureType == mainType) {
+        ENGINE_ASSERT(decl->IsA( Declaration::kStructure ));
+    } else {
+        ENGINE_ASSERT(decl->IsA( Declaration::kEnum ));
+    }
+}
+
+DataType::DataType(const QUORstring& typeName)
+    : mMainType(kNamedType), mElementType(kNoType), mSubType(kNoType), mDimensions(0),
+      mTypeName(typeName), mDecl(nullptr) {}
+
+MainType DataType::GetElementType() const {
+    if (kArrayType == mMainType || kReferenceType == mMainType) return mElementType;
+    return mMainType;
+}
+
+uint8_t DataType::GetDimensions() const {
+    return IsArray() ? mDimensions : 0;
+}
+
+bool DataType::IsArray() const {
+    return kArrayType == mMainType || (kReferenceType == mMainType && kArrayType == mElementType);
+}
+
+bool DataType::HasFlag(uint8_t flag) const {
+    const TypeCodeInfo* info = InfoOf(mMainType);
+    return info && (info->flags & flag);
+}
+
+bool DataType::RefCounted() const { return HasFlag(kRc); }
+bool DataType::IsInteger() const { return HasFlag(kInt); }
+bool DataType::IsFloat() const { return HasFlag(kFlt); }
+bool DataType::IsNumeric() const { return HasFlag(kNum); }
+bool DataType::IsSigned() const { return HasFlag(kSgn); }
+bool DataType::IsExternalString() const { return HasFlag(kExt); }
+
+uint32_t DataType::StorageSize() const {
+    const TypeCodeInfo* info = InfoOf(mMainType);
+    if (info && kSizeOfStructure == info->size) {
+        if (!ENGINE_ASSERT(mDecl)) return 0;
+        if (!ENGINE_ASSERT(mDecl->IsA( Declaration::kStructure ))) return 0;
+        return static_cast<StructureDeclaration*>(mDecl)->GetSize();
+    }
+    if (info && kSizeUnknown != info->size) return info->size;
+    QUORstring message = AsciiText("failed assertion: \rStorageSize of unknown type (");
+    message += TypeToName(*this);
+    message += ")";
+    ReportAssertion(message.CString(), "datatypes", __LINE__);
+    return 4;
+}
+
+uint32_t DataType::AlignOffset(uint32_t offset) const {
+    uint32_t size = StorageSize();
+    if (0 == size) return offset;
+    uint32_t alignment = size < 8 ? size : 8;
+    return ((offset + alignment - 1) / alignment) * alignment;
+}
+
+bool DataType::operator==(const DataType& other) const {
+    if (mMainType != other.mMainType) return false;
+    switch (mMainType) {
+    case kNamedType:
+        return 0 == mTypeName.Compare(other.mTypeName);
+    case kReferenceType:
+        return GetElementDataType() == other.GetElementDataType();
+    case kArrayType:
+        return mDimensions == other.mDimensions && GetElementDataType() == other.GetElementDataType();
+    default:
+        return mDecl == other.mDecl;
+    }
+}
+
+DataType DataType::MakeArray(uint8_t dimensions) const {
+    ENGINE_ASSERT(dimensions > 0);
+    ENGINE_ASSERT(kArrayType != mMainType);
+    ENGINE_ASSERT(0 == mDimensions);
+    ENGINE_ASSERT(kReferenceType != mMainType);
+    DataType array(*this);
+    array.mMainType = kArrayType;
+    array.mElementType = mMainType;
+    array.mSubType = kNoType;
+    array.mDimensions = dimensions;
+    return array;
+}
+
+DataType DataType::MakeReference() const {
+    ENGINE_ASSERT(kReferenceType != mMainType);
+    ENGINE_ASSERT(kNoType == mSubType);
+    DataType reference(*this);
+    reference.mMainType = kReferenceType;
+    reference.mElementType = mMainType;
+    reference.mSubType = mElementType;
+    return reference;
+}
+
+DataType DataType::GetElementDataType() const {
+    DataType element(*this);
+    if (kArrayType == mMainType) {
+        element.mMainType = mElementType;
+        element.mElementType = mSubType;
+        element.mSubType = kNoType;
+        element.mDimensions = 0;
+    } else if (kReferenceType == mMainType) {
+        element.mMainType = mElementType;
+        element.mElementType = mSubType;
+        element.mSubType = kNoType;
+    } else {
+        ENGINE_ASSERT(0);
+        return DataType();
+    }
+    return element;
+}
+
+DataType DataType::FromName(const QUORstring& name) {
+    uint8_t code = kNoType;
+    if (TypeNameTable().GetEntry(name, &code)) return DataType(MainType(code));
+    return DataType(name);
+}
+
+QUORstring TypeToName(const DataType& type) {
+    if (kReferenceType == type.GetMainType()) return TypeToName(type.GetElementDataType());
+    if (kArrayType == type.GetMainType()) {
+        return TypeToName(type.GetElementDataType()) + DimensionBrackets(type.GetDimensions());
+    }
+    if (type.Declaration()) return type.Declaration()->GetName();
+    if (kNamedType == type.GetMainType()) return type.GetTypeName();
+    const TypeCodeInfo* info = InfoOf(type.GetMainType());
+    return AsciiText(info ? info->printed : "Unknown Type");
+}
+
+QUORstring DimensionBrackets(uint8_t dimensions) {
+    QUORstring brackets("(");
+    for (uint8_t i = 1; i < dimensions; ++i) brackets += ",";
+    brackets += ")";
+    return brackets;
+}
