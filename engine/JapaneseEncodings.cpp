@@ -17,7 +17,6 @@ bool IsEucByte(uint8_t byte) { return InRange(byte, 0xA1, 0xFE); }
 bool IsHalfWidthKatakana(uint8_t byte) { return InRange(byte, 0xA1, 0xDF); }
 bool IsShiftJisTrail(uint8_t byte) { return InRange(byte, 0x40, 0xFC) && byte != 0x7F; }
 bool IsShiftJisJisLead(uint8_t byte) { return InRange(byte, 0x81, 0x9F) || InRange(byte, 0xE0, 0xEF); }
-// Leads of the user-defined and vendor rows: characters outside JIS X 0208.
 bool IsShiftJisOtherLead(uint8_t byte) { return InRange(byte, 0xF0, 0xFC); }
 
 uint8_t At(const std::string& text, size_t i) { return static_cast<uint8_t>(text[i]); }
@@ -31,27 +30,43 @@ void Append(std::string& out, BytePair pair) {
   out += static_cast<char>(pair.second);
 }
 
+// What starts at a position of a Shift-JIS text: a JIS X 0208 pair, a pair
+// of the user-defined or vendor rows, a half-width katakana or another byte.
+enum class ShiftJisKind { JisPair, OtherPair, HalfWidthKatakana, SingleByte };
+
+struct ShiftJisUnit {
+  ShiftJisKind kind;
+  size_t length;
+};
+
+ShiftJisUnit ReadShiftJisUnit(const std::string& text, size_t i) {
+  const uint8_t byte = At(text, i);
+  const bool pair = HasByteAt(text, i + 1, IsShiftJisTrail);
+  if (IsShiftJisJisLead(byte) && pair) return {ShiftJisKind::JisPair, 2};
+  if (IsShiftJisOtherLead(byte) && pair) return {ShiftJisKind::OtherPair, 2};
+  if (IsHalfWidthKatakana(byte)) return {ShiftJisKind::HalfWidthKatakana, 1};
+  return {ShiftJisKind::SingleByte, 1};
+}
+
 // Mode of an ISO-2022-JP text, as its escape sequences set it.
 enum class IsoMode { SingleByte, DoubleByte, HalfWidthKatakana };
 
-// Reads the escape sequence at text[i] (an ESC); returns its length.
+// Reads the escape sequence at text[i] (an ESC); returns its length. ESC K
+// and ESC $ x select double bytes, ESC ( I half-width katakana, and every
+// other sequence (ESC ( B, H or J among them) single bytes.
 size_t ReadEscape(const std::string& text, size_t i, IsoMode& mode) {
-  const char kind = i + 1 < text.size() ? text[i + 1] : '\0';
-  if (kind == 'K') {
-    mode = IsoMode::DoubleByte;
-    return 2;
+  const size_t left = text.size() - i;
+  const char kind = left > 1 ? text[i + 1] : '\0';
+  if (left < 3 || (kind != '(' && kind != '$')) {
+    mode = kind == 'K' ? IsoMode::DoubleByte : IsoMode::SingleByte;
+    return left > 1 ? 2 : 1;
   }
-  if (kind != '(' && kind != '$') {
-    mode = IsoMode::SingleByte;
-    return kind == '\0' ? 1 : 2;
-  }
-  const char set = i + 2 < text.size() ? text[i + 2] : '\0';
   if (kind == '$') {
     mode = IsoMode::DoubleByte;
   } else {
-    mode = set == 'I' ? IsoMode::HalfWidthKatakana : IsoMode::SingleByte;
+    mode = text[i + 2] == 'I' ? IsoMode::HalfWidthKatakana : IsoMode::SingleByte;
   }
-  return set == '\0' ? 2 : 3;
+  return 3;
 }
 
 // Writes the escape sequence into `mode` unless the text is in it already.
@@ -117,23 +132,26 @@ std::string EucJpToShiftJis(const std::string& eucJp) {
 
 std::string ShiftJisToEucJp(const std::string& shiftJis) {
   std::string out;
-  size_t i = 0;
-  while (i < shiftJis.size()) {
-    const uint8_t byte = At(shiftJis, i);
-    const bool pair = HasByteAt(shiftJis, i + 1, IsShiftJisTrail);
-    if (IsShiftJisJisLead(byte) && pair) {
-      const BytePair jis = ShiftJisToJis({byte, At(shiftJis, i + 1)});
-      Append(out, {static_cast<uint8_t>(jis.first + 0x80), static_cast<uint8_t>(jis.second + 0x80)});
-      i += 2;
-    } else if (IsShiftJisOtherLead(byte) && pair) {
-      out += kMissing;
-      i += 2;
-    } else if (IsHalfWidthKatakana(byte)) {
-      out += static_cast<char>(kEucHalfWidthPrefix);
-      out += shiftJis[i++];
-    } else {
-      out += shiftJis[i++];
+  for (size_t i = 0; i < shiftJis.size();) {
+    const ShiftJisUnit unit = ReadShiftJisUnit(shiftJis, i);
+    switch (unit.kind) {
+      case ShiftJisKind::JisPair: {
+        const BytePair jis = ShiftJisToJis({At(shiftJis, i), At(shiftJis, i + 1)});
+        Append(out, {static_cast<uint8_t>(jis.first + 0x80), static_cast<uint8_t>(jis.second + 0x80)});
+        break;
+      }
+      case ShiftJisKind::OtherPair:
+        out += kMissing;
+        break;
+      case ShiftJisKind::HalfWidthKatakana:
+        out += static_cast<char>(kEucHalfWidthPrefix);
+        out += shiftJis[i];
+        break;
+      case ShiftJisKind::SingleByte:
+        out += shiftJis[i];
+        break;
     }
+    i += unit.length;
   }
   return out;
 }
@@ -165,27 +183,27 @@ std::string Iso2022JpToShiftJis(const std::string& iso2022Jp) {
 std::string ShiftJisToIso2022Jp(const std::string& shiftJis) {
   std::string out;
   IsoMode mode = IsoMode::SingleByte;
-  size_t i = 0;
-  while (i < shiftJis.size()) {
-    const uint8_t byte = At(shiftJis, i);
-    const bool pair = HasByteAt(shiftJis, i + 1, IsShiftJisTrail);
-    if (IsShiftJisJisLead(byte) && pair) {
-      SwitchMode(out, mode, IsoMode::DoubleByte);
-      Append(out, ShiftJisToJis({byte, At(shiftJis, i + 1)}));
-      i += 2;
-    } else if (IsHalfWidthKatakana(byte)) {
-      SwitchMode(out, mode, IsoMode::HalfWidthKatakana);
-      out += static_cast<char>(byte - 0x80);
-      ++i;
-    } else {
-      SwitchMode(out, mode, IsoMode::SingleByte);
-      if (IsShiftJisOtherLead(byte) && pair) {
+  for (size_t i = 0; i < shiftJis.size();) {
+    const ShiftJisUnit unit = ReadShiftJisUnit(shiftJis, i);
+    switch (unit.kind) {
+      case ShiftJisKind::JisPair:
+        SwitchMode(out, mode, IsoMode::DoubleByte);
+        Append(out, ShiftJisToJis({At(shiftJis, i), At(shiftJis, i + 1)}));
+        break;
+      case ShiftJisKind::HalfWidthKatakana:
+        SwitchMode(out, mode, IsoMode::HalfWidthKatakana);
+        out += static_cast<char>(At(shiftJis, i) - 0x80);
+        break;
+      case ShiftJisKind::OtherPair:
+        SwitchMode(out, mode, IsoMode::SingleByte);
         out += kMissing;
-        i += 2;
-      } else {
-        out += shiftJis[i++];
-      }
+        break;
+      case ShiftJisKind::SingleByte:
+        SwitchMode(out, mode, IsoMode::SingleByte);
+        out += shiftJis[i];
+        break;
     }
+    i += unit.length;
   }
   SwitchMode(out, mode, IsoMode::SingleByte);
   return out;

@@ -70,6 +70,9 @@ TEST(JapaneseEncodings, Iso2022JpEscapesSelectModes) {
             "\x82\xA0$\"\x82\xA0\n$\"\x82\xA0$");
   // Katakana mode only shifts the katakana bytes.
   EXPECT_EQ(Iso2022JpToShiftJis("\x1B(I\x36 \x1B"), "\xB6 ");
+  // ESC and any other byte, a NUL too, is a sequence; one cut short by the
+  // end of the text is dropped.
+  EXPECT_EQ(Iso2022JpToShiftJis(std::string("\x1B$B\x1B\0\x24\x22\x1B(", 9)), "$\"");
   // A double-byte mode byte without a partner is copied.
   EXPECT_EQ(Iso2022JpToShiftJis("\x1B$B\x24\x22\x24"), "\x82\xA0$");
 }
