@@ -1,0 +1,103 @@
+// The host application stand-in, as tests use it. One Host at a time is the
+// current host: the resolver it hands to plug-ins answers from it. It loads
+// plug-ins, answers the host services by name (any of which a test can
+// remove), keeps the classes and controls they register, owns host strings
+// and objects, and delivers event handlers that tests attach.
+#pragma once
+
+#include "host/PluginRecords.h"
+#include "host/QUORstringRecord.h"
+#include "standin/host/ClassRegistry.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace standin {
+
+class Host {
+ public:
+  Host();  // becomes the current host; there is one at a time
+  ~Host();  // destroys the objects left, then unloads the plug-ins
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  static Host& Current();
+
+  // Settings. Defaults: version 2006.05, not in runtime, every service.
+  void SetHostVersion(double version);
+  void SetInRuntime(bool inRuntime);
+  void RemoveService(const std::string& name);  // the resolver then answers null
+  void SetYieldHandler(std::function<void()> handler);
+  void SetBuildStringEncoding(uint32_t encoding);  // default UTF-8
+  int ResolverAsks(const std::string& name) const;  // how often a plug-in asked
+  double HostVersion() const;
+
+  // Plug-ins: dlopen(RTLD_NOW | RTLD_LOCAL), then QUORPluginMain with the
+  // resolver. False, with LastError, when the library or its entry is missing.
+  bool LoadPlugin(const std::string& path);
+  const std::string& LastError() const;
+  const std::vector<int32_t>& AnnouncedVersions() const;  // "RegisterPluginVersion"
+  // The resolver plug-ins get, for tests that act as a plug-in themselves.
+  static PluginEntryResolver Resolver();
+
+  // Classes and controls in the order plug-ins registered them; refused
+  // registrations leave their reason in RegistrationErrors.
+  std::vector<std::string> RegisteredNames() const;
+  const std::vector<std::string>& RegistrationErrors() const;
+  const ClassInfo* FindClass(const std::string& name) const;  // built-in ones too
+  // The first method of the class whose declaration starts with the prefix
+  // ("Encrypt(", "Serpent(key as String,keyType as Integer,mode as Integer)").
+  const MethodView* FindMethod(const std::string& className, std::string_view prefix) const;
+  const PluginProperty* FindProperty(const std::string& className, const std::string& name) const;
+
+  // Objects, as "PluginNewInstance" makes them: one reference, constructors run.
+  void* NewInstance(const std::string& className);
+  void LockObject(void* object);
+  void UnlockObject(void* object);
+  int32_t ObjectRefCount(const void* object) const;  // 0 once destroyed
+  size_t LiveObjectCount() const;
+  const ClassInfo* ClassOf(const void* object) const;
+  // An instance's data for one class of its lineage, as PluginClassData finds it.
+  void* InstanceData(void* object, const std::string& className) const;
+
+  // A property word as the host reads or writes it: through the accessor, or
+  // at the field offset when the accessor is the -1 marker.
+  uint32_t ReadProperty(void* object, const std::string& name) const;
+  void WriteProperty(void* object, const std::string& name, uint32_t value) const;
+
+  // Calls an entry of a registered table with the instance first.
+  template <typename Result = void, typename... Args>
+  static Result Call(PluginCode entry, void* instance, Args... args) {
+    return reinterpret_cast<Result (*)(void*, Args...)>(entry)(instance, args...);
+  }
+
+  // Event handlers, by event name ("Print"), for one instance; null detaches.
+  // False when the instance's class has no such event.
+  bool AttachEventHandler(void* object, const std::string& eventName, PluginCode handler);
+
+  // Exceptions plug-ins raised through "RuntimeRaiseException"; the host
+  // keeps a reference to each until ClearRaisedExceptions or its end.
+  const std::vector<void*>& RaisedExceptions() const;
+  void ClearRaisedExceptions();
+
+  int YieldCount() const;
+
+  // Host strings.
+  QUORstringRecord* BuildString(std::string_view bytes, uint32_t encoding = kEncodingUTF8);
+  void LockString(QUORstringRecord* string);
+  void UnlockString(QUORstringRecord* string);
+  size_t LiveStringCount() const;
+  static std::string StringBytes(const QUORstringRecord* string);
+
+  struct State;
+  State& state() { return *mState; }
+
+ private:
+  std::unique_ptr<State> mState;
+};
+
+}  // namespace standin

@@ -1,0 +1,97 @@
+// Host objects: creation, reference counts and destruction.
+#include "standin/host/ObjectStore.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace standin {
+namespace {
+
+struct ObjectHead {
+  int32_t refCount;
+  const void* definition;
+};
+
+ObjectHead* Head(void* object) { return static_cast<ObjectHead*>(object); }
+
+using ControlCallback = void (*)(void* instance);
+
+void CallControlCallback(PluginCode callback, void* object) {
+  if (callback) reinterpret_cast<ControlCallback>(callback)(object);
+}
+
+// The class and its superclasses, the root first.
+std::vector<const ClassInfo*> Lineage(const ClassInfo& info) {
+  std::vector<const ClassInfo*> lineage;
+  for (const ClassInfo* c = &info; c; c = c->super) lineage.insert(lineage.begin(), c);
+  return lineage;
+}
+
+}  // namespace
+
+ObjectStore::~ObjectStore() { DestroyAll(); }
+
+void* ObjectStore::New(const ClassInfo& info) {
+  void* object = std::calloc(1, info.dataOffset + info.dataSize);
+  if (!object) return nullptr;
+  Head(object)->refCount = 1;
+  Head(object)->definition = info.definition;
+  mLive.insert(object);
+  if (info.isControl) {
+    CallControlCallback(info.behaviour ? info.behaviour->created : nullptr, object);
+    return object;
+  }
+  for (const ClassInfo* c : Lineage(info))
+    if (c->constructor) c->constructor(object);
+  return object;
+}
+
+void ObjectStore::Lock(void* object) {
+  if (IsLive(object)) ++Head(object)->refCount;
+}
+
+void ObjectStore::Unlock(void* object) {
+  if (IsLive(object) && --Head(object)->refCount == 0) Destroy(object);
+}
+
+void ObjectStore::Destroy(void* object) {
+  if (const ClassInfo* info = ClassOf(object)) {
+    if (info->isControl) {
+      CallControlCallback(info->behaviour ? info->behaviour->destroyed : nullptr, object);
+    } else {
+      for (const ClassInfo* c = info; c; c = c->super)
+        if (c->destructor) c->destructor(object);
+    }
+  }
+  mLive.erase(object);
+  for (auto it = mHandlers.begin(); it != mHandlers.end();)
+    it = it->first.first == object ? mHandlers.erase(it) : std::next(it);
+  std::free(object);
+}
+
+void ObjectStore::DestroyAll() {
+  while (!mLive.empty()) Destroy(*mLive.begin());
+}
+
+int32_t ObjectStore::RefCount(const void* object) const {
+  return IsLive(object) ? static_cast<const ObjectHead*>(object)->refCount : 0;
+}
+
+const ClassInfo* ObjectStore::ClassOf(const void* object) const {
+  if (!IsLive(object)) return nullptr;
+  return mClasses.FindByDefinition(static_cast<const ObjectHead*>(object)->definition);
+}
+
+void ObjectStore::SetHandler(void* object, uint32_t eventWord, PluginCode handler) {
+  if (handler)
+    mHandlers[{object, eventWord}] = handler;
+  else
+    mHandlers.erase({object, eventWord});
+}
+
+PluginCode ObjectStore::Handler(void* object, uint32_t eventWord) const {
+  auto found = mHandlers.find({object, eventWord});
+  return found == mHandlers.end() ? nullptr : found->second;
+}
+
+}  // namespace standin
