@@ -30,8 +30,7 @@ QUORstringRecord* JoinRecords(const QUORstring& a, const void* bBytes, uint32_t 
 }
 
 QUORstring Joined(const QUORstring& a, const QUORstring& b, uint32_t encoding) {
-  QUORstring result =
-      QUORstring::AdoptRecord(JoinRecords(a, b.CString(), b.Length()));
+  QUORstring result = QUORstring::AdoptRecord(JoinRecords(a, b.CString(), b.Length()));
   result.SetEncoding(encoding);
   return result;
 }
@@ -252,7 +251,8 @@ QUORstring QUORstring::ToUTF16() const {
 QUORstring operator+(const QUORstring& a, const QUORstring& b) {
   if (b.Length() == 0) return a;
   if (a.Length() == 0) return b;
-  if (a.Encoding() == b.Encoding()) return Joined(a, b, CombineEncodings(a.Encoding(), b.Encoding()));
+  if (a.Encoding() == b.Encoding())
+    return Joined(a, b, CombineEncodings(a.Encoding(), b.Encoding()));
   QUORstring ca = a;
   QUORstring cb = b;
   uint32_t common = MakeCommonEncoding(&ca, &cb);

@@ -27,19 +27,69 @@ struct BaseCodePage {
 // Code page of each base encoding that has one (the Unicode, ASCII and
 // unset bases are decided in BaseToCodePage).
 constexpr BaseCodePage kBaseCodePages[] = {
-    {0x0, 10000},    {0x1, 10001},    {0x2, 10002},    {0x3, 10003},    {0x4, 10004},
-    {0x5, 10005},    {0x6, 10006},    {0x7, 10007},    {0x15, 10021},   {0x19, 10008},
-    {0x1D, 10029},   {0x23, 10081},   {0x24, 10082},   {0x25, 10079},   {0x26, 10010},
-    {0x201, 28591},  {0x202, 28592},  {0x203, 28593},  {0x204, 28594},  {0x205, 28595},
-    {0x206, 708},    {0x207, 28597},  {0x208, 28598},  {0x209, 28599},  {0x20F, 28605},
-    {0x400, 437},    {0x405, 737},    {0x406, 775},    {0x410, 850},    {0x411, 851},
-    {0x412, 852},    {0x413, 855},    {0x414, 857},    {0x415, 860},    {0x416, 861},
-    {0x417, 862},    {0x418, 863},    {0x419, 864},    {0x41A, 865},    {0x41B, 866},
-    {0x41C, 869},    {0x41D, 874},    {0x420, 932},    {0x421, 936},    {0x422, 949},
-    {0x423, 950},    {0x500, 1252},   {0x501, 1250},   {0x502, 1251},   {0x503, 1253},
-    {0x504, 1254},   {0x505, 1255},   {0x506, 1256},   {0x507, 1257},   {0x508, 1258},
-    {0x510, 1361},   {0x631, 936},    {0xA01, 932},    {0xA02, 20866},  {0xC01, 37},
-    {0xC02, 37},     {0x820, kCodePageISO2022JP},      {0x920, kCodePageEUCJP},
+    {0x0, 10000},
+    {0x1, 10001},
+    {0x2, 10002},
+    {0x3, 10003},
+    {0x4, 10004},
+    {0x5, 10005},
+    {0x6, 10006},
+    {0x7, 10007},
+    {0x15, 10021},
+    {0x19, 10008},
+    {0x1D, 10029},
+    {0x23, 10081},
+    {0x24, 10082},
+    {0x25, 10079},
+    {0x26, 10010},
+    {0x201, 28591},
+    {0x202, 28592},
+    {0x203, 28593},
+    {0x204, 28594},
+    {0x205, 28595},
+    {0x206, 708},
+    {0x207, 28597},
+    {0x208, 28598},
+    {0x209, 28599},
+    {0x20F, 28605},
+    {0x400, 437},
+    {0x405, 737},
+    {0x406, 775},
+    {0x410, 850},
+    {0x411, 851},
+    {0x412, 852},
+    {0x413, 855},
+    {0x414, 857},
+    {0x415, 860},
+    {0x416, 861},
+    {0x417, 862},
+    {0x418, 863},
+    {0x419, 864},
+    {0x41A, 865},
+    {0x41B, 866},
+    {0x41C, 869},
+    {0x41D, 874},
+    {0x420, 932},
+    {0x421, 936},
+    {0x422, 949},
+    {0x423, 950},
+    {0x500, 1252},
+    {0x501, 1250},
+    {0x502, 1251},
+    {0x503, 1253},
+    {0x504, 1254},
+    {0x505, 1255},
+    {0x506, 1256},
+    {0x507, 1257},
+    {0x508, 1258},
+    {0x510, 1361},
+    {0x631, 936},
+    {0xA01, 932},
+    {0xA02, 20866},
+    {0xC01, 37},
+    {0xC02, 37},
+    {0x820, kCodePageISO2022JP},
+    {0x920, kCodePageEUCJP},
 };
 
 uint32_t gSystemEncoding = kEncodingUnset;
@@ -58,8 +108,8 @@ bool IsUTF16Family(uint32_t encoding) { return encoding >= 0x100 && encoding <= 
 
 // Pages answered without asking the system whether it knows them.
 bool IsAlwaysValid(uint32_t codePage) {
-  return codePage == kCodePageUTF8 || codePage == kCodePageUTF16 ||
-         codePage == kCodePageEUCJP || codePage == kCodePageISO2022JP;
+  return codePage == kCodePageUTF8 || codePage == kCodePageUTF16 || codePage == kCodePageEUCJP ||
+         codePage == kCodePageISO2022JP;
 }
 
 uint32_t SystemCodePage() {
@@ -126,9 +176,9 @@ QUORstringRecord* MultiByteRecord(const std::vector<char16_t>& wide, uint32_t to
   if (n <= 0) return nullptr;
   QUORstringRecord* record = NewStringRecord(static_cast<uint32_t>(n));
   if (record == nullptr) return nullptr;
-  int written = WideCharToMultiByte(toPage, 0, wide.data(), count,
-                                    reinterpret_cast<char*>(RecordText(record)), n, nullptr,
-                                    nullptr);
+  int written =
+      WideCharToMultiByte(toPage, 0, wide.data(), count,
+                          reinterpret_cast<char*>(RecordText(record)), n, nullptr, nullptr);
   if (written != n) {
     QUORstringRecord::Release(record);
     return nullptr;
@@ -190,8 +240,8 @@ uint32_t MakeCommonEncoding(QUORstring* s1, QUORstring* s2) {
   if (e1 == kEncodingUnset || e2 == kEncodingUnset) return kEncodingUnset;
   uint32_t combined = CombineEncodings(e1, e2);
   if (combined != kEncodingUnset) return combined;
-  bool wide = (e1 == kEncodingUTF16 || e2 == kEncodingUTF16) && e1 != kEncodingUTF8 &&
-              e2 != kEncodingUTF8;
+  bool wide =
+      (e1 == kEncodingUTF16 || e2 == kEncodingUTF16) && e1 != kEncodingUTF8 && e2 != kEncodingUTF8;
   uint32_t target = wide ? kEncodingUTF16 : kEncodingUTF8;
   // Both or neither: a half-converted pair would be joined as mixed text.
   QUORstring c1, c2;

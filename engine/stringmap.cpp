@@ -16,6 +16,11 @@ uint32_t HashBytes(const QUORstring& key, bool foldCase) {
   return h;
 }
 
+QUORstring MapKey(const QUORstring& key) {
+  QUORstring k = key.ToUTF8();
+  return k.Length() != 0 ? k : key;
+}
+
 bool ExactlyEqual(const QUORstring& a, const QUORstring& b) {
   if (a.Record() == b.Record()) return true;
   if (a.Length() == 0 || b.Length() == 0) return false;

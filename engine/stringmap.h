@@ -17,6 +17,9 @@ namespace stringmap_detail {
 // The hash of a key's bytes (taken as signed), h = h * 31 + byte, with
 // the letters a to z folded to capitals when foldCase is set.
 uint32_t HashBytes(const QUORstring& key, bool foldCase);
+// The key as the map keeps it: in UTF-8, or as it stands when it cannot be
+// converted (so keys that fail to convert never meet as one empty key).
+QUORstring MapKey(const QUORstring& key);
 // Same record, or the same length, encoding and bytes.
 bool ExactlyEqual(const QUORstring& a, const QUORstring& b);
 }  // namespace stringmap_detail
@@ -50,12 +53,14 @@ class stringmap {
 
   // Whether the key is present; its value goes to *value when it is.
   bool GetEntry(const QUORstring& key, V* value) const {
-    const Entry* entry = Find(key.ToUTF8());
+    const Entry* entry = Find(stringmap_detail::MapKey(key));
     if (entry == nullptr) return false;
     if (value != nullptr) *value = entry->mValue;
     return true;
   }
-  bool Contains(const QUORstring& key) const { return Find(key.ToUTF8()) != nullptr; }
+  bool Contains(const QUORstring& key) const {
+    return Find(stringmap_detail::MapKey(key)) != nullptr;
+  }
 
   // Inserts the key, or replaces the value of a present key (which keeps
   // its place in the insertion order).
@@ -147,7 +152,7 @@ stringmap<V>::~stringmap() {
 
 template <class V>
 void stringmap<V>::SetEntry(const QUORstring& key, const V& value) {
-  QUORstring k = key.ToUTF8();
+  QUORstring k = stringmap_detail::MapKey(key);
   if (mBins == nullptr) mBins = new Entry*[mBinCount]();
   uint32_t bin = Hash(k);
   for (Entry* e = mBins[bin]; e != nullptr; e = e->mBinNext) {

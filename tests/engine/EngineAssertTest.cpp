@@ -35,9 +35,9 @@ TEST(ReportAssertion, CutsTextToLimitAndDropsLineWithoutRoom) {
     size_t messageLength;
     std::string expectedTail;
   } cases[] = {
-      {1200, std::string(4, 'm')},         // the message alone fills the text
-      {1010, "\rf.cpp line "},             // 1022 used: no room for the number
-      {1000, "\rf.cpp line 7"},            // 1016 used: the number fits
+      {1200, std::string(4, 'm')},  // the message alone fills the text
+      {1010, "\rf.cpp line "},      // 1022 used: no room for the number
+      {1000, "\rf.cpp line 7"},     // 1016 used: the number fits
   };
   for (const Case& c : cases) {
     AssertionCapture capture;

@@ -6,19 +6,7 @@
 
 #include "engine/QUORstring.h"
 #include "support/AssertionCapture.h"
-
-namespace {
-
-QUORstring Text(const std::string& bytes, uint32_t encoding) {
-  QUORstring s;
-  s.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
-  s.SetEncoding(encoding);
-  return s;
-}
-
-std::string Bytes(const QUORstring& s) { return std::string(s.CString(), s.Length()); }
-
-}  // namespace
+#include "support/TestStrings.h"
 
 TEST(QUORstring, RecordLayoutOfLongText) {
   QUORstring s = Text(std::string(300, 'x'), kEncodingASCII);
@@ -157,10 +145,10 @@ TEST(QUORstring, OutOfRangeIndexReportsAndChangesNothing) {
   empty[0] = 'Z';
   EXPECT_EQ(capture.Count(), 2u);
   empty[2] = 'Z';
-  EXPECT_EQ(capture.Messages(), (std::vector<std::string>{
-                                    "!(pos < 0 || static_cast<uint32_t>(pos) >= Length())",
-                                    "!(pos < 0 || static_cast<uint32_t>(pos) >= Length())",
-                                    "!pos"}));
+  EXPECT_EQ(
+      capture.Messages(),
+      (std::vector<std::string>{"!(pos < 0 || static_cast<uint32_t>(pos) >= Length())",
+                                "!(pos < 0 || static_cast<uint32_t>(pos) >= Length())", "!pos"}));
   EXPECT_EQ(Bytes(s), "abc");
   EXPECT_EQ(empty.Length(), 0u);
 }

@@ -6,21 +6,13 @@
 
 #include "engine/TextEncodingUtil.h"
 #include "support/AssertionCapture.h"
+#include "support/TestStrings.h"
 
 namespace {
 
 constexpr uint32_t kCP1251 = 0xFFFF04E3;
 constexpr uint32_t kCP1252 = 0xFFFF04E4;
 constexpr uint32_t kCP932 = 0xFFFF03A4;
-
-QUORstring Text(const std::string& bytes, uint32_t encoding) {
-  QUORstring s;
-  s.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
-  s.SetEncoding(encoding);
-  return s;
-}
-
-std::string Bytes(const QUORstring& s) { return std::string(s.CString(), s.Length()); }
 
 }  // namespace
 
@@ -48,12 +40,24 @@ TEST(EncodingToCodePage, Table) {
     bool found;
     uint32_t codePage;
   } cases[] = {
-      {0xFFFF0352, true, 850},     {kCP1252, true, 1252},      {0x0C000100, true, 1200},
-      {kEncodingUTF16, true, 1200}, {kEncodingUTF8, true, 65001}, {0x103, true, 1200},
-      {kEncodingASCII, true, 20127}, {0x500, true, 1252},      {0x502, true, 1251},
-      {0xA01, true, 932},          {0x10420, true, 932},       {0x201, true, 28591},
-      {0x920, true, 900000},       {0x820, true, 900001},      {kEncodingUnset, true, 1252},
-      {0x8, false, 0},             {0x7777, false, 0},         {0xFFFF0000 + 12345, false, 0},
+      {0xFFFF0352, true, 850},
+      {kCP1252, true, 1252},
+      {0x0C000100, true, 1200},
+      {kEncodingUTF16, true, 1200},
+      {kEncodingUTF8, true, 65001},
+      {0x103, true, 1200},
+      {kEncodingASCII, true, 20127},
+      {0x500, true, 1252},
+      {0x502, true, 1251},
+      {0xA01, true, 932},
+      {0x10420, true, 932},
+      {0x201, true, 28591},
+      {0x920, true, 900000},
+      {0x820, true, 900001},
+      {kEncodingUnset, true, 1252},
+      {0x8, false, 0},
+      {0x7777, false, 0},
+      {0xFFFF0000 + 12345, false, 0},
   };
   for (const auto& c : cases) {
     uint32_t page = 0;

@@ -49,6 +49,23 @@ TEST(stringmap, KeyInAnotherEncodingFindsTheEntry) {
   EXPECT_TRUE(exact.Contains(wide));
 }
 
+TEST(stringmap, KeysThatCannotBeConvertedStayApart) {
+  stringmap<int> map;
+  QUORstring a("a");
+  QUORstring b("b");
+  a.SetEncoding(0xFFFF0000 + 12345);  // no such code page
+  b.SetEncoding(0xFFFF0000 + 12345);
+  a[0] = static_cast<char>(0xE1);
+  b[0] = static_cast<char>(0xE2);
+  map.SetEntry(a, 1);
+  map.SetEntry(b, 2);
+  EXPECT_EQ(map.Count(), 2u);
+  int value = 0;
+  EXPECT_TRUE(map.GetEntry(a, &value));
+  EXPECT_EQ(value, 1);
+  EXPECT_FALSE(map.Contains(QUORstring()));
+}
+
 TEST(stringmap, HashIsThatOfTheCapitalisedBytes) {
   // Bins from Python: h = h * 31 + byte over "PRINT", modulo 256.
   stringmap<int> map;

@@ -33,7 +33,10 @@ TEST(CompareTextNoCase, Table) {
       {"ab\0x", 4, "AB\0y", 4, 0, "stops at a NUL in both"},
       {"\xE9", 1, "a", 1, -1, "bytes from 0x80 sort before ASCII (signed)"},
       {"\xE9x", 2, "a", 1, -1, "signed on the different-length path too"},
-      {"\x8A", 1, "\x81" "a", 2, -1, "8-bit Roman a-umlaut folds to 0x80"},
+      {"\x8A", 1,
+       "\x81"
+       "a",
+       2, -1, "8-bit Roman a-umlaut folds to 0x80"},
       {nullptr, 0, nullptr, 0, 0, "two nulls"},
       {nullptr, 0, "", 0, -1, "null before empty"},
       {"", 0, nullptr, 0, 1, "empty after null"},
@@ -46,9 +49,9 @@ TEST(CompareTextNoCase, Table) {
 
 TEST(UpperCaseByte, FoldsASCIIAndRomanLowerCase) {
   // Expected capitals from Python's mac_roman codec with str.upper().
-  const uint8_t cases[][2] = {{'a', 'A'}, {'z', 'Z'}, {'A', 'A'}, {'_', '_'}, {0x8A, 0x80},
-                              {0x96, 0x84}, {0xBF, 0xAF}, {0xF5, 0x49}, {0xB5, 0xB5},
-                              {0x80, 0x80}, {0xFF, 0xFF}};
+  const uint8_t cases[][2] = {{'a', 'A'},   {'z', 'Z'},   {'A', 'A'},   {'_', '_'},
+                              {0x8A, 0x80}, {0x96, 0x84}, {0xBF, 0xAF}, {0xF5, 0x49},
+                              {0xB5, 0xB5}, {0x80, 0x80}, {0xFF, 0xFF}};
   for (const auto& c : cases) EXPECT_EQ(UpperCaseByte(c[0]), c[1]) << int(c[0]);
 }
 
