@@ -36,8 +36,8 @@ constexpr int32_t kBaseEsp = 4;
 // Field values are composed in unsigned arithmetic, so that a value out of
 // range (already reported) wraps instead of overflowing.
 int32_t PackFields(int32_t high2, int32_t mid3, int32_t low3) {
-    return static_cast<int32_t>(static_cast<uint32_t>(high2) * 64u +
-                                static_cast<uint32_t>(mid3) * 8u + static_cast<uint32_t>(low3));
+  return static_cast<int32_t>(static_cast<uint32_t>(high2) * 64u +
+                              static_cast<uint32_t>(mid3) * 8u + static_cast<uint32_t>(low3));
 }
 
 }  // namespace
@@ -45,117 +45,116 @@ int32_t PackFields(int32_t high2, int32_t mid3, int32_t low3) {
 // ---- Field writers
 
 void IA32OpWriter::WriteByte(int32_t val) {
-    ENGINE_ASSERT(val >= 0 && val < 256);
-    Emit8(val);
+  ENGINE_ASSERT(val >= 0 && val < 256);
+  Emit8(val);
 }
 
 void IA32OpWriter::WriteBytes2(int32_t val1, int32_t val2) {
-    ENGINE_ASSERT(val1 >= 0 && val1 < 256);
-    ENGINE_ASSERT(val2 >= 0 && val2 < 256);
-    Emit8(val1);
-    Emit8(val2);
+  ENGINE_ASSERT(val1 >= 0 && val1 < 256);
+  ENGINE_ASSERT(val2 >= 0 && val2 < 256);
+  Emit8(val1);
+  Emit8(val2);
 }
 
 void IA32OpWriter::WriteBytes3(int32_t val1, int32_t val2, int32_t val3) {
-    ENGINE_ASSERT(val1 >= 0 && val1 < 256);
-    ENGINE_ASSERT(val2 >= 0 && val2 < 256);
-    ENGINE_ASSERT(val3 >= 0 && val3 < 256);
-    Emit8(val1);
-    Emit8(val2);
-    Emit8(val3);
+  ENGINE_ASSERT(val1 >= 0 && val1 < 256);
+  ENGINE_ASSERT(val2 >= 0 && val2 < 256);
+  ENGINE_ASSERT(val3 >= 0 && val3 < 256);
+  Emit8(val1);
+  Emit8(val2);
+  Emit8(val3);
 }
 
 void IA32OpWriter::WriteOpcodeReg(int32_t opcode, int32_t reg) {
-    ENGINE_ASSERT(opcode >= 0 && opcode <= 0x00FF);
-    ENGINE_ASSERT((opcode & 0x00F8) == opcode);
-    ENGINE_ASSERT(reg >= 0 && reg < 8);
-    Emit8(opcode | reg);
+  ENGINE_ASSERT(opcode >= 0 && opcode <= 0x00FF);
+  ENGINE_ASSERT((opcode & 0x00F8) == opcode);
+  ENGINE_ASSERT(reg >= 0 && reg < 8);
+  Emit8(opcode | reg);
 }
 
 void IA32OpWriter::WriteModRM(int32_t mod, int32_t reg, int32_t rm) {
-    ENGINE_ASSERT(mod >= 0 && mod < 4);
-    ENGINE_ASSERT(reg >= 0 && reg < 8);
-    ENGINE_ASSERT(rm >= 0 && rm < 8);
-    Emit8(PackFields(mod, reg, rm));
+  ENGINE_ASSERT(mod >= 0 && mod < 4);
+  ENGINE_ASSERT(reg >= 0 && reg < 8);
+  ENGINE_ASSERT(rm >= 0 && rm < 8);
+  Emit8(PackFields(mod, reg, rm));
 }
 
 void IA32OpWriter::WriteSIB(int32_t scale, int32_t index, int32_t base) {
-    ENGINE_ASSERT(scale >= 0 && scale < 4);
-    ENGINE_ASSERT(index >= 0 && index < 8);
-    ENGINE_ASSERT(base >= 0 && base < 8);
-    Emit8(PackFields(scale, index, base));
+  ENGINE_ASSERT(scale >= 0 && scale < 4);
+  ENGINE_ASSERT(index >= 0 && index < 8);
+  ENGINE_ASSERT(base >= 0 && base < 8);
+  Emit8(PackFields(scale, index, base));
 }
 
 void IA32OpWriter::WriteDisp(int32_t mod, int32_t disp) {
-    switch (mod) {
-    case 1:
-        ENGINE_ASSERT(disp >= -128 and disp <= 127);
-        Emit8(disp);
-        break;
-    case 0:  // the absolute address of mod 0, rm 5
-    case 2:
-        Emit32(disp);
-        break;
-    default:
-        ENGINE_ASSERT(0);
-        break;
-    }
+  switch (mod) {
+  case 1:
+    ENGINE_ASSERT(disp >= -128 and disp <= 127);
+    Emit8(disp);
+    break;
+  case 0:  // the absolute address of mod 0, rm 5
+  case 2:
+    Emit32(disp);
+    break;
+  default:
+    ENGINE_ASSERT(0);
+    break;
+  }
 }
 
 // ---- Instruction shapes
 
 void IA32OpWriter::WriteOpcode(const Opcode& opcode) {
-    switch (opcode.count) {
-    case 1:
-        WriteByte(opcode.bytes[0]);
-        break;
-    case 2:
-        WriteBytes2(opcode.bytes[0], opcode.bytes[1]);
-        break;
-    default:
-        WriteBytes3(opcode.bytes[0], opcode.bytes[1], opcode.bytes[2]);
-        break;
-    }
+  switch (opcode.count) {
+  case 1:
+    WriteByte(opcode.bytes[0]);
+    break;
+  case 2:
+    WriteBytes2(opcode.bytes[0], opcode.bytes[1]);
+    break;
+  default:
+    WriteBytes3(opcode.bytes[0], opcode.bytes[1], opcode.bytes[2]);
+    break;
+  }
 }
 
 void IA32OpWriter::ModRMForm(const Opcode& opcode, int32_t mod, int32_t reg, int32_t rm) {
-    WriteOpcode(opcode);
-    WriteModRM(mod, reg, rm);
+  WriteOpcode(opcode);
+  WriteModRM(mod, reg, rm);
 }
 
 void IA32OpWriter::DispForm(const Opcode& opcode, int32_t mod, int32_t reg, int32_t rm,
                             int32_t disp) {
-    ModRMForm(opcode, mod, reg, rm);
-    WriteDisp(mod, disp);
+  ModRMForm(opcode, mod, reg, rm);
+  WriteDisp(mod, disp);
 }
 
 void IA32OpWriter::SibForm(const Opcode& opcode, int32_t mod, int32_t reg, int32_t rm,
                            int32_t scale, int32_t index, int32_t base) {
-    ModRMForm(opcode, mod, reg, rm);
-    WriteSIB(scale, index, base);
+  ModRMForm(opcode, mod, reg, rm);
+  WriteSIB(scale, index, base);
 }
 
-void IA32OpWriter::Imm8Form(int32_t opcode, int32_t digit, int32_t mod, int32_t rm,
-                            int32_t imm8) {
-    ModRMForm(opcode, mod, digit, rm);
-    Emit8(imm8);
+void IA32OpWriter::Imm8Form(int32_t opcode, int32_t digit, int32_t mod, int32_t rm, int32_t imm8) {
+  ModRMForm(opcode, mod, digit, rm);
+  Emit8(imm8);
 }
 
 void IA32OpWriter::Imm32Form(int32_t opcode, int32_t digit, int32_t mod, int32_t rm,
                              int32_t imm32) {
-    ModRMForm(opcode, mod, digit, rm);
-    Emit32(imm32);
+  ModRMForm(opcode, mod, digit, rm);
+  Emit32(imm32);
 }
 
 // rm 4 announces a SIB byte; the one written is [ESP]: base ESP, no index.
 void IA32OpWriter::X87MemoryForm(int32_t opcode, int32_t digit, int32_t mod, int32_t rm) {
-    ModRMForm(opcode, mod, digit, rm);
-    if (rm == kRmSib) WriteSIB(0, kNoIndex, kBaseEsp);
+  ModRMForm(opcode, mod, digit, rm);
+  if (rm == kRmSib) WriteSIB(0, kNoIndex, kBaseEsp);
 }
 
 void IA32OpWriter::OpcodeImm32Form(const Opcode& opcode, int32_t value) {
-    WriteOpcode(opcode);
-    Emit32(value);
+  WriteOpcode(opcode);
+  Emit32(value);
 }
 
 // ---- Integer arithmetic and logic
@@ -170,32 +169,32 @@ void IA32OpWriter::Sub(int32_t mod, int32_t reg, int32_t rm) { ModRMForm(0x2B, m
 void IA32OpWriter::Xor(int32_t mod, int32_t reg, int32_t rm) { ModRMForm(0x33, mod, reg, rm); }
 
 void IA32OpWriter::Imul(int32_t mod, int32_t reg, int32_t rm) {
-    ModRMForm({0x0F, 0xAF}, mod, reg, rm);
+  ModRMForm({0x0F, 0xAF}, mod, reg, rm);
 }
 
 void IA32OpWriter::AddImm32(int32_t mod, int32_t rm, int32_t imm32) {
-    Imm32Form(0x81, kDigitAdd, mod, rm, imm32);
+  Imm32Form(0x81, kDigitAdd, mod, rm, imm32);
 }
 void IA32OpWriter::AddImm8(int32_t mod, int32_t rm, int32_t imm8) {
-    Imm8Form(0x83, kDigitAdd, mod, rm, imm8);
+  Imm8Form(0x83, kDigitAdd, mod, rm, imm8);
 }
 void IA32OpWriter::AndImm32(int32_t mod, int32_t rm, int32_t imm32) {
-    Imm32Form(0x81, kDigitAnd, mod, rm, imm32);
+  Imm32Form(0x81, kDigitAnd, mod, rm, imm32);
 }
 void IA32OpWriter::AndImm8(int32_t mod, int32_t rm, int32_t imm8) {
-    Imm8Form(0x83, kDigitAnd, mod, rm, imm8);
+  Imm8Form(0x83, kDigitAnd, mod, rm, imm8);
 }
 void IA32OpWriter::CmpImm32(int32_t mod, int32_t rm, int32_t imm32) {
-    Imm32Form(0x81, kDigitCmp, mod, rm, imm32);
+  Imm32Form(0x81, kDigitCmp, mod, rm, imm32);
 }
 void IA32OpWriter::CmpImm8(int32_t mod, int32_t rm, int32_t imm8) {
-    Imm8Form(0x83, kDigitCmp, mod, rm, imm8);
+  Imm8Form(0x83, kDigitCmp, mod, rm, imm8);
 }
 void IA32OpWriter::SbbImm32(int32_t mod, int32_t rm, int32_t imm32) {
-    Imm32Form(0x81, kDigitSbb, mod, rm, imm32);
+  Imm32Form(0x81, kDigitSbb, mod, rm, imm32);
 }
 void IA32OpWriter::SubImm32(int32_t mod, int32_t rm, int32_t imm32) {
-    Imm32Form(0x81, kDigitSub, mod, rm, imm32);
+  Imm32Form(0x81, kDigitSub, mod, rm, imm32);
 }
 
 // ---- One-operand group and shifts
@@ -209,10 +208,10 @@ void IA32OpWriter::SalCl(int32_t mod, int32_t rm) { ModRMForm(0xD3, mod, kDigitS
 void IA32OpWriter::SarCl(int32_t mod, int32_t rm) { ModRMForm(0xD3, mod, kDigitSar, rm); }
 
 void IA32OpWriter::SalImm8(int32_t mod, int32_t rm, int32_t imm8) {
-    Imm8Form(0xC1, kDigitSal, mod, rm, imm8);
+  Imm8Form(0xC1, kDigitSal, mod, rm, imm8);
 }
 void IA32OpWriter::SarImm8(int32_t mod, int32_t rm, int32_t imm8) {
-    Imm8Form(0xC1, kDigitSar, mod, rm, imm8);
+  Imm8Form(0xC1, kDigitSar, mod, rm, imm8);
 }
 
 // ---- SETcc
@@ -234,14 +233,14 @@ void IA32OpWriter::Push(int32_t reg) { WriteOpcodeReg(0x50, reg); }
 void IA32OpWriter::XchgEax(int32_t reg) { WriteOpcodeReg(0x90, reg); }
 
 void IA32OpWriter::MovImm32(int32_t reg, int32_t imm32) {
-    WriteOpcodeReg(0xB8, reg);
-    Emit32(imm32);
+  WriteOpcodeReg(0xB8, reg);
+  Emit32(imm32);
 }
 
 // XCHG r/m8, r8 with the high byte register (AH..BH are 4..7) in reg.
 void IA32OpWriter::XchgHighLow8(int32_t rm) {
-    ENGINE_ASSERT(rm < 4);
-    ModRMForm(0x86, kModRegister, rm + 4, rm);
+  ENGINE_ASSERT(rm < 4);
+  ModRMForm(0x86, kModRegister, rm + 4, rm);
 }
 
 // ---- Fixed instructions
@@ -264,88 +263,86 @@ void IA32OpWriter::JneRel32(int32_t rel32) { OpcodeImm32Form({0x0F, 0x85}, rel32
 void IA32OpWriter::JnzRel32(int32_t rel32) { JneRel32(rel32); }
 
 void IA32OpWriter::Loop(int32_t disp8) {
-    ENGINE_ASSERT(disp8 >= -128 and disp8 <= 127);
-    WriteByte(0xE2);
-    Emit8(disp8);
+  ENGINE_ASSERT(disp8 >= -128 and disp8 <= 127);
+  WriteByte(0xE2);
+  Emit8(disp8);
 }
 
 // ---- Data movement
 
 void IA32OpWriter::LeaDisp(int32_t mod, int32_t reg, int32_t rm, int32_t disp) {
-    DispForm(0x8D, mod, reg, rm, disp);
+  DispForm(0x8D, mod, reg, rm, disp);
 }
 
 void IA32OpWriter::MovLoad32(int32_t mod, int32_t reg, int32_t rm) {
-    ModRMForm(0x8B, mod, reg, rm);
+  ModRMForm(0x8B, mod, reg, rm);
 }
 void IA32OpWriter::MovLoad32Disp(int32_t mod, int32_t reg, int32_t rm, int32_t disp) {
-    DispForm(0x8B, mod, reg, rm, disp);
+  DispForm(0x8B, mod, reg, rm, disp);
 }
-void IA32OpWriter::MovLoad32Sib(int32_t mod, int32_t reg, int32_t rm, int32_t scale,
-                                int32_t index, int32_t base) {
-    SibForm(0x8B, mod, reg, rm, scale, index, base);
+void IA32OpWriter::MovLoad32Sib(int32_t mod, int32_t reg, int32_t rm, int32_t scale, int32_t index,
+                                int32_t base) {
+  SibForm(0x8B, mod, reg, rm, scale, index, base);
 }
 
-void IA32OpWriter::MovLoad8(int32_t mod, int32_t reg, int32_t rm) {
-    ModRMForm(0x8A, mod, reg, rm);
-}
+void IA32OpWriter::MovLoad8(int32_t mod, int32_t reg, int32_t rm) { ModRMForm(0x8A, mod, reg, rm); }
 void IA32OpWriter::MovLoad8Disp(int32_t mod, int32_t reg, int32_t rm, int32_t disp) {
-    DispForm(0x8A, mod, reg, rm, disp);
+  DispForm(0x8A, mod, reg, rm, disp);
 }
-void IA32OpWriter::MovLoad8Sib(int32_t mod, int32_t reg, int32_t rm, int32_t scale,
-                               int32_t index, int32_t base) {
-    SibForm(0x8A, mod, reg, rm, scale, index, base);
+void IA32OpWriter::MovLoad8Sib(int32_t mod, int32_t reg, int32_t rm, int32_t scale, int32_t index,
+                               int32_t base) {
+  SibForm(0x8A, mod, reg, rm, scale, index, base);
 }
 
 void IA32OpWriter::MovLoad16(int32_t mod, int32_t reg, int32_t rm) {
-    ModRMForm({0x66, 0x8B}, mod, reg, rm);
+  ModRMForm({0x66, 0x8B}, mod, reg, rm);
 }
 void IA32OpWriter::MovLoad16Disp(int32_t mod, int32_t reg, int32_t rm, int32_t disp) {
-    DispForm({0x66, 0x8B}, mod, reg, rm, disp);
+  DispForm({0x66, 0x8B}, mod, reg, rm, disp);
 }
-void IA32OpWriter::MovLoad16Sib(int32_t mod, int32_t reg, int32_t rm, int32_t scale,
-                                int32_t index, int32_t base) {
-    SibForm({0x66, 0x8B}, mod, reg, rm, scale, index, base);
+void IA32OpWriter::MovLoad16Sib(int32_t mod, int32_t reg, int32_t rm, int32_t scale, int32_t index,
+                                int32_t base) {
+  SibForm({0x66, 0x8B}, mod, reg, rm, scale, index, base);
 }
 
 void IA32OpWriter::MovStore32(int32_t mod, int32_t reg, int32_t rm) {
-    ModRMForm(0x89, mod, reg, rm);
+  ModRMForm(0x89, mod, reg, rm);
 }
 void IA32OpWriter::MovStore32Disp(int32_t mod, int32_t reg, int32_t rm, int32_t disp) {
-    DispForm(0x89, mod, reg, rm, disp);
+  DispForm(0x89, mod, reg, rm, disp);
 }
-void IA32OpWriter::MovStore32Sib(int32_t mod, int32_t reg, int32_t rm, int32_t scale,
-                                 int32_t index, int32_t base) {
-    SibForm(0x89, mod, reg, rm, scale, index, base);
+void IA32OpWriter::MovStore32Sib(int32_t mod, int32_t reg, int32_t rm, int32_t scale, int32_t index,
+                                 int32_t base) {
+  SibForm(0x89, mod, reg, rm, scale, index, base);
 }
 
 void IA32OpWriter::MovStore8(int32_t mod, int32_t reg, int32_t rm) {
-    ModRMForm(0x88, mod, reg, rm);
+  ModRMForm(0x88, mod, reg, rm);
 }
 void IA32OpWriter::MovStore8Disp(int32_t mod, int32_t reg, int32_t rm, int32_t disp) {
-    DispForm(0x88, mod, reg, rm, disp);
+  DispForm(0x88, mod, reg, rm, disp);
 }
-void IA32OpWriter::MovStore8Sib(int32_t mod, int32_t reg, int32_t rm, int32_t scale,
-                                int32_t index, int32_t base) {
-    SibForm(0x88, mod, reg, rm, scale, index, base);
+void IA32OpWriter::MovStore8Sib(int32_t mod, int32_t reg, int32_t rm, int32_t scale, int32_t index,
+                                int32_t base) {
+  SibForm(0x88, mod, reg, rm, scale, index, base);
 }
 
 void IA32OpWriter::MovStore16(int32_t mod, int32_t reg, int32_t rm) {
-    ModRMForm({0x66, 0x89}, mod, reg, rm);
+  ModRMForm({0x66, 0x89}, mod, reg, rm);
 }
 void IA32OpWriter::MovStore16Disp(int32_t mod, int32_t reg, int32_t rm, int32_t disp) {
-    DispForm({0x66, 0x89}, mod, reg, rm, disp);
+  DispForm({0x66, 0x89}, mod, reg, rm, disp);
 }
-void IA32OpWriter::MovStore16Sib(int32_t mod, int32_t reg, int32_t rm, int32_t scale,
-                                 int32_t index, int32_t base) {
-    SibForm({0x66, 0x89}, mod, reg, rm, scale, index, base);
+void IA32OpWriter::MovStore16Sib(int32_t mod, int32_t reg, int32_t rm, int32_t scale, int32_t index,
+                                 int32_t base) {
+  SibForm({0x66, 0x89}, mod, reg, rm, scale, index, base);
 }
 
 void IA32OpWriter::PopDisp(int32_t mod, int32_t rm, int32_t disp) {
-    DispForm(0x8F, mod, kDigitPop, rm, disp);
+  DispForm(0x8F, mod, kDigitPop, rm, disp);
 }
 void IA32OpWriter::PushDisp(int32_t mod, int32_t rm, int32_t disp) {
-    DispForm(0xFF, mod, kDigitPush, rm, disp);
+  DispForm(0xFF, mod, kDigitPush, rm, disp);
 }
 void IA32OpWriter::PushImm32(int32_t imm32) { OpcodeImm32Form(0x68, imm32); }
 
@@ -361,62 +358,58 @@ void IA32OpWriter::Fsubp() { WriteBytes2(0xDE, 0xE9); }
 
 void IA32OpWriter::FldSingle(int32_t mod, int32_t rm) { X87MemoryForm(0xD9, kDigitFld, mod, rm); }
 void IA32OpWriter::FldDouble(int32_t mod, int32_t rm) { X87MemoryForm(0xDD, kDigitFld, mod, rm); }
-void IA32OpWriter::FstpSingle(int32_t mod, int32_t rm) {
-    X87MemoryForm(0xD9, kDigitFstp, mod, rm);
-}
-void IA32OpWriter::FstpDouble(int32_t mod, int32_t rm) {
-    X87MemoryForm(0xDD, kDigitFstp, mod, rm);
-}
+void IA32OpWriter::FstpSingle(int32_t mod, int32_t rm) { X87MemoryForm(0xD9, kDigitFstp, mod, rm); }
+void IA32OpWriter::FstpDouble(int32_t mod, int32_t rm) { X87MemoryForm(0xDD, kDigitFstp, mod, rm); }
 
 void IA32OpWriter::FldSingleDisp(int32_t mod, int32_t rm, int32_t disp) {
-    DispForm(0xD9, mod, kDigitFld, rm, disp);
+  DispForm(0xD9, mod, kDigitFld, rm, disp);
 }
 void IA32OpWriter::FldDoubleDisp(int32_t mod, int32_t rm, int32_t disp) {
-    DispForm(0xDD, mod, kDigitFld, rm, disp);
+  DispForm(0xDD, mod, kDigitFld, rm, disp);
 }
 void IA32OpWriter::FstpSingleDisp(int32_t mod, int32_t rm, int32_t disp) {
-    DispForm(0xD9, mod, kDigitFstp, rm, disp);
+  DispForm(0xD9, mod, kDigitFstp, rm, disp);
 }
 void IA32OpWriter::FstpDoubleDisp(int32_t mod, int32_t rm, int32_t disp) {
-    DispForm(0xDD, mod, kDigitFstp, rm, disp);
+  DispForm(0xDD, mod, kDigitFstp, rm, disp);
 }
 
 // ---- SSE2
 
 void IA32OpWriter::AddPd(int32_t mod, int32_t reg, int32_t rm) {
-    ModRMForm({0x66, 0x0F, 0x58}, mod, reg, rm);
+  ModRMForm({0x66, 0x0F, 0x58}, mod, reg, rm);
 }
 void IA32OpWriter::DivPd(int32_t mod, int32_t reg, int32_t rm) {
-    ModRMForm({0x66, 0x0F, 0x5E}, mod, reg, rm);
+  ModRMForm({0x66, 0x0F, 0x5E}, mod, reg, rm);
 }
 void IA32OpWriter::MulPd(int32_t mod, int32_t reg, int32_t rm) {
-    ModRMForm({0x66, 0x0F, 0x59}, mod, reg, rm);
+  ModRMForm({0x66, 0x0F, 0x59}, mod, reg, rm);
 }
 void IA32OpWriter::SubPd(int32_t mod, int32_t reg, int32_t rm) {
-    ModRMForm({0x66, 0x0F, 0x5C}, mod, reg, rm);
+  ModRMForm({0x66, 0x0F, 0x5C}, mod, reg, rm);
 }
 
 void IA32OpWriter::MovsdLoad(int32_t mod, int32_t reg, int32_t rm) {
-    ModRMForm({0xF2, 0x0F, 0x10}, mod, reg, rm);
+  ModRMForm({0xF2, 0x0F, 0x10}, mod, reg, rm);
 }
 void IA32OpWriter::MovsdLoadDisp(int32_t mod, int32_t reg, int32_t rm, int32_t disp) {
-    DispForm({0xF2, 0x0F, 0x10}, mod, reg, rm, disp);
+  DispForm({0xF2, 0x0F, 0x10}, mod, reg, rm, disp);
 }
 void IA32OpWriter::MovsdStore(int32_t mod, int32_t reg, int32_t rm) {
-    ModRMForm({0xF2, 0x0F, 0x11}, mod, reg, rm);
+  ModRMForm({0xF2, 0x0F, 0x11}, mod, reg, rm);
 }
 void IA32OpWriter::MovsdStoreDisp(int32_t mod, int32_t reg, int32_t rm, int32_t disp) {
-    DispForm({0xF2, 0x0F, 0x11}, mod, reg, rm, disp);
+  DispForm({0xF2, 0x0F, 0x11}, mod, reg, rm, disp);
 }
 void IA32OpWriter::MovssLoad(int32_t mod, int32_t reg, int32_t rm) {
-    ModRMForm({0xF3, 0x0F, 0x10}, mod, reg, rm);
+  ModRMForm({0xF3, 0x0F, 0x10}, mod, reg, rm);
 }
 void IA32OpWriter::MovssLoadDisp(int32_t mod, int32_t reg, int32_t rm, int32_t disp) {
-    DispForm({0xF3, 0x0F, 0x10}, mod, reg, rm, disp);
+  DispForm({0xF3, 0x0F, 0x10}, mod, reg, rm, disp);
 }
 void IA32OpWriter::MovssStore(int32_t mod, int32_t reg, int32_t rm) {
-    ModRMForm({0xF3, 0x0F, 0x11}, mod, reg, rm);
+  ModRMForm({0xF3, 0x0F, 0x11}, mod, reg, rm);
 }
 void IA32OpWriter::MovssStoreDisp(int32_t mod, int32_t reg, int32_t rm, int32_t disp) {
-    DispForm({0xF3, 0x0F, 0x11}, mod, reg, rm, disp);
+  DispForm({0xF3, 0x0F, 0x11}, mod, reg, rm, disp);
 }

@@ -7,9 +7,9 @@
 #include <vector>
 
 struct DecodedInstruction {
-    uint32_t offset;
-    uint32_t length;
-    std::string text;  // e.g. "mov eax,DWORD PTR [ebp-0x8]", single spaces
+  uint32_t offset;
+  uint32_t length;
+  std::string text;  // e.g. "mov eax,DWORD PTR [ebp-0x8]", single spaces
 };
 
 // Decodes all of code as 32-bit code placed at address 0. An empty result
