@@ -1,6 +1,6 @@
-// Text conversion between the host's string encodings, as far as the
-// stand-in needs it: ASCII, UTF-8, UTF-16 (little-endian) and the Western
-// single-byte code page, taken as Latin-1. Other encodings keep their bytes.
+// Text conversion between the host's string encodings, through the Windows
+// stand-in's code-page conversions with UTF-16 in between. Encodings that
+// name no code page keep their bytes.
 #pragma once
 
 #include <cstdint>

@@ -113,6 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{Bytes("\x3D\xD8\x00\xDE"), kEncodingUTF16, kEncodingUTF8, "\xF0\x9F\x98\x80"},
         ConversionCase{Bytes("A\x00"), kEncodingUTF16, kEncodingUTF8, "A"},
         ConversionCase{"\xE9", kWestern, kEncodingUTF8, "\xC3\xA9"},
+        ConversionCase{"\x80", kWestern, kEncodingUTF8, "\xE2\x82\xAC"},
+        ConversionCase{"\x80", kEncodingUnset, kEncodingUTF8, "\xE2\x82\xAC"},
+        ConversionCase{"\xC3\xA9", 0x0C000100, kEncodingUTF8, "\xC3\xA9"},
         ConversionCase{"\xC3\xA9", kEncodingUTF8, kWestern, "\xE9"},
         ConversionCase{"\xC3", kEncodingUTF8, kEncodingUTF16, "\xFD\xFF"}));
 
