@@ -10,28 +10,32 @@ using BOOL = int;
 constexpr BOOL FALSE = 0;
 constexpr BOOL TRUE = 1;
 
+// One shared copy per process, as with the system libraries it stands for,
+// so settings made by the host reach every plug-in.
+#define WIN32_API __attribute__((visibility("default")))
+
 // Code-page conversions. Lengths of -1 mean "NUL-terminated" (the NUL is
 // converted and counted); a zero output size asks for the size needed.
 // Failure gives 0: an unknown code page, flags other than 0, bad arguments
 // or an output buffer that is too small. Invalid UTF-8 becomes U+FFFD, a
 // byte the page leaves undefined too; characters the target page lacks
 // become the default character ('?' unless given) and set *usedDefaultChar.
-int MultiByteToWideChar(UINT codePage, DWORD flags, const char* multiByte, int multiByteLength,
+WIN32_API int MultiByteToWideChar(UINT codePage, DWORD flags, const char* multiByte, int multiByteLength,
                         char16_t* wide, int wideLength);
-int WideCharToMultiByte(UINT codePage, DWORD flags, const char16_t* wide, int wideLength,
+WIN32_API int WideCharToMultiByte(UINT codePage, DWORD flags, const char16_t* wide, int wideLength,
                         char* multiByte, int multiByteLength, const char* defaultChar,
                         BOOL* usedDefaultChar);
-UINT GetACP();
-BOOL IsValidCodePage(UINT codePage);
+WIN32_API UINT GetACP();
+WIN32_API BOOL IsValidCodePage(UINT codePage);
 
 // Milliseconds of the monotonic clock, wrapping at 32 bits.
-DWORD GetTickCount();
+WIN32_API DWORD GetTickCount();
 
 // Writes caption and text to standard error (or hands them to the test hook)
 // and returns 1 (OK) at once.
-int MessageBoxA(void* owner, const char* text, const char* caption, UINT type);
+WIN32_API int MessageBoxA(void* owner, const char* text, const char* caption, UINT type);
 
 // %d %i %u %x %X %s %c with the flags - # 0, width and precision, and the
 // size prefix l; at most 1024 bytes are written, the NUL included. Returns
 // the number of characters stored, the NUL not counted.
-int wsprintfA(char* out, const char* format, ...);
+WIN32_API int wsprintfA(char* out, const char* format, ...);
