@@ -4,10 +4,11 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <utility>
 
 #include "engine/EngineAssert.h"
 #include "engine/TextEncodingUtil.h"
+#include "engine/WideBuffer.h"
 #include "engine/utility.h"
 #include "standin/win32/Win32.h"
 
@@ -35,13 +36,13 @@ QUORstring Joined(const QUORstring& a, const QUORstring& b, uint32_t encoding) {
   return result;
 }
 
-// UTF-8 to UTF-16 through the system conversion, the NUL included. The
-// units go through an aligned buffer: record text sits at an odd address.
+// UTF-8 to UTF-16 through the system conversion, the NUL included; the
+// empty string when it fails.
 QUORstring UTF8ToUTF16(const QUORstring& s) {
   uint32_t length = s.Length();
-  if (length >= INT32_MAX) return QUORstring();
+  WideBuffer wide;
+  if (length >= INT32_MAX || !wide.Resize(length + 1)) return QUORstring();
   int units = static_cast<int>(length) + 1;
-  std::vector<char16_t> wide(units);
   int converted = MultiByteToWideChar(65001, 0, s.CString(), units, wide.data(), units);
   QUORstring result;
   if (converted > 1) result.SetWide(wide.data(), static_cast<uint32_t>(converted - 1));

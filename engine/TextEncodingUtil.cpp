@@ -3,9 +3,9 @@
 #include "engine/TextEncodingUtil.h"
 
 #include <cstring>
-#include <vector>
 
 #include "engine/EngineAssert.h"
+#include "engine/WideBuffer.h"
 #include "engine/utility.h"
 #include "standin/win32/Win32.h"
 
@@ -143,34 +143,30 @@ bool BaseToCodePage(uint32_t encoding, uint32_t* codePage) {
   return false;
 }
 
-// The text as UTF-16 code units in an aligned buffer (record text sits at
-// an odd address); false when the system conversion fails.
-bool WideText(QUORstringRecord* record, uint32_t from, uint32_t fromPage,
-              std::vector<char16_t>* wide) {
+// The text as UTF-16 code units; false when the system conversion fails.
+bool WideText(QUORstringRecord* record, uint32_t from, uint32_t fromPage, WideBuffer* wide) {
   uint32_t length = record->length;
   if (length > INT32_MAX) return false;
   const char* text = QUORstringRecord::CString(record);
   if (from == kEncodingUTF16) {
-    wide->resize(length / 2);
-    CopyBytes(wide->data(), text, static_cast<uint32_t>(wide->size() * 2));
+    if (!wide->Resize(length / 2)) return false;
+    CopyBytes(wide->data(), text, wide->size() * 2);
     return true;
   }
   int count = MultiByteToWideChar(fromPage, 0, text, static_cast<int>(length), nullptr, 0);
-  if (count <= 0) return false;
-  wide->resize(count);
+  if (count <= 0 || !wide->Resize(static_cast<uint32_t>(count))) return false;
   return MultiByteToWideChar(fromPage, 0, text, static_cast<int>(length), wide->data(), count) ==
          count;
 }
 
-QUORstringRecord* WideRecord(const std::vector<char16_t>& wide, uint32_t encoding) {
+QUORstringRecord* WideRecord(const WideBuffer& wide, uint32_t encoding) {
   QUORstring result;
-  result.SetWide(wide.data(), static_cast<uint32_t>(wide.size()));
+  result.SetWide(wide.data(), wide.size());
   result.SetEncoding(encoding);
   return result.RetainRecord();
 }
 
-QUORstringRecord* MultiByteRecord(const std::vector<char16_t>& wide, uint32_t toPage,
-                                  uint32_t encoding) {
+QUORstringRecord* MultiByteRecord(const WideBuffer& wide, uint32_t toPage, uint32_t encoding) {
   int count = static_cast<int>(wide.size());
   int n = WideCharToMultiByte(toPage, 0, wide.data(), count, nullptr, 0, nullptr, nullptr);
   if (n <= 0) return nullptr;
@@ -280,8 +276,8 @@ QUORstringRecord* ConvertRecord(QUORstringRecord* record, uint32_t from, uint32_
   uint32_t fromPage = 0;
   uint32_t toPage = 0;
   if (!EncodingToCodePage(&fromPage, from) || !EncodingToCodePage(&toPage, to)) return nullptr;
-  std::vector<char16_t> wide;
-  if (!WideText(record, from, fromPage, &wide) || wide.empty()) return nullptr;
+  WideBuffer wide;
+  if (!WideText(record, from, fromPage, &wide) || wide.size() == 0) return nullptr;
   if (toPage == kCodePageUTF16) return WideRecord(wide, to);
   return MultiByteRecord(wide, toPage, to);
 }
