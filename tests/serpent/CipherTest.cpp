@@ -6,43 +6,10 @@
 #include <random>
 
 #include "serpent/CipherTest.h"
+#include "serpent/NessieVectors.h"
 
 namespace {
 
-struct NessieVector {
-  const char* name;
-  const char* key;  // NESSIE byte order
-  const char* plain;
-  const char* cipher;
-};
-
-// Published NESSIE Serpent test vectors.
-const NessieVector kNessieVectors[] = {
-    {"128-bit Set 1 vector# 0", "80000000000000000000000000000000",
-     "00000000000000000000000000000000", "264E5481EFF42A4606ABDA06C0BFDA3D"},
-    {"128-bit Set 3 vector# 0", "00000000000000000000000000000000",
-     "00000000000000000000000000000000", "3620B17AE6A993D09618B8768266BAE9"},
-    {"128-bit Set 4 vector# 0", "000102030405060708090A0B0C0D0E0F",
-     "00112233445566778899AABBCCDDEEFF", "563E2CF8740A27C164804560391E9B27"},
-    {"192-bit Set 1 vector# 0", "800000000000000000000000000000000000000000000000",
-     "00000000000000000000000000000000", "9E274EAD9B737BB21EFCFCA548602689"},
-    {"192-bit Set 3 vector# 0", "000000000000000000000000000000000000000000000000",
-     "00000000000000000000000000000000", "A583EF976A292B406BBD5DC8256B0442"},
-    {"192-bit Set 4 vector# 0", "000102030405060708090A0B0C0D0E0F1011121314151617",
-     "00112233445566778899AABBCCDDEEFF", "6AB816C82DE53B93005008AFA2246A02"},
-    {"256-bit Set 1 vector# 0",
-     "8000000000000000000000000000000000000000000000000000000000000000",
-     "00000000000000000000000000000000", "A223AA1288463C0E2BE38EBD825616C0"},
-    {"256-bit Set 3 vector# 0",
-     "0000000000000000000000000000000000000000000000000000000000000000",
-     "00000000000000000000000000000000", "49672BA898D98DF95019180445491089"},
-    {"256-bit Set 4 vector# 0",
-     "000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F",
-     "00112233445566778899AABBCCDDEEFF", "2868B7A2D28ECD5E4FDEFAC3C4330074"},
-};
-
-// This system reads key text as one big-endian number, NESSIE lists key
-// bytes least significant first: the key text is of the reversed bytes.
 Bytes EncryptECB(const Bytes& key, const Bytes& data) {
   SerpentKeyInstance schedule = MakeSchedule(key, kSerpentEncryptDirection);
   SerpentCipherInstance cipher = MakeCipher(kSerpentModeECB, {});
@@ -55,6 +22,8 @@ Bytes DecryptECB(const Bytes& key, const Bytes& data) {
   return RunCore(false, cipher, schedule, data);
 }
 
+// This system reads key text as one big-endian number, NESSIE lists key
+// bytes least significant first: the key text is of the reversed bytes.
 TEST(SerpentCipher, PublishedNessieVectors) {
   for (const NessieVector& v : kNessieVectors) {
     Bytes key = HexBytes(v.key), plain = HexBytes(v.plain), cipher = HexBytes(v.cipher);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/PluginRecords.h"
+#include "serpent/NessieVectors.h"
 #include "serpent/NettleOracle.h"
 #include "serpent/Serpent.h"
 #include "standin/host/Host.h"
@@ -164,6 +165,15 @@ TEST(SerpentPluginRegistration, DependsOnTheHostVersionAndStringServices) {
     ASSERT_TRUE(host.LoadPlugin(ZNSERPENT_PLUGIN)) << host.LastError();
     EXPECT_EQ(host.RegisteredNames().size(), c.registers ? 1u : 0u)
         << c.version << " " << (c.removed ? c.removed : "");
+  }
+}
+
+TEST_F(SerpentPlugin, PublishedNessieVectors) {
+  for (const NessieVector& v : kNessieVectors) {
+    Bytes key = Reversed(HexBytes(v.key)), plain = HexBytes(v.plain), cipher = HexBytes(v.cipher);
+    HostSerpent encrypter(host, key, 0, 1), decrypter(host, key, 1, 1);
+    EXPECT_EQ(encrypter.Encrypt(plain), cipher) << v.name;
+    EXPECT_EQ(decrypter.Decrypt(cipher), plain) << v.name;
   }
 }
 
