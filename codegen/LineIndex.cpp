@@ -1,0 +1,31 @@
+// LineIndex: one entry per run of code that belongs to one source line.
+#include "codegen/LineIndex.h"
+
+#include "engine/EngineAssert.h"
+
+void LineIndex::Add(uint32_t offset, uint32_t line) {
+  if (mIndex.size() > 0) {
+    if (mIndex.peek_back().line == line) return;
+    if (!ENGINE_ASSERT(mIndex.peek_back().offset <= offset)) return;
+  }
+  mIndex.Append({offset, line});
+}
+
+void LineIndex::Offset(uint32_t delta) {
+  for (uint32_t i = 0; i < mIndex.size(); ++i) mIndex[i].offset += delta;
+}
+
+std::unique_ptr<LineIndex> LineIndex::Clone() const {
+  auto copy = std::make_unique<LineIndex>();
+  copy->CopyFrom(this);
+  return copy;
+}
+
+void LineIndex::CopyFrom(const LineIndex* source) {
+  if (!ENGINE_ASSERT(source)) return;
+  SimpleVector<LineIndexEntry> entries;
+  entries.SetCapacity(source->mIndex.size());
+  for (uint32_t i = 0; i < source->mIndex.size(); ++i) entries.Append(source->mIndex[i]);
+  mIndex = entries;
+  mUnitName = source->mUnitName;
+}

@@ -1,0 +1,95 @@
+// LineIndex: runs of code per source line, shifting for a prologue, copies.
+#include "codegen/LineIndex.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "support/AssertionCapture.h"
+
+namespace {
+
+using Entries = std::vector<std::pair<uint32_t, uint32_t>>;
+
+Entries EntriesOf(const LineIndex& index) {
+  Entries entries;
+  for (uint32_t i = 0; i < index.Count(); ++i)
+    entries.push_back({index.Entry(i).offset, index.Entry(i).line});
+  return entries;
+}
+
+LineIndex* Filled(LineIndex& index, const Entries& adds) {
+  for (auto [offset, line] : adds) index.Add(offset, line);
+  return &index;
+}
+
+TEST(LineIndex, KeepsOneEntryPerRunOfALine) {
+  struct Case {
+    const char* label;
+    Entries adds;
+    Entries kept;
+  };
+  const Case cases[] = {
+      {"a line continued adds nothing", {{0, 5}, {4, 5}, {9, 6}}, {{0, 5}, {9, 6}}},
+      {"lines without code share an offset", {{8, 6}, {8, 7}}, {{8, 6}, {8, 7}}},
+      {"a line coming back starts a new run", {{0, 1}, {3, 2}, {7, 1}}, {{0, 1}, {3, 2}, {7, 1}}},
+      {"offsets compare unsigned", {{0, 1}, {0x80000000u, 2}}, {{0, 1}, {0x80000000u, 2}}},
+  };
+  for (const Case& c : cases) {
+    LineIndex index;
+    EXPECT_EQ(EntriesOf(*Filled(index, c.adds)), c.kept) << c.label;
+  }
+}
+
+TEST(LineIndex, AnOffsetGoingBackIsReportedAndNotAdded) {
+  LineIndex index;
+  Filled(index, {{0, 1}, {10, 2}});
+  AssertionCapture capture;
+  index.Add(9, 3);
+  EXPECT_EQ(capture.Messages(), std::vector<std::string>{"mIndex.peek_back().offset <= offset"});
+  EXPECT_EQ(EntriesOf(index), (Entries{{0, 1}, {10, 2}}));
+}
+
+TEST(LineIndex, OffsetMovesEveryEntry) {
+  LineIndex index;
+  Filled(index, {{0, 5}, {9, 6}})->Offset(12);
+  EXPECT_EQ(EntriesOf(index), (Entries{{12, 5}, {21, 6}}));
+
+  LineIndex empty;
+  empty.Offset(12);
+  EXPECT_EQ(empty.Count(), 0u);
+}
+
+TEST(LineIndex, CloneCopiesUnitNameAndEntries) {
+  LineIndex index;
+  index.SetUnitName(QUORstring("Unit1"));
+  std::unique_ptr<LineIndex> emptyCopy = index.Clone();
+  EXPECT_STREQ(emptyCopy->UnitName().CString(), "Unit1");
+  EXPECT_EQ(emptyCopy->Count(), 0u);
+
+  Filled(index, {{0, 5}, {9, 6}});
+  std::unique_ptr<LineIndex> copy = index.Clone();
+  index.Offset(100);
+  EXPECT_EQ(EntriesOf(*copy), (Entries{{0, 5}, {9, 6}}));
+  EXPECT_STREQ(copy->UnitName().CString(), "Unit1");
+}
+
+TEST(LineIndex, CopyFromReplacesTheEntries) {
+  LineIndex source;
+  Filled(source, {{0, 3}, {4, 4}});
+  LineIndex target;
+  Filled(target, {{0, 9}, {2, 8}, {6, 7}});
+  target.CopyFrom(&source);
+  EXPECT_EQ(EntriesOf(target), (Entries{{0, 3}, {4, 4}}));
+
+  target.CopyFrom(&target);
+  EXPECT_EQ(EntriesOf(target), (Entries{{0, 3}, {4, 4}}));
+
+  AssertionCapture capture;
+  target.CopyFrom(nullptr);
+  EXPECT_EQ(capture.Messages(), std::vector<std::string>{"source"});
+  EXPECT_EQ(EntriesOf(target), (Entries{{0, 3}, {4, 4}}));
+}
+
+}  // namespace
