@@ -20,30 +20,23 @@ const PluginMethod kMethods[] = {
 };
 #endif
 
-PluginClassDefinition ProbeClass() {
-  PluginClassDefinition definition{};
-  definition.version = kPluginInterfaceVersion;
-  definition.name = "Probe";
-  definition.dataSize = 4;
+// Class and control records share the words the probe fills.
+template <typename Definition>
+Definition ProbeRecord(uint32_t version, const char* name, uint32_t dataSize) {
+  Definition definition{};
+  definition.version = version;
+  definition.name = name;
+  definition.dataSize = dataSize;
   definition.methods = kMethods;
   definition.methodCount = 2;
   return definition;
 }
 
-PluginClassDefinition sProbe = ProbeClass();
-
+PluginClassDefinition sProbe =
+    ProbeRecord<PluginClassDefinition>(kPluginInterfaceVersion, "Probe", 4);
 #if QUOR_PLUGIN_VERSION == 8
-PluginControlDefinition ProbeControl() {
-  PluginControlDefinition definition{};
-  definition.version = kInterfaceVersion8;
-  definition.name = "ProbeControl";
-  definition.dataSize = 8;
-  definition.methods = kMethods;
-  definition.methodCount = 2;
-  return definition;
-}
-
-PluginControlDefinition sProbeControl = ProbeControl();
+PluginControlDefinition sProbeControl =
+    ProbeRecord<PluginControlDefinition>(kInterfaceVersion8, "ProbeControl", 8);
 #endif
 
 }  // namespace
