@@ -77,6 +77,16 @@ class QUORstring {
   QUORstringRecord* mRecord = nullptr;
 };
 
+// Strings are compared with Compare: through the C-text conversion these
+// operators would compare addresses.
+bool operator==(const QUORstring&, const QUORstring&) = delete;
+bool operator!=(const QUORstring&, const QUORstring&) = delete;
+bool operator<(const QUORstring&, const QUORstring&) = delete;
+bool operator==(const QUORstring&, const char*) = delete;
+bool operator!=(const QUORstring&, const char*) = delete;
+bool operator==(const char*, const QUORstring&) = delete;
+bool operator!=(const char*, const QUORstring&) = delete;
+
 QUORstring operator+(const QUORstring& a, const QUORstring& b);
 QUORstring operator+(const QUORstring& s, char c);
 

@@ -3,8 +3,11 @@
 #include "engine/TextEncodingUtil.h"
 
 #include <cstring>
+#include <new>
+#include <string>
 
 #include "engine/EngineAssert.h"
+#include "engine/JapaneseEncodings.h"
 #include "engine/WideBuffer.h"
 #include "engine/utility.h"
 #include "standin/win32/Win32.h"
@@ -15,6 +18,7 @@ constexpr uint32_t kCodePageUTF8 = 65001;
 constexpr uint32_t kCodePageUTF16 = 1200;
 constexpr uint32_t kCodePageUSASCII = 20127;
 constexpr uint32_t kCodePageFallback = 1252;
+constexpr uint32_t kCodePageShiftJis = 932;
 // Japanese encodings without a Windows code page of their own.
 constexpr uint32_t kCodePageEUCJP = 900000;
 constexpr uint32_t kCodePageISO2022JP = 900001;
@@ -106,6 +110,22 @@ bool IsUnicodeBase(uint32_t base) { return base == 0x100 || base == 0x101 || bas
 
 bool IsUTF16Family(uint32_t encoding) { return encoding >= 0x100 && encoding <= 0x1FF; }
 
+// Encodings whose bytes below 0x80 are not the ASCII characters: EBCDIC,
+// and ISO-2022-JP, whose escapes switch 7-bit bytes to double-byte text.
+bool SevenBitIsNotASCII(uint32_t encoding) {
+  uint32_t base = encoding & 0xFFFF;
+  return base == 0xC01 || base == 0xC02 || base == 0x820;
+}
+
+// Whether s's bytes stand for the same text in the target encoding, so
+// that a relabelled copy is its conversion.
+bool CarriesOverUnconverted(const QUORstring& s, uint32_t target) {
+  if ((target >= 0x100 && target <= 0x200) || SevenBitIsNotASCII(target)) return false;
+  uint32_t from = s.Encoding();
+  if (from == kEncodingASCII) return true;
+  return !SevenBitIsNotASCII(from) && s.IsASCII();
+}
+
 // Pages answered without asking the system whether it knows them.
 bool IsAlwaysValid(uint32_t codePage) {
   return codePage == kCodePageUTF8 || codePage == kCodePageUTF16 || codePage == kCodePageEUCJP ||
@@ -144,10 +164,9 @@ bool BaseToCodePage(uint32_t encoding, uint32_t* codePage) {
 }
 
 // The text as UTF-16 code units; false when the system conversion fails.
-bool WideText(QUORstringRecord* record, uint32_t from, uint32_t fromPage, WideBuffer* wide) {
-  uint32_t length = record->length;
+bool WideText(const char* text, uint32_t length, uint32_t from, uint32_t fromPage,
+              WideBuffer* wide) {
   if (length > INT32_MAX) return false;
-  const char* text = QUORstringRecord::CString(record);
   if (from == kEncodingUTF16) {
     if (!wide->Resize(length / 2)) return false;
     CopyBytes(wide->data(), text, wide->size() * 2);
@@ -181,6 +200,39 @@ QUORstringRecord* MultiByteRecord(const WideBuffer& wide, uint32_t toPage, uint3
   }
   record->encoding = encoding;
   return record;
+}
+
+// EUC-JP and ISO-2022-JP have no system conversion: their text is carried
+// over to and from Shift-JIS (code page 932) byte by byte.
+bool IsJapaneseBytePage(uint32_t codePage) {
+  return codePage == kCodePageEUCJP || codePage == kCodePageISO2022JP;
+}
+
+bool JapaneseToShiftJis(uint32_t codePage, const char* text, uint32_t length,
+                        std::string* shiftJis) {
+  try {
+    std::string source(text, length);
+    *shiftJis = codePage == kCodePageEUCJP ? EucJpToShiftJis(source) : Iso2022JpToShiftJis(source);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+QUORstringRecord* JapaneseRecord(const WideBuffer& wide, uint32_t toPage, uint32_t encoding) {
+  QUORstring shiftJis = QUORstring::AdoptRecord(MultiByteRecord(wide, kCodePageShiftJis, encoding));
+  if (shiftJis.Length() == 0) return nullptr;
+  QUORstring result;
+  try {
+    std::string source(shiftJis.CString(), shiftJis.Length());
+    std::string bytes =
+        toPage == kCodePageEUCJP ? ShiftJisToEucJp(source) : ShiftJisToIso2022Jp(source);
+    result.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  result.SetEncoding(encoding);
+  return result.RetainRecord();
 }
 
 // The converted text replaces the string only when the conversion worked.
@@ -258,11 +310,11 @@ QUORstring ConvertStringEncoding(const QUORstring& s, uint32_t target) {
   }
   gLastSource = s;
   gLastSourceEncoding = from;
-  if ((target >= 0x100 && target <= 0x200) || (from != kEncodingASCII && !s.IsASCII())) {
-    gLastResult = QUORstring::AdoptRecord(ConvertRecord(s.Record(), from, target));
-  } else {
+  if (CarriesOverUnconverted(s, target)) {
     gLastResult.SetBytes(s.CString(), s.Length());
     gLastResult.SetEncoding(target);
+  } else {
+    gLastResult = QUORstring::AdoptRecord(ConvertRecord(s.Record(), from, target));
   }
   return gLastResult;
 }
@@ -276,9 +328,19 @@ QUORstringRecord* ConvertRecord(QUORstringRecord* record, uint32_t from, uint32_
   uint32_t fromPage = 0;
   uint32_t toPage = 0;
   if (!EncodingToCodePage(&fromPage, from) || !EncodingToCodePage(&toPage, to)) return nullptr;
+  const char* text = QUORstringRecord::CString(record);
+  uint32_t length = record->length;
+  std::string shiftJis;
+  if (IsJapaneseBytePage(fromPage)) {
+    if (!JapaneseToShiftJis(fromPage, text, length, &shiftJis)) return nullptr;
+    text = shiftJis.data();
+    length = static_cast<uint32_t>(shiftJis.size());
+    fromPage = kCodePageShiftJis;
+  }
   WideBuffer wide;
-  if (!WideText(record, from, fromPage, &wide) || wide.size() == 0) return nullptr;
+  if (!WideText(text, length, from, fromPage, &wide) || wide.size() == 0) return nullptr;
   if (toPage == kCodePageUTF16) return WideRecord(wide, to);
+  if (IsJapaneseBytePage(toPage)) return JapaneseRecord(wide, toPage, to);
   return MultiByteRecord(wide, toPage, to);
 }
 

@@ -139,6 +139,31 @@ TEST(ConvertStringEncoding, Conversions) {
       {std::string("\x3D\xD8\x00\xDE", 4), kEncodingUTF16, kEncodingUTF8, "\xF0\x9F\x98\x80"},
       {std::string("\x1F\x04\x40\x04", 4), kEncodingUTF16, kCP1251, "\xCF\xF0"},
       {"\xE9", kCP1252, kEncodingUTF16, std::string("\xE9\0", 2)},
+      // "日本ｶa" from Python's euc_jp codec; "日本a" in ISO-2022-JP, which
+      // Python's iso2022_jp codec decodes (ending in ESC "(J", JIS Roman).
+      {"\xC6\xFC\xCB\xDC\x8E\xB6"
+       "a",
+       0x920, kEncodingUTF8,
+       "\xE6\x97\xA5\xE6\x9C\xAC\xEF\xBD\xB6"
+       "a"},
+      {"\xE6\x97\xA5\xE6\x9C\xAC\xEF\xBD\xB6"
+       "a",
+       kEncodingUTF8, 0x920,
+       "\xC6\xFC\xCB\xDC\x8E\xB6"
+       "a"},
+      {"\x1B$BF|K\\\x1B(Ba", 0x820, kEncodingUTF8,
+       "\xE6\x97\xA5\xE6\x9C\xAC"
+       "a"},
+      {"\xE6\x97\xA5\xE6\x9C\xAC"
+       "a",
+       kEncodingUTF8, 0x820, "\x1B$BF|K\\\x1B(Ja"},
+      {"\xC6\xFC\xCB\xDC"
+       "a",
+       0x920, 0x820, "\x1B$BF|K\\\x1B(Ja"},
+      // 7-bit text that is no ASCII text, or ASCII text to such an
+      // encoding, is converted (bytes from Python's cp037 codec).
+      {"A b", kEncodingASCII, 0xC01, "\xC1\x40\x82"},
+      {"\x40\x4B", 0xC01, kEncodingUTF8, " ."},
   };
   for (const auto& c : cases) {
     QUORstring converted = ConvertStringEncoding(Text(c.source, c.from), c.to);
@@ -174,8 +199,6 @@ TEST(ConvertStringEncoding, CacheNoticesARelabelledSource) {
 TEST(ConvertStringEncoding, FailuresGiveTheEmptyString) {
   EXPECT_EQ(ConvertStringEncoding(Text("\xE9", 0xFFFF0000 + 12345), kEncodingUTF8).Length(), 0u);
   EXPECT_EQ(ConvertStringEncoding(Text("\xE9", kCP1252), 0x7777).Length(), 0u);
-  // EUC-JP has a number but no system conversion.
-  EXPECT_EQ(ConvertStringEncoding(Text("\xC6\xFC", 0x920), kEncodingUTF8).Length(), 0u);
   // A single byte cannot be UTF-16 text.
   EXPECT_EQ(ConvertStringEncoding(Text("x", kEncodingUTF16), kEncodingUTF8).Length(), 0u);
 }
