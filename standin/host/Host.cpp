@@ -3,6 +3,7 @@
 #include "standin/host/Host.h"
 
 #include "standin/host/HostState.h"
+#include "standin/win32/Win32Control.h"
 
 #include <dlfcn.h>
 
@@ -13,6 +14,7 @@ namespace standin {
 namespace {
 
 Host* gCurrent = nullptr;
+constexpr unsigned kDefaultSystemCodePage = 1252;
 
 using PluginMain = void (*)(PluginEntryResolver resolver);
 
@@ -28,12 +30,18 @@ Host::Host() : mState(std::make_unique<State>()) {
     std::abort();
   }
   gCurrent = this;
+  win32standin::SetAnsiCodePage(kDefaultSystemCodePage);
+  win32standin::SetMessageBoxHook([state = mState.get()](const char* text, const char* caption,
+                                                         UINT) {
+    state->messageBoxes.push_back({text ? text : "", caption ? caption : ""});
+  });
 }
 
 Host::~Host() {
   ClearRaisedExceptions();
   mState->objects.DestroyAll();
   for (auto it = mState->libraries.rbegin(); it != mState->libraries.rend(); ++it) dlclose(*it);
+  win32standin::SetMessageBoxHook(nullptr);
   gCurrent = nullptr;
 }
 
@@ -52,6 +60,7 @@ void Host::SetYieldHandler(std::function<void()> handler) {
   mState->yieldHandler = std::move(handler);
 }
 void Host::SetBuildStringEncoding(uint32_t encoding) { mState->buildStringEncoding = encoding; }
+void Host::SetSystemCodePage(unsigned codePage) { win32standin::SetAnsiCodePage(codePage); }
 double Host::HostVersion() const { return mState->version; }
 
 int Host::ResolverAsks(const std::string& name) const {
@@ -187,6 +196,8 @@ void Host::ClearRaisedExceptions() {
 }
 
 int Host::YieldCount() const { return mState->yields; }
+
+const std::vector<MessageBoxShown>& Host::MessageBoxes() const { return mState->messageBoxes; }
 
 QUORstringRecord* Host::BuildString(std::string_view bytes, uint32_t encoding) {
   return mState->strings.Build(bytes.data(), static_cast<uint32_t>(bytes.size()), encoding);

@@ -18,6 +18,11 @@
 
 namespace standin {
 
+struct MessageBoxShown {
+  std::string text;
+  std::string caption;
+};
+
 class Host {
  public:
   Host();  // becomes the current host; there is one at a time
@@ -27,12 +32,14 @@ class Host {
 
   static Host& Current();
 
-  // Settings. Defaults: version 2006.05, not in runtime, every service.
+  // Settings. Defaults: version 2006.05, not in runtime, every service,
+  // system code page 1252.
   void SetHostVersion(double version);
   void SetInRuntime(bool inRuntime);
   void RemoveService(const std::string& name);  // the resolver then answers null
   void SetYieldHandler(std::function<void()> handler);
   void SetBuildStringEncoding(uint32_t encoding);  // default UTF-8
+  void SetSystemCodePage(unsigned codePage);        // what GetACP answers
   int ResolverAsks(const std::string& name) const;  // how often a plug-in asked
   double HostVersion() const;
 
@@ -86,6 +93,10 @@ class Host {
 
   int YieldCount() const;
 
+  // Message boxes the Windows stand-in was asked to show while this host
+  // was current (they go nowhere else).
+  const std::vector<MessageBoxShown>& MessageBoxes() const;
+
   // Host strings.
   QUORstringRecord* BuildString(std::string_view bytes, uint32_t encoding = kEncodingUTF8);
   void LockString(QUORstringRecord* string);
@@ -93,6 +104,7 @@ class Host {
   size_t LiveStringCount() const;
   static std::string StringBytes(const QUORstringRecord* string);
 
+  // What the host holds; the stand-in's own services reach it through here.
   struct State;
   State& state() { return *mState; }
 

@@ -33,6 +33,7 @@ struct Host::State {
   ClassRegistry classes;
   ObjectStore objects{classes};
   std::vector<void*> raisedExceptions;
+  std::vector<MessageBoxShown> messageBoxes;
 };
 
 // The resolver handed to plug-ins: answers from the current host.

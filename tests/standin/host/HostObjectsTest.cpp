@@ -2,6 +2,7 @@
 // constructors and destructors, event handlers, raised exceptions, the yield
 // and the resolver's settings.
 #include "HostServiceAccess.h"
+#include "standin/win32/Win32.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -168,6 +169,17 @@ TEST(HostSettings, YieldCallsTheTestsCallback) {
   yield();
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(host.YieldCount(), 2);
+}
+
+TEST(HostSettings, MessageBoxesAreCapturedAndTheSystemPageIsASetting) {
+  standin::Host host;
+  MessageBoxA(nullptr, "x == 0\rfile.cpp line 3", "Assertion failed", 0);
+  ASSERT_EQ(host.MessageBoxes().size(), 1u);
+  EXPECT_EQ(host.MessageBoxes()[0].caption, "Assertion failed");
+  EXPECT_EQ(host.MessageBoxes()[0].text, "x == 0\rfile.cpp line 3");
+  EXPECT_EQ(GetACP(), 1252u);
+  host.SetSystemCodePage(932);
+  EXPECT_EQ(GetACP(), 932u);
 }
 
 }  // namespace
