@@ -7,12 +7,9 @@
 namespace standin {
 namespace {
 
-struct ObjectHead {
-  int32_t refCount;
-  const void* definition;
-};
-
-ObjectHead* Head(void* object) { return static_cast<ObjectHead*>(object); }
+// The stand-in keeps an object's reference count in the head's host word.
+HostObjectHead* Head(void* object) { return static_cast<HostObjectHead*>(object); }
+const HostObjectHead* Head(const void* object) { return static_cast<const HostObjectHead*>(object); }
 
 using ControlCallback = void (*)(void* instance);
 
@@ -34,7 +31,7 @@ ObjectStore::~ObjectStore() { DestroyAll(); }
 void* ObjectStore::New(const ClassInfo& info) {
   void* object = std::calloc(1, info.dataOffset + info.dataSize);
   if (!object) return nullptr;
-  Head(object)->refCount = 1;
+  Head(object)->hostWord0 = 1;
   Head(object)->definition = info.definition;
   mLive.insert(object);
   if (info.isControl) {
@@ -47,11 +44,11 @@ void* ObjectStore::New(const ClassInfo& info) {
 }
 
 void ObjectStore::Lock(void* object) {
-  if (IsLive(object)) ++Head(object)->refCount;
+  if (IsLive(object)) ++Head(object)->hostWord0;
 }
 
 void ObjectStore::Unlock(void* object) {
-  if (IsLive(object) && --Head(object)->refCount == 0) Destroy(object);
+  if (IsLive(object) && --Head(object)->hostWord0 == 0) Destroy(object);
 }
 
 void ObjectStore::Destroy(void* object) {
@@ -74,12 +71,12 @@ void ObjectStore::DestroyAll() {
 }
 
 int32_t ObjectStore::RefCount(const void* object) const {
-  return IsLive(object) ? static_cast<const ObjectHead*>(object)->refCount : 0;
+  return IsLive(object) ? static_cast<int32_t>(Head(object)->hostWord0) : 0;
 }
 
 const ClassInfo* ObjectStore::ClassOf(const void* object) const {
   if (!IsLive(object)) return nullptr;
-  return mClasses.FindByDefinition(static_cast<const ObjectHead*>(object)->definition);
+  return mClasses.FindByDefinition(Head(object)->definition);
 }
 
 void ObjectStore::SetHandler(void* object, uint32_t eventWord, PluginCode handler) {
