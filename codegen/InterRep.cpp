@@ -1,0 +1,147 @@
+// Constant values, operands, lines and code lists of the intermediate code.
+#include "codegen/InterRep.h"
+
+#include <cstring>
+
+#include "engine/EngineAssert.h"
+#include "engine/utility.h"
+
+const ConstantValue kEmptyConstantValue;
+TacAddr* nilTacAddr = nullptr;
+
+ConstantValue::ConstantValue(int32_t value) : uSInt32(value) {}
+
+ConstantValue::ConstantValue(uint32_t lowWord, uint32_t highWord)
+    : uSInt32(static_cast<int32_t>(lowWord)), uHighWord(highWord) {}
+
+ConstantValue::ConstantValue(double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  uSInt32 = static_cast<int32_t>(static_cast<uint32_t>(bits));
+  uHighWord = static_cast<uint32_t>(bits >> 32);
+}
+
+int64_t ConstantValue::AsInt64() const {
+  return static_cast<int64_t>((static_cast<uint64_t>(uHighWord) << 32) |
+                              static_cast<uint32_t>(uSInt32));
+}
+
+float ConstantValue::AsReal32() const {
+  float value;
+  std::memcpy(&value, &uSInt32, sizeof value);
+  return value;
+}
+
+double ConstantValue::AsReal64() const {
+  uint64_t bits = static_cast<uint64_t>(AsInt64());
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+QUORstring ConstantValue::FormatConstant(const DataType& type) const {
+  switch (type.GetMainType()) {
+    case kBooleanType:
+      return QUORstring(uSInt32 == 1 ? "True" : "False");
+    case kSInt32Type:
+      return IntegerToString(uSInt32);
+    case kReal32Type:
+      return DoubleToString(AsReal32(), false);
+    case kReal64Type:
+      return DoubleToString(AsReal64(), false);
+    case kStringType:
+      return QUORstring("\"") + uString + QUORstring("\"");
+    case kColorType:
+      return QUORstring("&c") + HexString8(static_cast<uint32_t>(uSInt32));
+    case kVariantType:
+    case kObjectType:
+    case kNilType:
+      ENGINE_ASSERT(0 == uSInt32);
+      return QUORstring("Nil");
+    default:
+      return QUORstring();
+  }
+}
+
+const ConstantValue& TacAddr::GetValue() const {
+  ENGINE_ASSERT(0);
+  return kEmptyConstantValue;
+}
+
+int32_t TacAddr::GetOffset() const {
+  ENGINE_ASSERT(0);
+  return 0;
+}
+
+uint8_t TacAddr::GetStorageClass() const {
+  ENGINE_ASSERT(0);
+  return 0;
+}
+
+const QUORstring& TacAddr::GetName() const {
+  static const QUORstring sNoName;
+  ENGINE_ASSERT(0);
+  return sNoName;
+}
+
+const char* TacOpName(uint8_t op) {
+  static const char* const sNames[kQtyTacOps] = {
+#define TAC_OP(number, name) #name,
+#include "codegen/TacOps.def"
+  };
+  if (!ENGINE_ASSERT(op < kQtyTacOps)) return "?";
+  return sNames[op];
+}
+
+CodeList::~CodeList() {
+  TacLine* line = mHead;
+  while (line != nullptr) {
+    TacLine* next = line->next;
+    delete line;
+    line = next;
+  }
+}
+
+void CodeList::Link(TacLine* line) {
+  line->next = nullptr;
+  if (mTail == nullptr) {
+    mHead = line;
+  } else {
+    mTail->next = line;
+  }
+  mTail = line;
+}
+
+void CodeList::AddLine(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result, uint32_t sourceLine) {
+  bool placesSet = ENGINE_ASSERT(opA != nullptr) & ENGINE_ASSERT(opB != nullptr) &
+                   ENGINE_ASSERT(result != nullptr);
+  if (!placesSet) return;
+  Link(new TacLine{op, opA, opB, result, sourceLine, nullptr});
+}
+
+void CodeList::AddLineCopy(const TacLine& line) { Link(new TacLine(line)); }
+
+void CodeList::Append(CodeList& other) {
+  if (other.mHead == nullptr) return;
+  if (mTail == nullptr) {
+    mHead = other.mHead;
+  } else {
+    mTail->next = other.mHead;
+  }
+  mTail = other.mTail;
+  other.mHead = nullptr;
+  other.mTail = nullptr;
+}
+
+CodeIterator::CodeIterator(const CodeList* target) : mTarget(target) { ENGINE_ASSERT(target); }
+
+bool CodeIterator::Next() {
+  if (mTarget == nullptr) return false;
+  if (!mStarted) {
+    mStarted = true;
+    mCurrent = mTarget->Head();
+  } else if (mCurrent != nullptr) {
+    mCurrent = mCurrent->next;
+  }
+  return mCurrent != nullptr;
+}

@@ -1,0 +1,138 @@
+// The three-address intermediate code: constant values, operands, lines,
+// code lists and their iterator. Everything that produces code builds these;
+// the code generators walk them line by line.
+#pragma once
+
+#include <cstdint>
+
+#include "declarations/datatypes.h"
+#include "engine/QUORstring.h"
+
+// The value of a constant operand. 32-bit values live in uSInt32 alone;
+// 64-bit integers, Currency and Double use both words (low word first).
+struct ConstantValue {
+  int32_t uSInt32 = 0;
+  uint32_t uHighWord = 0;
+  QUORstring uString;
+
+  ConstantValue() = default;
+  explicit ConstantValue(int32_t value);
+  ConstantValue(uint32_t lowWord, uint32_t highWord);
+  explicit ConstantValue(double value);
+
+  int64_t AsInt64() const;
+  float AsReal32() const;
+  double AsReal64() const;
+
+  // The value as source text for the given type.
+  QUORstring FormatConstant(const DataType& type) const;
+};
+
+// Both words 0 and no text: the value of Nil and of values without a constant.
+extern const ConstantValue kEmptyConstantValue;
+
+enum StorageClass : uint8_t {
+  kGlobalDataStorage = 0,  // a global or static datum, bound by name at link time
+  kStackDataStorage = 1,   // a local at frame pointer - (offset + storage size)
+  kObjectDataStorage = 2,  // a field: object base + field base offset + offset
+};
+
+// An operand. Operands are compared by identity; the kinds answer only the
+// queries that apply to them, the others report and answer a neutral value.
+class TacAddr {
+ public:
+  explicit TacAddr(const DataType& type) : mType(type) {}
+  virtual ~TacAddr() = default;
+  TacAddr(const TacAddr&) = delete;
+  TacAddr& operator=(const TacAddr&) = delete;
+
+  virtual bool IsConstant() const = 0;
+  virtual const ConstantValue& GetValue() const;
+  virtual int32_t GetOffset() const;
+  virtual uint8_t GetStorageClass() const;
+  virtual const QUORstring& GetName() const;
+
+  DataType mType;
+};
+
+class TacConstant : public TacAddr {
+ public:
+  TacConstant(const DataType& type, const ConstantValue& value) : TacAddr(type), mValue(value) {}
+  bool IsConstant() const override { return true; }
+  const ConstantValue& GetValue() const override { return mValue; }
+
+  ConstantValue mValue;
+};
+
+class TacVariable : public TacAddr {
+ public:
+  TacVariable(const DataType& type, uint8_t storageClass, const QUORstring& name, int32_t offset)
+      : TacAddr(type), mStorageClass(storageClass), mName(name), mOffset(offset) {}
+  bool IsConstant() const override { return false; }
+  int32_t GetOffset() const override { return mOffset; }
+  uint8_t GetStorageClass() const override { return mStorageClass; }
+  const QUORstring& GetName() const override { return mName; }
+
+  uint8_t mStorageClass;
+  QUORstring mName;
+  int32_t mOffset;
+};
+
+// The operand of every empty place of a line; made by the first parse start
+// and kept for the life of the process.
+extern TacAddr* nilTacAddr;
+
+enum TacOp : uint8_t {
+#define TAC_OP(number, name) name = number,
+#include "codegen/TacOps.def"
+};
+constexpr int kQtyTacOps = 50;
+
+// The operation's name as written in golden texts and reports.
+const char* TacOpName(uint8_t op);
+
+// One line of code. No place is ever null: empty places hold nilTacAddr.
+struct TacLine {
+  uint8_t op;
+  TacAddr* opA;
+  TacAddr* opB;
+  TacAddr* result;
+  uint32_t sourceLine;
+  TacLine* next;
+};
+
+// Owns a singly linked chain of lines; appends and joins in constant time.
+class CodeList {
+ public:
+  CodeList() = default;
+  virtual ~CodeList();
+  CodeList(const CodeList&) = delete;
+  CodeList& operator=(const CodeList&) = delete;
+
+  void AddLine(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result, uint32_t sourceLine);
+  void AddLineCopy(const TacLine& line);
+  // Moves every line of the other list to the end of this one.
+  void Append(CodeList& other);
+
+  TacLine* Head() const { return mHead; }
+  TacLine* Tail() const { return mTail; }
+
+ private:
+  void Link(TacLine* line);
+
+  TacLine* mHead = nullptr;
+  TacLine* mTail = nullptr;
+};
+
+// Forward walk over a code list: call Next until it answers false.
+class CodeIterator {
+ public:
+  explicit CodeIterator(const CodeList* target);
+  bool Next();
+  TacLine* Current() const { return mCurrent; }
+
+ private:
+  const CodeList* mTarget;
+  TacLine* mCurrent = nullptr;
+  bool mStarted = false;
+};

@@ -1,0 +1,28 @@
+// The intrinsic table: the numbers by which generated code reaches the
+// run-time entries, their link names and one shared operand per number.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/QUORstring.h"
+#include "engine/SimpleVector.h"
+
+class TacAddr;
+
+enum IntrinsicID : int32_t {
+  kNoIntrinsic = 0,
+#define INTRINSIC(number, linkName) kIntrinsic##linkName = number,
+#include "codegen/Intrinsics.def"
+  kQtyIntrinsics
+};
+static_assert(kQtyIntrinsics == 139, "the intrinsic numbering is an interface");
+
+// The Int32 constant operand of an intrinsic number, made on first request
+// and shared by every compilation; it belongs to no operand pool.
+TacAddr* GetIntrinsic(int32_t intrinsicEnum);
+
+// The entries that take a variable number of arguments.
+bool IsArrayCreationIntrinsic(int32_t intrinsicEnum);
+
+// The link names indexed by number (entry 0 empty), built on first call.
+const SimpleVector<QUORstring>& InitIntrinsicNames();

@@ -1,0 +1,41 @@
+// The operand pool: makes and owns the constant operands of a compilation,
+// sharing one operand per Int32 value, per UInt32 value and per string text
+// so that operands compare by identity.
+#pragma once
+
+#include <cstdint>
+
+#include "codegen/InterRep.h"
+#include "engine/SimpleVector.h"
+#include "engine/stringmap.h"
+
+class OperandPool {
+ public:
+  OperandPool() = default;
+  virtual ~OperandPool();
+  OperandPool(const OperandPool&) = delete;
+  OperandPool& operator=(const OperandPool&) = delete;
+
+  // A 64-bit integer given as its two words, of an integer main type 6 to 9;
+  // Int32 and UInt32 constants are shared, 64-bit ones are made anew.
+  TacConstant* IntegerConstant(uint32_t lowWord, uint32_t highWord, uint8_t mainType);
+  TacConstant* StringConstant(const QUORstring& text);
+  // Built-in Int32, String and Boolean constants are shared (Booleans are
+  // the process-wide gTrue and gFalse); every other constant is made anew.
+  TacAddr* Constant(const ConstantValue& value, const DataType& type);
+
+ protected:
+  template <class Operand>
+  Operand* Keep(Operand* operand) {
+    mPooledOperands.Append(operand);
+    return operand;
+  }
+
+ private:
+  TacConstant* SharedWordConstant(PointerMap<TacConstant*>& cache, uint32_t value, uint8_t mainType);
+
+  SimpleVector<TacAddr*> mPooledOperands;
+  PointerMap<TacConstant*> mInt32Constants;
+  PointerMap<TacConstant*> mUInt32Constants;
+  NameMap<TacConstant*> mStringConstants{256};
+};

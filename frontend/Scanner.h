@@ -1,0 +1,76 @@
+// The scanner: turns a script's source text into the token codes that the
+// declaration miner and the parser read one at a time, each with its value.
+// Its state is process-wide; one text is scanned at a time.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/QUORstring.h"
+#include "frontend/SourceRange.h"
+
+class TacAddr;
+
+enum TokenCode : int32_t {
+  kEndOfTextToken = -1,
+#define KEYWORD(code, text, constant) constant = code,
+#include "frontend/Keywords.def"
+  // An identifier, number or directive word longer than the token buffer;
+  // no grammar rule accepts it, so it is reported as a syntax error.
+  kOverlongToken = 348,
+  kIdentifierToken = 350,
+  kIntegerToken = 351,  // decimal, hexadecimal, octal and base-2 literals
+  kStringToken = 352,
+  kAssignToken = 353,  // "=" at the start of a statement, after one name
+  kGreaterEqualToken = 354,
+  kLessEqualToken = 355,
+  kNotEqualToken = 356,
+  kRealToken = 359,
+  kEndOfLineToken = 360,
+  kUnterminatedStringToken = 361,
+  kColorToken = 362,
+  kLineContinuationToken = 363,  // a lone "_" not followed by the end of the line
+};
+
+// The value delivered with the token read last: an identifier's name, or a
+// literal's constant operand, with the token's source range. Other tokens
+// carry the placeholder (neither name nor operand).
+struct TokenValue {
+  bool isIdentifier = false;
+  QUORstring name;
+  TacAddr* operand = nullptr;
+  SourceRange range;
+};
+
+// The process-wide scanner state; look-ahead saves and restores exactly this.
+struct ScannerState {
+  const char* mText;        // NUL-terminated source text, not owned
+  int32_t mPosition;        // index of the next character
+  uint8_t mAtLineStart;     // set at the start and after each end of line
+  int32_t mLine;            // lines ended so far
+  int32_t mTokenLine;       // mLine when the current token began
+  int32_t mLineStart;       // index of the current line's first character
+  uint8_t mStatementStart;  // the statement can still be an assignment
+  int32_t mParenDepth;      // "(" minus ")" since the end of the last line
+  int32_t mLeadingNames;    // names at the start of the statement
+  int32_t mLineCount;       // line feeds in the whole text
+};
+
+constexpr uint32_t kTokenTextSize = 2048;
+
+// Points the scanner at a text, which must stay valid while it is scanned.
+void StartScanning(const char* text);
+int32_t NextToken();
+const TokenValue& CurrentTokenValue();
+// The text of the last identifier, number or directive word (and of the
+// last ",", "=", "(", ")" or end of line).
+const char* CurrentTokenText();
+
+int32_t CurrentLine();
+int32_t SourceLineCount();
+
+bool PeekEndOfLine();
+void SkipRestOfLine();
+// Skips a branch that is not compiled; with onlyToEndIf set, up to the
+// matching "#endif" only.
+void SkipConditionalText(bool onlyToEndIf);
+void SkipToEndOfLine();

@@ -1,0 +1,27 @@
+// The values of the scanner's literal tokens: constant operands made in the
+// current operand pool (the compile context, or a pool of the scanner's own
+// while no compilation is under way).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/QUORstring.h"
+
+class OperandPool;
+class TacAddr;
+
+OperandPool& CurrentOperandPool();
+
+// Digits accumulated modulo 2^64: Int32 when the signed value fits, else Int64.
+TacAddr* DecimalLiteral(uint64_t value);
+// &H, &O and &B literals: UInt32 when the high word is 0, else UInt64.
+TacAddr* RadixLiteral(uint64_t value);
+TacAddr* RealLiteral(const char* text);
+TacAddr* ColorLiteral(uint32_t value);
+TacAddr* BooleanLiteral(bool value);
+TacAddr* StringLiteral(const char* bytes, uint32_t length);
+// A literal written with a backslash before its opening quote: its escapes
+// are replaced by the bytes they stand for.
+TacAddr* EscapedStringLiteral(const char* bytes, uint32_t length);
+
+QUORstring IdentifierName(const char* text);

@@ -1,0 +1,36 @@
+// The compile context: GoTo label constants and named storage operands.
+#include "frontend/SrcContext.h"
+
+#include "frontend/ParseStart.h"
+
+SrcContext::~SrcContext() {
+  if (gContext == this) gContext = nullptr;
+  for (uint32_t i = 0; i < mLabelNameConstants.size(); ++i) delete mLabelNameConstants[i];
+}
+
+TacConstant* SrcContext::NameIndexConstant(const QUORstring& name) {
+  for (uint32_t i = 0; i < mLabelNames.size(); ++i) {
+    if (mLabelNames[i].Compare(name) == 0) return mLabelNameConstants[i];
+  }
+  mLabelNames.Append(name);
+  TacConstant* label = new TacConstant(DataType(kSInt32Type), ConstantValue(mNextLabel++));
+  mLabelNameConstants.Append(label);
+  return label;
+}
+
+TacVariable* SrcContext::NamedStorage(stringmap<TacVariable*>& cache, const DataType& type, uint8_t storageClass,
+                                      const QUORstring& name, int32_t offset) {
+  TacVariable* operand = nullptr;
+  if (cache.GetEntry(name, &operand)) return operand;
+  operand = Keep(new TacVariable(type, storageClass, name, offset));
+  cache.SetEntry(name, operand);
+  return operand;
+}
+
+TacVariable* SrcContext::FieldAddr(const DataType& type, const QUORstring& name, int32_t offset) {
+  return NamedStorage(mFieldAddrs, type, kObjectDataStorage, name, offset);
+}
+
+TacVariable* SrcContext::GlobalAddr(const DataType& type, const QUORstring& name) {
+  return NamedStorage(mGlobalAddrs, type, kGlobalDataStorage, name, 0);
+}

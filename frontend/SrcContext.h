@@ -1,0 +1,55 @@
+// The compile context: the state of one compilation beyond the scanner's,
+// reached through gContext while a source is mined and parsed. Grammar
+// actions and the compilers read and write its members directly.
+#pragma once
+
+#include <cstdint>
+
+#include "codegen/InterRep.h"
+#include "engine/QUORstring.h"
+#include "engine/SimpleVector.h"
+#include "engine/stringmap.h"
+#include "frontend/LabelStack.h"
+#include "frontend/OperandPool.h"
+#include "frontend/PragmaOptions.h"
+
+class CompileErrorListener;
+
+class SrcContext : public OperandPool {
+ public:
+  SrcContext() = default;
+  ~SrcContext() override;
+
+  // The label operand of a GoTo label name (case-blind); its number comes
+  // from the same counter as every other label.
+  TacConstant* NameIndexConstant(const QUORstring& name);
+
+  // A field of the current object, shared per name (case-blind): the first
+  // type and offset given for a name stay.
+  TacVariable* FieldAddr(const DataType& type, const QUORstring& name, int32_t offset);
+  // A global, shared per name the same way.
+  TacVariable* GlobalAddr(const DataType& type, const QUORstring& name);
+
+  CompileErrorListener* mErrorListener = nullptr;  // not owned; null: errors only set mHadError
+  LabelStack mContinueLabelStack;
+  LabelStack mExitLabelStack;
+  PragmaOptions mOptions;
+  SimpleVector<PragmaOptions> mOptionStack;
+  uint8_t mMethodsOnly = 0;
+  uint8_t mTargetBigEndian = 0;
+  stringmap<QUORstring> mInitializerMap{256};
+  stringmap<QUORstring> mFinalizerMap{256};
+  uint8_t mTargetNotMachO = 0;
+  uint32_t mIfDepth = 0;
+  SimpleVector<uint8_t> mIfTaken;
+  uint8_t mHadError = 0;
+  int32_t mNextLabel = 1;
+  SimpleVector<QUORstring> mLabelNames;
+  SimpleVector<TacConstant*> mLabelNameConstants;
+  stringmap<TacVariable*> mFieldAddrs{256};
+  stringmap<TacVariable*> mGlobalAddrs{256};
+
+ private:
+  TacVariable* NamedStorage(stringmap<TacVariable*>& cache, const DataType& type, uint8_t storageClass,
+                            const QUORstring& name, int32_t offset);
+};

@@ -1,0 +1,62 @@
+// Sharing and ownership of pooled operands.
+#include "frontend/OperandPool.h"
+
+#include <gtest/gtest.h>
+
+#include "frontend/ParseStart.h"
+#include "support/AssertionCapture.h"
+
+namespace {
+
+QUORstring Utf8(const char* text) {
+  QUORstring s(text);
+  s.SetEncoding(kEncodingUTF8);
+  return s;
+}
+
+TEST(OperandPool, Int32AndUInt32ConstantsAreSharedPerValueAndKind) {
+  OperandPool pool;
+  TacConstant* a = pool.IntegerConstant(7, 0, kSInt32Type);
+  EXPECT_EQ(a, pool.IntegerConstant(7, 0, kSInt32Type));
+  TacConstant* u = pool.IntegerConstant(7, 0, kUInt32Type);
+  EXPECT_NE(u, a);
+  EXPECT_EQ(u, pool.IntegerConstant(7, 0, kUInt32Type));
+  EXPECT_EQ(u->mType.GetMainType(), kUInt32Type);
+  TacConstant* wide = pool.IntegerConstant(7, 0, kSInt64Type);
+  EXPECT_NE(wide, pool.IntegerConstant(7, 0, kSInt64Type));
+  TacConstant* big = pool.IntegerConstant(1, 2, kUInt64Type);
+  EXPECT_EQ(big->GetValue().uHighWord, 2u);
+}
+
+TEST(OperandPool, UnknownIntegerTypeIsReportedAndGivesNoOperand) {
+  OperandPool pool;
+  AssertionCapture capture;
+  EXPECT_EQ(pool.IntegerConstant(1, 0, kReal64Type), nullptr);
+  EXPECT_EQ(capture.Messages(), std::vector<std::string>{"failed assertion: \runknown integer type"});
+}
+
+TEST(OperandPool, StringConstantsAreSharedPerExactText) {
+  OperandPool pool;
+  TacConstant* abc = pool.StringConstant(QUORstring("abc"));
+  EXPECT_NE(abc, pool.StringConstant(QUORstring("ABC")));
+  EXPECT_EQ(abc, pool.StringConstant(Utf8("abc")));
+  EXPECT_EQ(abc->mType.GetMainType(), kStringType);
+}
+
+TEST(OperandPool, ConstantSharesInt32StringAndBooleanOnly) {
+  MakeSharedOperands();
+  OperandPool pool;
+  EXPECT_EQ(pool.Constant(ConstantValue(5), DataType(kBooleanType)), gTrue);
+  EXPECT_EQ(pool.Constant(ConstantValue(0), DataType(kBooleanType)), gFalse);
+  EXPECT_EQ(pool.Constant(ConstantValue(-3), DataType(kSInt32Type)),
+            pool.IntegerConstant(static_cast<uint32_t>(-3), ~0u, kSInt32Type));
+  ConstantValue text;
+  text.uString = QUORstring("t");
+  EXPECT_EQ(pool.Constant(text, DataType(kStringType)), pool.StringConstant(QUORstring("t")));
+  EXPECT_NE(pool.Constant(ConstantValue(9), DataType(kUInt32Type)),
+            pool.Constant(ConstantValue(9), DataType(kUInt32Type)));
+  EXPECT_NE(pool.Constant(ConstantValue(1.5), DataType(kReal64Type)),
+            pool.Constant(ConstantValue(1.5), DataType(kReal64Type)));
+}
+
+}  // namespace

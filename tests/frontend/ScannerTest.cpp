@@ -1,0 +1,283 @@
+// Token rules of the scanner: source fragments against token streams, the
+// line bookkeeping, look-ahead and the skipping of conditional text.
+#include "frontend/Scanner.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ScanText.h"
+#include "support/AssertionCapture.h"
+
+namespace {
+
+struct Case {
+  const char* source;
+  const char* tokens;
+};
+
+void ExpectStreams(const Case* cases, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    EXPECT_EQ(ScanText(cases[i].source), cases[i].tokens) << "source: " << cases[i].source;
+  }
+}
+
+TEST(Scanner, AssignmentTokenOnlyAfterOneLeadingName) {
+  const Case cases[] = {
+      {"a = 1", "id:a := int"},
+      {"a.b(2).c = 3", "id:a . id:b ( int ) . id:c := int"},
+      {"Self.x = 1", "Self . id:x := int"},
+      {"Me.x = 1", "Me . id:x := int"},
+      {"x(1, 2) = 3", "id:x ( int , int ) := int"},
+      {"If c Then a = 1 Else b = 2", "If id:c Then id:a := int Else id:b := int"},
+      {"If a = 1 Then b = 2", "If id:a = int Then id:b := int"},
+      {"If a = b Then", "If id:a = id:b Then"},
+      {"Dim x As Integer = 5", "Dim id:x As id:Integer = int"},
+      {"a + b = c", "id:a + id:b = id:c"},
+      {"a = b = c", "id:a := id:b = id:c"},
+      {"a b = 1", "id:a id:b = int"},
+      {"For i = 1 To 3", "For id:i = int To int"},
+      {"a(1).b = 2", "id:a ( int ) . id:b := int"},
+      {"a = 1\nb = 2", "id:a := int EOL id:b := int"},
+      {"x, y = 1", "id:x , id:y = int"},
+      {"\"s\" = 1", "str = int"},
+      {"#if x = 1", "#if id:x = int"},
+      {"(a) = 1", "( id:a ) = int"},
+  };
+  ExpectStreams(cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST(Scanner, KeywordsIgnoreCaseAndIdentifiersKeepTheirText) {
+  const Case cases[] = {
+      {"IF if If", "If If If"},
+      {"ifx", "id:ifx"},
+      {"xor Xor XOR", "Xor Xor Xor"},
+      {"_a a_1 ~t", "id:_a id:a_1 id:~t"},
+      {"a~b", "id:a id:~b"},
+      {"\xC3\xA9t\xC3\xA9", "id:\xC3\xA9t\xC3\xA9"},
+      {"True False", "True False"},
+      {"End Sub", "End Sub"},
+  };
+  ExpectStreams(cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST(Scanner, EveryKeywordOfTheTableHasItsCode) {
+#define KEYWORD(code, text, constant)                                \
+  if (text[0] != '#' && code != kRemKeyword) {                       \
+    StartScanning(text);                                             \
+    EXPECT_EQ(NextToken(), code) << text;                            \
+  }
+#include "frontend/Keywords.def"
+  StartScanning("Rem");
+  EXPECT_EQ(NextToken(), kEndOfTextToken) << "Rem starts a comment";
+}
+
+TEST(Scanner, OperatorsAndCharacters) {
+  const Case cases[] = {
+      {">= <= <> > < =", ">= <= <> > < ="},
+      {"a>=b", "id:a >= id:b"},
+      {"+ - * / \\ ^ : & #", "+ - * / \\ ^ : & #"},
+      {"\f", "\f"},
+      {"a.b", "id:a . id:b"},
+  };
+  ExpectStreams(cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST(Scanner, NumbersAndTheirTokens) {
+  const Case cases[] = {
+      {"1 2147483647 2147483648", "int int int"},
+      {"1. 1e 1e+ 1.5E-3", "real real real real"},
+      {".5", "real"},
+      {".5e3", "real id:e3"},
+      {"1.e5", "real"},
+      {"&H10 &o777 &B101 &h", "int int int int"},
+      {"&H1G", "int id:G"},
+      {"&B102", "int int"},
+      {"&c00FF00 &c12345678", "color color int"},
+      {"&x", "& id:x"},
+      {"1x", "int id:x"},
+  };
+  ExpectStreams(cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST(Scanner, StringLiterals) {
+  const Case cases[] = {
+      {"\"a\"\"b\"", "str"},
+      {"\"\"", "str"},
+      {"\"abc", "unterm"},
+      {"\"abc\ndef", "unterm EOL id:def"},
+      {"\"ab\rc\"", "unterm EOL id:c unterm"},
+      {"\\\"a\\\"b\"", "str"},
+      {"\\\"runs to the end", "str"},
+      {"\\x", "\\ id:x"},
+  };
+  ExpectStreams(cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST(Scanner, DirectiveWords) {
+  const Case cases[] = {
+      {"#IF", "#if"},
+      {"#ELSEIF #elseif", "#ElseIf #ElseIf"},
+      {"#else #endif #pragma", "#else #endif #pragma"},
+      {"#Bad #tag # x", "# # # id:x"},
+      {"#if1", "#"},
+  };
+  ExpectStreams(cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST(Scanner, BlankAndCommentLinesCollapseToOneEndOfLine) {
+  const Case cases[] = {
+      {"a\n\n\n' note\n// more\nb", "id:a EOL id:b"},
+      {"\n\n  \na", "id:a"},
+      {"a ' comment\nb", "id:a EOL id:b"},
+      {"a Rem comment\nb", "id:a EOL id:b"},
+      {"a // c", "id:a"},
+      {"a\r\nb\n\rc", "id:a EOL id:b EOL id:c"},
+      {"a\n", "id:a EOL"},
+  };
+  ExpectStreams(cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST(Scanner, LineContinuation) {
+  const Case cases[] = {
+      {"x = 1 _\n+ 2", "id:x := int + int"},
+      {"x _ y", "id:x _ id:y"},
+      {"x = _ ' note\n1", "id:x := int"},
+      {"x = 1 _", "id:x := int _"},
+      {"_", "_"},
+      {"x = _\r\n  y", "id:x := id:y"},
+  };
+  ExpectStreams(cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST(Scanner, ContinuationAdvancesTheCurrentLine) {
+  StartScanning("x = 1 _\n+ 2");
+  for (int i = 0; i < 3; ++i) NextToken();
+  EXPECT_EQ(CurrentLine(), 0);
+  EXPECT_EQ(NextToken(), '+');
+  EXPECT_EQ(CurrentLine(), 1);
+}
+
+TEST(Scanner, LinesAndSourceLineCount) {
+  StartScanning("a\r\nb\n\rc\rd\n");
+  EXPECT_EQ(SourceLineCount(), 3);  // line feeds only
+  int32_t lines[4];
+  for (int32_t& line : lines) {
+    while (NextToken() == kEndOfLineToken) {
+    }
+    line = CurrentLine();
+  }
+  EXPECT_EQ(lines[0], 0);
+  EXPECT_EQ(lines[1], 1);
+  EXPECT_EQ(lines[2], 3);  // a line feed followed by a carriage return ends two lines
+  EXPECT_EQ(lines[3], 4);
+}
+
+TEST(Scanner, EscapedStringSpanningLinesKeepsLaterLineNumbers) {
+  StartScanning("s = \\\"one\ntwo\"\nx");
+  EXPECT_EQ(NextToken(), kIdentifierToken);
+  EXPECT_EQ(NextToken(), kAssignToken);
+  EXPECT_EQ(NextToken(), kStringToken);
+  EXPECT_EQ(NextToken(), kEndOfLineToken);
+  EXPECT_EQ(NextToken(), kIdentifierToken);
+  EXPECT_EQ(CurrentLine(), 2);
+}
+
+TEST(Scanner, EndOfTextRepeats) {
+  StartScanning("a");
+  EXPECT_EQ(NextToken(), kIdentifierToken);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(NextToken(), kEndOfTextToken);
+}
+
+TEST(Scanner, TokenTextHoldsTheLastWord) {
+  StartScanning("Alpha &hFF 1.5 #PRAGMA (");
+  NextToken();
+  EXPECT_STREQ(CurrentTokenText(), "Alpha");
+  NextToken();
+  EXPECT_STREQ(CurrentTokenText(), "&HFF");
+  NextToken();
+  EXPECT_STREQ(CurrentTokenText(), "1.5");
+  NextToken();
+  EXPECT_STREQ(CurrentTokenText(), "#PRAGMA");
+  NextToken();
+  EXPECT_STREQ(CurrentTokenText(), "(");
+}
+
+TEST(Scanner, OverlongWordsAreOneRejectedTokenAndDoNotDisturbTheRest) {
+  std::string longName(3000, 'n');
+  std::string longNumber(3000, '7');
+  std::string source = "a = " + longName + " + b\n" + longNumber + " x\n#" + longName + " y";
+  EXPECT_EQ(ScanText(source.c_str()), "id:a := overlong + id:b EOL overlong id:x EOL # id:y");
+  std::string fits(kTokenTextSize - 1, 'm');
+  StartScanning(fits.c_str());
+  EXPECT_EQ(NextToken(), kIdentifierToken);
+  EXPECT_EQ(CurrentTokenValue().name.Length(), kTokenTextSize - 1);
+}
+
+TEST(Scanner, BinaryInputEndsAtItsFirstNulAndNeverFails) {
+  const char bytes[] = "\x01\x02\xFF\xFE\x7F\x1B\"\x80\n\x00" "after";
+  EXPECT_EQ(ScanText(bytes), "\x01 \x02 id:\xFF\xFE \x7F \x1B unterm EOL");
+  StartScanning(nullptr);
+  EXPECT_EQ(NextToken(), kEndOfTextToken);
+}
+
+TEST(Scanner, PeekEndOfLineLeavesTheNextTokenUnchanged) {
+  StartScanning("a\nb");
+  EXPECT_EQ(NextToken(), kIdentifierToken);
+  EXPECT_TRUE(PeekEndOfLine());
+  EXPECT_EQ(NextToken(), kEndOfLineToken);
+  EXPECT_FALSE(PeekEndOfLine());
+  EXPECT_EQ(NextToken(), kIdentifierToken);
+  EXPECT_STREQ(CurrentTokenValue().name.CString(), "b");
+}
+
+TEST(Scanner, SkipRestOfLineStopsBeforeTheEndOfLine) {
+  StartScanning("a b c\nd");
+  NextToken();
+  SkipRestOfLine();
+  EXPECT_EQ(NextToken(), kEndOfLineToken);
+  EXPECT_EQ(NextToken(), kIdentifierToken);
+  StartScanning("a b");
+  SkipRestOfLine();
+  EXPECT_EQ(NextToken(), kEndOfTextToken);
+}
+
+TEST(Scanner, SkipToEndOfLineMovesOverTheLineOnly) {
+  StartScanning("Sub F(x)\nb");
+  EXPECT_EQ(NextToken(), kSubKeyword);
+  SkipToEndOfLine();
+  EXPECT_EQ(NextToken(), kEndOfLineToken);
+  EXPECT_EQ(NextToken(), kIdentifierToken);
+}
+
+std::string AfterSkip(const char* source, int tokensBefore, bool onlyToEndIf) {
+  StartScanning(source);
+  for (int i = 0; i < tokensBefore; ++i) NextToken();
+  SkipConditionalText(onlyToEndIf);
+  std::string rest;
+  for (int32_t token = NextToken(); token != kEndOfTextToken; token = NextToken()) {
+    if (!rest.empty()) rest += ' ';
+    rest += TokenName(token);
+  }
+  return rest;
+}
+
+TEST(Scanner, SkipConditionalTextFindsTheBranchEnd) {
+  // After "#if c" and its end of line: the nested #if is passed over and the
+  // skip stops after the outer "#else" and its end of line.
+  EXPECT_EQ(AfterSkip("#if c\ny\n#if d\nq\n#else\nr\n#endif\n#else\nw", 3, false), "id:w");
+  EXPECT_EQ(AfterSkip("#if c\ny\n#ElseIf d\nw", 3, false), "#ElseIf id:d EOL id:w");
+  EXPECT_EQ(AfterSkip("#if c\ny\n#endif\nw", 3, false), "#endif EOL id:w");
+  EXPECT_EQ(AfterSkip("#if c\ny\n#else\nz\n#ElseIf e\nv\n#endif\nw", 3, true), "#endif EOL id:w");
+  EXPECT_EQ(AfterSkip("#if c\ny\nEnd Sub\nw", 3, false), "EOL id:w");
+  EXPECT_EQ(AfterSkip("#if c\ny", 3, false), "");
+}
+
+TEST(Scanner, SkipConditionalTextOverTheLinesOfTheExample) {
+  StartScanning("x = 1\n#if c\ny\n#else\nz\n#endif\n#else\nw");
+  SkipConditionalText(false);
+  EXPECT_EQ(NextToken(), kIdentifierToken);
+  EXPECT_STREQ(CurrentTokenValue().name.CString(), "w");
+}
+
+}  // namespace

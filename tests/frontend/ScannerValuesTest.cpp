@@ -1,0 +1,204 @@
+// Values of the scanner's tokens: literal types and values, operand
+// sharing, identifier names and source ranges.
+#include "frontend/ScannerValues.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "codegen/InterRep.h"
+#include "frontend/ParseStart.h"
+#include "frontend/Scanner.h"
+#include "frontend/SrcContext.h"
+#include "support/AssertionCapture.h"
+
+namespace {
+
+// A compile context for the length of one test, so literal operands come
+// from a pool that dies with the test.
+class ScannerValues : public ::testing::Test {
+ protected:
+  void SetUp() override { BeginParse(&mContext); }
+  void TearDown() override { gContext = nullptr; }
+
+  // The operand of the first token of the text.
+  const TacAddr* FirstOperand(const char* text, int32_t expectedToken) {
+    StartScanning(text);
+    EXPECT_EQ(NextToken(), expectedToken) << text;
+    return CurrentTokenValue().operand;
+  }
+
+  SrcContext mContext;
+};
+
+struct IntegerCase {
+  const char* source;
+  int32_t token;
+  uint8_t mainType;
+  uint32_t low;
+  uint32_t high;
+};
+
+TEST_F(ScannerValues, IntegerLiteralsAreTypedByTheirValue) {
+  const IntegerCase cases[] = {
+      {"1", kIntegerToken, kSInt32Type, 1, 0},
+      {"2147483647", kIntegerToken, kSInt32Type, 0x7FFFFFFF, 0},
+      {"2147483648", kIntegerToken, kSInt64Type, 0x80000000, 0},
+      {"5000000000", kIntegerToken, kSInt64Type, 0x2A05F200, 1},
+      {"18446744073709551615", kIntegerToken, kSInt32Type, 0xFFFFFFFF, 0},  // wraps to -1
+      {"99999999999999999999", kIntegerToken, kSInt64Type, 0x630FFFFF, 0x6BC75E2D},  // mod 2^64
+      {"&H10", kIntegerToken, kUInt32Type, 16, 0},
+      {"&o777", kIntegerToken, kUInt32Type, 511, 0},
+      {"&B101", kIntegerToken, kUInt32Type, 5, 0},
+      {"&H", kIntegerToken, kUInt32Type, 0, 0},
+      {"&HFFFFFFFF", kIntegerToken, kUInt32Type, 0xFFFFFFFF, 0},
+      {"&H100000000", kIntegerToken, kUInt64Type, 0, 1},
+      {"&c00FF00", kColorToken, kColorType, 0x00FF00, 0},
+      {"&cFF", kColorToken, kColorType, 0xFF0000, 0},
+      {"&c", kColorToken, kColorType, 0, 0},
+      {"&c12345678", kColorToken, kColorType, 0x123456, 0},
+  };
+  for (const IntegerCase& c : cases) {
+    const TacAddr* operand = FirstOperand(c.source, c.token);
+    ASSERT_NE(operand, nullptr) << c.source;
+    EXPECT_EQ(operand->mType.GetMainType(), c.mainType) << c.source;
+    EXPECT_EQ(static_cast<uint32_t>(operand->GetValue().uSInt32), c.low) << c.source;
+    if (c.mainType == kSInt64Type || c.mainType == kUInt64Type) {
+      EXPECT_EQ(operand->GetValue().uHighWord, c.high) << c.source;
+    }
+  }
+}
+
+TEST_F(ScannerValues, OverlongHexLiteralKeepsItsLowBits) {
+  const TacAddr* operand = FirstOperand("&H123456789ABCDEF0123", kIntegerToken);
+  EXPECT_EQ(operand->GetValue().AsInt64(), static_cast<int64_t>(0x456789ABCDEF0123ull));
+}
+
+TEST_F(ScannerValues, ColorLiteralLeavesTheSeventhDigitToTheNextToken) {
+  StartScanning("&c12345678");
+  EXPECT_EQ(NextToken(), kColorToken);
+  EXPECT_EQ(NextToken(), kIntegerToken);
+  EXPECT_EQ(CurrentTokenValue().operand->GetValue().uSInt32, 78);
+}
+
+TEST_F(ScannerValues, RealLiteralsReadAsTheirDoubles) {
+  const struct {
+    const char* source;
+    double value;
+  } cases[] = {
+      {"1.5e3", 1500.0}, {"1e", 1.0}, {"1.", 1.0}, {"1e+", 1.0}, {".5", 0.5}, {"0.1", 0.1},
+      {"2.2250738585072011e-308", 2.2250738585072011e-308}, {"1e23", 1e23}, {"1e999", HUGE_VAL},
+  };
+  for (const auto& c : cases) {
+    const TacAddr* operand = FirstOperand(c.source, kRealToken);
+    EXPECT_EQ(operand->mType.GetMainType(), kReal64Type) << c.source;
+    EXPECT_EQ(operand->GetValue().AsReal64(), c.value) << c.source;
+  }
+}
+
+TEST_F(ScannerValues, RealLiteralIgnoresTheProcessLocale) {
+  const char* previous = setlocale(LC_NUMERIC, nullptr);
+  std::string saved = previous != nullptr ? previous : "C";
+  bool switched = setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+  const TacAddr* operand = FirstOperand("1.25", kRealToken);
+  EXPECT_EQ(operand->GetValue().AsReal64(), 1.25) << (switched ? "in de_DE" : "in C");
+  setlocale(LC_NUMERIC, saved.c_str());
+}
+
+std::string Text(const TacAddr* operand) {
+  const QUORstring& text = operand->GetValue().uString;
+  return std::string(text.CString(), text.Length());
+}
+
+TEST_F(ScannerValues, StringLiteralTexts) {
+  const struct {
+    const char* source;
+    int32_t token;
+    std::string text;
+  } cases[] = {
+      {"\"a\"\"b\"", kStringToken, "a\"b"},
+      {"\"\"", kStringToken, ""},
+      {"\"cut", kUnterminatedStringToken, "cut"},
+      {"\\\"\\x41\\n\"", kStringToken, "A\n"},
+      {"\\\"\\\"q\\\" \\' \\? \\\\ \\a\\b\\f\\r\\t\\v\"", kStringToken, "\"q\" ' ? \\ \a\b\f\r\t\v"},
+      {"\\\"\\x4\"", kStringToken, "x4"},
+      {"\\\"\\xZZ\"", kStringToken, "xZZ"},
+      {"\\\"\\q\"", kStringToken, "q"},
+      {"\\\"end\\", kStringToken, "end\\"},
+      {"\\\"two\nlines\"", kStringToken, "two\nlines"},
+  };
+  for (const auto& c : cases) {
+    const TacAddr* operand = FirstOperand(c.source, c.token);
+    EXPECT_EQ(operand->mType.GetMainType(), kStringType) << c.source;
+    EXPECT_EQ(Text(operand), c.text) << c.source;
+  }
+  EXPECT_EQ(FirstOperand("\"\xC3\xA9\"", kStringToken)->GetValue().uString.Encoding(), kEncodingUTF8);
+}
+
+TEST_F(ScannerValues, Int32AndStringLiteralsAreSharedOthersAreNot) {
+  StartScanning("1 1 \"s\" \"s\" \"S\" &H1 &H1 2147483648 2147483648 1.5 1.5");
+  const TacAddr* operands[11];
+  for (const TacAddr*& operand : operands) {
+    NextToken();
+    operand = CurrentTokenValue().operand;
+  }
+  EXPECT_EQ(operands[0], operands[1]);
+  EXPECT_EQ(operands[2], operands[3]);
+  EXPECT_NE(operands[3], operands[4]);
+  EXPECT_NE(operands[5], operands[6]);
+  EXPECT_NE(operands[7], operands[8]);
+  EXPECT_NE(operands[9], operands[10]);
+}
+
+TEST_F(ScannerValues, BooleanLiteralsAreTheSharedOperands) {
+  EXPECT_EQ(FirstOperand("True", kTrueKeyword), gTrue);
+  EXPECT_EQ(FirstOperand("false", kFalseKeyword), gFalse);
+}
+
+TEST_F(ScannerValues, IdentifierNameAndRange) {
+  StartScanning("x = 1\n  Total_2 = \"ab\"");
+  for (int i = 0; i < 4; ++i) NextToken();
+  EXPECT_EQ(NextToken(), kIdentifierToken);
+  const TokenValue& name = CurrentTokenValue();
+  EXPECT_TRUE(name.isIdentifier);
+  EXPECT_STREQ(name.name.CString(), "Total_2");
+  EXPECT_EQ(name.name.Encoding(), kEncodingUTF8);
+  EXPECT_EQ(name.range.startLine, 1u);
+  EXPECT_EQ(name.range.startColumn, 2);
+  EXPECT_EQ(name.range.endLine, 1u);
+  EXPECT_EQ(name.range.endColumn, 9);
+  NextToken();
+  NextToken();
+  const SourceRange& range = CurrentTokenValue().range;
+  EXPECT_EQ(range.startColumn, 12);
+  EXPECT_EQ(range.endColumn, 16);  // past the closing quote
+}
+
+TEST_F(ScannerValues, OtherTokensCarryThePlaceholder) {
+  StartScanning("x If (");
+  NextToken();
+  for (int i = 0; i < 2; ++i) {
+    NextToken();
+    EXPECT_FALSE(CurrentTokenValue().isIdentifier);
+    EXPECT_EQ(CurrentTokenValue().operand, nullptr);
+  }
+}
+
+TEST(ScannerFallbackPool, LiteralsScannedOutsideACompilationHaveOperands) {
+  ASSERT_EQ(gContext, nullptr);
+  StartScanning("True 7 \"t\"");
+  NextToken();
+  EXPECT_NE(CurrentTokenValue().operand, nullptr);
+  EXPECT_EQ(CurrentTokenValue().operand, gTrue);
+  NextToken();
+  const TacAddr* seven = CurrentTokenValue().operand;
+  EXPECT_EQ(&CurrentOperandPool(), &CurrentOperandPool());
+  StartScanning("7");
+  NextToken();
+  EXPECT_EQ(CurrentTokenValue().operand, seven);
+}
+
+}  // namespace
