@@ -113,8 +113,10 @@ void CodeList::Link(TacLine* line) {
 }
 
 void CodeList::AddLine(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result, uint32_t sourceLine) {
-  bool placesSet = ENGINE_ASSERT(opA != nullptr) & ENGINE_ASSERT(opB != nullptr) &
-                   ENGINE_ASSERT(result != nullptr);
+  // Each empty place is reported, not only the first.
+  bool placesSet = ENGINE_ASSERT(opA != nullptr);
+  placesSet = ENGINE_ASSERT(opB != nullptr) && placesSet;
+  placesSet = ENGINE_ASSERT(result != nullptr) && placesSet;
   if (!placesSet) return;
   Link(new TacLine{op, opA, opB, result, sourceLine, nullptr});
 }

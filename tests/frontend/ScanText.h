@@ -35,12 +35,17 @@ inline std::string TokenName(int32_t token) {
   }
 }
 
-inline std::string ScanText(const char* text) {
-  StartScanning(text);
+// The tokens from where the scanner stands to the end of the text.
+inline std::string RestOfStream() {
   std::string stream;
   for (int32_t token = NextToken(); token != kEndOfTextToken; token = NextToken()) {
     if (!stream.empty()) stream += ' ';
     stream += TokenName(token);
   }
   return stream;
+}
+
+inline std::string ScanText(const char* text) {
+  StartScanning(text);
+  return RestOfStream();
 }

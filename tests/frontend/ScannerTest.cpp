@@ -254,12 +254,7 @@ std::string AfterSkip(const char* source, int tokensBefore, bool onlyToEndIf) {
   StartScanning(source);
   for (int i = 0; i < tokensBefore; ++i) NextToken();
   SkipConditionalText(onlyToEndIf);
-  std::string rest;
-  for (int32_t token = NextToken(); token != kEndOfTextToken; token = NextToken()) {
-    if (!rest.empty()) rest += ' ';
-    rest += TokenName(token);
-  }
-  return rest;
+  return RestOfStream();
 }
 
 TEST(Scanner, SkipConditionalTextFindsTheBranchEnd) {

@@ -1,0 +1,8 @@
+// Code labels: label numbers handed out by the compile context, as Int32
+// constant operands.
+#pragma once
+
+class TacConstant;
+
+// The operand of a new label number of the compilation under way.
+TacConstant* NewLabel();
