@@ -9,6 +9,7 @@
 #include "engine/QUORstring.h"
 #include "engine/SimpleVector.h"
 #include "engine/stringmap.h"
+#include "frontend/BlockStack.h"
 #include "frontend/LabelStack.h"
 #include "frontend/OperandPool.h"
 #include "frontend/PragmaOptions.h"
@@ -33,6 +34,7 @@ class SrcContext : public OperandPool {
   CompileErrorListener* mErrorListener = nullptr;  // not owned; null: errors only set mHadError
   LabelStack mContinueLabelStack;
   LabelStack mExitLabelStack;
+  BlockStack blocks;
   PragmaOptions mOptions;
   SimpleVector<PragmaOptions> mOptionStack;
   uint8_t mMethodsOnly = 0;
