@@ -59,6 +59,17 @@ CallGeneratedCodeDouble:
     movl 8(%ebp), %eax
     xorl %ebp, %ebp
     call *%eax
+    # A handler marker (no catch variable) at the return point: the raise
+    # walk sends an exception no script handler takes here, so the run
+    # ends. Normal returns jump over the record into the same code.
+    .globl CallGeneratedCodeReturnMarker
+    .hidden CallGeneratedCodeReturnMarker
+CallGeneratedCodeReturnMarker:
+    .byte 0xE9
+    .long 8
+    .long 0x411
+    .short 0
+    .short 0
     call 2f
 2:  popl %ecx
     addl $_GLOBAL_OFFSET_TABLE_+[.-2b], %ecx
@@ -71,6 +82,9 @@ CallGeneratedCodeDouble:
     popl %ebx
     popl %ebp
     ret
+    .globl CallGeneratedCodeEnd
+    .hidden CallGeneratedCodeEnd
+CallGeneratedCodeEnd:
     .size CallGeneratedCode, .-CallGeneratedCode
     .size CallGeneratedCode64, .-CallGeneratedCode64
     .size CallGeneratedCodeDouble, .-CallGeneratedCodeDouble
@@ -92,6 +106,15 @@ GeneratedCodeStackBound:
     .size GeneratedCodeStackBound, .-GeneratedCodeStackBound
     .popsection
 )");
+
+extern "C" const uint8_t CallGeneratedCodeReturnMarker[];
+extern "C" const uint8_t CallGeneratedCodeEnd[];
+
+GeneratedCodeThunkExtent GeneratedCodeCallThunkExtent() noexcept {
+  const auto* start = reinterpret_cast<const uint8_t*>(&CallGeneratedCode);
+  return {start, static_cast<uint32_t>(CallGeneratedCodeEnd - start),
+          static_cast<uint32_t>(CallGeneratedCodeReturnMarker - start)};
+}
 
 GeneratedCallArguments& GeneratedCallArguments::Word(uint32_t word) {
   mWords.push_back(word);

@@ -27,6 +27,19 @@ double CallGeneratedCodeDouble(const void* entry, const uint32_t* words, uint32_
 uintptr_t GeneratedCodeStackBound() noexcept;
 }
 
+// The thunk's code and the offset of the handler marker at the return
+// point of its call, where the raise walk ends a run whose exception no
+// script handler takes: control goes back to the thunk's caller as if the
+// entry had returned (its result is then meaningless). The marker has no
+// catch variable, and the return slot it covers lies 4 bytes below the
+// stack bound.
+struct GeneratedCodeThunkExtent {
+  const void* start;
+  uint32_t size;
+  uint32_t markerOffset;
+};
+GeneratedCodeThunkExtent GeneratedCodeCallThunkExtent() noexcept;
+
 // Collects argument words in cdecl order: first argument first, 8-byte
 // values as two words with the low word first.
 class GeneratedCallArguments {

@@ -50,5 +50,10 @@ void SetClassListHead(ClassRecord* record) noexcept;
 bool IsRuntimeNewClass(const ClassRecord* record) noexcept;
 void FreeRuntimeClass(ClassRecord* record) noexcept;
 
+// As RuntimeNewObject for a class that is neither null nor an interface,
+// but a failed allocation gives null without raising (the raise of
+// OutOfMemoryException makes its own object through this).
+ObjectHeader* NewObjectOrNull(ClassRecord* classRecord) noexcept;
+
 // Objects not yet freed.
 int32_t LiveObjectCount() noexcept;

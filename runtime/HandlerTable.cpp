@@ -1,0 +1,121 @@
+// The registry of routine extents and their try markers, and the search
+// for the handler that covers a return address.
+#include "runtime/HandlerTable.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "engine/GeneratedCodeCall.h"
+
+namespace {
+
+struct RoutineHandlers {
+  uintptr_t start;
+  uintptr_t end;
+  std::vector<uint32_t> markerOffsets;  // ascending
+};
+
+// Sorted by start; extents never overlap.
+std::vector<RoutineHandlers>& Routines() {
+  static std::vector<RoutineHandlers> routines;
+  return routines;
+}
+
+bool IsMarkerRecord(const uint8_t* p) {
+  return p[0] == kTryMarkerJumpNear || p[0] == kTryMarkerJumpShort;
+}
+
+uint32_t MarkerKind(const TryMarker* marker) {
+  uint32_t kind;
+  std::memcpy(&kind, &marker->kind, sizeof kind);
+  return kind;
+}
+
+// The covering handler among the markers at or after offset `from`: the
+// first one at depth 0, where regions that open after the call are skipped.
+const TryMarker* CoveringHandler(uintptr_t start, const uint32_t* offsets, uint32_t count,
+                                 uint32_t from) {
+  const uint32_t* first = std::lower_bound(offsets, offsets + count, from);
+  uint32_t depth = 0;
+  for (const uint32_t* o = first; o != offsets + count; ++o) {
+    const auto* marker = reinterpret_cast<const TryMarker*>(start + *o);
+    switch (MarkerKind(marker)) {
+      case kTryHandlerMarker:
+        if (depth == 0) return marker;
+        break;
+      case kTryBeginMarker:
+        depth += 1;
+        break;
+      case kTryEndMarker:
+        if (depth > 0) depth -= 1;
+        break;
+    }
+  }
+  return nullptr;
+}
+
+// The call thunk's own handler, there before any routine is registered.
+const TryMarker* ThunkHandler(uintptr_t address) {
+  static const GeneratedCodeThunkExtent thunk = GeneratedCodeCallThunkExtent();
+  uintptr_t start = reinterpret_cast<uintptr_t>(thunk.start);
+  if (address < start || address >= start + thunk.size) return nullptr;
+  return CoveringHandler(start, &thunk.markerOffset, 1, uint32_t(address - start));
+}
+
+bool Overlaps(const RoutineHandlers& a, uintptr_t start, uintptr_t end) {
+  return a.start < end && start < a.end;
+}
+
+}  // namespace
+
+bool RegisterRoutineHandlers(const void* start, uint32_t size, const uint32_t* markerOffsets,
+                             uint32_t markerCount) noexcept {
+  uintptr_t begin = reinterpret_cast<uintptr_t>(start);
+  if (size == 0 || begin + size < begin) return false;
+  std::vector<RoutineHandlers>& routines = Routines();
+  auto at = std::lower_bound(routines.begin(), routines.end(), begin,
+                             [](const RoutineHandlers& r, uintptr_t s) { return r.start < s; });
+  if ((at != routines.end() && Overlaps(*at, begin, begin + size)) ||
+      (at != routines.begin() && Overlaps(*(at - 1), begin, begin + size))) {
+    return false;
+  }
+  try {
+    RoutineHandlers routine{begin, begin + size,
+                            std::vector<uint32_t>(markerOffsets, markerOffsets + markerCount)};
+    std::sort(routine.markerOffsets.begin(), routine.markerOffsets.end());
+    for (uint32_t offset : routine.markerOffsets) {
+      if (uint64_t(offset) + kTryMarkerSize > size) return false;
+      if (!IsMarkerRecord(static_cast<const uint8_t*>(start) + offset)) return false;
+    }
+    routines.insert(at, std::move(routine));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+void UnregisterRoutineHandlers(const void* start, uint32_t size) noexcept {
+  uintptr_t begin = reinterpret_cast<uintptr_t>(start);
+  uintptr_t end = begin + size;
+  std::vector<RoutineHandlers>& routines = Routines();
+  routines.erase(std::remove_if(routines.begin(), routines.end(),
+                                [&](const RoutineHandlers& r) {
+                                  return r.start >= begin && r.end <= end;
+                                }),
+                 routines.end());
+}
+
+const TryMarker* FindTryMarker(const void* returnAddress) noexcept {
+  uintptr_t address = reinterpret_cast<uintptr_t>(returnAddress);
+  if (const TryMarker* marker = ThunkHandler(address)) return marker;
+  const std::vector<RoutineHandlers>& routines = Routines();
+  auto after = std::upper_bound(routines.begin(), routines.end(), address,
+                                [](uintptr_t a, const RoutineHandlers& r) { return a < r.start; });
+  if (after == routines.begin()) return nullptr;
+  const RoutineHandlers& routine = *(after - 1);
+  if (address >= routine.end) return nullptr;
+  return CoveringHandler(routine.start, routine.markerOffsets.data(),
+                         uint32_t(routine.markerOffsets.size()), uint32_t(address - routine.start));
+}

@@ -1,0 +1,160 @@
+// Raising exceptions: the walk over the saved frame pointers of the run,
+// the hand-over to the covering handler, and the exceptions of the run
+// time itself.
+#include "runtime/RuntimeExceptions.h"
+
+#include "codegen/TryMarker.h"
+#include "engine/EngineAssert.h"
+#include "engine/QUORstring.h"
+#include "runtime/HandlerTable.h"
+#include "runtime/RaiseStackContext.h"
+#include "runtime/RuntimeObjects.h"
+
+namespace {
+
+ClassRecord* sNilObjectClass = nullptr;
+ClassRecord* sIllegalCastClass = nullptr;
+ClassRecord* sOutOfBoundsClass = nullptr;
+ClassRecord* sOutOfMemoryClass = nullptr;
+ClassRecord* sFunctionNotFoundClass = nullptr;
+UnhandledExceptionHook sHook = nullptr;
+
+// A caller's frame lies above its callee's, inside the run's stack, and at
+// most this far up.
+constexpr uintptr_t kLargestFrame = 4096;
+
+// Where the function-not-found message goes inside the exception.
+constexpr uint32_t kMessageFieldOffset = 28;
+
+struct Frame {
+  uintptr_t savedFramePointer;
+  const uint8_t* returnAddress;
+};
+
+Frame* FrameAt(uintptr_t fp) { return reinterpret_cast<Frame*>(fp); }
+
+// Stores the exception in the handler's catch variable (in the frame of
+// the routine that holds the handler, callerFp) and makes the return out
+// of the frame at fp enter the handler.
+void HandOver(const TryMarker* marker, uintptr_t fp, uintptr_t callerFp, ObjectHeader* exception) {
+  int16_t offset = marker->catchOffset;
+  if (offset != 0 && callerFp != 0) {
+    *reinterpret_cast<ObjectHeader**>(callerFp + offset) = exception;
+    RuntimeLockObject(exception);
+  }
+  FrameAt(fp)->returnAddress = reinterpret_cast<const uint8_t*>(marker) + kTryMarkerSize;
+}
+
+// After the hook has reported, the run ends: the runner's thunk has a
+// handler at the return point of its call, the return slot directly below
+// the stack bound.
+void EndRunAfterUnhandled(ObjectHeader* exception, uintptr_t bound) {
+  RuntimeUnhandledException(exception);
+  if (bound < sizeof(Frame)) return;
+  uintptr_t fp = bound - sizeof(Frame);
+  const TryMarker* marker = FindTryMarker(FrameAt(fp)->returnAddress);
+  if (marker != nullptr) HandOver(marker, fp, FrameAt(fp)->savedFramePointer, exception);
+}
+
+uintptr_t CurrentStackBound() {
+  RaiseStackContext* context = GetRaiseStackContext();
+  return context != nullptr ? context->StackBound() : 0;
+}
+
+// Walks up from its own frame; the first frame whose return address is
+// covered by a handler marker is redirected into that handler.
+__attribute__((noinline)) void RaiseThroughFrames(ObjectHeader* exception) {
+  uintptr_t fp = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  uintptr_t bound = CurrentStackBound();
+  while (fp != 0) {
+    uintptr_t next = FrameAt(fp)->savedFramePointer;
+    if (next < fp || next > bound || next - kLargestFrame > fp) break;
+    const uint8_t* ret = FrameAt(fp)->returnAddress;
+    const TryMarker* marker = ret != nullptr ? FindTryMarker(ret) : nullptr;
+    if (marker != nullptr) {
+      HandOver(marker, fp, next, exception);
+      return;
+    }
+    fp = next;
+  }
+  EndRunAfterUnhandled(exception, bound);
+}
+
+void SetClassSlot(ClassRecord*& slot, ClassRecord* exc) {
+  if (!ENGINE_ASSERT(exc)) return;
+  slot = exc;
+}
+
+}  // namespace
+
+void SetUnhandledExceptionHook(UnhandledExceptionHook hook) noexcept { sHook = hook; }
+void SetNilObjectExceptionClass(ClassRecord* exc) noexcept { SetClassSlot(sNilObjectClass, exc); }
+void SetIllegalCastExceptionClass(ClassRecord* exc) noexcept {
+  SetClassSlot(sIllegalCastClass, exc);
+}
+void SetOutOfBoundsExceptionClass(ClassRecord* exc) noexcept {
+  SetClassSlot(sOutOfBoundsClass, exc);
+}
+void SetOutOfMemoryExceptionClass(ClassRecord* exc) noexcept {
+  SetClassSlot(sOutOfMemoryClass, exc);
+}
+void SetFunctionNotFoundExceptionClass(ClassRecord* exc) noexcept {
+  SetClassSlot(sFunctionNotFoundClass, exc);
+}
+
+void RuntimeRaiseException(ObjectHeader* exception) noexcept {
+  if (exception != nullptr) RaiseThroughFrames(exception);
+}
+
+void RuntimeReraiseException(ObjectHeader* exception) noexcept {
+  if (exception != nullptr) RaiseThroughFrames(exception);
+}
+
+void RaiseExceptionClass(ClassRecord* exclass) noexcept {
+  if (!ENGINE_ASSERT(exclass)) return;
+  ObjectHeader* exception = RuntimeNewObject(exclass);
+  if (exception == nullptr) return;
+  RuntimeRaiseException(exception);
+  RuntimeUnlockObject(exception);
+}
+
+void RaiseNilObjectException() noexcept { RaiseExceptionClass(sNilObjectClass); }
+void RaiseIllegalCastException() noexcept { RaiseExceptionClass(sIllegalCastClass); }
+void RaiseOutOfBoundsException() noexcept { RaiseExceptionClass(sOutOfBoundsClass); }
+
+// Its object is made without a raise of its own; when even that fails the
+// exception cannot be caught and ends the run as an unhandled one.
+void RaiseOutOfMemoryException() noexcept {
+  ClassRecord* exclass = sOutOfMemoryClass;
+  if (!ENGINE_ASSERT(exclass)) return;
+  ObjectHeader* exception = NewObjectOrNull(exclass);
+  if (exception == nullptr) {
+    EndRunAfterUnhandled(nullptr, CurrentStackBound());
+    return;
+  }
+  RuntimeRaiseException(exception);
+  RuntimeUnlockObject(exception);
+}
+
+void RuntimeRaiseFunctionNotFoundException(QUORstringRecord* function,
+                                           QUORstringRecord* library) noexcept {
+  QUORstring message = QUORstring("Could not load ") + QUORstring::FromRecord(function) +
+                       QUORstring(" from ") + QUORstring::FromRecord(library);
+  ObjectHeader* exception = RuntimeNewObject(sFunctionNotFoundClass);
+  if (exception == nullptr) return;
+  // A class without room for the message still gets raised, message-less.
+  if (exception->classRecord->instanceSize >= int32_t(kMessageFieldOffset + 4)) {
+    *reinterpret_cast<QUORstringRecord**>(reinterpret_cast<uint8_t*>(exception) +
+                                          kMessageFieldOffset) = message.RetainRecord();
+  }
+  RuntimeRaiseException(exception);
+  RuntimeUnlockObject(exception);
+}
+
+void RuntimeUnhandledException(ObjectHeader* exception) noexcept {
+  if (sHook == nullptr) {
+    ENGINE_ASSERT(0);
+    return;
+  }
+  sHook(exception);
+}

@@ -1,0 +1,344 @@
+// Class records and objects: the class list, the live-object list, object
+// creation, reference counts, destruction and the class tests.
+#include "runtime/RuntimeObjects.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/EngineAssert.h"
+#include "runtime/RuntimeExceptions.h"
+#include "runtime/ScriptRoutineCall.h"
+
+namespace {
+
+ClassRecord* sClassListHead = nullptr;
+
+ObjectHeader* sLiveObjects = nullptr;
+int32_t sLiveObjectCount = 0;
+
+// Records made by RuntimeNewClass sit behind a link word that chains them,
+// so the engine can tell them from static records without a side table.
+struct MadeClass {
+  MadeClass* next;
+  ClassRecord* Record() { return reinterpret_cast<ClassRecord*>(this + 1); }
+};
+static_assert(sizeof(MadeClass) == 4, "link word before a made class record");
+MadeClass* sMadeClasses = nullptr;
+
+MadeClass* MadeClassOf(const ClassRecord* record) {
+  for (MadeClass* made = sMadeClasses; made != nullptr; made = made->next) {
+    if (made->Record() == record) return made;
+  }
+  return nullptr;
+}
+
+// Objects that reached count 0 while a finalization loop ran, last in first
+// out. Grown with realloc, so running out of memory never throws.
+class PendingFinalizations {
+ public:
+  PendingFinalizations() = default;
+  PendingFinalizations(const PendingFinalizations&) = delete;
+  PendingFinalizations& operator=(const PendingFinalizations&) = delete;
+  ~PendingFinalizations() { std::free(mItems); }
+
+  // False when there is no room and none can be had.
+  bool Push(ObjectHeader* object) noexcept {
+    if (mCount == mCapacity) {
+      uint32_t capacity = mCapacity < 16 ? 16 : mCapacity * 2;
+      void* items = std::realloc(mItems, capacity * sizeof(ObjectHeader*));
+      if (items == nullptr) return false;
+      mItems = static_cast<ObjectHeader**>(items);
+      mCapacity = capacity;
+    }
+    mItems[mCount++] = object;
+    return true;
+  }
+  bool IsEmpty() const noexcept { return mCount == 0; }
+  ObjectHeader* Pop() noexcept { return mItems[--mCount]; }
+
+ private:
+  ObjectHeader** mItems = nullptr;
+  uint32_t mCount = 0;
+  uint32_t mCapacity = 0;
+};
+
+PendingFinalizations sPending;
+bool sFinalizing = false;
+
+void LinkClass(ClassRecord* record) {
+  record->next = sClassListHead;
+  sClassListHead = record;
+}
+
+// Lays out the five tables behind the fixed part and the interface entries.
+void LayOutTables(ClassRecord* out, int32_t m, int32_t i, int32_t e, int32_t s, int32_t p) {
+  auto* cursor = reinterpret_cast<uint8_t*>(out->Interfaces() + i);
+  out->interfaceCount = i;
+  out->methodCount = m;
+  out->methods = reinterpret_cast<MethodTableEntry*>(cursor);
+  cursor += m * sizeof(MethodTableEntry);
+  out->eventCount = e;
+  out->events = reinterpret_cast<EventTableEntry*>(cursor);
+  cursor += e * sizeof(EventTableEntry);
+  out->sharedMethodCount = s;
+  out->sharedMethods = reinterpret_cast<SharedMethodEntry*>(cursor);
+  cursor += s * sizeof(SharedMethodEntry);
+  out->propertyCount = p;
+  out->properties = reinterpret_cast<PropertyTableEntry*>(cursor);
+}
+
+// Copies the superclass's entries to the start of each table; false (and
+// nothing copied) when a count is below the superclass's.
+bool InheritTables(ClassRecord* out, const ClassRecord* base) {
+  if (!ENGINE_ASSERT(out->methodCount >= base->methodCount) ||
+      !ENGINE_ASSERT(out->interfaceCount >= base->interfaceCount) ||
+      !ENGINE_ASSERT(out->eventCount >= base->eventCount) ||
+      !ENGINE_ASSERT(out->propertyCount >= base->propertyCount)) {
+    return false;
+  }
+  std::memcpy(out->methods, base->methods, base->methodCount * sizeof(MethodTableEntry));
+  std::memcpy(out->Interfaces(), base->Interfaces(),
+              base->interfaceCount * sizeof(InterfaceEntry));
+  std::memcpy(out->events, base->events, base->eventCount * sizeof(EventTableEntry));
+  int32_t shared = out->sharedMethodCount < base->sharedMethodCount ? out->sharedMethodCount
+                                                                     : base->sharedMethodCount;
+  std::memcpy(out->sharedMethods, base->sharedMethods, shared * sizeof(SharedMethodEntry));
+  std::memcpy(out->properties, base->properties, base->propertyCount * sizeof(PropertyTableEntry));
+  return true;
+}
+
+void AddLiveObject(ObjectHeader* objToAdd) {
+  if (!ENGINE_ASSERT(objToAdd)) return;
+  objToAdd->previous = nullptr;
+  objToAdd->next = sLiveObjects;
+  if (sLiveObjects != nullptr) sLiveObjects->previous = objToAdd;
+  sLiveObjects = objToAdd;
+}
+
+void RemoveLiveObject(ObjectHeader* objToRemove) {
+  if (!ENGINE_ASSERT(objToRemove)) return;
+  if (objToRemove->previous != nullptr) {
+    objToRemove->previous->next = objToRemove->next;
+  } else {
+    sLiveObjects = objToRemove->next;
+  }
+  if (objToRemove->next != nullptr) objToRemove->next->previous = objToRemove->previous;
+}
+
+void RunClassInitializers(ClassRecord* classRecord, ObjectHeader* object) {
+  if (classRecord == nullptr) return;
+  RunClassInitializers(classRecord->superclass, object);
+  if (classRecord->initializer != nullptr) CallScriptRoutine(classRecord->initializer, object);
+}
+
+// Runs the destructors from the object's class up; false when one of them
+// kept a reference, which leaves the object alive.
+bool RunDestructors(ObjectHeader* object) {
+  object->refCount = 1;
+  for (ClassRecord* c = object->classRecord; c != nullptr; c = c->superclass) {
+    if (c->destructor == nullptr) continue;
+    CallScriptRoutine(c->destructor, object);
+    if (object->refCount > 1) {
+      object->refCount -= 1;
+      return false;
+    }
+  }
+  object->refCount = 0;
+  return true;
+}
+
+void FinalizeAndFree(ObjectHeader* object) {
+  ClassRecord* classRecord = object->classRecord;
+  for (ClassRecord* c = classRecord; c != nullptr; c = c->superclass) {
+    if (c->finalizer != nullptr) CallScriptRoutine(c->finalizer, object);
+  }
+  if (object->events != classRecord->events) std::free(object->events);
+  RemoveLiveObject(object);
+  std::free(object);
+  sLiveObjectCount -= 1;
+}
+
+// Destructors run at once; finalization never nests: an object released
+// inside a finalizer waits in the queue until the running loop takes it.
+void DestroyObject(ObjectHeader* object) {
+  if (!RunDestructors(object)) return;
+  if (sFinalizing && sPending.Push(object)) return;
+  bool outermost = !sFinalizing;
+  sFinalizing = true;
+  FinalizeAndFree(object);
+  if (!outermost) return;
+  while (!sPending.IsEmpty()) FinalizeAndFree(sPending.Pop());
+  sFinalizing = false;
+}
+
+bool IsOnClassChain(const ObjectHeader* object, const ClassRecord* classRecord) {
+  for (const ClassRecord* c = object->classRecord; c != nullptr; c = c->superclass) {
+    if (c == classRecord) return true;
+  }
+  return false;
+}
+
+const InterfaceEntry* FindInterface(const ObjectHeader* object, const ClassRecord* interfaceRecord) {
+  const ClassRecord* c = object->classRecord;
+  for (int32_t i = 0; i < c->interfaceCount; ++i) {
+    if (c->Interfaces()[i].interfaceRecord == interfaceRecord) return &c->Interfaces()[i];
+  }
+  return nullptr;
+}
+
+bool IsA(const ObjectHeader* object, const ClassRecord* classRecord) {
+  if (classRecord->isAnInterface != 0) return FindInterface(object, classRecord) != nullptr;
+  return IsOnClassChain(object, classRecord);
+}
+
+// Any table larger than this cannot be allocated in a 32-bit process.
+constexpr uint64_t kLargestBlock = 0x7FFFFFFF;
+
+}  // namespace
+
+void RuntimeRegisterClass(ClassRecord* it) noexcept {
+  if (!ENGINE_ASSERT(it)) return;
+  LinkClass(it);
+}
+
+ClassRecord* RuntimeNewClass(ClassRecord* superclass, int32_t methodCount, int32_t interfaceCount,
+                             int32_t eventCount, int32_t sharedMethodCount,
+                             int32_t propertyCount) noexcept {
+  if (!ENGINE_ASSERT(methodCount >= 0 && interfaceCount >= 0 && eventCount >= 0 &&
+                     sharedMethodCount >= 0 && propertyCount >= 0)) {
+    return nullptr;
+  }
+  uint64_t size = sizeof(MadeClass) + kClassRecordFixedSize +
+                  uint64_t(interfaceCount) * sizeof(InterfaceEntry) +
+                  uint64_t(methodCount) * sizeof(MethodTableEntry) +
+                  uint64_t(eventCount) * sizeof(EventTableEntry) +
+                  uint64_t(sharedMethodCount) * sizeof(SharedMethodEntry) +
+                  uint64_t(propertyCount) * sizeof(PropertyTableEntry);
+  auto* made = size <= kLargestBlock ? static_cast<MadeClass*>(std::calloc(1, size)) : nullptr;
+  if (made == nullptr) {
+    RaiseOutOfMemoryException();
+    return nullptr;
+  }
+  ClassRecord* out = made->Record();
+  LayOutTables(out, methodCount, interfaceCount, eventCount, sharedMethodCount, propertyCount);
+  if (superclass != nullptr && !InheritTables(out, superclass)) {
+    std::free(made);
+    return nullptr;
+  }
+  out->superclass = superclass;
+  made->next = sMadeClasses;
+  sMadeClasses = made;
+  LinkClass(out);
+  return out;
+}
+
+MethodTableEntry* RuntimeNewVtable(int32_t count) noexcept {
+  if (count < 1) return nullptr;
+  auto* table = static_cast<MethodTableEntry*>(
+      uint64_t(count) * sizeof(MethodTableEntry) <= kLargestBlock
+          ? std::malloc(count * sizeof(MethodTableEntry))
+          : nullptr);
+  if (table == nullptr) RaiseOutOfMemoryException();
+  return table;
+}
+
+ObjectHeader* NewObjectOrNull(ClassRecord* parent) noexcept {
+  if (!ENGINE_ASSERT(parent->instanceSize >= int32_t(kObjectHeaderSize))) return nullptr;
+  auto* object = static_cast<ObjectHeader*>(std::calloc(1, parent->instanceSize));
+  if (object == nullptr) return nullptr;
+  sLiveObjectCount += 1;
+  AddLiveObject(object);
+  object->classRecord = parent;
+  object->methods = parent->methods;
+  object->events = parent->events;
+  object->refCount = 1;
+  RunClassInitializers(parent, object);
+  return object;
+}
+
+ObjectHeader* RuntimeNewObject(ClassRecord* parent) noexcept {
+  if (parent == nullptr) {
+    RaiseNilObjectException();
+    return nullptr;
+  }
+  if (!ENGINE_ASSERT(!parent->isAnInterface)) return nullptr;
+  ObjectHeader* object = NewObjectOrNull(parent);
+  if (object == nullptr && parent->instanceSize >= int32_t(kObjectHeaderSize)) {
+    RaiseOutOfMemoryException();
+  }
+  return object;
+}
+
+void RuntimeLockObject(ObjectHeader* object) noexcept {
+  if (object != nullptr && object->refCount != 0) object->refCount += 1;
+}
+
+void RuntimeUnlockObject(ObjectHeader* object) noexcept {
+  if (object == nullptr || object->refCount <= 0) return;
+  object->refCount -= 1;
+  if (object->refCount == 0) DestroyObject(object);
+}
+
+void RuntimeLockUnlockObjects(ObjectHeader* newObject, ObjectHeader* oldObject) noexcept {
+  if (newObject == oldObject) return;
+  RuntimeLockObject(newObject);
+  RuntimeUnlockObject(oldObject);
+}
+
+bool RuntimeObjectIsa(ObjectHeader* object, ClassRecord* classRecord) noexcept {
+  if (object == nullptr) return false;
+  if (classRecord == nullptr) return true;
+  return IsA(object, classRecord);
+}
+
+// Casts are decided by the class chain and the interface entries alone: a
+// class name proves nothing about the object's size or fields.
+ObjectHeader* RuntimeCheckCast(ObjectHeader* object, ClassRecord* classRecord) noexcept {
+  if (object == nullptr) return nullptr;
+  if (classRecord == nullptr) return object;
+  if (IsA(object, classRecord)) {
+    RuntimeLockObject(object);
+    return object;
+  }
+  RaiseIllegalCastException();
+  return nullptr;
+}
+
+ClassRecord* RuntimeClassOf(ObjectHeader* object) noexcept {
+  return object != nullptr ? object->classRecord : nullptr;
+}
+
+MethodTableEntry* RuntimeLookupInterfaceVtable(ObjectHeader* object,
+                                               ClassRecord* interfaceRecord) noexcept {
+  if (object == nullptr || interfaceRecord == nullptr) {
+    RaiseNilObjectException();
+    return nullptr;
+  }
+  const InterfaceEntry* entry =
+      interfaceRecord->isAnInterface != 0 ? FindInterface(object, interfaceRecord) : nullptr;
+  if (entry == nullptr) {
+    RaiseIllegalCastException();
+    return nullptr;
+  }
+  return entry->itable;
+}
+
+ClassRecord* GetClassListHead() noexcept { return sClassListHead; }
+
+void SetClassListHead(ClassRecord* record) noexcept { sClassListHead = record; }
+
+bool IsRuntimeNewClass(const ClassRecord* record) noexcept {
+  return record != nullptr && MadeClassOf(record) != nullptr;
+}
+
+void FreeRuntimeClass(ClassRecord* record) noexcept {
+  MadeClass* made = MadeClassOf(record);
+  if (!ENGINE_ASSERT(made)) return;
+  MadeClass** link = &sMadeClasses;
+  while (*link != made) link = &(*link)->next;
+  *link = made->next;
+  QUORstringRecord::Release(record->name);
+  std::free(made);
+}
+
+int32_t LiveObjectCount() noexcept { return sLiveObjectCount; }
