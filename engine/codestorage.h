@@ -1,0 +1,149 @@
+// Compiled-unit storage: the growable byte buffers the code generator writes
+// routines and static data into, the named references (link items) inside
+// them, and the compiled unit that holds one compile's storages and maps.
+#pragma once
+
+#include <cstdint>
+
+#include "codegen/LineIndex.h"
+#include "engine/QUORstring.h"
+#include "engine/SimpleVector.h"
+#include "engine/SmartRef.h"
+#include "engine/stringmap.h"
+
+// A growable byte buffer in a fixed byte order.
+class CodeStorage {
+ public:
+  explicit CodeStorage(bool bigEndian) : mBigEndian(bigEndian) {}
+  CodeStorage(const CodeStorage&) = delete;
+  CodeStorage& operator=(const CodeStorage&) = delete;
+  virtual ~CodeStorage();
+
+  virtual void AppendCodeOf(const SmartRef<CodeStorage>& morecode);
+  virtual void AppendCode(const CodeStorage* morecode);
+  virtual void AppendData(const CodeStorage* moredata);
+  virtual void AppendBytes(const void* buffer, uint32_t n);
+
+  // Room for n more bytes behind the length, growing by a step that doubles
+  // from 16 up to 4096.
+  void EnsureRoom(uint32_t n);
+  // Exactly n bytes of room; a shorter capacity cuts the length.
+  void SetCapacity(uint32_t n);
+
+  void Append8(uint32_t value);
+  void Append16(uint32_t value);
+  void Append32(uint32_t value);
+  // Writes that would reach past the capacity write nothing.
+  void Write8(uint32_t offset, uint32_t value);
+  void Write16(uint32_t offset, uint32_t value);
+  void Write32(uint32_t offset, uint32_t value);
+  // 0 past the capacity.
+  uint32_t Read32(uint32_t offset) const;
+
+  uint32_t Length() const { return mCodeLen; }
+  // Grows with zero bytes, or cuts.
+  void SetLength(uint32_t n);
+  uint32_t Capacity() const { return mCapacity; }
+  uint32_t GrowStep() const { return mGrowStep; }
+  bool IsBigEndian() const { return mBigEndian; }
+  const uint8_t* Bytes() const { return mBuffer; }
+
+ protected:
+  virtual uint8_t* AllocateBlock(uint32_t n);
+  virtual void FreeBlock(uint8_t* block);
+
+ private:
+  void Store(uint32_t offset, uint32_t value, uint32_t width);
+
+  uint8_t* mBuffer = nullptr;
+  uint32_t mCapacity = 0;
+  uint32_t mCodeLen = 0;
+  uint32_t mGrowStep = 0;
+  bool mBigEndian;
+};
+
+// Kinds of link items, as the linkers read them.
+enum LinkItemKind : uint8_t {
+  kLinkCallByName = 1,        // the 32-bit displacement of a call
+  kLinkDataAddress = 3,       // the absolute address of a global datum (added to the field)
+  kLinkCodeAddress = 7,       // the absolute address of a routine (added to the field)
+  kLinkStringLiteral = 11,    // the address of a literal's string record; mName is the text
+};
+
+// One named reference inside a storage, at the offset of the 32-bit field
+// that it names.
+struct LinkItem {
+  uint8_t kind = 0;
+  QUORstring mName;
+  QUORstring mSourceLibrary;  // empty for everything resolved in memory
+  uint32_t offset = 0;
+};
+
+// A storage whose bytes refer to things by name.
+class LinkStorage : public CodeStorage {
+ public:
+  using CodeStorage::CodeStorage;
+
+  void AddImport(uint8_t kind, const QUORstring& imported, const QUORstring& library, uint32_t offset);
+  void AddLocalImport(uint8_t kind, const QUORstring& imported, uint32_t offset);
+
+  SimpleVector<LinkItem> mImports;
+  QUORstring mName;
+
+ protected:
+  // Appends the other storage's link items, their offsets raised by this
+  // storage's length.
+  void TakeOverImports(const LinkStorage& other);
+};
+
+// A static-data block: appending another block takes over its link items.
+class DataBlock : public LinkStorage {
+ public:
+  using LinkStorage::LinkStorage;
+  void AppendData(const CodeStorage* moredata) override;
+};
+
+// The code of one routine, with its line index and the offsets of the
+// handler and try-region markers in it (the linker keeps them for the raise
+// walk, so handlers are found from a table, never by scanning bytes).
+class UnitStorage : public LinkStorage, public LineIndex {
+ public:
+  using LinkStorage::LinkStorage;
+  void AppendCodeOf(const SmartRef<CodeStorage>& morecode) override;
+  // Takes over the other routine's link items and markers.
+  void AppendCode(const CodeStorage* morecode) override;
+
+  SimpleVector<uint32_t> mTryMarkers;
+};
+
+// The result of one compile.
+class CompiledUnit {
+ public:
+  // Processor families; 0 until the code generator sets one.
+  static constexpr uint8_t kPowerPCFamily = 1;
+  static constexpr uint8_t kIA32Family = 2;
+
+  CompiledUnit() = default;
+  CompiledUnit(const CompiledUnit&) = delete;
+  CompiledUnit& operator=(const CompiledUnit&) = delete;
+  virtual ~CompiledUnit() = default;
+
+  // A routine storage in the family's byte order whose line index carries
+  // the unit's name; the caller keeps it or hands it to mStorages.
+  UnitStorage* NewStorage() const;
+  SmartRef<CodeStorage> NewPlainStorage() const;
+  DataBlock* NewDataStorage() const;
+
+  QUORstring mName;
+  uint8_t mProcessorFamily = 0;
+  QUORstring mDeclarationText;
+  OwningVector<UnitStorage> mStorages;  // one per routine, "% main" first
+  OwningVector<DataBlock> mDataBlocks;
+  stringmap<uint32_t> mGlobals;         // link name to size in bytes
+  stringmap<QUORstring> mInitializers;  // routines run at program start
+  stringmap<QUORstring> mFinalizers;    // routines run at program end
+
+ private:
+  // Asserts a known family; false (and little-endian) otherwise.
+  bool FamilyIsBigEndian() const;
+};
