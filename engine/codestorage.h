@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "codegen/DebuggerSymbols.h"
 #include "codegen/LineIndex.h"
 #include "engine/QUORstring.h"
 #include "engine/SimpleVector.h"
@@ -142,6 +143,7 @@ class CompiledUnit {
   stringmap<uint32_t> mGlobals;         // link name to size in bytes
   stringmap<QUORstring> mInitializers;  // routines run at program start
   stringmap<QUORstring> mFinalizers;    // routines run at program end
+  DebuggerSymbols mDebuggerSymbols;
 
  private:
   // Asserts a known family; false (and little-endian) otherwise.
