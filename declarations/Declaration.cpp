@@ -2,18 +2,14 @@
 #include "declarations/Declaration.h"
 
 #include "engine/EngineAssert.h"
+#include "frontend/Scanner.h"
 
 void LockCounted::Unlock() {
     if (!ENGINE_ASSERT(mLockCount)) return;
     if (0 == --mLockCount) delete this;
 }
 
-namespace {
-// Seam: the scanner's current line, until the scanner is part of the build.
-int32_t ScannerLine() { return 0; }
-}  // namespace
-
-Declaration::Declaration() : mSourceLine(ScannerLine()) {}
+Declaration::Declaration() : mSourceLine(CurrentLine()) {}
 
 bool Declaration::IsA(uint32_t) const { return false; }
 
@@ -30,6 +26,18 @@ QUORstring Declaration::ScopeName(uint8_t scope) const {
     }
     ReportAssertion("failed assertion: \runknown scope", "DeclarationTable", __LINE__);
     return QUORstring("Bogus ");
+}
+
+QUORstring NameAsType(const QUORstring& name, const DataType& type) {
+    QUORstring text = name;
+    DataType shown = type;
+    if (shown.IsArray()) {
+        text += DimensionBrackets(shown.GetDimensions());
+        shown = shown.GetElementDataType();
+    }
+    text += " As ";
+    text += TypeToName(shown);
+    return text;
 }
 
 void SetFailed(bool* failed, const char*) { *failed = true; }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "declarations/datatypes.h"
 #include "engine/QUORstring.h"
 #include "engine/SimpleVector.h"
 #include "engine/stringmap.h"
@@ -132,6 +133,10 @@ QUORstring PrintAll(const LockedList<T>& list, const Declaration* container) {
     for (uint32_t i = 0; i < list.size(); ++i) text += list[i]->Print(container);
     return text;
 }
+
+// "name As Type" as declarations print it: an array shows its brackets after
+// the name and its element type after As.
+QUORstring NameAsType(const QUORstring& name, const DataType& type);
 
 // The miner marks a block it cannot read; the reason is not kept.
 void SetFailed(bool* failed, const char* reason);

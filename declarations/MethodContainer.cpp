@@ -1,0 +1,60 @@
+// Overload groups of a method list and the searches over them.
+#include "declarations/MethodContainer.h"
+
+#include "engine/EngineAssert.h"
+
+MethodContainer::MethodContainer() {}
+
+MethodContainer::~MethodContainer() {
+    for (uint32_t i = 0; i < mGroups.size(); ++i) delete mGroups[i];
+    mMethods.ReleaseAll();
+}
+
+void MethodContainer::AddMethod(MethodDeclaration* it) {
+    if (!ENGINE_ASSERT(it)) return;
+    uint32_t index = mMethods.Add(it);
+    if (!mNameMap) mNameMap.reset(new stringmap<uint32_t>(256));
+    uint32_t group = 0;
+    if (mNameMap->GetEntry(it->GetName(), &group)) {
+        OverloadGroup* baseList = mGroups[group];
+        if (!ENGINE_ASSERT(baseList)) return;
+        baseList->Append(index);
+        return;
+    }
+    OverloadGroup* fresh = new OverloadGroup;
+    fresh->Append(index);
+    mNameMap->SetEntry(it->GetName(), mGroups.Append(fresh));
+}
+
+MethodListRef MethodContainer::FindMethods(const QUORstring& name, uint8_t callKind) const {
+    uint32_t group = 0;
+    if (!mNameMap || !mNameMap->GetEntry(name, &group)) return MethodListRef();
+    const OverloadGroup& members = *mGroups[group];
+    MethodListRef found(new MethodList);
+    for (uint32_t i = 0; i < members.size(); ++i) {
+        MethodDeclaration* method = mMethods[members[i]];
+        if (method->MatchesCallKind(callKind)) found->Append(method);
+    }
+    return found;
+}
+
+MethodDeclaration* MethodContainer::FindMethodByLinkID(const QUORstring& linkID) const {
+    for (uint32_t i = 0; i < mMethods.size(); ++i)
+        if (0 == mMethods[i]->GetLinkID().Compare(linkID)) return mMethods[i];
+    return nullptr;
+}
+
+namespace {
+MethodDeclaration* SoleMethodNamed(const MethodContainer& methods, const QUORstring& name) {
+    MethodListRef accessors = methods.FindMethods(name, 1);
+    if (!ENGINE_ASSERT(accessors)) return nullptr;
+    if (!ENGINE_ASSERT(accessors->size() == 1)) return nullptr;
+    return (*accessors)[0];
+}
+}  // namespace
+
+void RebindAccessors(const PropertyDeclaration& source, PropertyDeclaration* copy,
+                     const MethodContainer& methods) {
+    if (source.Getter()) copy->SetGetter(SoleMethodNamed(methods, source.Getter()->GetName()));
+    if (source.Setter()) copy->SetSetter(SoleMethodNamed(methods, source.Setter()->GetName()));
+}

@@ -1,0 +1,42 @@
+// The method list of classes, interfaces and modules: each method locked,
+// names indexed case-blind into overload groups.
+#pragma once
+
+#include <memory>
+
+#include "declarations/Declaration.h"
+#include "declarations/MethodDeclaration.h"
+#include "declarations/PropertyDeclaration.h"
+#include "engine/SimpleVector.h"
+#include "engine/SmartRef.h"
+#include "engine/stringmap.h"
+
+// A list of methods that a search hands out; it holds no locks.
+typedef SimpleVector<MethodDeclaration*> MethodList;
+typedef SmartRef<MethodList> MethodListRef;
+
+class MethodContainer {
+public:
+    MethodContainer();
+    virtual ~MethodContainer();
+
+    // The methods of that name passing the call-kind filter, in group
+    // order; a null handle when the name is unknown.
+    virtual MethodListRef FindMethods(const QUORstring& name, uint8_t callKind) const;
+
+    void AddMethod(MethodDeclaration* it);
+    MethodDeclaration* FindMethodByLinkID(const QUORstring& linkID) const;
+    const LockedList<MethodDeclaration>& Methods() const { return mMethods; }
+
+private:
+    typedef SimpleVector<uint32_t> OverloadGroup;
+
+    LockedList<MethodDeclaration> mMethods;
+    std::unique_ptr<stringmap<uint32_t>> mNameMap;  // made with the first method
+    SimpleVector<OverloadGroup*> mGroups;
+};
+
+// A copied property gets the copied container's own accessor methods: the
+// one method of each accessor's name among methods.
+void RebindAccessors(const PropertyDeclaration& source, PropertyDeclaration* copy,
+                     const MethodContainer& methods);

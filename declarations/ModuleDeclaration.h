@@ -1,0 +1,63 @@
+// A module: variables, constants, methods, types and nested modules, with
+// the compiler's name lookups through the enclosing modules. The unnamed
+// top-level module holds a script's global declarations.
+#pragma once
+
+#include "declarations/ConstantDeclaration.h"
+#include "declarations/Declaration.h"
+#include "declarations/MethodContainer.h"
+#include "declarations/PropertyDeclaration.h"
+#include "declarations/TypeDeclaration.h"
+
+class ModuleDeclaration : public Declaration, public MethodContainer {
+public:
+    ModuleDeclaration();
+    ~ModuleDeclaration() override;
+
+    bool IsA(uint32_t kind) const override { return kModule == kind; }
+    ModuleDeclaration* Clone() const override;
+    QUORstring Print(const Declaration* container) const override;
+    void CopyInto(Declaration* target) const override;
+
+    void AddProperty(PropertyDeclaration* property) { mProperties.Add(property); }
+    void AddConstant(ConstantDeclaration* constant) { mConstants.Add(constant); }
+    void AddType(TypeDeclaration* type) { mTypes.Add(type); }
+    void AddModule(ModuleDeclaration* module) { mModules.Add(module); }
+    // Set once, by the resolution step; clearing is always allowed.
+    void SetParent(ModuleDeclaration* it);
+    ModuleDeclaration* GetParent() const { return mParent; }
+
+    // Own index, then the enclosing modules, then the Public members of the
+    // modules directly inside the outermost one.
+    PropertyDeclaration* FindProperty(const QUORstring& name) const;
+    ConstantDeclaration* FindConstant(const QUORstring& name) const;
+    TypeDeclaration* FindType(const QUORstring& name) const;
+    ModuleDeclaration* FindModule(const QUORstring& name) const;
+    // Own methods, the enclosing modules' outward, then the Public ones of
+    // the modules directly inside the outermost one; null when none.
+    virtual MethodListRef FindMethodsInScope(const QUORstring& name, uint8_t callKind) const;
+
+    // The source text of every member, without the Module block around it.
+    QUORstring PrintMembers() const;
+    // Shares every member of the other module (each gains a lock).
+    void AddMembersFrom(const ModuleDeclaration& other);
+
+    const LockedList<PropertyDeclaration>& Properties() const { return mProperties.Items(); }
+    const LockedList<ConstantDeclaration>& Constants() const { return mConstants.Items(); }
+    const LockedList<TypeDeclaration>& Types() const { return mTypes.Items(); }
+    const LockedList<ModuleDeclaration>& Modules() const { return mModules; }
+
+    // Set by the resolution step; the prefix of the members' link names.
+    QUORstring mQualifiedName;
+
+private:
+    template <class T>
+    T* ScopedFind(IndexedList<T> ModuleDeclaration::*list, const QUORstring& name) const;
+    void RelinkSuperclasses(ModuleDeclaration* copy) const;
+
+    IndexedList<PropertyDeclaration> mProperties;
+    IndexedList<ConstantDeclaration> mConstants;
+    IndexedList<TypeDeclaration> mTypes;
+    LockedList<ModuleDeclaration> mModules;
+    ModuleDeclaration* mParent;  // not owned
+};
