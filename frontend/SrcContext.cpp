@@ -1,7 +1,15 @@
 // The compile context: GoTo label constants and named storage operands.
 #include "frontend/SrcContext.h"
 
+#include "declarations/SymbolTable.h"
 #include "frontend/ParseStart.h"
+#include "semantics/SemBase.h"
+
+SrcContext::SrcContext() : mAllScopes(new OwningVector<SymbolTable>) {
+  mSymbols = new ModuleScopeTable(QUORstring());
+  mAllScopes->Append(mSymbols);
+  mProgramCode = NewSemCode(DataType(kNoType));
+}
 
 SrcContext::~SrcContext() {
   if (gContext == this) gContext = nullptr;

@@ -8,6 +8,7 @@
 #include "codegen/InterRep.h"
 #include "engine/QUORstring.h"
 #include "engine/SimpleVector.h"
+#include "engine/SmartRef.h"
 #include "engine/stringmap.h"
 #include "frontend/BlockStack.h"
 #include "frontend/LabelStack.h"
@@ -15,10 +16,13 @@
 #include "frontend/PragmaOptions.h"
 
 class CompileErrorListener;
+class SemBase;
+class SymbolTable;
 
 class SrcContext : public OperandPool {
  public:
-  SrcContext() = default;
+  // The global scope is current and the only scope made.
+  SrcContext();
   ~SrcContext() override;
 
   // The label operand of a GoTo label name (case-blind); its number comes
@@ -32,6 +36,10 @@ class SrcContext : public OperandPool {
   TacVariable* GlobalAddr(const DataType& type, const QUORstring& name);
 
   CompileErrorListener* mErrorListener = nullptr;  // not owned; null: errors only set mHadError
+  SymbolTable* mSymbols = nullptr;                 // the current scope, one of mAllScopes
+  SmartRef<OwningVector<SymbolTable>> mAllScopes;  // every scope made, in order; owns them
+  SmartRef<SemBase> mProgramCode;                  // the whole program, filled by the start rule
+  SimpleVector<SmartRef<SemBase>> mSelectCaseTemps;  // subjects of the open Select Case statements
   LabelStack mContinueLabelStack;
   LabelStack mExitLabelStack;
   BlockStack blocks;

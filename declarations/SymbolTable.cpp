@@ -1,0 +1,194 @@
+// Symbol tables and the four scope kinds.
+#include "declarations/SymbolTable.h"
+
+#include "declarations/Declaration.h"
+#include "engine/EngineAssert.h"
+#include "engine/utility.h"
+
+namespace {
+
+constexpr uint32_t kInitialIndexBins = 17;
+
+// Case-blind: letters a to z count as capitals; bytes are taken as signed.
+uint32_t HashName(const QUORstring& name) {
+  uint32_t h = 0;
+  const char* text = name.CString();
+  for (uint32_t i = 0; i < name.Length(); ++i) {
+    int32_t c = static_cast<int8_t>(text[i]);
+    if (c >= 'a' && c <= 'z') c -= 32;
+    h = h * 31 + static_cast<uint32_t>(c);
+  }
+  return h;
+}
+
+QUORstring JoinName(const QUORstring& owner, const QUORstring& member) {
+  if (owner.Length() == 0) return member;
+  return owner + '.' + member;
+}
+
+}  // namespace
+
+Symbol::Symbol(const QUORstring& name, const DataType& type, uint8_t storageClass)
+    : mName(name), mVariable(type, storageClass, QUORstring(), 0) {}
+
+void Symbol::SetLinkName(const QUORstring& prefix) { mVariable.mName = JoinName(prefix, mName); }
+
+uint32_t Symbol::AllocateInFrame(uint32_t frameSize) {
+  mVariable.mOffset = static_cast<int32_t>(mVariable.mType.AlignOffset(frameSize));
+  return static_cast<uint32_t>(mVariable.mOffset) + mVariable.mType.StorageSize();
+}
+
+void Symbol::CopyStorage(const Symbol* shadow) {
+  if (!ENGINE_ASSERT(shadow)) return;
+  mVariable.mType = shadow->mVariable.mType;
+  mVariable.mStorageClass = shadow->mVariable.mStorageClass;
+  mVariable.mName = shadow->mVariable.mName;
+  mVariable.mOffset = shadow->mVariable.mOffset;
+}
+
+SymbolTable::SymbolTable(const QUORstring& name) : mName(name) { RebuildIndex(kInitialIndexBins); }
+
+SymbolTable::~SymbolTable() {
+  for (uint32_t i = 0; i < mSymbols.size(); ++i) delete mSymbols[i];
+  delete[] mSymbolIndex;
+  for (uint32_t i = 0; i < mConstants.size(); ++i) {
+    if (ENGINE_ASSERT(mConstants[i]->GetLockCount())) mConstants[i]->Unlock();
+  }
+}
+
+Symbol* SymbolTable::AddSymbol(const QUORstring& name, const DataType& type) {
+  if (!ENGINE_ASSERT(mSymbolIndex)) return nullptr;
+  Symbol* symbol = new Symbol(name, type, mStorageClass);
+  OnAddSymbol(symbol);
+  mSymbols.Append(symbol);
+  if (mSymbols.size() > mSymbolIndexBins / 2) {
+    RebuildIndex(mSymbolIndexBins * 2);
+  } else {
+    EnterInIndex(symbol);
+  }
+  return symbol;
+}
+
+void SymbolTable::EnterInIndex(Symbol* symbol) {
+  if (!ENGINE_ASSERT(mSymbols.size() < mSymbolIndexBins)) return;
+  uint32_t bin = HashName(symbol->mName) % mSymbolIndexBins;
+  while (mSymbolIndex[bin] != nullptr) bin = (bin + 1) % mSymbolIndexBins;
+  mSymbolIndex[bin] = symbol;
+}
+
+void SymbolTable::RebuildIndex(uint32_t bins) {
+  delete[] mSymbolIndex;
+  mSymbolIndexBins = bins;
+  mSymbolIndex = new Symbol*[bins]();
+  for (uint32_t i = 0; i < mSymbols.size(); ++i) EnterInIndex(mSymbols[i]);
+}
+
+bool SymbolTable::LookupVariable(const QUORstring& name, SymbolTable** table, Symbol** symbol) {
+  if (mSymbols.size() > 0 && ENGINE_ASSERT(mSymbolIndex)) {
+    uint32_t startingBin = HashName(name) % mSymbolIndexBins;
+    uint32_t bin = startingBin;
+    while (mSymbolIndex[bin] != nullptr) {
+      if (mSymbolIndex[bin]->mName.Compare(name) == 0) {
+        if (symbol != nullptr) *symbol = mSymbolIndex[bin];
+        return true;
+      }
+      bin = (bin + 1) % mSymbolIndexBins;
+      if (!ENGINE_ASSERT(bin != startingBin)) return false;
+    }
+  }
+  if (mNext == nullptr) return false;
+  if (table != nullptr) *table = mNext;
+  return mNext->LookupVariable(name, table, symbol);
+}
+
+void SymbolTable::SetEnclosing(SymbolTable* enclosing, uint32_t line) {
+  mNext = enclosing;
+  mQualifiedName = enclosing != nullptr ? JoinName(enclosing->mQualifiedName, mName) : mName;
+  mOpenLine = line;
+}
+
+SymbolTable* SymbolTable::Close(uint32_t line) {
+  mCloseLine = line;
+  delete[] mSymbolIndex;
+  mSymbolIndex = nullptr;
+  mSymbolIndexBins = 0;
+  return mNext;
+}
+
+void SymbolTable::AddConstant(Declaration* constant) {
+  if (!ENGINE_ASSERT(constant)) return;
+  constant->Lock();
+  mConstants.Append(constant);
+}
+
+Declaration* SymbolTable::FindConstant(const QUORstring& name) const {
+  for (uint32_t i = 0; i < mConstants.size(); ++i) {
+    if (mConstants[i]->GetName().Compare(name) == 0) return mConstants[i];
+  }
+  return mNext != nullptr ? mNext->FindConstant(name) : nullptr;
+}
+
+ModuleScopeTable::ModuleScopeTable(const QUORstring& name) : SymbolTable(name) {
+  mStorageClass = kGlobalDataStorage;
+}
+
+void ModuleScopeTable::OnAddSymbol(Symbol* symbol) { symbol->SetLinkName(QualifiedName()); }
+
+ClassScopeTable::ClassScopeTable(const QUORstring& name) : SymbolTable(name) {
+  mStorageClass = kObjectDataStorage;
+}
+
+void ClassScopeTable::OnAddSymbol(Symbol* symbol) { symbol->SetLinkName(QualifiedName()); }
+
+MethodScopeTable::MethodScopeTable(const QUORstring& name) : SymbolTable(name) {
+  mStorageClass = kStackDataStorage;
+}
+
+void MethodScopeTable::OnAddSymbol(Symbol* symbol) {
+  symbol->SetLinkName(QualifiedName());
+  switch (symbol->mVariable.mStorageClass) {
+    case kStackDataStorage:
+      mFrameSize = symbol->AllocateInFrame(mFrameSize);
+      return;
+    case kGlobalDataStorage:
+      break;
+    default:
+      ReportAssertion("failed assertion: \rillegal storage class for method variable", __FILE__, __LINE__);
+      break;
+  }
+  symbol->mNeedsInitialization = 0;
+  symbol->mNeedsFinalization = 0;
+}
+
+BlockScopeTable::BlockScopeTable() : SymbolTable(QUORstring()) { mStorageClass = kStackDataStorage; }
+
+void BlockScopeTable::OnAddSymbol(Symbol* symbol) {
+  if (!ENGINE_ASSERT(symbol) || !ENGINE_ASSERT(mNext)) return;
+  QUORstring hidden = symbol->mName + ' ' + HexString8(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this)));
+  Symbol* shadow = mNext->AddSymbol(hidden, symbol->mVariable.mType);
+  if (!ENGINE_ASSERT(shadow)) return;
+  symbol->CopyStorage(shadow);
+  if (!shadow->mNeedsInitialization) symbol->mNeedsInitialization = 0;
+  if (!shadow->mNeedsFinalization) symbol->mNeedsFinalization = 0;
+  shadow->mShowInDebugger = 0;
+}
+
+void BlockScopeTable::BeginStatics() {
+  if (!ENGINE_ASSERT(mNext)) return;
+  mNext->BeginStatics();
+  mStorageClass = mNext->CurrentStorageClass();
+}
+
+void BlockScopeTable::EndStatics() {
+  if (!ENGINE_ASSERT(mNext)) return;
+  mNext->EndStatics();
+  mStorageClass = mNext->CurrentStorageClass();
+}
+
+bool BlockScopeTable::IsMethodScope() const { return ENGINE_ASSERT(mNext) && mNext->IsMethodScope(); }
+
+bool BlockScopeTable::IsClassScope() const { return ENGINE_ASSERT(mNext) && mNext->IsClassScope(); }
+
+SymbolTable* BlockScopeTable::GetStorageScope() {
+  return ENGINE_ASSERT(mNext) ? mNext->GetStorageScope() : this;
+}

@@ -1,0 +1,136 @@
+// Symbol tables: one per scope that can hold variables (the outermost level,
+// modules, class, interface and structure bodies, routine bodies and nested
+// statement blocks). A table finds its variables by name without regard to
+// case and links to its enclosing table, so a failed lookup goes outward.
+// The four scope kinds differ in the storage they give their variables.
+#pragma once
+
+#include <cstdint>
+
+#include "codegen/InterRep.h"
+#include "engine/QUORstring.h"
+#include "engine/SimpleVector.h"
+
+class Declaration;
+
+// One variable; its operand is embedded, so lines and values point at it
+// and the symbol never moves before its table is destroyed.
+class Symbol {
+ public:
+  Symbol(const QUORstring& name, const DataType& type, uint8_t storageClass);
+
+  QUORstring GetName() const { return mName; }
+  void SetLinkName(const QUORstring& prefix);
+  // Takes a slot in a frame of frameSize bytes; answers the new frame size.
+  uint32_t AllocateInFrame(uint32_t frameSize);
+  // Type, storage class, link name and offset of the other symbol.
+  void CopyStorage(const Symbol* shadow);
+
+  QUORstring mName;
+  TacVariable mVariable;  // mName of the operand is the link name
+  uint8_t mNeedsInitialization = 1;
+  uint8_t mNeedsFinalization = 1;
+  uint8_t mShowInDebugger = 1;
+};
+
+class SymbolTable {
+ public:
+  explicit SymbolTable(const QUORstring& name);
+  virtual ~SymbolTable();
+  SymbolTable(const SymbolTable&) = delete;
+  SymbolTable& operator=(const SymbolTable&) = delete;
+
+  Symbol* AddSymbol(const QUORstring& name, const DataType& type);
+  // Innermost first; *table is set to each enclosing table tried, so a
+  // caller that starts it at this table learns which table holds the symbol.
+  bool LookupVariable(const QUORstring& name, SymbolTable** table, Symbol** symbol);
+  void SetEnclosing(SymbolTable* enclosing, uint32_t line);
+  SymbolTable* Close(uint32_t line);
+
+  // Constants declared inside the scope (a Const in a method); the table
+  // holds one lock on each.
+  void AddConstant(Declaration* constant);
+  Declaration* FindConstant(const QUORstring& name) const;
+
+  virtual void OnAddSymbol(Symbol* symbol) = 0;
+  virtual uint32_t GetFrameSize() const { return 0; }
+  virtual void BeginStatics() { mStorageClass = kGlobalDataStorage; }
+  virtual void EndStatics() { mStorageClass = kGlobalDataStorage; }
+  virtual void UseExternalLibraryDispatch() { mPendingDispatch = kExternalLibraryDispatch; }
+  virtual void UseObjCMessageDispatch() { mPendingDispatch = kObjCMessageDispatch; }
+  virtual void UseNormalDispatch() { mPendingDispatch = kNormalDispatch; }
+  virtual bool IsMethodScope() const { return false; }
+  virtual bool IsClassScope() const { return false; }
+  virtual SymbolTable* GetStorageScope() { return this; }
+
+  uint32_t SymbolCount() const { return mSymbols.size(); }
+  Symbol* SymbolAt(uint32_t i) const { return mSymbols[i]; }
+  const QUORstring& GetName() const { return mName; }
+  const QUORstring& QualifiedName() const { return mQualifiedName; }
+  SymbolTable* Enclosing() const { return mNext; }
+  uint8_t PendingDispatch() const { return mPendingDispatch; }
+  uint8_t CurrentStorageClass() const { return mStorageClass; }
+
+  enum : uint8_t { kNormalDispatch = 0, kExternalLibraryDispatch = 4, kObjCMessageDispatch = 5 };
+
+ protected:
+  QUORstring mName;
+  uint32_t mOpenLine = 0;
+  uint32_t mCloseLine = 0;
+  uint8_t mStorageClass = kGlobalDataStorage;
+  uint8_t mPendingDispatch = kNormalDispatch;
+  SymbolTable* mNext = nullptr;  // the enclosing table, not owned
+
+ private:
+  void EnterInIndex(Symbol* symbol);
+  void RebuildIndex(uint32_t bins);
+
+  SimpleVector<Symbol*> mSymbols;
+  Symbol** mSymbolIndex = nullptr;
+  uint32_t mSymbolIndexBins = 0;
+  SimpleVector<Declaration*> mConstants;
+  QUORstring mQualifiedName;
+};
+
+// The outermost scope and module bodies: globals.
+class ModuleScopeTable : public SymbolTable {
+ public:
+  explicit ModuleScopeTable(const QUORstring& name);
+  void OnAddSymbol(Symbol* symbol) override;
+  void EndStatics() override { mStorageClass = kGlobalDataStorage; }
+};
+
+// Class, interface and structure bodies: fields of the current object.
+class ClassScopeTable : public SymbolTable {
+ public:
+  explicit ClassScopeTable(const QUORstring& name);
+  void OnAddSymbol(Symbol* symbol) override;
+  void EndStatics() override { mStorageClass = kObjectDataStorage; }
+  bool IsClassScope() const override { return true; }
+};
+
+// Routine bodies: locals in the stack frame that this table lays out.
+class MethodScopeTable : public SymbolTable {
+ public:
+  explicit MethodScopeTable(const QUORstring& name);
+  void OnAddSymbol(Symbol* symbol) override;
+  uint32_t GetFrameSize() const override { return mFrameSize; }
+  void EndStatics() override { mStorageClass = kStackDataStorage; }
+  bool IsMethodScope() const override { return true; }
+
+ private:
+  uint32_t mFrameSize = 0;
+};
+
+// Statement blocks inside a routine: each variable is hoisted into the
+// enclosing scope under a hidden name and shares that variable's storage.
+class BlockScopeTable : public SymbolTable {
+ public:
+  BlockScopeTable();
+  void OnAddSymbol(Symbol* symbol) override;
+  void BeginStatics() override;
+  void EndStatics() override;
+  bool IsMethodScope() const override;
+  bool IsClassScope() const override;
+  SymbolTable* GetStorageScope() override;
+};

@@ -1,0 +1,93 @@
+// Scope and variable operations on the compile context's current scope.
+#include "declarations/SymbolUtilities.h"
+
+#include "declarations/SymbolTable.h"
+#include "engine/EngineAssert.h"
+#include "frontend/CompileErrorReport.h"
+#include "frontend/ParseStart.h"
+#include "frontend/Scanner.h"
+#include "frontend/SrcContext.h"
+
+namespace {
+
+Symbol* FindDeclared(const SemRef& ident) {
+  SymbolTable* table = gContext->mSymbols;
+  Symbol* symbol = nullptr;
+  bool found = gContext->mSymbols->LookupVariable(ident->toString(), &table, &symbol);
+  ENGINE_ASSERT(found);
+  return found ? symbol : nullptr;
+}
+
+// The error number for a name already taken, or 0.
+uint8_t NameConflict(const SemRef& ident) {
+  SymbolTable* current = gContext->mSymbols;
+  SymbolTable* table = current;
+  QUORstring name = ident->toString();
+  if (current->LookupVariable(name, &table, nullptr) &&
+      (table == current || table->GetStorageScope() == current->GetStorageScope())) {
+    return kErrorDuplicateName;
+  }
+  if (gContext->blocks.CurrentMethod() != nullptr && current->FindConstant(name) != nullptr) {
+    return kErrorNameIsConstant;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int32_t PushScope(SymbolTable* table) {
+  if (!ENGINE_ASSERT(gContext) || !ENGINE_ASSERT(table)) return 0;
+  table->SetEnclosing(gContext->mSymbols, static_cast<uint32_t>(CurrentLine()));
+  gContext->mSymbols = table;
+  return static_cast<int32_t>(gContext->mAllScopes->Append(table));
+}
+
+void PopScope() {
+  if (!ENGINE_ASSERT(gContext) || !ENGINE_ASSERT(gContext->mSymbols)) return;
+  SymbolTable* enclosing = gContext->mSymbols->Close(static_cast<uint32_t>(CurrentLine()));
+  if (!ENGINE_ASSERT(enclosing)) return;
+  gContext->mSymbols = enclosing;
+}
+
+Symbol* AddVariableSymbol(const SemRef& ident) {
+  if (!ENGINE_ASSERT(gContext) || !ENGINE_ASSERT(ident)) return nullptr;
+  return gContext->mSymbols->AddSymbol(ident->toString(), ident->GetType());
+}
+
+SemRef DeclareVariable(const SemRef& ident) {
+  CheckNameNotInUse(ident);
+  AddVariableSymbol(ident);
+  return ident;
+}
+
+void CheckNameNotInUse(const SemRef& ident) {
+  if (!ENGINE_ASSERT(gContext) || !ENGINE_ASSERT(ident)) return;
+  uint8_t error = NameConflict(ident);
+  if (error != 0) ReportErrorAt(error, ident->Range());
+}
+
+SemRef LookupVariableValue(const SemRef& ident) {
+  if (!ENGINE_ASSERT(gContext) || !ENGINE_ASSERT(gContext->mSymbols) || !ENGINE_ASSERT(ident)) return SemRef();
+  SymbolTable* table = gContext->mSymbols;
+  Symbol* symbol = nullptr;
+  if (!gContext->mSymbols->LookupVariable(ident->toString(), &table, &symbol)) return SemRef();
+  if (!table->IsMethodScope()) return SemRef();
+  return NewSemValue(&symbol->mVariable, &ident->Range());
+}
+
+void ClearNeedsInitialization(const SemRef& ident) {
+  if (Symbol* symbol = FindDeclared(ident)) symbol->mNeedsInitialization = 0;
+}
+
+void ClearNeedsFinalization(const SemRef& ident) {
+  if (Symbol* symbol = FindDeclared(ident)) symbol->mNeedsFinalization = 0;
+}
+
+SemRef MaterializeExpression(const SemRef& expr, const SemRef& code) {
+  if (!ENGINE_ASSERT(expr) || !ENGINE_ASSERT(code)) return expr;
+  if (expr->Code() == nullptr) return expr;
+  TacAddr* result = expr->GetAddr();
+  code->Append(expr);
+  if (!ENGINE_ASSERT(result != nilTacAddr && !result->IsConstant())) return expr;
+  return NewSemValue(result, &expr->Range());
+}

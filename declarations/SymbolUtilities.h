@@ -1,0 +1,24 @@
+// What the grammar actions and the compilers call to manage scopes and
+// variables of the compilation under way: open and close scopes, declare a
+// variable after checking its name, find a variable as a value, and turn an
+// expression into a plain value of its result.
+#pragma once
+
+#include <cstdint>
+
+#include "semantics/SemBase.h"
+
+class Symbol;
+class SymbolTable;
+
+// Opens the table under the current scope; answers its scope number.
+int32_t PushScope(SymbolTable* table);
+void PopScope();
+Symbol* AddVariableSymbol(const SemRef& ident);
+SemRef DeclareVariable(const SemRef& ident);
+void CheckNameNotInUse(const SemRef& ident);
+// Null unless the variable lives in a routine's scope.
+SemRef LookupVariableValue(const SemRef& ident);
+void ClearNeedsInitialization(const SemRef& ident);
+void ClearNeedsFinalization(const SemRef& ident);
+SemRef MaterializeExpression(const SemRef& expr, const SemRef& code);

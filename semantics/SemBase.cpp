@@ -1,0 +1,249 @@
+// Semantic values, their factories and the three joining functions.
+#include "semantics/SemBase.h"
+
+#include "declarations/SymbolTable.h"
+#include "engine/EngineAssert.h"
+#include "engine/utility.h"
+#include "frontend/ParseStart.h"
+#include "frontend/Scanner.h"
+#include "frontend/SrcContext.h"
+
+namespace {
+
+constexpr uint32_t Tag(const char (&t)[5]) {
+  return (uint32_t(uint8_t(t[0])) << 24) | (uint32_t(uint8_t(t[1])) << 16) | (uint32_t(uint8_t(t[2])) << 8) |
+         uint32_t(uint8_t(t[3]));
+}
+
+// Counts across compiles: temporary names stay unique for the process.
+uint32_t sTemporaryCounter = 0;
+
+void ReportInvalid(const char* text) {
+  QUORstring message("failed assertion: \r");
+  message += text;
+  ReportAssertion(message.CString(), __FILE__, __LINE__);
+}
+
+template <class T>
+SemRef Wrap(T* value) {
+  return SemRef(static_cast<SemBase*>(value));
+}
+
+}  // namespace
+
+SemBase::SemBase() : mClass(Tag("Base")) {
+  uint32_t line = static_cast<uint32_t>(CurrentLine());
+  mRange.startLine = line;
+  mRange.endLine = line;
+}
+
+SemBase::~SemBase() {
+  ENGINE_ASSERT(mClass != Tag("DEAD"));
+  mClass = Tag("DEAD");
+}
+
+void SemBase::SetRange(const SourceRange* range) {
+  if (range != nullptr) mRange = *range;
+}
+
+QUORstring SemBase::toString() const { return QUORstring("<null>"); }
+void SemBase::Append(SemRef) { ReportInvalid("Append called on invalid SemBase type"); }
+SemRef SemBase::Clone() const {
+  ReportInvalid("Clone called on invalid SemBase type");
+  return SemRef();
+}
+void SemBase::AddLine(uint8_t, TacAddr*, TacAddr*, TacAddr*) { ReportInvalid("AddLine called on invalid SemBase type"); }
+SemRef SemBase::NewTemp(const DataType&, const SourceRange*) {
+  ReportInvalid("NewTemp called on invalid SemBase type");
+  return SemRef();
+}
+SimpleVector<Symbol*>* SemBase::Temporaries() {
+  ReportInvalid("Temporaries called on invalid SemBase type");
+  return nullptr;
+}
+void SemBase::SetType(const DataType&) { ReportInvalid("SetType called on invalid SemBase type"); }
+
+void SemBase::ExtendSourceRange(const SourceRange& other) { mRange = MergeSourceRanges(mRange, other); }
+
+SemValue::SemValue(TacAddr* addr, const SourceRange* range) : mAddr(addr) {
+  mClass = Tag("Valu");
+  SetRange(range);
+}
+
+QUORstring SemValue::toString() const {
+  if (mAddr->IsConstant()) return mAddr->GetValue().FormatConstant(mAddr->mType);
+  return QUORstring("Symbol") + IntegerToString(static_cast<int32_t>(reinterpret_cast<uintptr_t>(mAddr)));
+}
+
+SemRef SemValue::Clone() const { return NewSemValue(mAddr, &mRange); }
+
+void SemValue::SetType(const DataType&) { ReportInvalid("SetType is prohibited on SemValue"); }
+
+SemCode::SemCode(const SourceRange* range) {
+  mClass = Tag("Code");
+  SetRange(range);
+}
+
+SemCode::~SemCode() {
+  mTemporaries.SetCapacity(0);
+  mResult.Clear();
+}
+
+void SemCode::Append(SemRef value) {
+  CodeList* code = nullptr;
+  if (value) {
+    code = value->Code();
+    ExtendSourceRange(value->Range());
+  }
+  if (!ENGINE_ASSERT(code) || !ENGINE_ASSERT(code != &mCode)) return;
+  mCode.Append(*code);
+  SimpleVector<Symbol*>* temps = value->Temporaries();
+  for (uint32_t i = 0; i < temps->size(); ++i) mTemporaries.Append((*temps)[i]);
+}
+
+SemRef SemCode::Clone() const {
+  SemCode* copy = new SemCode(nullptr);
+  SemRef handle = Wrap(copy);
+  copy->mResult = mResult;
+  copy->mRange = mRange;
+  for (TacLine* line = mCode.Head(); line != nullptr; line = line->next) copy->mCode.AddLineCopy(*line);
+  for (uint32_t i = 0; i < mTemporaries.size(); ++i) copy->mTemporaries.Append(mTemporaries[i]);
+  return handle;
+}
+
+void SemCode::AddLine(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result) {
+  mCode.AddLine(op, opA, opB, result, mRange.startLine);
+}
+
+SemRef SemCode::NewTemp(const DataType& type, const SourceRange* range) {
+  QUORstring name = HexString8(sTemporaryCounter++);
+  if (!ENGINE_ASSERT(gContext) || !ENGINE_ASSERT(gContext->mSymbols)) return SemRef();
+  Symbol* symbol = gContext->mSymbols->AddSymbol(name, type);
+  if (symbol == nullptr) return SemRef();
+  symbol->mShowInDebugger = 0;
+  mTemporaries.Append(symbol);
+  return NewSemValue(&symbol->mVariable, range);
+}
+
+SemList::SemList(const SemRef& head) : mHead(head), mTail(head) { mClass = Tag("List"); }
+
+SemList::~SemList() {
+  mTail.Clear();
+  mHead.Clear();
+}
+
+QUORstring SemList::toString() const {
+  QUORstring text("[");
+  for (SemRef e = mHead; e; e = e->mNext) {
+    text += e->toString();
+    if (e->mNext) text += ",";
+  }
+  text += "]";
+  return text;
+}
+
+void SemList::Append(SemRef value) {
+  if (!ENGINE_ASSERT(value)) return;
+  ExtendSourceRange(value->Range());
+  mTail->mNext = value;
+  while (mTail->mNext) mTail = mTail->mNext;
+}
+
+SemRef SemList::Clone() const {
+  if (!ENGINE_ASSERT(mHead)) return SemRef();
+  SemRef copy = NewSemList(mHead->Clone());
+  for (SemRef e = mHead->mNext; e; e = e->mNext) copy->Append(e->Clone());
+  copy->mRange = mRange;
+  return copy;
+}
+
+void SemList::SetType(const DataType& type) {
+  for (SemRef e = mHead; e; e = e->mNext) e->SetType(type);
+}
+
+SemIdentifier::SemIdentifier(const QUORstring& name, const SourceRange* range) : mType(kNoType), mName(name) {
+  mClass = Tag("Iden");
+  SetRange(range);
+}
+
+SemRef SemIdentifier::Clone() const { return NewSemIdentifierAt(mName, mRange); }
+
+SemRef NewSemBase() { return Wrap(new SemBase()); }
+
+SemRef NewSemValue(TacAddr* addr, const SourceRange* range) { return Wrap(new SemValue(addr, range)); }
+
+SemRef NewSemCode(const DataType& type, const SourceRange* range) {
+  SemCode* code = new SemCode(range);
+  SemRef handle = Wrap(code);
+  if (type.GetMainType() != kNoType) code->mResult = code->NewTemp(type, range);
+  return handle;
+}
+
+SemRef NewSemCodeWithResult(const SemRef& result, const SourceRange* range) {
+  SemCode* code = new SemCode(range);
+  code->mResult = result;
+  return Wrap(code);
+}
+
+SemRef NewSemIdentifier(const QUORstring& name) { return Wrap(new SemIdentifier(name, nullptr)); }
+
+SemRef NewSemIdentifierAt(const QUORstring& name, const SourceRange& range) {
+  return Wrap(new SemIdentifier(name, &range));
+}
+
+SemRef NewSemList(const SemRef& head) {
+  if (!ENGINE_ASSERT(head)) return SemRef();
+  return Wrap(new SemList(head));
+}
+
+SourceRange MergeSourceRanges(const SourceRange& a, const SourceRange& b) {
+  SourceRange r;
+  if (a.startLine == b.startLine) {
+    r.startLine = a.startLine;
+    r.startColumn = a.startColumn < b.startColumn ? a.startColumn : b.startColumn;
+  } else {
+    const SourceRange& first = a.startLine < b.startLine ? a : b;
+    r.startLine = first.startLine;
+    r.startColumn = first.startColumn;
+  }
+  if (a.endLine == b.endLine) {
+    r.endLine = a.endLine;
+    r.endColumn = a.endColumn > b.endColumn ? a.endColumn : b.endColumn;
+  } else {
+    const SourceRange& last = a.endLine > b.endLine ? a : b;
+    r.endLine = last.endLine;
+    r.endColumn = last.endColumn;
+  }
+  return r;
+}
+
+namespace {
+
+// The shared steps of the two list joins; absorbs tells whether the left
+// value itself receives the right one.
+SemRef JoinValues(SemRef a, SemRef b, bool (*absorbs)(SemBase& left)) {
+  if (!a) return b;
+  if (!b) return a;
+  if (b->IsList()) {
+    b = b->Head();
+    if (!b) return a;
+  }
+  SemRef target = absorbs(*a) ? a : NewSemList(a);
+  target->Append(b);
+  return target;
+}
+
+bool IsListValue(SemBase& left) { return left.IsList(); }
+bool IsListOrCode(SemBase& left) { return left.IsList() || left.Code() != nullptr; }
+
+}  // namespace
+
+SemRef AppendToList(SemRef a, SemRef b) { return JoinValues(a, b, IsListValue); }
+
+SemRef AppendToCodeOrList(SemRef a, SemRef b) { return JoinValues(a, b, IsListOrCode); }
+
+SemRef AppendCode(SemRef a, SemRef b) {
+  if (!a) return b;
+  if (b) a->Append(b);
+  return a;
+}

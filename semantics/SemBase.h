@@ -1,0 +1,129 @@
+// Semantic values: what every grammar action and every compiling routine
+// takes and returns, always through SmartRef<SemBase> handles. A value is
+// the empty value, one operand, a piece of code with its result and
+// temporaries, a list, or an unresolved name; each carries its source range.
+#pragma once
+
+#include <cstdint>
+
+#include "codegen/InterRep.h"
+#include "engine/QUORstring.h"
+#include "engine/SimpleVector.h"
+#include "engine/SmartRef.h"
+#include "frontend/SourceRange.h"
+
+class SemBase;
+class Symbol;
+using SemRef = SmartRef<SemBase>;
+
+class SemBase {
+ public:
+  virtual ~SemBase();
+  SemBase(const SemBase&) = delete;
+  SemBase& operator=(const SemBase&) = delete;
+
+  virtual QUORstring toString() const;
+  virtual bool IsList() const { return false; }
+  virtual bool IsSymbol() const { return false; }
+  virtual bool IsIdentifier() const { return false; }
+  virtual bool IsConstant() const { return false; }
+  virtual void Append(SemRef value);
+  virtual SemRef Head() const { return SemRef(); }
+  virtual SemRef Next() const { return mNext; }
+  virtual SemRef Clone() const;
+  virtual CodeList* Code() { return nullptr; }
+  virtual void AddLine(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result);
+  virtual SemRef NewTemp(const DataType& type, const SourceRange* range);
+  virtual SimpleVector<Symbol*>* Temporaries();
+  virtual void SetType(const DataType& type);
+  virtual DataType GetType() const { return DataType(kNoType); }
+  virtual ConstantValue GetValue() const { return kEmptyConstantValue; }
+  virtual TacAddr* GetAddr() const { return nilTacAddr; }
+
+  void ExtendSourceRange(const SourceRange& other);
+  const SourceRange& Range() const { return mRange; }
+
+  uint32_t mClass;
+  SourceRange mRange;
+  SemRef mNext;  // the next element while the value is in a list
+
+ protected:
+  SemBase();
+  void SetRange(const SourceRange* range);
+};
+
+class SemValue : public SemBase {
+ public:
+  SemValue(TacAddr* addr, const SourceRange* range);
+  QUORstring toString() const override;
+  bool IsSymbol() const override { return !mAddr->IsConstant(); }
+  bool IsConstant() const override { return mAddr->IsConstant(); }
+  SemRef Clone() const override;
+  void SetType(const DataType& type) override;
+  DataType GetType() const override { return mAddr->mType; }
+  ConstantValue GetValue() const override { return mAddr->GetValue(); }
+  TacAddr* GetAddr() const override { return mAddr; }
+
+  TacAddr* mAddr;  // owned by the operand pool or a symbol
+};
+
+class SemCode : public SemBase {
+ public:
+  explicit SemCode(const SourceRange* range);
+  ~SemCode() override;
+  QUORstring toString() const override { return QUORstring("<code>"); }
+  void Append(SemRef value) override;
+  SemRef Clone() const override;
+  CodeList* Code() override { return &mCode; }
+  void AddLine(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result) override;
+  SemRef NewTemp(const DataType& type, const SourceRange* range) override;
+  SimpleVector<Symbol*>* Temporaries() override { return &mTemporaries; }
+  DataType GetType() const override { return mResult ? mResult->GetType() : DataType(kNoType); }
+  TacAddr* GetAddr() const override { return mResult ? mResult->GetAddr() : nilTacAddr; }
+
+  CodeList mCode;
+  SemRef mResult;
+  SimpleVector<Symbol*> mTemporaries;  // owned by their symbol table
+};
+
+class SemList : public SemBase {
+ public:
+  explicit SemList(const SemRef& head);
+  ~SemList() override;
+  QUORstring toString() const override;
+  bool IsList() const override { return true; }
+  void Append(SemRef value) override;
+  SemRef Head() const override { return mHead; }
+  SemRef Clone() const override;
+  void SetType(const DataType& type) override;
+
+  SemRef mHead;
+  SemRef mTail;
+};
+
+class SemIdentifier : public SemBase {
+ public:
+  SemIdentifier(const QUORstring& name, const SourceRange* range);
+  QUORstring toString() const override { return mName; }
+  bool IsIdentifier() const override { return true; }
+  SemRef Clone() const override;
+  void SetType(const DataType& type) override { mType = type; }
+  DataType GetType() const override { return mType; }
+
+  DataType mType;
+  QUORstring mName;
+};
+
+SemRef NewSemBase();
+SemRef NewSemValue(TacAddr* addr, const SourceRange* range = nullptr);
+SemRef NewSemCode(const DataType& type, const SourceRange* range = nullptr);
+SemRef NewSemCodeWithResult(const SemRef& result, const SourceRange* range = nullptr);
+SemRef NewSemIdentifier(const QUORstring& name);
+SemRef NewSemIdentifierAt(const QUORstring& name, const SourceRange& range);
+SemRef NewSemList(const SemRef& head);
+
+SourceRange MergeSourceRanges(const SourceRange& a, const SourceRange& b);
+SemRef AppendToList(SemRef a, SemRef b);
+// As AppendToList, but a code value on the left absorbs the right value.
+SemRef AppendToCodeOrList(SemRef a, SemRef b);
+SemRef AppendCode(SemRef a, SemRef b);
