@@ -18,6 +18,7 @@ using SemRef = SmartRef<SemBase>;
 
 class SemBase {
  public:
+  SemBase();
   virtual ~SemBase();
   SemBase(const SemBase&) = delete;
   SemBase& operator=(const SemBase&) = delete;
@@ -48,7 +49,6 @@ class SemBase {
   SemRef mNext;  // the next element while the value is in a list
 
  protected:
-  SemBase();
   void SetRange(const SourceRange* range);
 };
 
