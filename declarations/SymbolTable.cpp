@@ -1,7 +1,8 @@
 // Symbol tables and the four scope kinds.
 #include "declarations/SymbolTable.h"
 
-#include "declarations/Declaration.h"
+#include "declarations/ConstantDeclaration.h"
+#include "declarations/NameMangler.h"
 #include "engine/EngineAssert.h"
 #include "engine/utility.h"
 
@@ -21,17 +22,12 @@ uint32_t HashName(const QUORstring& name) {
   return h;
 }
 
-QUORstring JoinName(const QUORstring& owner, const QUORstring& member) {
-  if (owner.Length() == 0) return member;
-  return owner + '.' + member;
-}
-
 }  // namespace
 
 Symbol::Symbol(const QUORstring& name, const DataType& type, uint8_t storageClass)
     : mName(name), mVariable(type, storageClass, QUORstring(), 0) {}
 
-void Symbol::SetLinkName(const QUORstring& prefix) { mVariable.mName = JoinName(prefix, mName); }
+void Symbol::SetLinkName(const QUORstring& prefix) { mVariable.mName = JoinQualifiedName(prefix, mName); }
 
 uint32_t Symbol::AllocateInFrame(uint32_t frameSize) {
   mVariable.mOffset = static_cast<int32_t>(mVariable.mType.AlignOffset(frameSize));
@@ -53,6 +49,9 @@ SymbolTable::~SymbolTable() {
   delete[] mSymbolIndex;
   for (uint32_t i = 0; i < mConstants.size(); ++i) {
     if (ENGINE_ASSERT(mConstants[i]->GetLockCount())) mConstants[i]->Unlock();
+  }
+  for (uint32_t i = 0; i < mMethods.size(); ++i) {
+    if (ENGINE_ASSERT(mMethods[i]->GetLockCount())) mMethods[i]->Unlock();
   }
 }
 
@@ -103,7 +102,7 @@ bool SymbolTable::LookupVariable(const QUORstring& name, SymbolTable** table, Sy
 
 void SymbolTable::SetEnclosing(SymbolTable* enclosing, uint32_t line) {
   mNext = enclosing;
-  mQualifiedName = enclosing != nullptr ? JoinName(enclosing->mQualifiedName, mName) : mName;
+  mQualifiedName = enclosing != nullptr ? JoinQualifiedName(enclosing->mQualifiedName, mName) : mName;
   mOpenLine = line;
 }
 
@@ -115,17 +114,35 @@ SymbolTable* SymbolTable::Close(uint32_t line) {
   return mNext;
 }
 
-void SymbolTable::AddConstant(Declaration* constant) {
+void SymbolTable::AddConstant(ConstantDeclaration* constant) {
   if (!ENGINE_ASSERT(constant)) return;
   constant->Lock();
   mConstants.Append(constant);
 }
 
-Declaration* SymbolTable::FindConstant(const QUORstring& name) const {
+ConstantDeclaration* SymbolTable::FindConstant(const QUORstring& name) const {
   for (uint32_t i = 0; i < mConstants.size(); ++i) {
     if (mConstants[i]->GetName().Compare(name) == 0) return mConstants[i];
   }
   return mNext != nullptr ? mNext->FindConstant(name) : nullptr;
+}
+
+void SymbolTable::AddMethod(MethodDeclaration* method) {
+  if (!ENGINE_ASSERT(method)) return;
+  method->Lock();
+  method->mDispatch = mPendingDispatch;
+  mMethods.Append(method);
+}
+
+MethodListRef SymbolTable::FindMethods(const QUORstring& name, uint8_t callKind) const {
+  MethodListRef found = mNext != nullptr ? mNext->FindMethods(name, callKind) : MethodListRef();
+  for (uint32_t i = 0; i < mMethods.size(); ++i) {
+    MethodDeclaration* method = mMethods[i];
+    if (method->GetName().Compare(name) != 0 || !method->MatchesCallKind(callKind)) continue;
+    if (!found) found = MethodListRef(new MethodList);
+    found->Append(method);
+  }
+  return found;
 }
 
 ModuleScopeTable::ModuleScopeTable(const QUORstring& name) : SymbolTable(name) {

@@ -9,9 +9,11 @@
 
 #include "codegen/InterRep.h"
 #include "engine/QUORstring.h"
+#include "declarations/MethodContainer.h"
+#include "declarations/MethodDeclaration.h"
 #include "engine/SimpleVector.h"
 
-class Declaration;
+class ConstantDeclaration;
 
 // One variable; its operand is embedded, so lines and values point at it
 // and the symbol never moves before its table is destroyed.
@@ -49,16 +51,21 @@ class SymbolTable {
 
   // Constants declared inside the scope (a Const in a method); the table
   // holds one lock on each.
-  void AddConstant(Declaration* constant);
-  Declaration* FindConstant(const QUORstring& name) const;
+  void AddConstant(ConstantDeclaration* constant);
+  ConstantDeclaration* FindConstant(const QUORstring& name) const;
+  // External routines declared inside the scope; each is stamped with the
+  // pending dispatch kind.
+  void AddMethod(MethodDeclaration* method);
+  // The enclosing tables' methods first; null when none matches.
+  MethodListRef FindMethods(const QUORstring& name, uint8_t callKind) const;
 
   virtual void OnAddSymbol(Symbol* symbol) = 0;
   virtual uint32_t GetFrameSize() const { return 0; }
   virtual void BeginStatics() { mStorageClass = kGlobalDataStorage; }
   virtual void EndStatics() { mStorageClass = kGlobalDataStorage; }
-  virtual void UseExternalLibraryDispatch() { mPendingDispatch = kExternalLibraryDispatch; }
-  virtual void UseObjCMessageDispatch() { mPendingDispatch = kObjCMessageDispatch; }
-  virtual void UseNormalDispatch() { mPendingDispatch = kNormalDispatch; }
+  virtual void UseExternalLibraryDispatch() { mPendingDispatch = MethodDeclaration::ExternalLibrary; }
+  virtual void UseObjCMessageDispatch() { mPendingDispatch = MethodDeclaration::ObjCMessage; }
+  virtual void UseNormalDispatch() { mPendingDispatch = MethodDeclaration::Normal; }
   virtual bool IsMethodScope() const { return false; }
   virtual bool IsClassScope() const { return false; }
   virtual SymbolTable* GetStorageScope() { return this; }
@@ -71,14 +78,12 @@ class SymbolTable {
   uint8_t PendingDispatch() const { return mPendingDispatch; }
   uint8_t CurrentStorageClass() const { return mStorageClass; }
 
-  enum : uint8_t { kNormalDispatch = 0, kExternalLibraryDispatch = 4, kObjCMessageDispatch = 5 };
-
  protected:
   QUORstring mName;
   uint32_t mOpenLine = 0;
   uint32_t mCloseLine = 0;
   uint8_t mStorageClass = kGlobalDataStorage;
-  uint8_t mPendingDispatch = kNormalDispatch;
+  uint8_t mPendingDispatch = MethodDeclaration::Normal;
   SymbolTable* mNext = nullptr;  // the enclosing table, not owned
 
  private:
@@ -88,7 +93,8 @@ class SymbolTable {
   SimpleVector<Symbol*> mSymbols;
   Symbol** mSymbolIndex = nullptr;
   uint32_t mSymbolIndexBins = 0;
-  SimpleVector<Declaration*> mConstants;
+  SimpleVector<ConstantDeclaration*> mConstants;
+  SimpleVector<MethodDeclaration*> mMethods;
   QUORstring mQualifiedName;
 };
 

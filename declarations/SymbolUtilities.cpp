@@ -1,6 +1,8 @@
 // Scope and variable operations on the compile context's current scope.
 #include "declarations/SymbolUtilities.h"
 
+#include "declarations/ClassDeclaration.h"
+#include "declarations/ModuleDeclaration.h"
 #include "declarations/SymbolTable.h"
 #include "engine/EngineAssert.h"
 #include "frontend/CompileErrorReport.h"
@@ -18,6 +20,28 @@ Symbol* FindDeclared(const SemRef& ident) {
   return found ? symbol : nullptr;
 }
 
+constexpr uint8_t kPlainMethods = 1;  // neither setters nor extensions
+
+bool HasMethods(const MethodListRef& methods) { return methods && methods->size() > 0; }
+
+// Outside routines: a member of the class or module whose body is open.
+uint8_t MemberConflict(const QUORstring& name, SymbolTable* current) {
+  BlockStack& blocks = gContext->blocks;
+  if (blocks.CurrentClass() != nullptr && !current->IsMethodScope()) {
+    ClassDeclaration* owner = static_cast<ClassDeclaration*>(blocks.CurrentClass());
+    if (owner->FindEvent(name) != nullptr) return kErrorNameIsEvent;
+    if (HasMethods(owner->FindMethods(name, kPlainMethods))) return kErrorNameIsClassMethod;
+  }
+  if (blocks.CurrentModule() != nullptr && !current->IsMethodScope() && !current->IsClassScope()) {
+    ModuleDeclaration* owner = static_cast<ModuleDeclaration*>(blocks.CurrentModule());
+    if (HasMethods(owner->FindMethodsInScope(name, kPlainMethods))) return kErrorNameIsModuleMethod;
+    if (owner->FindType(name) != nullptr) return kErrorNameIsType;
+    if (owner->FindModule(name) != nullptr) return kErrorNameIsModule;
+    if (owner->FindConstant(name) != nullptr) return kErrorNameIsConstant;
+  }
+  return 0;
+}
+
 // The error number for a name already taken, or 0.
 uint8_t NameConflict(const SemRef& ident) {
   SymbolTable* current = gContext->mSymbols;
@@ -27,10 +51,8 @@ uint8_t NameConflict(const SemRef& ident) {
       (table == current || table->GetStorageScope() == current->GetStorageScope())) {
     return kErrorDuplicateName;
   }
-  if (gContext->blocks.CurrentMethod() != nullptr && current->FindConstant(name) != nullptr) {
-    return kErrorNameIsConstant;
-  }
-  return 0;
+  if (gContext->blocks.CurrentMethod() == nullptr) return MemberConflict(name, current);
+  return current->FindConstant(name) != nullptr ? kErrorNameIsConstant : 0;
 }
 
 }  // namespace
