@@ -2,6 +2,8 @@
 #include "frontend/SrcContext.h"
 
 #include "declarations/SymbolTable.h"
+#include "engine/EngineAssert.h"
+#include "engine/codestorage.h"
 #include "frontend/ParseStart.h"
 #include "semantics/SemBase.h"
 
@@ -13,6 +15,7 @@ SrcContext::SrcContext() : mAllScopes(new OwningVector<SymbolTable>) {
 
 SrcContext::~SrcContext() {
   if (gContext == this) gContext = nullptr;
+  for (uint32_t i = 0; i < mDataBlocks.size(); ++i) delete mDataBlocks[i];
   for (uint32_t i = 0; i < mLabelNameConstants.size(); ++i) delete mLabelNameConstants[i];
 }
 
@@ -41,4 +44,18 @@ TacVariable* SrcContext::FieldAddr(const DataType& type, const QUORstring& name,
 
 TacVariable* SrcContext::GlobalAddr(const DataType& type, const QUORstring& name) {
   return NamedStorage(mGlobalAddrs, type, kGlobalDataStorage, name, 0);
+}
+
+DataBlock* SrcContext::NewDataBlock(const QUORstring& name) {
+  if (!ENGINE_ASSERT(name.Length())) return nullptr;
+  DataBlock* block = new DataBlock(mTargetBigEndian != 0);
+  block->mName = name;
+  mDataBlocks.Append(block);
+  return block;
+}
+
+void SrcContext::CollectDataBlocks(OwningVector<DataBlock>* target) {
+  if (!ENGINE_ASSERT(target)) return;
+  for (uint32_t i = 0; i < mDataBlocks.size(); ++i) target->Append(mDataBlocks[i]);
+  mDataBlocks.SetCapacity(0);
 }

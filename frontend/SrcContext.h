@@ -16,6 +16,7 @@
 #include "frontend/PragmaOptions.h"
 
 class CompileErrorListener;
+class DataBlock;
 class SemBase;
 class SymbolTable;
 
@@ -34,6 +35,11 @@ class SrcContext : public OperandPool {
   TacVariable* FieldAddr(const DataType& type, const QUORstring& name, int32_t offset);
   // A global, shared per name the same way.
   TacVariable* GlobalAddr(const DataType& type, const QUORstring& name);
+
+  // A named static-data block in the target's byte order; the context owns
+  // it until CollectDataBlocks hands every block over.
+  DataBlock* NewDataBlock(const QUORstring& name);
+  void CollectDataBlocks(OwningVector<DataBlock>* target);
 
   CompileErrorListener* mErrorListener = nullptr;  // not owned; null: errors only set mHadError
   SymbolTable* mSymbols = nullptr;                 // the current scope, one of mAllScopes
@@ -58,6 +64,7 @@ class SrcContext : public OperandPool {
   SimpleVector<TacConstant*> mLabelNameConstants;
   stringmap<TacVariable*> mFieldAddrs{256};
   stringmap<TacVariable*> mGlobalAddrs{256};
+  SimpleVector<DataBlock*> mDataBlocks;
 
  private:
   TacVariable* NamedStorage(stringmap<TacVariable*>& cache, const DataType& type, uint8_t storageClass,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "declarations/LabelUtilities.h"
+#include "engine/codestorage.h"
 #include "frontend/ParseStart.h"
 #include "support/AssertionCapture.h"
 
@@ -61,6 +62,33 @@ TEST_F(SrcContextTest, StartsWithTheDefaultSwitchesAndNoError) {
   EXPECT_EQ(mContext.mHadError, 0);
   EXPECT_EQ(mContext.mNextLabel, 1);
   EXPECT_EQ(mContext.mExitLabelStack.Count(), 100u);
+}
+
+TEST_F(SrcContextTest, CollectedDataBlocksOutliveTheContext) {
+  OwningVector<DataBlock> collected;
+  {
+    SrcContext context;
+    DataBlock* first = context.NewDataBlock(QUORstring("A__vtable"));
+    context.NewDataBlock(QUORstring("B__vtable"))->Append32(0x01020304);
+    EXPECT_FALSE(first->IsBigEndian());
+    context.CollectDataBlocks(&collected);
+    EXPECT_EQ(context.mDataBlocks.size(), 0u);
+    EXPECT_EQ(context.mDataBlocks.Capacity(), 0u);
+    context.NewDataBlock(QUORstring("left"));  // deleted with the context
+  }
+  ASSERT_EQ(collected.size(), 2u);
+  EXPECT_STREQ(collected[0]->mName.CString(), "A__vtable");
+  EXPECT_EQ(collected[1]->Read32(0), 0x01020304u);
+}
+
+TEST_F(SrcContextTest, DataBlockNeedsANameAndCollectingATarget) {
+  mContext.mTargetBigEndian = 1;
+  EXPECT_TRUE(mContext.NewDataBlock(QUORstring("big"))->IsBigEndian());
+  AssertionCapture capture;
+  EXPECT_EQ(mContext.NewDataBlock(QUORstring()), nullptr);
+  mContext.CollectDataBlocks(nullptr);
+  EXPECT_EQ(capture.Messages(), (std::vector<std::string>{"name.Length()", "target"}));
+  EXPECT_EQ(mContext.mDataBlocks.size(), 1u);
 }
 
 TEST(SrcContextLife, DestroyingTheCurrentContextClearsGContextOnly) {
