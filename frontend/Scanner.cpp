@@ -445,6 +445,7 @@ void StartScanning(const char* text) {
   sState = ScannerState{text, 0, 1, 0, 0, 0, 1, 0, 0, lineFeeds};
   sValue = TokenValue();
   ClearTokenText();
+  RenewPlaceholderValue();
 }
 
 int32_t NextToken() {

@@ -10,9 +10,13 @@
 #include "codegen/InterRep.h"
 #include "frontend/OperandPool.h"
 #include "frontend/ParseStart.h"
+#include "frontend/Scanner.h"
 #include "frontend/SrcContext.h"
+#include "semantics/SemBase.h"
 
 namespace {
+
+SemRef sPlaceholderValue;
 
 QUORstring UTF8Text(const char* bytes, uint32_t length) {
   QUORstring text;
@@ -115,3 +119,13 @@ TacAddr* EscapedStringLiteral(const char* bytes, uint32_t length) {
 }
 
 QUORstring IdentifierName(const char* text) { return UTF8Text(text, static_cast<uint32_t>(std::strlen(text))); }
+
+SemRef TokenSemanticValue() {
+  const TokenValue& value = CurrentTokenValue();
+  if (value.isIdentifier) return NewSemIdentifierAt(value.name, value.range);
+  if (value.operand != nullptr) return NewSemValue(value.operand, &value.range);
+  if (!sPlaceholderValue) RenewPlaceholderValue();
+  return sPlaceholderValue;
+}
+
+void RenewPlaceholderValue() { sPlaceholderValue = NewSemBase(); }

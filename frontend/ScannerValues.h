@@ -6,8 +6,10 @@
 #include <cstdint>
 
 #include "engine/QUORstring.h"
+#include "engine/SmartRef.h"
 
 class OperandPool;
+class SemBase;
 class TacAddr;
 
 OperandPool& CurrentOperandPool();
@@ -25,3 +27,10 @@ TacAddr* StringLiteral(const char* bytes, uint32_t length);
 TacAddr* EscapedStringLiteral(const char* bytes, uint32_t length);
 
 QUORstring IdentifierName(const char* text);
+
+// The parser's semantic value of the token read last: a new identifier or
+// literal value with the token's range, or else the placeholder value that
+// every token without a value of its own shares during one scan.
+SmartRef<SemBase> TokenSemanticValue();
+// A scan starts with a placeholder of its own.
+void RenewPlaceholderValue();

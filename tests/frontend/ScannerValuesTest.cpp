@@ -13,6 +13,7 @@
 #include "frontend/ParseStart.h"
 #include "frontend/Scanner.h"
 #include "frontend/SrcContext.h"
+#include "semantics/SemBase.h"
 #include "support/AssertionCapture.h"
 
 namespace {
@@ -185,6 +186,28 @@ TEST_F(ScannerValues, OtherTokensCarryThePlaceholder) {
     EXPECT_FALSE(CurrentTokenValue().isIdentifier);
     EXPECT_EQ(CurrentTokenValue().operand, nullptr);
   }
+}
+
+TEST_F(ScannerValues, SemanticValuesOfTokens) {
+  StartScanning("name 42 ( )");
+  NextToken();
+  SemRef name = TokenSemanticValue();
+  EXPECT_TRUE(name->IsIdentifier());
+  EXPECT_STREQ(name->toString().CString(), "name");
+  EXPECT_EQ(name->Range().endColumn, 4);
+  NextToken();
+  SemRef literal = TokenSemanticValue();
+  EXPECT_EQ(literal->GetAddr(), CurrentTokenValue().operand);
+  EXPECT_EQ(literal->Range().startColumn, 5);
+  NextToken();
+  SemRef open = TokenSemanticValue();
+  NextToken();
+  EXPECT_EQ(TokenSemanticValue().Get(), open.Get());
+  EXPECT_FALSE(open->IsIdentifier());
+  EXPECT_EQ(open->GetAddr(), nilTacAddr);
+  StartScanning("(");
+  NextToken();
+  EXPECT_NE(TokenSemanticValue().Get(), open.Get());
 }
 
 TEST(ScannerFallbackPool, LiteralsScannedOutsideACompilationHaveOperands) {
