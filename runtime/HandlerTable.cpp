@@ -64,6 +64,15 @@ const TryMarker* ThunkHandler(uintptr_t address) {
   return CoveringHandler(start, &thunk.markerOffset, 1, uint32_t(address - start));
 }
 
+const RoutineHandlers* RoutineAt(uintptr_t address) {
+  const std::vector<RoutineHandlers>& routines = Routines();
+  auto after = std::upper_bound(routines.begin(), routines.end(), address,
+                                [](uintptr_t a, const RoutineHandlers& r) { return a < r.start; });
+  if (after == routines.begin()) return nullptr;
+  const RoutineHandlers& routine = *(after - 1);
+  return address < routine.end ? &routine : nullptr;
+}
+
 bool Overlaps(const RoutineHandlers& a, uintptr_t start, uintptr_t end) {
   return a.start < end && start < a.end;
 }
@@ -107,15 +116,15 @@ void UnregisterRoutineHandlers(const void* start, uint32_t size) noexcept {
                  routines.end());
 }
 
+bool IsInRegisteredRoutine(const void* address) noexcept {
+  return RoutineAt(reinterpret_cast<uintptr_t>(address)) != nullptr;
+}
+
 const TryMarker* FindTryMarker(const void* returnAddress) noexcept {
   uintptr_t address = reinterpret_cast<uintptr_t>(returnAddress);
   if (const TryMarker* marker = ThunkHandler(address)) return marker;
-  const std::vector<RoutineHandlers>& routines = Routines();
-  auto after = std::upper_bound(routines.begin(), routines.end(), address,
-                                [](uintptr_t a, const RoutineHandlers& r) { return a < r.start; });
-  if (after == routines.begin()) return nullptr;
-  const RoutineHandlers& routine = *(after - 1);
-  if (address >= routine.end) return nullptr;
-  return CoveringHandler(routine.start, routine.markerOffsets.data(),
-                         uint32_t(routine.markerOffsets.size()), uint32_t(address - routine.start));
+  const RoutineHandlers* routine = RoutineAt(address);
+  if (routine == nullptr) return nullptr;
+  return CoveringHandler(routine->start, routine->markerOffsets.data(),
+                         uint32_t(routine->markerOffsets.size()), uint32_t(address - routine->start));
 }

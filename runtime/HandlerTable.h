@@ -21,6 +21,9 @@ bool RegisterRoutineHandlers(const void* start, uint32_t size, const uint32_t* m
 // Forgets every routine that lies inside [start, start + size).
 void UnregisterRoutineHandlers(const void* start, uint32_t size) noexcept;
 
+// Whether the address lies inside a registered routine (the thunk aside).
+bool IsInRegisteredRoutine(const void* address) noexcept;
+
 // The handler marker that covers a call returning to returnAddress: the
 // first handler after it in its routine that is not inside a try region
 // opened after it; null when none or when no routine holds the address.

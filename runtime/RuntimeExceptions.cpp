@@ -45,39 +45,53 @@ void HandOver(const TryMarker* marker, uintptr_t fp, uintptr_t callerFp, ObjectH
   FrameAt(fp)->returnAddress = reinterpret_cast<const uint8_t*>(marker) + kTryMarkerSize;
 }
 
-// After the hook has reported, the run ends: the runner's thunk has a
-// handler at the return point of its call, the return slot directly below
-// the stack bound.
-void EndRunAfterUnhandled(ObjectHeader* exception, uintptr_t bound) {
-  RuntimeUnhandledException(exception);
-  if (bound < sizeof(Frame)) return;
-  uintptr_t fp = bound - sizeof(Frame);
-  const TryMarker* marker = FindTryMarker(FrameAt(fp)->returnAddress);
-  if (marker != nullptr) HandOver(marker, fp, FrameAt(fp)->savedFramePointer, exception);
-}
-
 uintptr_t CurrentStackBound() {
   RaiseStackContext* context = GetRaiseStackContext();
   return context != nullptr ? context->StackBound() : 0;
 }
 
+// After the hook has reported, the run ends: the runner's thunk has a
+// handler at the return point of its call, whose return slot lies directly
+// below the stack bound. When the walk reached that frame, the return into
+// the generated code that raised is redirected there, so none of the
+// script goes on and every run-time frame still finishes its work;
+// otherwise (the chain broke on the way) the outermost routine's return
+// is. Only stack between the last frame walked and the bound is read.
+void EndRun(ObjectHeader* exception, uintptr_t bound, uintptr_t lastFp, uintptr_t unwindFp) {
+  RuntimeUnhandledException(exception);
+  uintptr_t runnerFp = bound - sizeof(Frame);
+  if (bound < sizeof(Frame) || lastFp == 0 || runnerFp < lastFp) return;
+  const TryMarker* marker = FindTryMarker(FrameAt(runnerFp)->returnAddress);
+  if (marker == nullptr) return;
+  uintptr_t fp = lastFp == runnerFp && unwindFp != 0 ? unwindFp : runnerFp;
+  HandOver(marker, fp, 0, exception);
+}
+
 // Walks up from its own frame; the first frame whose return address is
-// covered by a handler marker is redirected into that handler.
-__attribute__((noinline)) void RaiseThroughFrames(ObjectHeader* exception) {
+// covered by a handler marker is redirected into that handler. An
+// exception that cannot be caught (none could be made) only ends the run.
+__attribute__((noinline)) void RaiseThroughFrames(ObjectHeader* exception, bool catchable) {
   uintptr_t fp = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
   uintptr_t bound = CurrentStackBound();
+  // The lowest frame above which only generated code is active.
+  uintptr_t unwindFp = 0;
   while (fp != 0) {
     uintptr_t next = FrameAt(fp)->savedFramePointer;
     if (next < fp || next > bound || next - kLargestFrame > fp) break;
     const uint8_t* ret = FrameAt(fp)->returnAddress;
-    const TryMarker* marker = ret != nullptr ? FindTryMarker(ret) : nullptr;
+    const TryMarker* marker = catchable && ret != nullptr ? FindTryMarker(ret) : nullptr;
     if (marker != nullptr) {
       HandOver(marker, fp, next, exception);
       return;
     }
+    if (!IsInRegisteredRoutine(ret)) {
+      unwindFp = 0;
+    } else if (unwindFp == 0) {
+      unwindFp = fp;
+    }
     fp = next;
   }
-  EndRunAfterUnhandled(exception, bound);
+  EndRun(exception, bound, fp, unwindFp);
 }
 
 void SetClassSlot(ClassRecord*& slot, ClassRecord* exc) {
@@ -103,11 +117,11 @@ void SetFunctionNotFoundExceptionClass(ClassRecord* exc) noexcept {
 }
 
 void RuntimeRaiseException(ObjectHeader* exception) noexcept {
-  if (exception != nullptr) RaiseThroughFrames(exception);
+  if (exception != nullptr) RaiseThroughFrames(exception, true);
 }
 
 void RuntimeReraiseException(ObjectHeader* exception) noexcept {
-  if (exception != nullptr) RaiseThroughFrames(exception);
+  if (exception != nullptr) RaiseThroughFrames(exception, true);
 }
 
 void RaiseExceptionClass(ClassRecord* exclass) noexcept {
@@ -129,7 +143,7 @@ void RaiseOutOfMemoryException() noexcept {
   if (!ENGINE_ASSERT(exclass)) return;
   ObjectHeader* exception = NewObjectOrNull(exclass);
   if (exception == nullptr) {
-    EndRunAfterUnhandled(nullptr, CurrentStackBound());
+    RaiseThroughFrames(nullptr, false);
     return;
   }
   RuntimeRaiseException(exception);

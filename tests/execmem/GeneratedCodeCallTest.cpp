@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 
+#include "codegen/TryMarker.h"
 #include "engine/GeneratedCodeCall.h"
 #include "execmem/SealedCode.h"
 
@@ -140,6 +142,29 @@ TEST(GeneratedCodeCall, RecordsTheStackBoundPerCallAndRestoresItAfterNestedCalls
   }
   EXPECT_LT(gInner.bound, gOuter.ownFrame);
   EXPECT_EQ(gOuterAfterNested.bound, gOuter.bound);
+}
+
+// The return point of the thunk's call is a handler record (no catch
+// variable); a return into the handler code behind it ends the call as a
+// normal return does.
+TEST(GeneratedCodeCall, ReturnPointCarriesTheRunnersHandler) {
+  const GeneratedCodeThunkExtent thunk = GeneratedCodeCallThunkExtent();
+  ASSERT_LT(thunk.markerOffset + sizeof(TryMarker), thunk.size);
+  TryMarker marker;
+  std::memcpy(&marker, static_cast<const uint8_t*>(thunk.start) + thunk.markerOffset, sizeof marker);
+  EXPECT_EQ(marker.jump, kTryMarkerJumpNear);
+  EXPECT_EQ(marker.jumpTarget, 8u) << "normal flow lands on the handler code";
+  EXPECT_EQ(marker.kind, kTryHandlerMarker);
+  EXPECT_EQ(marker.catchOffset, 0);
+
+  // push ebp; mov ebp, esp; mov eax, [ebp+8]; mov [ebp+4], eax; mov eax, 42;
+  // leave; ret  (returns into the address in its first argument)
+  ExecutableMemory code = SealedCode({0x55, 0x89, 0xE5, 0x8B, 0x45, 0x08, 0x89, 0x45, 0x04, 0xB8,
+                                      0x2A, 0x00, 0x00, 0x00, 0xC9, 0xC3});
+  const uint8_t* handler =
+      static_cast<const uint8_t*>(thunk.start) + thunk.markerOffset + sizeof(TryMarker);
+  EXPECT_EQ(GeneratedCallArguments().Pointer(handler).Call(code.Bytes()), 42u);
+  EXPECT_EQ(GeneratedCodeStackBound(), 0u);
 }
 
 }  // namespace
