@@ -1,0 +1,176 @@
+// Run-time strings: counts, concatenation, structure fields and the
+// external text forms.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runtime/RuntimeFixture.h"
+#include "runtime/RuntimeStrings.h"
+#include "support/TestStrings.h"
+
+namespace {
+
+using std::string_literals::operator""s;
+
+// Takes over the reference a string result carries.
+QUORstring Adopted(QUORstringRecord* record) { return QUORstring::AdoptRecord(record); }
+
+TEST(RuntimeStrings, CountsAndConcatenation) {
+  QUORstring a = Text("ab", kEncodingASCII);
+  QUORstring b = Text("cd", kEncodingASCII);
+  QUORstringRecord* record = a.Record();
+  RuntimeLockString(record);
+  EXPECT_EQ(record->refCount, 2u);
+  RuntimeLockUnlockStrings(record, record);
+  EXPECT_EQ(record->refCount, 2u);
+  RuntimeLockUnlockStrings(b.Record(), record);
+  EXPECT_EQ(record->refCount, 1u);
+  EXPECT_EQ(b.Record()->refCount, 2u);
+  RuntimeUnlockString(b.Record());
+  RuntimeLockString(nullptr);
+  RuntimeUnlockString(nullptr);
+
+  QUORstring joined = Adopted(RuntimeAddString(a.Record(), b.Record()));
+  EXPECT_EQ(Bytes(joined), "abcd");
+  EXPECT_EQ(joined.Record()->refCount, 1u);
+  EXPECT_EQ(a.Record()->refCount, 1u) << "operands are only read";
+  QUORstring shared = Adopted(RuntimeAddString(nullptr, a.Record()));
+  EXPECT_EQ(shared.Record(), a.Record());
+  EXPECT_EQ(RuntimeAddString(nullptr, nullptr), nullptr);
+}
+
+TEST(RuntimeStrings, StructureStringFields) {
+  struct Case {
+    std::string text;
+    std::string field;  // the 10 bytes after the store
+  };
+  const Case cases[] = {
+      {"abc", "abc\0\0\0\0\0\0\0"s},
+      {"abcdefghijkl", "abcdefghij"},
+      {"", std::string(10, '\0')},
+  };
+  for (const Case& c : cases) {
+    uint8_t structure[16];
+    std::memset(structure, 0x55, sizeof structure);
+    RuntimeSetStructureString(structure, 3, 10, Text(c.text, kEncodingASCII).Record());
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(structure) + 3, 10), c.field) << c.text;
+    EXPECT_EQ(structure[2], 0x55);
+    EXPECT_EQ(structure[13], 0x55);
+  }
+
+  const struct {
+    std::string field;
+    std::string read;
+  } reads[] = {{std::string(5, '\0'), ""}, {"a\0b\0\0"s, "a\0b"s}, {"abcde", "abcde"}};
+  for (const auto& r : reads) {
+    QUORstring s = Adopted(
+        RuntimeGetStructureString(reinterpret_cast<const uint8_t*>(r.field.data()), 0, 5));
+    EXPECT_EQ(Bytes(s), r.read);
+    if (!r.read.empty()) {
+      EXPECT_EQ(s.Encoding(), kEncodingUnset);
+    }
+  }
+  QUORstring contents = Adopted(
+      RuntimeGetStructureContents(reinterpret_cast<const uint8_t*>("a\0b\0\0"), 5));
+  EXPECT_EQ(Bytes(contents), "a\0b\0\0"s);
+  EXPECT_EQ(contents.Encoding(), kEncodingUnset);
+}
+
+TEST(RuntimeStrings, StructureWideStringFields) {
+  struct Case {
+    std::string text;
+    std::u16string field;  // the 5 units of the 10-byte field
+  };
+  const Case cases[] = {
+      {"abcdef", std::u16string(u"abcd\0", 5)},
+      {"ab", std::u16string(u"ab\0\0\0", 5)},
+      {"\xC3\xA9\xF0\x9F\x98\x80", std::u16string(u"\u00E9\U0001F600\0\0", 5)},
+  };
+  for (const Case& c : cases) {
+    char16_t field[6];
+    std::memset(field, 0x55, sizeof field);
+    RuntimeSetStructureWString(reinterpret_cast<uint8_t*>(field), 0, 10,
+                               Text(c.text, kEncodingUTF8).Record());
+    EXPECT_EQ(std::u16string(field, 5), c.field) << c.text;
+    EXPECT_EQ(field[5], 0x5555);
+  }
+}
+
+TEST(RuntimeStrings, BrokenFieldStoresAreReported) {
+  uint8_t structure[4] = {1, 2, 3, 4};
+  AssertionCapture capture;
+  QUORstring s = Text("x", kEncodingASCII);
+  RuntimeSetStructureString(structure, -1, 2, s.Record());
+  RuntimeSetStructureWString(nullptr, 0, 2, s.Record());
+  RuntimeSetStructureString(structure, -1, 0, s.Record());  // size 0: nothing at all
+  EXPECT_EQ(capture.Messages(), (std::vector<std::string>{"offset >= 0", "buf"}));
+  EXPECT_EQ(structure[0], 1);
+}
+
+TEST(RuntimeStrings, PascalAndCForms) {
+  QUORstring s = Text("hello", kEncodingASCII);
+  const uint8_t* p = StringToPString(s.Record());
+  EXPECT_EQ(p[0], 5);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(p + 1), 5), "hello");
+  EXPECT_STREQ(StringToCString(s.Record()), "hello");
+  EXPECT_EQ(StringToPString(nullptr)[0], 0);
+  EXPECT_STREQ(StringToCString(nullptr), "");
+  QUORstring longText = Text(std::string(300, 'x'), kEncodingASCII);
+  EXPECT_EQ(StringToPString(longText.Record())[0], 255);
+
+  QUORstring fromP = Adopted(StringFromPString(reinterpret_cast<const uint8_t*>("\003abcd")));
+  EXPECT_EQ(Bytes(fromP), "abc");
+  EXPECT_EQ(fromP.Encoding(), kEncodingASCII);
+  QUORstring fromC = Adopted(StringFromCString("text"));
+  EXPECT_EQ(Bytes(fromC), "text");
+  EXPECT_EQ(fromC.Encoding(), kEncodingASCII);
+  EXPECT_EQ(StringFromPString(nullptr), nullptr);
+  EXPECT_EQ(StringFromCString(nullptr), nullptr);
+}
+
+TEST(RuntimeStrings, FourCharacterCodes) {
+  EXPECT_EQ(StringToOSType(nullptr), 0x3F3F3F3Fu);
+  EXPECT_EQ(StringToOSType(Text("ab", kEncodingASCII).Record()), 0x61620000u);
+  EXPECT_EQ(StringToOSType(Text("TEXTmore", kEncodingASCII).Record()), 0x54455854u);
+  QUORstring code = Adopted(StringFromOSType(0x61620000));
+  EXPECT_EQ(Bytes(code), "ab\0\0"s);
+  EXPECT_EQ(code.Encoding(), 0u);
+}
+
+TEST(RuntimeStrings, WideStringsAndTheirLocks) {
+  char16_t* empty = StringToWString(nullptr);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(empty[0], 0);
+  UnlockWString(empty);  // freed here; valgrind checks the second unlock is ignored
+  UnlockWString(empty);
+
+  char16_t* wide = StringToWString(Text("\xC3\xA9t\xC3\xA9", kEncodingUTF8).Record());
+  EXPECT_EQ(std::u16string(wide), u"\u00E9t\u00E9");
+  LockWString(wide);
+  SwapWStringLocks(wide, wide);
+  UnlockWString(wide);
+  EXPECT_EQ(wide[1], u't') << "still held once";
+  QUORstring back = Adopted(StringFromWString(wide));
+  EXPECT_EQ(back.Encoding(), kEncodingUTF16);
+  EXPECT_EQ(Bytes(back), std::string("\xE9\0t\0\xE9\0", 6));
+  SwapWStringLocks(nullptr, wide);
+
+  char16_t foreign[2] = {u'x', 0};
+  LockWString(foreign);
+  UnlockWString(foreign);
+  EXPECT_EQ(foreign[0], u'x');
+  EXPECT_EQ(StringFromWString(nullptr), nullptr);
+}
+
+TEST(RuntimeStrings, NoCFStringsOnThisPlatform) {
+  EXPECT_EQ(StringToCFString(Text("x", kEncodingASCII).Record()), nullptr);
+  EXPECT_EQ(StringFromCFString(reinterpret_cast<void*>(8)), nullptr);
+  LockCFString(nullptr);
+  UnlockCFString(nullptr);
+  SwapCFStringLocks(nullptr, nullptr);
+}
+
+}  // namespace
