@@ -34,7 +34,11 @@ class RuntimeFixture : public ::testing::Test {
 
   void TearDown() override {
     EXPECT_EQ(LiveObjectCount(), mLiveAtStart) << "objects leaked or freed twice";
-    // As the engine ends a run: made records are freed, static ones unlinked.
+    FreeClassList();
+  }
+
+  // As the engine ends a run: made records are freed, static ones unlinked.
+  static void FreeClassList() {
     for (ClassRecord* record = GetClassListHead(); record != nullptr;) {
       ClassRecord* next = record->next;
       if (IsRuntimeNewClass(record)) FreeRuntimeClass(record);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/RuntimeFixture.h"
 #include "runtime/RuntimeStrings.h"
+#include "support/AssertionCapture.h"
 #include "support/TestStrings.h"
 
 namespace {
