@@ -1,0 +1,155 @@
+// Sort of one-dimensional arrays: an iterative quicksort with a
+// median-of-three pivot and a three-way partition, ranges of at most 16
+// elements by insertion. The same steps sort a vector of indexes by the
+// keys they select, for SortWith. No recursion and no allocation: of the
+// two parts of a partitioned range the smaller is sorted first and the
+// larger waits on a fixed stack, whose depth is so bounded by log2 of the
+// length. The parts are disjoint, so the order in which they are taken
+// does not change the outcome.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/EngineAssert.h"
+#include "runtime/ArrayElementKinds.h"
+
+inline void SwapIndexes(int32_t& a, int32_t& b) {
+  const int32_t t = a;
+  a = b;
+  b = t;
+}
+
+namespace array_sort {
+
+constexpr int32_t kInsertionSortLimit = 16;  // H - L below this: insertion
+constexpr int32_t kPendingDepth = 64;
+
+// Elements e[x] in place.
+template <class T>
+struct ElementRange {
+  T* e;
+  using Item = T;
+  T Take(int32_t x) const { return e[x]; }
+  void Put(int32_t x, T item) const { e[x] = item; }
+  static T KeyOf(T item) { return item; }
+  T KeyAt(int32_t x) const { return e[x]; }
+  void Exchange(int32_t a, int32_t b) const {
+    const T t = e[a];
+    e[a] = e[b];
+    e[b] = t;
+  }
+};
+
+// Index entries, element x read as keys[indexes[x]]; the keys stay put.
+template <class T>
+struct IndexRange {
+  const T* keys;
+  int32_t* indexes;
+  using Item = int32_t;
+  int32_t Take(int32_t x) const { return indexes[x]; }
+  void Put(int32_t x, int32_t item) const { indexes[x] = item; }
+  T KeyOf(int32_t item) const { return keys[item]; }
+  T KeyAt(int32_t x) const { return keys[indexes[x]]; }
+  void Exchange(int32_t a, int32_t b) const {
+    const int32_t t = indexes[a];
+    indexes[a] = indexes[b];
+    indexes[b] = t;
+  }
+};
+
+// An item never passes one that sorts neither before nor after it.
+template <class Order, class Range>
+void InsertionSort(const Range& r, int32_t lo, int32_t hi) {
+  for (int32_t i = lo + 1; i <= hi; ++i) {
+    const typename Range::Item x = r.Take(i);
+    const auto key = r.KeyOf(x);
+    int32_t j = i;
+    for (; j > lo && Order::After(r.KeyAt(j - 1), key); --j) r.Put(j, r.Take(j - 1));
+    r.Put(j, x);
+  }
+}
+
+// Splits lo..hi around the median of e[lo], e[mid], e[hi]; afterwards
+// lo..*below-1 sort before the pivot, *above+1..hi after it, and what lies
+// between is in its final place.
+template <class Order, class Range>
+void Partition(const Range& r, int32_t lo, int32_t hi, int32_t* below, int32_t* above) {
+  int32_t a = lo;
+  int32_t m = lo + (hi - lo) / 2;
+  int32_t b = hi;
+  if (Order::After(r.KeyAt(a), r.KeyAt(m))) SwapIndexes(a, m);
+  if (Order::After(r.KeyAt(a), r.KeyAt(b))) SwapIndexes(a, b);
+  if (Order::After(r.KeyAt(m), r.KeyAt(b))) SwapIndexes(m, b);
+  const auto pivot = r.KeyAt(m);
+  int32_t i = lo;
+  int32_t j = lo;
+  int32_t k = hi;
+  while (i <= k) {
+    if (Order::After(r.KeyAt(k), pivot)) {
+      --k;
+    } else {
+      r.Exchange(i, k);
+      if (Order::After(pivot, r.KeyAt(i))) r.Exchange(j++, i);
+      ++i;
+    }
+  }
+  *below = j;
+  *above = k;
+}
+
+template <class Order, class Range>
+void QuickSort(const Range& r, int32_t lo, int32_t hi) {
+  struct Pending {
+    int32_t lo;
+    int32_t hi;
+  } pending[kPendingDepth];
+  int32_t depth = 0;
+  for (;;) {
+    if (hi - lo < kInsertionSortLimit) {
+      if (lo < hi) InsertionSort<Order>(r, lo, hi);
+      if (depth == 0) return;
+      --depth;
+      lo = pending[depth].lo;
+      hi = pending[depth].hi;
+      continue;
+    }
+    int32_t below, above;
+    Partition<Order>(r, lo, hi, &below, &above);
+    // lo..below-1 and above+1..hi remain.
+    const bool lowerIsSmaller = below - lo <= hi - above;
+    if (!ENGINE_ASSERT(depth < kPendingDepth)) return;
+    pending[depth++] = lowerIsSmaller ? Pending{above + 1, hi} : Pending{lo, below - 1};
+    if (lowerIsSmaller) {
+      hi = below - 1;
+    } else {
+      lo = above + 1;
+    }
+  }
+}
+
+}  // namespace array_sort
+
+template <class Order, class T>
+void InsertionSortElements(T* buffer, int32_t lo, int32_t hi) {
+  array_sort::InsertionSort<Order>(array_sort::ElementRange<T>{buffer}, lo, hi);
+}
+
+template <class Order, class T>
+void QuickSortElements(T* buffer, int32_t lo, int32_t hi) {
+  array_sort::QuickSort<Order>(array_sort::ElementRange<T>{buffer}, lo, hi);
+}
+
+template <class Order, class T>
+void QuickSortIndexes(const T* keys, int32_t* indexes, int32_t lo, int32_t hi) {
+  array_sort::QuickSort<Order>(array_sort::IndexRange<T>{keys, indexes}, lo, hi);
+}
+
+// Slot 7 of the one-dimensional tables but Object's: nil, bufferless and
+// empty arrays are left as they are.
+template <class Traits>
+void SortArray(ArrayRecord* array) noexcept {
+  if (array == nullptr || array->buffer == nullptr || array->upperBounds[0] < 0) return;
+  if (!ENGINE_ASSERT(1 == array->dimensions)) return;
+  QuickSortElements<typename Traits::SortOrder>(
+      static_cast<typename Traits::Element*>(array->buffer), 0, array->upperBounds[0]);
+}

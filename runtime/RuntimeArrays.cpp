@@ -1,0 +1,206 @@
+// Creation, bounds, reference counts and freeing of run-time arrays.
+#include "runtime/RuntimeArrays.h"
+
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/EngineAssert.h"
+#include "runtime/ArrayCastWrapper.h"
+#include "runtime/RuntimeExceptions.h"
+#include "runtime/StructureArrays.h"
+
+namespace {
+
+constexpr int32_t kInitialGrowIncrement = 16;
+constexpr int64_t kLargestBuffer = INT32_MAX;
+
+void ReadUpperBounds(int32_t* upperBounds, int32_t dimensions, va_list bounds) {
+  for (int32_t d = 0; d < dimensions; ++d) upperBounds[d] = va_arg(bounds, int32_t);
+}
+
+// A record of size bytes, or null after OutOfMemoryException.
+void* AllocateRecord(size_t size) {
+  void* record = std::malloc(size);
+  if (record == nullptr) RaiseOutOfMemoryException();
+  return record;
+}
+
+}  // namespace
+
+int32_t ArrayElementSize(int32_t kind) {
+  const ArrayFunctionTable* table = GetArrayFunctionTable(1, kind);
+  if (table == nullptr) return 0;
+  return table->elementSize(nullptr);
+}
+
+int64_t ArrayElementCount(int32_t dimensions, const int32_t* upperBounds) {
+  int64_t count = 1;
+  for (int32_t d = 0; d < dimensions; ++d) {
+    if (upperBounds[d] < 0) return 0;
+    count *= static_cast<int64_t>(upperBounds[d]) + 1;
+    if (count > kLargestBuffer) count = kLargestBuffer + 1;
+  }
+  return count;
+}
+
+bool AllocateArrayBlock(void** block, int64_t length) {
+  *block = nullptr;
+  if (length <= 0) return true;
+  if (length > kLargestBuffer) {
+    RaiseOutOfMemoryException();
+    return false;
+  }
+  *block = std::malloc(static_cast<size_t>(length));
+  if (*block != nullptr) return true;
+  RaiseOutOfMemoryException();
+  return false;
+}
+
+bool AllocateArrayBuffer(void** buffer, int32_t* bufferLength, int64_t count, int32_t elementSize) {
+  const int64_t length = count * elementSize;
+  void* block;
+  if (!AllocateArrayBlock(&block, length)) return false;
+  if (block != nullptr) std::memset(block, 0, static_cast<size_t>(length));
+  *buffer = block;
+  *bufferLength = static_cast<int32_t>(length);
+  return true;
+}
+
+bool AllocateArrayBuffer(void** buffer, int32_t* bufferLength, int32_t dimensions,
+                         const int32_t* upperBounds, int32_t elementSize) {
+  return AllocateArrayBuffer(buffer, bufferLength, ArrayElementCount(dimensions, upperBounds),
+                             elementSize);
+}
+
+ArrayRecord* CreateArray(int32_t dimensions, int32_t kind, ...) noexcept {
+  const ArrayFunctionTable* table = GetArrayFunctionTable(dimensions, kind);
+  if (table == nullptr || !ENGINE_ASSERT(dimensions >= 1)) return nullptr;
+  auto* array = static_cast<ArrayRecord*>(AllocateRecord(ArrayRecordSize(dimensions)));
+  if (array == nullptr) return nullptr;
+  va_list bounds;
+  va_start(bounds, kind);
+  ReadUpperBounds(array->upperBounds, dimensions, bounds);
+  va_end(bounds);
+  if (!AllocateArrayBuffer(&array->buffer, &array->bufferLength, dimensions, array->upperBounds,
+                           table->elementSize(nullptr))) {
+    std::free(array);
+    return nullptr;
+  }
+  array->refCount = 1;
+  array->functions = table;
+  array->dimensions = dimensions;
+  array->growIncrement = kInitialGrowIncrement;
+  return array;
+}
+
+StructureArrayRecord* RuntimeCreateStructureArray(int32_t dimensions, int32_t elementSize,
+                                                  ...) noexcept {
+  if (!ENGINE_ASSERT(dimensions >= 1) || !ENGINE_ASSERT(elementSize >= 0)) return nullptr;
+  auto* array =
+      static_cast<StructureArrayRecord*>(AllocateRecord(StructureArrayRecordSize(dimensions)));
+  if (array == nullptr) return nullptr;
+  va_list bounds;
+  va_start(bounds, elementSize);
+  ReadUpperBounds(array->upperBounds, dimensions, bounds);
+  va_end(bounds);
+  if (!AllocateArrayBuffer(&array->buffer, &array->bufferLength, dimensions, array->upperBounds,
+                           elementSize)) {
+    std::free(array);
+    return nullptr;
+  }
+  array->refCount = 1;
+  array->functions = &kStructureArrayTable;
+  array->elementSize = elementSize;
+  array->dimensions = dimensions;
+  array->growIncrement = kInitialGrowIncrement;
+  return array;
+}
+
+int32_t ArrayUBound(ArrayHeader* array, int32_t dimension) noexcept {
+  return UpperBoundOf(reinterpret_cast<ArrayRecord*>(array), dimension);
+}
+
+int32_t RuntimeUBound(ArrayHeader* array) noexcept {
+  if (array == nullptr) {
+    RaiseNilObjectException();
+    return 0;
+  }
+  ArrayUBoundSlot fp = array->functions->uBound;
+  if (!ENGINE_ASSERT(fp)) return 0;
+  return fp(array, 1);
+}
+
+int32_t RuntimeUBound2Param(ArrayHeader* array, int32_t dimension) noexcept {
+  if (array == nullptr) {
+    RaiseNilObjectException();
+    return -1;
+  }
+  ArrayUBoundSlot fp = array->functions->uBound;
+  if (!ENGINE_ASSERT(fp)) return -1;
+  return fp(array, dimension);
+}
+
+void ReleaseArrayElements(ArrayHeader* header) {
+  if (!ENGINE_ASSERT(header)) return;
+  auto* array = reinterpret_cast<ArrayRecord*>(header);
+  void* buffer = array->buffer;
+  if (buffer == nullptr) return;
+  // Detached first, so an element's destructor never sees a buffer that
+  // is being taken apart.
+  array->buffer = nullptr;
+  ArrayElementSlot unlock = array->functions->unlockElement;
+  if (unlock != nullptr) {
+    auto** elements = static_cast<void**>(buffer);
+    const int64_t count = ArrayElementCount(array->dimensions, array->upperBounds);
+    for (int64_t i = 0; i < count; ++i) unlock(elements[i]);
+  }
+  std::free(buffer);
+}
+
+void FreeArray(ArrayHeader* array) {
+  if (!ENGINE_ASSERT(array)) return;
+  if (array->functions->releaseElements != nullptr) array->functions->releaseElements(array);
+  std::free(array);
+}
+
+void RuntimeLockArray(ArrayHeader* array) noexcept {
+  if (array != nullptr) ++array->refCount;
+}
+
+void RuntimeUnlockArray(ArrayHeader* array) noexcept {
+  if (array != nullptr && --array->refCount == 0) FreeArray(array);
+}
+
+void RuntimeLockUnlockArrays(ArrayHeader* newArray, ArrayHeader* oldArray) noexcept {
+  if (newArray == oldArray) return;
+  RuntimeLockArray(newArray);
+  RuntimeUnlockArray(oldArray);
+}
+
+bool IndicesWithinBounds(int32_t dimensions, const int32_t* positions, const int32_t* bounds) {
+  for (int32_t k = 0; k < dimensions; ++k)
+    if (positions[k] > bounds[k]) return false;
+  return true;
+}
+
+int32_t FlatElementIndex(int32_t dimensions, const int32_t* positions, const int32_t* bounds) {
+  int32_t index = 0;
+  int32_t multiplier = 1;
+  for (int32_t k = 0; k < dimensions; ++k) {
+    index += positions[k] * multiplier;
+    multiplier *= bounds[k] + 1;
+  }
+  return index;
+}
+
+int32_t ArrayElementWidth(ArrayHeader* array) {
+  ArrayElementSizeSlot elementGetter = array->functions->elementSize;
+  if (!ENGINE_ASSERT(elementGetter)) return 0;
+  return elementGetter(array);
+}
+
+void* ArrayElementStorage(ArrayHeader* array) {
+  if (IsCastWrapper(array)) return reinterpret_cast<ArrayCastWrapper*>(array)->array->buffer;
+  return array->buffer;
+}
