@@ -94,6 +94,13 @@ __attribute__((noinline)) void RaiseThroughFrames(ObjectHeader* exception, bool 
   EndRun(exception, bound, fp, unwindFp);
 }
 
+// Raises a new exception and drops its creator's reference: a catch
+// variable keeps it alive, or it goes at once.
+void RaiseAndRelease(ObjectHeader* exception) {
+  RaiseThroughFrames(exception, true);
+  RuntimeUnlockObject(exception);
+}
+
 void SetClassSlot(ClassRecord*& slot, ClassRecord* exc) {
   if (!ENGINE_ASSERT(exc)) return;
   slot = exc;
@@ -127,9 +134,7 @@ void RuntimeReraiseException(ObjectHeader* exception) noexcept {
 void RaiseExceptionClass(ClassRecord* exclass) noexcept {
   if (!ENGINE_ASSERT(exclass)) return;
   ObjectHeader* exception = RuntimeNewObject(exclass);
-  if (exception == nullptr) return;
-  RuntimeRaiseException(exception);
-  RuntimeUnlockObject(exception);
+  if (exception != nullptr) RaiseAndRelease(exception);
 }
 
 void RaiseNilObjectException() noexcept { RaiseExceptionClass(sNilObjectClass); }
@@ -146,8 +151,7 @@ void RaiseOutOfMemoryException() noexcept {
     RaiseThroughFrames(nullptr, false);
     return;
   }
-  RuntimeRaiseException(exception);
-  RuntimeUnlockObject(exception);
+  RaiseAndRelease(exception);
 }
 
 void RuntimeRaiseFunctionNotFoundException(QUORstringRecord* function,
@@ -161,8 +165,7 @@ void RuntimeRaiseFunctionNotFoundException(QUORstringRecord* function,
     *reinterpret_cast<QUORstringRecord**>(reinterpret_cast<uint8_t*>(exception) +
                                           kMessageFieldOffset) = message.RetainRecord();
   }
-  RuntimeRaiseException(exception);
-  RuntimeUnlockObject(exception);
+  RaiseAndRelease(exception);
 }
 
 void RuntimeUnhandledException(ObjectHeader* exception) noexcept {

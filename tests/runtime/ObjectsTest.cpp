@@ -77,6 +77,7 @@ TEST_F(ObjectsTest, NewClassInheritsTheSuperclassEntriesFirst) {
   EXPECT_EQ(out->events[0].handler, Code(InitBase));
   EXPECT_EQ(out->sharedMethods[0].words[0], 10u);
   EXPECT_EQ(out->sharedMethods[1].words[0], 11u);
+  EXPECT_EQ(out->properties[0].name, nullptr) << "only two shared entries copied";
   EXPECT_EQ(out->properties[0].fieldOffset, 28);
   EXPECT_EQ(out->properties[1].fieldOffset, 0);
   // The tables lie behind the interface entries in a fixed order.
