@@ -12,7 +12,8 @@ struct MethodTableEntry;
 struct ObjectHeader {
   MethodTableEntry* methods;   // the class's method table, copied at creation
   ClassRecord* classRecord;    // the object's class
-  EventTableEntry* events;     // the class's events, or a table of the object's own
+  EventTableEntry* events;     // the class's events, or the object's own (a malloc block,
+                               // freed with the object)
   int32_t refCount;            // 1 at creation; 0 while being destroyed
   ObjectHeader* previous;      // live-object list
   ObjectHeader* next;
