@@ -1,0 +1,174 @@
+// The arithmetic and comparison operators, and the plain bitwise and shift
+// lines: each operand's code, its conversion to the operand type, then one
+// operation line (or the string entry's call) into a new temporary.
+#include "codegen/Intrinsics.h"
+#include "engine/EngineAssert.h"
+#include "frontend/CompileErrorReport.h"
+#include "frontend/ParseStart.h"
+#include "semantics/SemanticsEntryPoints.h"
+
+namespace {
+
+constexpr uint8_t kRefused = Nop;  // the operator is not defined for the operand type
+
+bool HoldsValue(const SemRef& value) { return static_cast<bool>(value); }
+
+DataType LookThrough(const DataType& type) {
+  return type.GetMainType() == kReferenceType ? type.GetElementDataType() : type;
+}
+
+bool IsComparison(uint32_t opCode) {
+  switch (opCode) {
+    case kOperatorEqual:
+    case kOperatorNotEqual:
+    case kOperatorLess:
+    case kOperatorLessEqual:
+    case kOperatorGreater:
+    case kOperatorGreaterEqual:
+      return true;
+    default:
+      return false;
+  }
+}
+
+DataType OperandType(uint32_t opCode, const DataType& common) {
+  switch (opCode) {
+    case kOperatorDivide:
+    case kOperatorPower:
+      return DataType(kReal64Type);
+    case kOperatorIntegerDivide:
+    case kOperatorModulo:
+      return common.IsInteger() ? common : DataType(kSInt32Type);
+    default:
+      return common;
+  }
+}
+
+DataType ResultType(uint32_t opCode, const DataType& operandType) {
+  if (IsComparison(opCode)) return DataType(kBooleanType);
+  if (opCode == kOperatorSubtract && operandType.GetMainType() == kPtrType) return DataType(kSInt32Type);
+  return operandType;
+}
+
+uint8_t ComparisonOperation(uint32_t opCode) {
+  switch (opCode) {
+    case kOperatorEqual: return CmpEQ;
+    case kOperatorNotEqual: return CmpNE;
+    case kOperatorLess:
+    case kOperatorGreater: return CmpLT;
+    default: return CmpLE;
+  }
+}
+
+// The operation line for a numeric operand type, or kRefused.
+uint8_t NumericOperation(uint32_t opCode, const DataType& operandType) {
+  MainType main = operandType.GetMainType();
+  bool arithmetic = operandType.IsInteger() || operandType.IsFloat() || main == kCurrencyType || main == kPtrType;
+  if (IsComparison(opCode)) {
+    bool ordered = arithmetic;
+    bool equality = arithmetic || main == kBooleanType || main == kColorType;
+    if (opCode == kOperatorEqual || opCode == kOperatorNotEqual) return equality ? ComparisonOperation(opCode) : kRefused;
+    return ordered ? ComparisonOperation(opCode) : kRefused;
+  }
+  if (!arithmetic) return kRefused;
+  switch (opCode) {
+    case kOperatorAdd: return Add;
+    case kOperatorSubtract: return Sub;
+    case kOperatorMultiply: return main == kPtrType ? kRefused : uint8_t{Mul};
+    case kOperatorDivide: return Div;
+    case kOperatorIntegerDivide: return Div;
+    case kOperatorModulo: return Modulo;
+    default: return Power;
+  }
+}
+
+void EmitStringOperation(SemRef& left, uint32_t opCode, SemRef& right, const SemRef& code,
+                         const SourceRange& range) {
+  static const DataType kString(kStringType);
+  left = ConvertOperandToType(left, kString, code);
+  right = ConvertOperandToType(right, kString, code);
+  code->AddLine(Argument, left->GetAddr(), nilTacAddr, nilTacAddr);
+  code->AddLine(Argument, right->GetAddr(), nilTacAddr, nilTacAddr);
+  TacAddr* result = code->GetAddr();
+  if (opCode == kOperatorAdd) {
+    code->AddLine(CallIntrinsic, GetIntrinsic(kIntrinsicRuntimeAddString), nilTacAddr, result);
+    return;
+  }
+  SemRef order = code->NewTemp(DataType(kSInt32Type), nullptr);
+  TacAddr* t = order->GetAddr();
+  code->AddLine(CallIntrinsic, GetIntrinsic(kIntrinsicRuntimeStringCompare), nilTacAddr, t);
+  if (!IsComparison(opCode)) {
+    ReportErrorAt(kErrorOperatorNotApplicable, range);
+    return;
+  }
+  bool exchanged = opCode == kOperatorGreater || opCode == kOperatorGreaterEqual;
+  code->AddLine(ComparisonOperation(opCode), exchanged ? gIntZero : t, exchanged ? t : gIntZero, result);
+}
+
+void EmitNumericOperation(SemRef& left, uint32_t opCode, SemRef& right, const DataType& operandType,
+                          const SemRef& code, const SourceRange& range) {
+  if (opCode == kOperatorGreater || opCode == kOperatorGreaterEqual) {
+    SemRef exchanged = left;
+    left = right;
+    right = exchanged;
+  }
+  left = ConvertOperandToType(left, operandType, code);
+  right = ConvertOperandToType(right, operandType, code);
+  uint8_t operation = NumericOperation(opCode, operandType);
+  if (operation == kRefused) {
+    ReportErrorAt(kErrorOperatorNotApplicable, range);
+    return;
+  }
+  code->AddLine(operation, left->GetAddr(), right->GetAddr(), code->GetAddr());
+}
+
+}  // namespace
+
+SemRef& ExprBinaryOperator(SemRef& result, SemRef left, uint32_t opCode, SemRef right) {
+  if (!HoldsValue(left) || !HoldsValue(right)) {
+    ReportError(kErrorSyntax);
+    return result = NewSemCode(DataType(kNoType));
+  }
+  DataType leftType = left->GetType();
+  DataType rightType = right->GetType();
+  DataType common = CommonOperandType(leftType, rightType);
+  bool objectOperand = LookThrough(leftType).GetMainType() == kObjectType ||
+                       LookThrough(rightType).GetMainType() == kObjectType;
+  if (common.GetMainType() == kObjectType || (common.GetMainType() == kNoType && objectOperand)) {
+    return ExprObjectBinaryOperator(result, left, opCode, right);
+  }
+  if (common.GetMainType() == kVariantType || common.GetMainType() == kNilType) {
+    return ExprVariantBinaryOperator(result, left, opCode, right);
+  }
+  SourceRange range = MergeSourceRanges(left->mRange, right->mRange);
+  if (common.GetMainType() == kNoType) {
+    SimpleVector<QUORstring> args;
+    args.Append(TypeToName(leftType));
+    args.Append(TypeToName(rightType));
+    ReportErrorWithArgs(kErrorTypeMismatch, range, args);
+    return result = NewSemCode(DataType(kNoType));
+  }
+  if (left->IsConstant() && right->IsConstant()) {
+    FoldBinaryOperator(result, left, opCode, right, common, range);
+    if (result) return result;
+  }
+  DataType operandType = OperandType(opCode, common);
+  SemRef code = NewSemCode(ResultType(opCode, operandType), &range);
+  EmitUnlockIfRefCounted(code->GetAddr(), code);
+  if (operandType.GetMainType() == kStringType) {
+    EmitStringOperation(left, opCode, right, code, range);
+  } else {
+    EmitNumericOperation(left, opCode, right, operandType, code, range);
+  }
+  return result = code;
+}
+
+SemRef& ExprBitwiseOperator(SemRef& result, SemRef left, SemRef right, uint8_t operation) {
+  DataType common = CommonOperandType(LookThrough(left->GetType()), LookThrough(right->GetType()));
+  SourceRange range = MergeSourceRanges(left->mRange, right->mRange);
+  SemRef code = NewSemCode(common, &range);
+  left = ConvertOperandToType(left, common, code);
+  right = ConvertOperandToType(right, common, code);
+  code->AddLine(operation, left->GetAddr(), right->GetAddr(), code->GetAddr());
+  return result = code;
+}

@@ -1,0 +1,108 @@
+// And, Or and Xor: by the operand types an operator method of a class, the
+// Variant run time, a bitwise line on integers, or the Boolean operation,
+// And and Or with short-circuit jumps. Two Boolean constants fold.
+#include "declarations/LabelUtilities.h"
+#include "frontend/CompileErrorReport.h"
+#include "frontend/ParseStart.h"
+#include "semantics/SemanticsEntryPoints.h"
+
+namespace {
+
+using PairHandler = SemRef& (*)(SemRef& result, SemRef left, SemRef right);
+
+struct LogicalOperator {
+  PairHandler objectHandler;   // null: refused with error 12
+  PairHandler variantHandler;  // null: refused with error 12
+  uint8_t bitwiseOperation;
+  bool (*fold)(bool a, bool b);
+  // Short-circuit jump on the left value; Nop: both sides are compared.
+  uint8_t jump;
+};
+
+bool FoldAnd(bool a, bool b) { return a && b; }
+bool FoldOr(bool a, bool b) { return a || b; }
+bool FoldXor(bool a, bool b) { return a != b; }
+
+// There is no operator method and no run-time routine for an exclusive or:
+// objects and Variants are refused rather than given another operator.
+const LogicalOperator kAnd = {ExprObjectAnd, ExprVariantAnd, BitAnd, FoldAnd, IfEQI};
+const LogicalOperator kOr = {ExprObjectOr, ExprVariantOr, BitOr, FoldOr, IfNEI};
+const LogicalOperator kXor = {nullptr, nullptr, BitXor, FoldXor, Nop};
+
+DataType LookThrough(const DataType& type) {
+  return type.GetMainType() == kReferenceType ? type.GetElementDataType() : type;
+}
+
+bool ConstantTruth(const SemRef& value) { return value->GetAddr()->GetValue().uSInt32 != 0; }
+
+SemRef& Refuse(SemRef& result, const SemRef& left, const SemRef& right) {
+  ReportErrorAt(kErrorOperatorNotApplicable, MergeSourceRanges(left->mRange, right->mRange));
+  return result = NewSemCode(DataType(kBooleanType));
+}
+
+void EmitShortCircuit(const LogicalOperator& op, SemRef& left, SemRef& right, const SemRef& code,
+                      TacAddr* firstLabel, TacAddr* secondLabel) {
+  static const DataType kBoolean(kBooleanType);
+  TacAddr* t = code->GetAddr();
+  bool isAnd = op.jump == IfEQI;
+  left = ConvertOperandToType(left, kBoolean, code);
+  code->AddLine(op.jump, left->GetAddr(), gFalse, firstLabel);
+  right = ConvertOperandToType(right, kBoolean, code);
+  code->AddLine(op.jump, right->GetAddr(), gFalse, firstLabel);
+  code->AddLine(Move, isAnd ? gTrue : gFalse, nilTacAddr, t);
+  code->AddLine(Jump, nilTacAddr, nilTacAddr, secondLabel);
+  code->AddLine(Label, firstLabel, nilTacAddr, nilTacAddr);
+  code->AddLine(Move, isAnd ? gFalse : gTrue, nilTacAddr, t);
+  code->AddLine(Label, secondLabel, nilTacAddr, nilTacAddr);
+}
+
+void EmitExclusive(SemRef& left, SemRef& right, const SemRef& code) {
+  static const DataType kBoolean(kBooleanType);
+  TacAddr* t = code->GetAddr();
+  left = ConvertOperandToType(left, kBoolean, code);
+  right = ConvertOperandToType(right, kBoolean, code);
+  code->AddLine(CmpEQ, left->GetAddr(), right->GetAddr(), t);
+  code->AddLine(CmpEQ, t, gFalse, t);
+}
+
+SemRef& ExprLogical(const LogicalOperator& op, SemRef& result, SemRef& left, SemRef& right) {
+  static const DataType kBoolean(kBooleanType);
+  if (!left || !right) {
+    ReportError(kErrorSyntax);
+    return result = NewSemCode(kBoolean);
+  }
+  DataType leftType = LookThrough(left->GetType());
+  DataType rightType = LookThrough(right->GetType());
+  DataType common = CommonOperandType(leftType, rightType);
+  bool objectOperand = leftType.GetMainType() == kObjectType || rightType.GetMainType() == kObjectType;
+  if (common.GetMainType() == kObjectType || (common.GetMainType() == kNoType && objectOperand)) {
+    return op.objectHandler ? op.objectHandler(result, left, right) : Refuse(result, left, right);
+  }
+  if (common.GetMainType() == kVariantType) {
+    return op.variantHandler ? op.variantHandler(result, left, right) : Refuse(result, left, right);
+  }
+  if (common.IsInteger()) return ExprBitwiseOperator(result, left, right, op.bitwiseOperation);
+  SourceRange range = MergeSourceRanges(left->mRange, right->mRange);
+  if (leftType == kBoolean && left->IsConstant() && rightType == kBoolean && right->IsConstant()) {
+    return result = NewSemValue(op.fold(ConstantTruth(left), ConstantTruth(right)) ? gTrue : gFalse, &range);
+  }
+  TacAddr* firstLabel = nullptr;
+  TacAddr* secondLabel = nullptr;
+  if (op.jump != Nop) {
+    firstLabel = NewLabel();
+    secondLabel = NewLabel();
+  }
+  SemRef code = NewSemCode(kBoolean, &range);
+  if (op.jump != Nop) {
+    EmitShortCircuit(op, left, right, code, firstLabel, secondLabel);
+  } else {
+    EmitExclusive(left, right, code);
+  }
+  return result = code;
+}
+
+}  // namespace
+
+SemRef& ExprAnd(SemRef& result, SemRef& left, SemRef& right) { return ExprLogical(kAnd, result, left, right); }
+SemRef& ExprOr(SemRef& result, SemRef& left, SemRef& right) { return ExprLogical(kOr, result, left, right); }
+SemRef& ExprXor(SemRef& result, SemRef& left, SemRef& right) { return ExprLogical(kXor, result, left, right); }

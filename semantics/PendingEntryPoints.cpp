@@ -1,0 +1,55 @@
+// Entry points whose compilers are not built yet: object operator methods,
+// Variant operations, and the string-kind, Nil, array and user-operator
+// conversions. Each reports "not yet supported" where the operation sits in
+// the source and answers a value the caller can go on with.
+#include "frontend/CompileErrorReport.h"
+#include "frontend/Scanner.h"
+#include "semantics/SemanticsEntryPoints.h"
+
+namespace {
+
+SemRef NotYetSupported(const SourceRange& range) {
+  ReportErrorAt(kErrorNotYetSupported, range);
+  return NewSemCode(DataType(kNoType));
+}
+
+SourceRange RangeOf(const SemRef& a, const SemRef& b) {
+  if (!a) return b ? b->mRange : LineRange(static_cast<uint32_t>(CurrentLine()));
+  return b ? MergeSourceRanges(a->mRange, b->mRange) : a->mRange;
+}
+
+// A conversion that is not built leaves the operand as it was.
+SemRef ConversionNotYetSupported(const SemRef& op) {
+  ReportErrorAt(kErrorNotYetSupported, op->mRange);
+  return op;
+}
+
+}  // namespace
+
+SemRef ConvertStringKind(SemRef op, const DataType&, SemRef) { return ConversionNotYetSupported(op); }
+SemRef ConvertFromVariant(SemRef op, const DataType&, SemRef) { return ConversionNotYetSupported(op); }
+SemRef ConvertToVariant(SemRef op, const DataType&, SemRef) { return ConversionNotYetSupported(op); }
+SemRef ConvertNil(SemRef op, const DataType&, SemRef) { return ConversionNotYetSupported(op); }
+SemRef ConvertArray(SemRef op, const DataType&, SemRef) { return ConversionNotYetSupported(op); }
+SemRef ConvertByOperatorConvert(SemRef op, const DataType&, SemRef) { return ConversionNotYetSupported(op); }
+// No operator method is found until they are built.
+bool HasOperatorConvert(const DataType&, const DataType&) { return false; }
+
+SemRef& ExprObjectBinaryOperator(SemRef& result, SemRef left, uint32_t, SemRef right) {
+  return result = NotYetSupported(RangeOf(left, right));
+}
+SemRef& ExprObjectAnd(SemRef& result, SemRef left, SemRef right) { return result = NotYetSupported(RangeOf(left, right)); }
+SemRef& ExprObjectOr(SemRef& result, SemRef left, SemRef right) { return result = NotYetSupported(RangeOf(left, right)); }
+SemRef& ExprObjectNot(SemRef& result, SemRef operand) { return result = NotYetSupported(RangeOf(operand, SemRef())); }
+SemRef& ExprObjectNegate(SemRef& result, SemRef operand) {
+  return result = NotYetSupported(RangeOf(operand, SemRef()));
+}
+SemRef& ExprVariantBinaryOperator(SemRef& result, SemRef left, uint32_t, SemRef right) {
+  return result = NotYetSupported(RangeOf(left, right));
+}
+SemRef& ExprVariantAnd(SemRef& result, SemRef left, SemRef right) { return result = NotYetSupported(RangeOf(left, right)); }
+SemRef& ExprVariantOr(SemRef& result, SemRef left, SemRef right) { return result = NotYetSupported(RangeOf(left, right)); }
+SemRef& ExprVariantNot(SemRef& result, SemRef operand) { return result = NotYetSupported(RangeOf(operand, SemRef())); }
+SemRef& ExprVariantNegate(SemRef& result, SemRef operand) {
+  return result = NotYetSupported(RangeOf(operand, SemRef()));
+}

@@ -1,0 +1,110 @@
+// Every entry point of the expression semantics in one place: the actions
+// call one another in circles (an operator converts its operands, a
+// conversion may call a method, a call converts its arguments), so all of
+// them are declared here before any is defined. Grammar actions write
+// their value into the result handle and hand that handle back.
+#pragma once
+
+#include <cstdint>
+
+#include "codegen/InterRep.h"
+#include "declarations/datatypes.h"
+#include "engine/SmartRef.h"
+#include "frontend/SourceRange.h"
+#include "semantics/SemBase.h"
+
+class ClassDeclaration;
+class Declaration;
+class MethodDeclaration;
+
+// The operator codes of the binary operators: the operator's characters,
+// the first one in the higher byte.
+enum BinaryOperatorCode : uint32_t {
+  kOperatorAdd = '+',
+  kOperatorSubtract = '-',
+  kOperatorMultiply = '*',
+  kOperatorDivide = '/',
+  kOperatorIntegerDivide = '\\',
+  kOperatorModulo = '%',
+  kOperatorPower = '^',
+  kOperatorEqual = '=',
+  kOperatorNotEqual = ('!' << 8) | '=',
+  kOperatorLess = '<',
+  kOperatorLessEqual = ('<' << 8) | '=',
+  kOperatorGreater = '>',
+  kOperatorGreaterEqual = ('>' << 8) | '=',
+};
+
+// Operators and constants.
+SemRef& ExprBinaryOperator(SemRef& result, SemRef left, uint32_t opCode, SemRef right);
+SemRef& ExprBitwiseOperator(SemRef& result, SemRef left, SemRef right, uint8_t operation);
+// Empty when the operation is left to run-time code.
+SemRef& FoldBinaryOperator(SemRef& result, SemRef left, uint32_t opCode, SemRef right, const DataType& common,
+                           SourceRange range);
+SemRef& ExprAnd(SemRef& result, SemRef& left, SemRef& right);
+SemRef& ExprOr(SemRef& result, SemRef& left, SemRef& right);
+SemRef& ExprXor(SemRef& result, SemRef& left, SemRef& right);
+SemRef& ExprNot(SemRef& result, SemRef& operand);
+SemRef& ExprNegate(SemRef& result, SemRef& operand);
+SemRef& ExprPassThrough(SemRef& result, SemRef& operand);
+SemRef& ExprBitwiseNot(SemRef& result, SemRef& operand);
+SemRef& NegateConstant(SemRef& result, SemRef& arg);
+
+SemRef MakeSemConstant(int32_t value, const DataType& type, const SourceRange* range);
+SemRef MakeSemConstant(int64_t value, const DataType& type, const SourceRange* range);
+SemRef MakeSemConstant(double value, const DataType& type, const SourceRange* range);
+SemRef MakeSemConstant(uint64_t value, const DataType& type, const SourceRange* range);
+double SemConstantAsDouble(const SemRef& ref);
+int64_t SemConstantAsSInt64(const SemRef& ref);
+uint64_t SemConstantAsUInt64(const SemRef& ref);
+
+// Classes, objects and the current object.
+SemRef ExprClassRecord(SemRef& name);
+SemRef ExprObjectClass(SemRef& object);
+SemRef ExprIs(SemRef& left, SemRef& right);
+SemRef ExprIsA(SemRef& object, SemRef& classValue);
+SemRef& ExprNew(SemRef& result, SemRef classtype, SemRef args, bool callConstructor);
+void CallNewObjectConstructor(ClassDeclaration* newObjClass, SemRef newObj, SemRef args, const SourceRange& range,
+                              SemRef code);
+SemRef& ExprCast(SemRef& result, SemRef ident, const DataType& targetType, SemRef& argument);
+SemRef& ExprSelf(SemRef& result);
+SemRef& ExprMe(SemRef& result);
+SemRef& ExprSuper(SemRef& result);
+
+// Conversions and the common operand type.
+SemRef ConvertOperandToType(SemRef op, const DataType& newtype, SemRef code);
+bool CanConvertImplicitly(const DataType& newtype, DataType source, int32_t* steps);
+bool CanUnwrapReference(const DataType& target, const DataType& source);
+bool CanConvertNumeric(const DataType& target, const DataType& source);
+bool CanConvertStringKind(const DataType& target, const DataType& source);
+bool CanConvertNil(const DataType& target, const DataType& source);
+bool CanUpcastObject(const DataType& target, const DataType& source);
+bool CanConvertClassToInterface(const DataType& target, const DataType& source);
+bool CanConvertArray(const DataType& target, const DataType& source);
+bool IsVariantType(const DataType& type);
+bool IsNilOrVariantType(const DataType& type);
+SemRef UnwrapReference(SemRef op, SemRef code);
+SemRef ConvertNumeric(SemRef op, const DataType& newtype, SemRef code);
+DataType CommonOperandType(DataType left, DataType right);
+// Appends Unlock of the operand when its type is reference counted.
+void EmitUnlockIfRefCounted(TacAddr* operand, SemRef code);
+
+// Entry points of later work: each reports "not yet supported" (error 255)
+// and answers an empty value until its compiler is built.
+SemRef ConvertStringKind(SemRef op, const DataType& newtype, SemRef code);
+SemRef ConvertFromVariant(SemRef op, const DataType& newtype, SemRef code);
+SemRef ConvertToVariant(SemRef op, const DataType& newtype, SemRef code);
+SemRef ConvertNil(SemRef op, const DataType& newtype, SemRef code);
+SemRef ConvertArray(SemRef op, const DataType& newtype, SemRef code);
+SemRef ConvertByOperatorConvert(SemRef op, const DataType& newtype, SemRef code);
+bool HasOperatorConvert(const DataType& target, const DataType& source);
+SemRef& ExprObjectBinaryOperator(SemRef& result, SemRef left, uint32_t opCode, SemRef right);
+SemRef& ExprObjectAnd(SemRef& result, SemRef left, SemRef right);
+SemRef& ExprObjectOr(SemRef& result, SemRef left, SemRef right);
+SemRef& ExprObjectNot(SemRef& result, SemRef operand);
+SemRef& ExprObjectNegate(SemRef& result, SemRef operand);
+SemRef& ExprVariantBinaryOperator(SemRef& result, SemRef left, uint32_t opCode, SemRef right);
+SemRef& ExprVariantAnd(SemRef& result, SemRef left, SemRef right);
+SemRef& ExprVariantOr(SemRef& result, SemRef left, SemRef right);
+SemRef& ExprVariantNot(SemRef& result, SemRef operand);
+SemRef& ExprVariantNegate(SemRef& result, SemRef operand);

@@ -1,0 +1,97 @@
+// A compile under way inside one routine scope, with variables made by
+// type, the reported errors collected, and code printed with temporaries
+// renumbered from t1 in order of appearance (their names count across the
+// process).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "codegen/TacPrinter.h"
+#include "declarations/SymbolTable.h"
+#include "declarations/SymbolUtilities.h"
+#include "frontend/CompileErrorReport.h"
+#include "frontend/ParseStart.h"
+#include "frontend/Scanner.h"
+#include "frontend/SrcContext.h"
+#include "semantics/SemanticsEntryPoints.h"
+#include "support/AssertionCapture.h"
+
+struct ReportedError {
+  int number;
+  std::vector<std::string> arguments;
+  bool operator==(const ReportedError& other) const {
+    return number == other.number && arguments == other.arguments;
+  }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const ReportedError& e) {
+  out << e.number;
+  for (const std::string& a : e.arguments) out << " '" << a << "'";
+  return out;
+}
+
+class ErrorCollector : public CompileErrorListener {
+ public:
+  bool Report(const CompileErrorRecord& record) override {
+    ReportedError e{record.code, {}};
+    for (uint32_t i = 0; i < record.arguments.size(); ++i) e.arguments.push_back(record.arguments[i].CString());
+    mErrors.push_back(e);
+    mRanges.push_back(record.range);
+    return false;
+  }
+  std::vector<ReportedError> mErrors;
+  std::vector<SourceRange> mRanges;
+};
+
+class SemanticsTest : public ::testing::Test {
+ protected:
+  SemanticsTest() {
+    BeginParse(&mContext);
+    StartScanning("");
+    mContext.mErrorListener = &mErrors;
+    PushScope(new MethodScopeTable(QUORstring("F")));
+  }
+
+  // A variable of the routine named after its text.
+  SemRef Var(const char* name, const DataType& type) {
+    Symbol* symbol = mContext.mSymbols->AddSymbol(QUORstring(name), type);
+    return NewSemValue(&symbol->mVariable);
+  }
+  SemRef Int(int32_t value) { return NewSemValue(mContext.IntegerConstant(value, value < 0 ? ~0u : 0u, kSInt32Type)); }
+  SemRef Const(const ConstantValue& value, const DataType& type) { return NewSemValue(mContext.Constant(value, type)); }
+  SemRef Str(const char* text) { return NewSemValue(mContext.StringConstant(QUORstring(text))); }
+  SemRef Real(double value) { return Const(ConstantValue(value), DataType(kReal64Type)); }
+
+  std::vector<ReportedError>& Errors() { return mErrors.mErrors; }
+
+  SrcContext mContext;
+  ErrorCollector mErrors;
+};
+
+// The lines of a value's code (none for a plain value), temporaries as t1,
+// t2, ... and routine variables by their bare names.
+inline std::string Golden(const SemRef& value) {
+  if (!value || value->Code() == nullptr) return "";
+  std::string text = std::regex_replace(PrintCodeList(*value->Code()), std::regex("[st]:(F\\.)?"), "");
+  std::map<std::string, std::string> names;
+  std::string out;
+  std::regex temp("\\b[0-9A-F]{8}\\b");
+  auto begin = std::sregex_iterator(text.begin(), text.end(), temp);
+  size_t last = 0;
+  for (auto it = begin; it != std::sregex_iterator(); ++it) {
+    std::string name = it->str();
+    if (!names.count(name)) names[name] = "t" + std::to_string(names.size() + 1);
+    out += text.substr(last, it->position() - last) + names[name];
+    last = it->position() + it->length();
+  }
+  out += text.substr(last);
+  return out;
+}
+
+// The operand of a plain value as the printer writes it.
+inline std::string OperandText(const SemRef& value) { return PrintOperand(value->GetAddr()); }
