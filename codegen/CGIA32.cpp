@@ -1,0 +1,73 @@
+// CGIA32: options, the byte sinks into the routine being generated, line
+// records and the routine bracket.
+#include "codegen/CGIA32.h"
+
+#include "engine/EngineAssert.h"
+
+void CGIA32::SetOptions(const IA32Options& options, const SimpleVector<QUORstring>& intrinsicLinkNames) {
+  mOptions = options;
+  mIntrinsicLinkNames = intrinsicLinkNames;
+}
+
+void CGIA32::Emit8(int32_t value) {
+  if (!ENGINE_ASSERT(mFunc)) return;
+  mFunc->Append8(static_cast<uint32_t>(value));
+}
+
+void CGIA32::Emit16(int32_t value) {
+  if (!ENGINE_ASSERT(mFunc)) return;
+  mFunc->Append16(static_cast<uint32_t>(value));
+}
+
+void CGIA32::Emit32(int32_t value) {
+  if (!ENGINE_ASSERT(mFunc)) return;
+  mFunc->Append32(static_cast<uint32_t>(value));
+}
+
+uint32_t CGIA32::CodeBufferLength() const {
+  if (!ENGINE_ASSERT(mFunc)) return 0;
+  return mFunc->Length();
+}
+
+void CGIA32::BeginLine(const TacLine& line) {
+  if (mFunc != nullptr) mFunc->Add(mFunc->Length(), line.sourceLine);
+}
+
+void CGIA32::BeginFunction(const QUORstring& name) {
+  CodeGenerator::BeginFunction(name);
+  mLabels = SimpleVector<LabelRecord>();
+  mFixups = SimpleVector<FixupRecord>();
+  mParameters = SimpleVector<const TacAddr*>();
+  mArguments = SimpleVector<const TacAddr*>();
+  mLocals = nullptr;
+  mObjectBase = nilTacAddr;
+  mObjectBaseOffset = 0;
+  mCallingConvention = 0;
+  ResetRegisters();
+}
+
+void CGIA32::EndFunction() {
+  ENGINE_ASSERT(mCode);
+  CodeGenerator::EndFunction();
+  mLocals = nullptr;
+  mCallingConvention = 0;
+  if (mFixups.size() != 0) ReportError(122);
+  ENGINE_ASSERT(!mArguments.size());
+  ENGINE_ASSERT(!mParameters.size());
+}
+
+void CGIA32::ReportInternal(const char* message) {
+  QUORstring text("failed assertion: \r");
+  text += message;
+  ReportAssertion(text.CString(), "CGIA32", __LINE__);
+}
+
+void CGIA32::ReportInternalType(const char* message, const DataType& type) {
+  QUORstring text(message);
+  text += TypeToName(type);
+  ReportInternal(text.CString());
+}
+
+void CGIA32::GenerateNop(const TacLine&) { Nop(); }
+
+void CGIA32::GenerateNoCode(const TacLine&) {}

@@ -1,0 +1,204 @@
+// CGIA32: the IA-32 code generator. Every operand lives in memory (static
+// data, the routine's frame or a field of the current object); each line's
+// emitter loads what it needs into registers, computes and stores the result
+// at once. A register cache remembers which operands a register still holds
+// so that straight-line code reuses them. Routines follow the C calling
+// convention; handler markers go into the code, and their offsets into the
+// routine's storage for the linker's handler table.
+#pragma once
+
+#include <cstdint>
+
+#include "codegen/CodeGenerator.h"
+#include "codegen/IA32OpWriter.h"
+
+// The two generator option bytes of the compile options.
+struct IA32Options {
+  uint8_t mAlignCallStack = 0;            // ESP 16-byte aligned at every call
+  uint8_t mUseSSE2FloatingPointMath = 0;  // Single and Double in XMM registers
+};
+
+// Register numbers are the IA-32 encodings.
+enum IA32Register : int32_t {
+  kNoRegister = -1,
+  kEAX = 0,
+  kECX = 1,
+  kEDX = 2,
+  kEBX = 3,
+  kESP = 4,
+  kEBP = 5,
+  kESI = 6,
+  kEDI = 7,
+};
+constexpr int32_t kRegisterCount = 8;
+constexpr int32_t kXMMRegisterCount = 8;
+
+// Register schemes: bit r admits register r; any of bits 24 to 31 set makes
+// an XMM scheme whose bits 0 to 7 admit XMM registers.
+constexpr uint32_t kSelectAnyGPR = 0xCF;
+constexpr uint32_t kSelect8BitGPR = 0x0F;
+constexpr uint32_t kSelectFunctionResult = 0x01;
+constexpr uint32_t kSelectResultPair = 0x05;
+constexpr uint32_t kSelectParameterCopy = 0x07;
+constexpr uint32_t kSelectAnyXMM = 0xFFFFFFFF;
+
+class CGIA32 : public CodeGenerator, public IA32OpWriter {
+ public:
+  CGIA32() = default;
+
+  void SetOptions(const IA32Options& options, const SimpleVector<QUORstring>& intrinsicLinkNames);
+
+  void BeginFunction(const QUORstring& name) override;
+  void EndFunction() override;
+  uint8_t ProcessorFamily() const override { return CompiledUnit::kIA32Family; }
+  uint32_t CodeBufferLength() const override;
+  void BeginLine(const TacLine& line) override;
+
+#define TAC_OP(number, name) void Generate##name(const TacLine& line) override;
+#include "codegen/TacOps.def"
+
+  void Emit8(int32_t value) override;
+  void Emit16(int32_t value) override;
+  void Emit32(int32_t value) override;
+
+ private:
+  // A memory operand: [rm + disp] for mod 1 or 2, [rm] for mod 0 with a
+  // base register, the absolute address disp for mod 0 with rm 5. A global
+  // records a data link item for the address field.
+  struct MemoryOperand {
+    int32_t mod;
+    int32_t rm;
+    int32_t disp;
+    const TacAddr* global;
+  };
+  using RegMemForm = void (IA32OpWriter::*)(int32_t mod, int32_t reg, int32_t rm);
+  using RegMemDispForm = void (IA32OpWriter::*)(int32_t mod, int32_t reg, int32_t rm, int32_t disp);
+  using RegMemSibForm = void (IA32OpWriter::*)(int32_t mod, int32_t reg, int32_t rm, int32_t scale,
+                                               int32_t index, int32_t base);
+  using DigitMemForm = void (IA32OpWriter::*)(int32_t mod, int32_t rm);
+  using DigitMemDispForm = void (IA32OpWriter::*)(int32_t mod, int32_t rm, int32_t disp);
+  struct RegMemForms {
+    RegMemForm plain;
+    RegMemDispForm withDisp;
+    RegMemSibForm indexed;
+  };
+  struct DigitMemForms {
+    DigitMemForm plain;
+    DigitMemDispForm withDisp;
+  };
+
+  // ---- Internal reports (the engine's reporter, file "CGIA32").
+  static void ReportInternal(const char* message);
+  static void ReportInternalType(const char* message, const DataType& type);
+
+  // ---- Register cache (CGIA32Registers.cpp)
+  static bool IsXMMScheme(uint32_t scheme) { return (scheme & 0xFF000000u) != 0; }
+  static bool RegMatchesScheme(int32_t reg, uint32_t scheme);
+  static uint32_t RemoveFromScheme(int32_t reg, uint32_t scheme);
+  RegisterInfo* Bank(bool xmm) { return xmm ? mXMMRegisters : mRegisters; }
+  int32_t NextUseStamp() { return ++mUseClock; }
+  bool FindCachedRegister(const TacAddr* operand, uint32_t scheme, int32_t& where);
+  int32_t AllocateRegister(uint32_t scheme, int32_t preferred);
+  void ClaimRegister(RegisterInfo& info);
+  void ClaimRegister(int32_t reg) { ClaimRegister(mRegisters[reg]); }
+  void ForgetAll();
+  void ResetRegisters();
+  // Removes the operand from every list of the bank: its memory changed.
+  void ForgetOperand(const TacAddr* operand, bool xmm);
+
+  // ---- Operand access (CGIA32Operands.cpp)
+  MemoryOperand AddressOf(const TacAddr* var, int32_t extra, uint32_t baseScheme);
+  static MemoryOperand Based(int32_t base, int32_t disp);
+  static MemoryOperand Indirect(int32_t base) { return MemoryOperand{0, base, 0, nullptr}; }
+  void EmitRegMem(const RegMemForms& form, int32_t reg, const MemoryOperand& m);
+  void EmitRegMemIndexed(const RegMemForms& form, int32_t reg, int32_t base, int32_t index);
+  void EmitDigitMem(const DigitMemForms& form, const MemoryOperand& m);
+  void RecordGlobalReference(const TacAddr* var, int32_t delta);
+  void LoadImmediate(int32_t reg, int32_t value);
+  int32_t LoadTacAddr(const TacAddr* operand, uint32_t scheme);
+  void StoreTacAddr(int32_t reg, const TacAddr* dest);
+  void SignExtendRegister(int32_t reg, int32_t size);
+  void RederiveSmallInteger(int32_t reg, MainType type);
+  int32_t LoadAddressOf(const TacAddr* operand, uint32_t scheme);
+  void AllocateRegisterPair(int32_t& high, int32_t& low, uint32_t scheme);
+  void LoadTacAddr64(const TacAddr* operand, int32_t& high, int32_t& low, uint32_t scheme);
+  void StoreTacAddr64(int32_t high, int32_t low, const TacAddr* dest);
+  void PushFloatTacAddr(const TacAddr* operand);
+  void PopFloatTacAddr(const TacAddr* operand);
+  void PushTacAddr(const TacAddr* operand);
+  void PushTacAddr64(const TacAddr* operand);
+  void PushStructure(const TacAddr* operand);
+  int32_t LoadConstant(const TacAddr* constant, int32_t reg);
+  void LoadFromMemory(const TacAddr* operand, int32_t reg, uint32_t scheme);
+
+  // ---- Frame (CGIA32Frame.cpp)
+  uint32_t LocalsSize() const;
+  int32_t SavedStackSlot() const { return -static_cast<int32_t>(LocalsSize() + 4); }
+  uint32_t CopyParameters();
+  void LoadReturnValue(const TacAddr* value);
+
+  // ---- Calls (CGIA32Calls.cpp)
+  void PushArguments(const TacAddr* result);
+  void RestoreStackAfterCall();
+  void StoreCallResult(const TacAddr* result);
+  void EmitIntrinsicCall(int32_t intrinsic, const TacAddr* result);
+  void CallIntrinsicWith(int32_t intrinsic, const TacLine& line);
+  void FinishCall(const TacAddr* result);
+
+  // ---- Data movement (CGIA32Moves.cpp)
+  void EmitBlockCopy(int32_t rDest, int32_t rSrc, uint32_t bytes, uint32_t scheme);
+  void ClearStructure(const TacAddr* dest);
+  void EmitOffsetForm(const RegMemForms& form, int32_t value, int32_t pointer, const TacAddr* offset,
+                      uint32_t scheme);
+  void PeekFloat(const TacLine& line);
+  void Peek64(const TacLine& line);
+  void PokeFloat(const TacLine& line);
+  void Poke64(const TacLine& line);
+  void AddOffsetToPointer(int32_t pointer, const TacAddr* offset, uint32_t scheme);
+
+  // ---- Arithmetic (CGIA32Arithmetic.cpp)
+  void EmitBinary32(const TacLine& line, RegMemForm op);
+  void EmitBinary64(const TacLine& line, RegMemForm low, RegMemForm high);
+  void EmitBinaryFloat(const TacLine& line, RegMemForm sse2, void (IA32OpWriter::*x87)());
+  void EmitDivide(const TacLine& line, bool remainder);
+  void EmitShift(const TacLine& line, bool left);
+
+  // ---- Comparisons and conversions (CGIA32Compare.cpp)
+  void EmitCompare(const TacLine& line);
+  void EmitCompare64(const TacLine& line, ArithmeticClass category);
+  void EmitCompareFloat(const TacLine& line);
+
+  // ---- Jumps (CGIA32Jumps.cpp)
+  int32_t JumpDisplacement(int32_t label, int32_t opcodeLength);
+  // A jump within one emitter's sequence: the position of its displacement
+  // field, patched to land at the current end by PatchLocalJump.
+  uint32_t LocalJumpFieldPosition() const { return CodeBufferLength() - 4; }
+  void PatchLocalJump(uint32_t fieldPosition);
+  void EmitConditionalJump(const TacLine& line, void (IA32OpWriter::*jump)(int32_t));
+
+  // ---- Markers (CGIA32Markers.cpp)
+  void RecordMarker(uint32_t markerStart);
+  void EmitTryRegionMarker(uint32_t kind);
+
+  struct LabelRecord {
+    int32_t label;
+    int32_t offset;
+  };
+  struct FixupRecord {
+    int32_t label;
+    int32_t position;
+  };
+
+  IA32Options mOptions;
+  SymbolTable* mLocals = nullptr;
+  SimpleVector<LabelRecord> mLabels;
+  SimpleVector<FixupRecord> mFixups;
+  const TacAddr* mObjectBase = nullptr;
+  int32_t mObjectBaseOffset = 0;
+  int32_t mUseClock = 0;
+  RegisterInfo mRegisters[kRegisterCount];
+  RegisterInfo mXMMRegisters[kXMMRegisterCount];
+  SimpleVector<const TacAddr*> mArguments;
+  SimpleVector<const TacAddr*> mParameters;
+  int32_t mCallingConvention = 0;
+};

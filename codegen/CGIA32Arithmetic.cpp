@@ -1,0 +1,316 @@
+// CGIA32 arithmetic and bit operations, chosen by the operands' class:
+// 32-bit in registers, 64-bit and Currency in register pairs or through
+// run-time entries, floating point on the x87 stack (or in XMM registers).
+// Integer division never faults: by zero the quotient is 0 and the
+// remainder the dividend; the most negative value divided by -1 gives
+// itself with remainder 0.
+#include "codegen/CGIA32.h"
+
+#include "codegen/Intrinsics.h"
+#include "engine/EngineAssert.h"
+
+namespace {
+
+constexpr int32_t kModRegister = 3;
+
+bool Is32BitClass(ArithmeticClass c) { return c == kSigned32Class || c == kUnsigned32Class; }
+bool Is64BitIntegerClass(ArithmeticClass c) { return c == kSigned64Class || c == kUnsigned64Class; }
+
+}  // namespace
+
+void CGIA32::EmitBinary32(const TacLine& line, RegMemForm op) {
+  int32_t a = LoadTacAddr(line.opA, kSelectAnyGPR);
+  int32_t b = LoadTacAddr(line.opB, RemoveFromScheme(a, kSelectAnyGPR));
+  ClaimRegister(a);
+  (this->*op)(kModRegister, a, b);
+  StoreTacAddr(a, line.result);
+}
+
+void CGIA32::EmitBinary64(const TacLine& line, RegMemForm low, RegMemForm high) {
+  int32_t hiA, loA, hiB, loB;
+  LoadTacAddr64(line.opA, hiA, loA, kSelectAnyGPR);
+  LoadTacAddr64(line.opB, hiB, loB, RemoveFromScheme(hiA, RemoveFromScheme(loA, kSelectAnyGPR)));
+  (this->*low)(kModRegister, loA, loB);
+  (this->*high)(kModRegister, hiA, hiB);
+  StoreTacAddr64(hiA, loA, line.result);
+}
+
+void CGIA32::EmitBinaryFloat(const TacLine& line, RegMemForm sse2, void (IA32OpWriter::*x87)()) {
+  if (mOptions.mUseSSE2FloatingPointMath) {
+    int32_t a = LoadTacAddr(line.opA, kSelectAnyXMM);
+    int32_t b = LoadTacAddr(line.opB, kSelectAnyXMM & ~(1u << a));
+    ClaimRegister(mXMMRegisters[a]);
+    (this->*sse2)(kModRegister, a, b);
+    StoreTacAddr(a, line.result);
+    return;
+  }
+  PushFloatTacAddr(line.opA);
+  PushFloatTacAddr(line.opB);
+  (this->*x87)();
+  PopFloatTacAddr(line.result);
+}
+
+void CGIA32::GenerateAdd(const TacLine& line) {
+  ArithmeticClass c = CheckTypesMatch(line);
+  if (Is32BitClass(c)) {
+    EmitBinary32(line, &IA32OpWriter::Add);
+  } else if (c == kFloatClass) {
+    EmitBinaryFloat(line, &IA32OpWriter::AddPd, &IA32OpWriter::Faddp);
+  } else {
+    EmitBinary64(line, &IA32OpWriter::Add, &IA32OpWriter::Adc);
+  }
+}
+
+void CGIA32::GenerateSub(const TacLine& line) {
+  ArithmeticClass c = CheckTypesMatch(line);
+  if (Is32BitClass(c)) {
+    EmitBinary32(line, &IA32OpWriter::Sub);
+  } else if (c == kFloatClass) {
+    EmitBinaryFloat(line, &IA32OpWriter::SubPd, &IA32OpWriter::Fsubp);
+  } else {
+    EmitBinary64(line, &IA32OpWriter::Sub, &IA32OpWriter::Sbb);
+  }
+}
+
+void CGIA32::GenerateMul(const TacLine& line) {
+  switch (CheckTypesMatch(line)) {
+    case kSigned32Class: {
+      int32_t a = LoadTacAddr(line.opA, kSelectAnyGPR);
+      int32_t b = LoadTacAddr(line.opB, RemoveFromScheme(a, kSelectAnyGPR));
+      ClaimRegister(a);
+      ClaimRegister(b);
+      Imul(kModRegister, a, b);
+      StoreTacAddr(a, line.result);
+      break;
+    }
+    case kUnsigned32Class: {
+      LoadTacAddr(line.opA, kSelectFunctionResult);
+      int32_t b = LoadTacAddr(line.opB, RemoveFromScheme(kEAX, kSelectAnyGPR));
+      ClaimRegister(kEAX);
+      ClaimRegister(b);
+      ClaimRegister(kEDX);
+      Mul(kModRegister, b);
+      StoreTacAddr(kEAX, line.result);
+      break;
+    }
+    case kSigned64Class:
+      CallIntrinsicWith(kIntrinsicRuntimeMulSInt64, line);
+      break;
+    case kUnsigned64Class:
+      CallIntrinsicWith(kIntrinsicRuntimeMulUInt64, line);
+      break;
+    case kCurrencyClass:
+      CallIntrinsicWith(kIntrinsicRuntimeMulCurrency, line);
+      break;
+    case kFloatClass:
+      EmitBinaryFloat(line, &IA32OpWriter::MulPd, &IA32OpWriter::Fmulp);
+      break;
+  }
+}
+
+// EAX / rB with the zero and -1 divisors answered without a division:
+//   CMP rB, 0; JE zero; [CMP rB, -1; JE minusOne;] CDQ; IDIV rB | XOR EDX, EDX; DIV rB
+//   JMP done; [minusOne: NEG EAX | XOR EDX, EDX; JMP done;]
+//   zero: MOV EAX, 0 | MOV EDX, EAX; done:
+void CGIA32::EmitDivide(const TacLine& line, bool remainder) {
+  ArithmeticClass c = CheckTypesMatch(line);
+  bool isSigned = c == kSigned32Class;
+  LoadTacAddr(line.opA, kSelectFunctionResult);
+  int32_t b = LoadTacAddr(line.opB, RemoveFromScheme(kEDX, RemoveFromScheme(kEAX, kSelectAnyGPR)));
+  ClaimRegister(kEAX);
+  ClaimRegister(b);
+  ClaimRegister(kEDX);
+
+  CmpImm32(kModRegister, b, 0);
+  JeRel32(0);
+  uint32_t toZero = LocalJumpFieldPosition();
+  uint32_t toMinusOne = 0;
+  if (isSigned) {
+    CmpImm8(kModRegister, b, -1);
+    JeRel32(0);
+    toMinusOne = LocalJumpFieldPosition();
+    Cdq();
+    Idiv(kModRegister, b);
+  } else {
+    Xor(kModRegister, kEDX, kEDX);
+    Div(kModRegister, b);
+  }
+  JmpRel32(0);
+  uint32_t fromDivision = LocalJumpFieldPosition();
+  uint32_t fromMinusOne = 0;
+  if (isSigned) {
+    PatchLocalJump(toMinusOne);
+    if (remainder) {
+      Xor(kModRegister, kEDX, kEDX);
+    } else {
+      Neg(kModRegister, kEAX);
+    }
+    JmpRel32(0);
+    fromMinusOne = LocalJumpFieldPosition();
+  }
+  PatchLocalJump(toZero);
+  if (remainder) {
+    MovLoad32(kModRegister, kEDX, kEAX);
+  } else {
+    MovImm32(kEAX, 0);
+  }
+  PatchLocalJump(fromDivision);
+  if (isSigned) PatchLocalJump(fromMinusOne);
+  StoreTacAddr(remainder ? kEDX : kEAX, line.result);
+}
+
+void CGIA32::GenerateDiv(const TacLine& line) {
+  switch (CheckTypesMatch(line)) {
+    case kSigned32Class:
+    case kUnsigned32Class:
+      EmitDivide(line, false);
+      break;
+    case kSigned64Class:
+      CallIntrinsicWith(kIntrinsicRuntimeDivSInt64, line);
+      break;
+    case kUnsigned64Class:
+      CallIntrinsicWith(kIntrinsicRuntimeDivUInt64, line);
+      break;
+    case kCurrencyClass:
+      CallIntrinsicWith(kIntrinsicRuntimeDivCurrency, line);
+      break;
+    case kFloatClass:
+      EmitBinaryFloat(line, &IA32OpWriter::DivPd, &IA32OpWriter::Fdivp);
+      break;
+  }
+}
+
+void CGIA32::GenerateModulo(const TacLine& line) {
+  switch (CheckTypesMatch(line)) {
+    case kSigned32Class:
+    case kUnsigned32Class:
+      EmitDivide(line, true);
+      break;
+    case kSigned64Class:
+      CallIntrinsicWith(kIntrinsicRuntimeModSInt64, line);
+      break;
+    case kUnsigned64Class:
+      CallIntrinsicWith(kIntrinsicRuntimeModUInt64, line);
+      break;
+    default:
+      ENGINE_ASSERT(0);
+      break;
+  }
+}
+
+void CGIA32::GeneratePower(const TacLine& line) {
+  if (CheckTypesMatch(line) != kFloatClass) {
+    ENGINE_ASSERT(0);
+    return;
+  }
+  CallIntrinsicWith(kIntrinsicRuntimePow, line);
+}
+
+void CGIA32::GenerateNeg(const TacLine& line) {
+  if (IsFloatOperation(line)) {
+    PushFloatTacAddr(line.opA);
+    Fchs();
+    PopFloatTacAddr(line.result);
+  } else if (Is64BitOperation(line)) {
+    int32_t high, low;
+    LoadTacAddr64(line.opA, high, low, kSelectAnyGPR);
+    Not(kModRegister, high);
+    Neg(kModRegister, low);
+    SbbImm32(kModRegister, high, -1);
+    StoreTacAddr64(high, low, line.result);
+  } else {
+    int32_t a = LoadTacAddr(line.opA, kSelectAnyGPR);
+    ClaimRegister(a);
+    Neg(kModRegister, a);
+    StoreTacAddr(a, line.result);
+  }
+}
+
+void CGIA32::GenerateBitAnd(const TacLine& line) {
+  ArithmeticClass c = CheckTypesMatch(line);
+  if (Is32BitClass(c)) {
+    EmitBinary32(line, &IA32OpWriter::And);
+  } else if (Is64BitIntegerClass(c)) {
+    EmitBinary64(line, &IA32OpWriter::And, &IA32OpWriter::And);
+  } else {
+    ENGINE_ASSERT(0);
+  }
+}
+
+void CGIA32::GenerateBitOr(const TacLine& line) {
+  ArithmeticClass c = CheckTypesMatch(line);
+  if (Is32BitClass(c)) {
+    EmitBinary32(line, &IA32OpWriter::Or);
+  } else if (Is64BitIntegerClass(c)) {
+    EmitBinary64(line, &IA32OpWriter::Or, &IA32OpWriter::Or);
+  } else {
+    ENGINE_ASSERT(0);
+  }
+}
+
+void CGIA32::GenerateBitXor(const TacLine& line) {
+  ArithmeticClass c = CheckTypesMatch(line);
+  if (Is32BitClass(c)) {
+    EmitBinary32(line, &IA32OpWriter::Xor);
+  } else if (Is64BitIntegerClass(c)) {
+    EmitBinary64(line, &IA32OpWriter::Xor, &IA32OpWriter::Xor);
+  } else {
+    ENGINE_ASSERT(0);
+  }
+}
+
+void CGIA32::GenerateBitNot(const TacLine& line) {
+  ArithmeticClass c = CheckTypesMatch(line);
+  if (Is32BitClass(c)) {
+    int32_t a = LoadTacAddr(line.opA, kSelectAnyGPR);
+    ClaimRegister(a);
+    Not(kModRegister, a);
+    StoreTacAddr(a, line.result);
+  } else if (Is64BitIntegerClass(c)) {
+    int32_t high, low;
+    LoadTacAddr64(line.opA, high, low, kSelectAnyGPR);
+    Not(kModRegister, high);
+    Not(kModRegister, low);
+    StoreTacAddr64(high, low, line.result);
+  } else {
+    ENGINE_ASSERT(0);
+  }
+}
+
+// The count is an Int32 whatever the value's width: the value alone decides.
+void CGIA32::EmitShift(const TacLine& line, bool left) {
+  ArithmeticClass c = ClassifyType(line.opA->mType);
+  if (Is64BitIntegerClass(c)) {
+    CallIntrinsicWith(left ? kIntrinsicRuntimeShiftLeftInt64 : kIntrinsicRuntimeShiftRightInt64, line);
+    return;
+  }
+  if (!Is32BitClass(c)) {
+    ENGINE_ASSERT(0);
+    return;
+  }
+  int32_t a = LoadTacAddr(line.opA, RemoveFromScheme(kECX, kSelectAnyGPR));
+  if (line.opB->IsConstant()) {
+    ENGINE_ASSERT(line.opB->mType.GetMainType() == kSInt32Type);
+    ClaimRegister(a);
+    int32_t count = line.opB->GetValue().uSInt32 & 0xFF;
+    if (left) {
+      SalImm8(kModRegister, a, count);
+    } else {
+      SarImm8(kModRegister, a, count);
+    }
+  } else {
+    int32_t b = LoadTacAddr(line.opB, 1u << kECX);
+    ENGINE_ASSERT(b == kECX);
+    ClaimRegister(a);
+    if (left) {
+      SalCl(kModRegister, a);
+    } else {
+      SarCl(kModRegister, a);
+    }
+  }
+  StoreTacAddr(a, line.result);
+}
+
+void CGIA32::GenerateShiftLeft(const TacLine& line) { EmitShift(line, true); }
+
+void CGIA32::GenerateShiftRight(const TacLine& line) { EmitShift(line, false); }

@@ -1,0 +1,152 @@
+// CGIA32 calls: arguments collected from Argument lines are pushed C-style
+// at the call; after it ESP is reloaded from the frame, the register cache
+// is forgotten and the result is stored. Also symbol addresses and the
+// object base of field operands.
+#include "codegen/CGIA32.h"
+
+#include "codegen/Intrinsics.h"
+#include "engine/EngineAssert.h"
+
+namespace {
+
+constexpr int32_t kModIndirect = 0;
+constexpr int32_t kModRegister = 3;
+constexpr int32_t kModDisp8 = 1;
+constexpr int32_t kModDisp32 = 2;
+
+uint32_t RoundUp4(uint32_t n) { return (n + 3) & ~3u; }
+
+}  // namespace
+
+void CGIA32::GenerateArgument(const TacLine& line) { mArguments.Append(line.opA); }
+
+void CGIA32::PushArguments(const TacAddr* result) {
+  if (!ENGINE_ASSERT(result)) return;
+  bool structureResult = !result->IsConstant() && IsStructureOperand(result);
+  if (mOptions.mAlignCallStack) {
+    uint32_t size = structureResult ? 4 : 0;  // the hidden result address counts too
+    for (uint32_t i = 0; i < mArguments.size(); ++i) size += RoundUp4(mArguments[i]->mType.StorageSize());
+    for (; size % 16 != 0; size += 4) Push(kEAX);
+  }
+  for (uint32_t i = mArguments.size(); i-- > 0;) {
+    const TacAddr* argument = mArguments[i];
+    if (argument->mType.IsFloat()) {
+      PushFloatTacAddr(argument);
+      if (argument->mType.GetMainType() == kReal64Type) {
+        SubImm32(kModRegister, kESP, 8);
+        FstpDouble(kModIndirect, kESP);
+      } else {
+        SubImm32(kModRegister, kESP, 4);
+        FstpSingle(kModIndirect, kESP);
+      }
+    } else if (Is64BitOperand(argument)) {
+      PushTacAddr64(argument);
+    } else if (IsStructureOperand(argument)) {
+      PushStructure(argument);
+    } else {
+      PushTacAddr(argument);
+    }
+  }
+  if (structureResult) Push(LoadAddressOf(result, kSelectAnyGPR));
+}
+
+void CGIA32::RestoreStackAfterCall() {
+  mArguments = SimpleVector<const TacAddr*>();
+  int32_t slot = SavedStackSlot();
+  MovLoad32Disp(slot >= -128 ? kModDisp8 : kModDisp32, kESP, kEBP, slot);
+}
+
+void CGIA32::StoreCallResult(const TacAddr* result) {
+  if (result->IsConstant() || IsStructureOperand(result)) return;
+  if (result->mType.IsFloat()) {
+    PopFloatTacAddr(result);
+    return;
+  }
+  if (Is64BitOperand(result)) {
+    StoreTacAddr64(kEDX, kEAX, result);
+    return;
+  }
+  switch (result->mType.GetMainType()) {
+    case kBooleanType:
+      AndImm8(kModRegister, kEAX, 1);
+      break;
+    case kSInt8Type:
+      Cbw();
+      Cwde();
+      break;
+    case kSInt16Type:
+      Cwde();
+      break;
+    case kUInt16Type:
+      AndImm32(kModRegister, kEAX, 0xFFFF);
+      break;
+    case kUInt8Type:
+      AndImm32(kModRegister, kEAX, 0xFF);
+      break;
+    default:
+      break;
+  }
+  StoreTacAddr(kEAX, result);
+}
+
+// After the CALL: the callee may have changed every register and any memory.
+void CGIA32::FinishCall(const TacAddr* result) {
+  RestoreStackAfterCall();
+  ForgetAll();
+  StoreCallResult(result);
+}
+
+void CGIA32::EmitIntrinsicCall(int32_t intrinsic, const TacAddr* result) {
+  PushArguments(result);
+  AddLocalImport(kLinkCallByName, mIntrinsicLinkNames[static_cast<uint32_t>(intrinsic)], 1);
+  CallRel32(0);
+  FinishCall(result);
+}
+
+// The run-time entry called with opA and opB as its arguments.
+void CGIA32::CallIntrinsicWith(int32_t intrinsic, const TacLine& line) {
+  mArguments.Append(line.opA);
+  mArguments.Append(line.opB);
+  EmitIntrinsicCall(intrinsic, line.result);
+}
+
+void CGIA32::GenerateCallIntrinsic(const TacLine& line) {
+  uint32_t functionID = static_cast<uint32_t>(line.opA->GetValue().uSInt32);
+  if (!ENGINE_ASSERT(functionID < kQtyIntrinsics) ||
+      !ENGINE_ASSERT(functionID < mIntrinsicLinkNames.size()))
+    return;
+  EmitIntrinsicCall(static_cast<int32_t>(functionID), line.result);
+}
+
+void CGIA32::GenerateCallByName(const TacLine& line) {
+  PushArguments(line.result);
+  if (!ENGINE_ASSERT(mFunc)) return;
+  AddImport(kLinkCallByName, line.opA->GetValue().uString, line.opB->GetValue().uString, 1);
+  CallRel32(0);
+  FinishCall(line.result);
+}
+
+void CGIA32::GenerateCallIndirect(const TacLine& line) {
+  PushArguments(line.result);
+  CallIndirect(kModRegister, LoadTacAddr(line.opA, kSelectAnyGPR));
+  FinishCall(line.result);
+}
+
+void CGIA32::GenerateCallIndirectNative(const TacLine& line) { GenerateCallIndirect(line); }
+
+void CGIA32::GenerateSymbolAddress(const TacLine& line) {
+  int32_t reg = AllocateRegister(kSelectAnyGPR, kNoRegister);
+  if (!ENGINE_ASSERT(mFunc)) return;
+  AddImport(kLinkCodeAddress, line.opA->GetValue().uString, line.opB->GetValue().uString, 1);
+  MovImm32(reg, 0);
+  StoreTacAddr(reg, line.result);
+}
+
+void CGIA32::GenerateSetObjectBase(const TacLine& line) {
+  int32_t offset = line.opB->IsConstant() ? line.opB->GetValue().uSInt32 : mObjectBaseOffset;
+  // Field operands are shared by name: under another base the registers'
+  // copies of fields belong to the old object.
+  if (line.opA != mObjectBase || offset != mObjectBaseOffset) ForgetAll();
+  mObjectBase = line.opA;
+  mObjectBaseOffset = offset;
+}

@@ -1,0 +1,212 @@
+// CGIA32 comparisons into 1 or 0, and numeric conversions: moves within the
+// integers, x87 moves between floating types, run-time entries for the rest.
+#include "codegen/CGIA32.h"
+
+#include "codegen/Intrinsics.h"
+#include "engine/EngineAssert.h"
+
+namespace {
+
+constexpr int32_t kModRegister = 3;
+
+using SetForm = void (IA32OpWriter::*)(int32_t mod, int32_t rm);
+
+}  // namespace
+
+// ---- Comparisons
+
+void CGIA32::EmitCompare(const TacLine& line) {
+  ArithmeticClass c = CheckTypesMatch(line);
+  if (c == kFloatClass) {
+    EmitCompareFloat(line);
+    return;
+  }
+  if (c != kSigned32Class && c != kUnsigned32Class) {
+    EmitCompare64(line, c);
+    return;
+  }
+  bool isSigned = c == kSigned32Class;
+  SetForm set = nullptr;
+  switch (line.op) {
+    case CmpEQ:
+      set = &IA32OpWriter::Sete;
+      break;
+    case CmpNE:
+      set = &IA32OpWriter::Setne;
+      break;
+    case CmpLT:
+      set = isSigned ? &IA32OpWriter::Setl : &IA32OpWriter::Setb;
+      break;
+    default:
+      set = isSigned ? &IA32OpWriter::Setle : &IA32OpWriter::Setbe;
+      break;
+  }
+  int32_t a = LoadTacAddr(line.opA, kSelectAnyGPR);
+  int32_t b = LoadTacAddr(line.opB, RemoveFromScheme(a, kSelectAnyGPR));
+  int32_t r = AllocateRegister(RemoveFromScheme(b, RemoveFromScheme(a, kSelect8BitGPR)), kNoRegister);
+  Cmp(kModRegister, a, b);
+  (this->*set)(kModRegister, r);
+  AndImm8(kModRegister, r, 1);
+  StoreTacAddr(r, line.result);
+}
+
+// The first comparison decides unless its words are equal; the jump skips
+// the rest of the sequence.
+void CGIA32::EmitCompare64(const TacLine& line, ArithmeticClass category) {
+  int32_t r = AllocateRegister(kSelect8BitGPR, kNoRegister);
+  Xor(kModRegister, r, r);
+  int32_t hiA, loA, hiB, loB;
+  LoadTacAddr64(line.opA, hiA, loA, RemoveFromScheme(r, kSelectAnyGPR));
+  LoadTacAddr64(line.opB, hiB, loB,
+                RemoveFromScheme(loA, RemoveFromScheme(hiA, RemoveFromScheme(r, kSelectAnyGPR))));
+  bool isSigned = category != kUnsigned64Class;
+  if (line.op == CmpEQ || line.op == CmpNE) {
+    Cmp(kModRegister, loA, loB);
+    if (line.op == CmpNE) Setne(kModRegister, r);
+    JneRel32(0);
+    uint32_t skip = LocalJumpFieldPosition();
+    Cmp(kModRegister, hiA, hiB);
+    if (line.op == CmpEQ) {
+      PatchLocalJump(skip);
+      Sete(kModRegister, r);
+    } else {
+      Setne(kModRegister, r);
+      PatchLocalJump(skip);
+    }
+  } else {
+    Cmp(kModRegister, hiA, hiB);
+    if (isSigned) {
+      Setl(kModRegister, r);
+    } else {
+      Setb(kModRegister, r);
+    }
+    JneRel32(0);
+    uint32_t skip = LocalJumpFieldPosition();
+    Cmp(kModRegister, loA, loB);
+    if (line.op == CmpLT) {
+      Setb(kModRegister, r);
+    } else {
+      Setbe(kModRegister, r);
+    }
+    PatchLocalJump(skip);
+  }
+  StoreTacAddr(r, line.result);
+}
+
+// FCOMPP compares ST(0) with ST(1); C0 (0x100) below, C2 (0x400) unordered,
+// C3 (0x4000) equal. CmpLT pushes its operands the other way round.
+void CGIA32::EmitCompareFloat(const TacLine& line) {
+  bool lessThan = line.op == CmpLT;
+  PushFloatTacAddr(lessThan ? line.opB : line.opA);
+  PushFloatTacAddr(lessThan ? line.opA : line.opB);
+  Fcompp();
+  Fnstsw();
+  ClaimRegister(kEAX);
+  bool equality = line.op == CmpEQ || line.op == CmpNE;
+  AndImm32(kModRegister, kEAX, equality ? 0x4400 : 0x500);
+  CmpImm32(kModRegister, kEAX, equality ? 0x4000 : 0x100);
+  int32_t r = AllocateRegister(kSelect8BitGPR, kNoRegister);
+  if (line.op == CmpEQ || line.op == CmpLT) {
+    Sete(kModRegister, r);
+  } else {
+    Setne(kModRegister, r);
+  }
+  AndImm8(kModRegister, r, 1);
+  StoreTacAddr(r, line.result);
+}
+
+void CGIA32::GenerateCmpEQ(const TacLine& line) { EmitCompare(line); }
+void CGIA32::GenerateCmpNE(const TacLine& line) { EmitCompare(line); }
+void CGIA32::GenerateCmpLT(const TacLine& line) { EmitCompare(line); }
+void CGIA32::GenerateCmpLE(const TacLine& line) { EmitCompare(line); }
+
+// ---- Conversions
+
+namespace {
+
+enum ConversionType { kCvtSInt32, kCvtUInt32, kCvtSInt64, kCvtUInt64, kCvtReal32, kCvtReal64, kCvtCurrency, kCvtNone };
+
+// What a conversion from a row type to a column type does: a move of a
+// kind, or the run-time entry of that number.
+enum ConversionAction : int32_t { kMove = -1, kPairMove = -2, kX87Move = -3, kUnsupported = -4 };
+
+ConversionType Fold(MainType type, bool destination) {
+  switch (type) {
+    case kSInt8Type:
+    case kSInt16Type:
+    case kSInt32Type:
+      return kCvtSInt32;
+    case kUInt8Type:
+    case kUInt16Type:
+    case kUInt32Type:
+      return kCvtUInt32;
+    case kSInt64Type:
+      return kCvtSInt64;
+    case kUInt64Type:
+      return kCvtUInt64;
+    case kReal32Type:
+      return destination ? kCvtReal64 : kCvtReal32;
+    case kReal64Type:
+      return kCvtReal64;
+    case kCurrencyType:
+      return kCvtCurrency;
+    default:
+      return kCvtNone;
+  }
+}
+
+// Rows: the source (Single apart); columns: the destination (Single as
+// Double, rounded by the store).
+constexpr int32_t kConversions[7][7] = {
+    // Int32      UInt32     Int64      UInt64     (Single)      Double   Currency
+    {kMove, kMove, kPairMove, kPairMove, kUnsupported, kIntrinsicRuntimeCvtSInt32ToReal64,
+     kIntrinsicRuntimeCvtSInt32ToCurrency},
+    {kMove, kMove, kPairMove, kPairMove, kUnsupported, kIntrinsicRuntimeCvtUInt32ToReal64,
+     kIntrinsicRuntimeCvtUInt32ToCurrency},
+    {kPairMove, kPairMove, kPairMove, kPairMove, kUnsupported, kIntrinsicRuntimeCvtSInt64ToReal64,
+     kIntrinsicRuntimeCvtSInt64ToCurrency},
+    {kPairMove, kPairMove, kPairMove, kPairMove, kUnsupported, kIntrinsicRuntimeCvtUInt64ToReal64,
+     kIntrinsicRuntimeCvtUInt64ToCurrency},
+    {kIntrinsicRuntimeCvtReal32ToSInt32, kIntrinsicRuntimeCvtReal32ToUInt32,
+     kIntrinsicRuntimeCvtReal32ToSInt64, kIntrinsicRuntimeCvtReal32ToUInt64, kUnsupported, kX87Move,
+     kIntrinsicRuntimeCvtReal32ToCurrency},
+    {kIntrinsicRuntimeCvtReal64ToSInt32, kIntrinsicRuntimeCvtReal64ToUInt32,
+     kIntrinsicRuntimeCvtReal64ToSInt64, kIntrinsicRuntimeCvtReal64ToUInt64, kUnsupported, kX87Move,
+     kIntrinsicRuntimeCvtReal64ToCurrency},
+    {kIntrinsicRuntimeCvtCurrencyToSInt32, kIntrinsicRuntimeCvtCurrencyToUInt32,
+     kIntrinsicRuntimeCvtCurrencyToSInt64, kIntrinsicRuntimeCvtCurrencyToUInt64, kUnsupported,
+     kIntrinsicRuntimeCvtCurrencyToReal64, kUnsupported},
+};
+
+}  // namespace
+
+void CGIA32::GenerateConvert(const TacLine& line) {
+  ENGINE_ASSERT(line.opA->mType.IsNumeric());
+  ENGINE_ASSERT(line.result->mType.IsNumeric());
+  if (!ENGINE_ASSERT(not line.result->IsConstant())) return;
+  ConversionType from = Fold(line.opA->mType.GetMainType(), false);
+  ConversionType to = Fold(line.result->mType.GetMainType(), true);
+  int32_t action = (from == kCvtNone || to == kCvtNone) ? kUnsupported : kConversions[from][to];
+  switch (action) {
+    case kMove:
+      StoreTacAddr(LoadTacAddr(line.opA, kSelectAnyGPR), line.result);
+      break;
+    case kPairMove: {
+      int32_t high, low;
+      LoadTacAddr64(line.opA, high, low, kSelectAnyGPR);
+      StoreTacAddr64(high, low, line.result);
+      break;
+    }
+    case kX87Move:
+      PushFloatTacAddr(line.opA);
+      PopFloatTacAddr(line.result);
+      break;
+    case kUnsupported:
+      ReportInternal("unsupported numeric conversion");
+      break;
+    default:
+      mArguments.Append(line.opA);
+      EmitIntrinsicCall(action, line.result);
+      break;
+  }
+}

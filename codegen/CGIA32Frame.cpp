@@ -1,0 +1,164 @@
+// CGIA32 routine frames: FunctionEntry opens a routine, Parameter lines
+// collect its parameters, and FunctionBody (MainBody alike) puts the
+// prologue and parameter copies in front of the body generated so far and
+// the return value and epilogue behind it.
+//
+// Frame from EBP: arguments from +8 up, return address, the caller's EBP,
+// L bytes of locals below EBP, the saved-stack-pointer slot at -(L + 4),
+// then alignment padding and the saved EBX, ESI and EDI that the body used.
+#include "codegen/CGIA32.h"
+
+#include "engine/EngineAssert.h"
+
+namespace {
+
+constexpr int32_t kModRegister = 3;
+constexpr int32_t kModDisp8 = 1;
+constexpr int32_t kModDisp32 = 2;
+// Callee-saved registers in the order the prologue pushes them.
+constexpr int32_t kSavedRegisters[] = {kEBX, kESI, kEDI};
+
+uint32_t RoundUp4(uint32_t n) { return (n + 3) & ~3u; }
+
+int32_t ModFor(int32_t disp) { return (disp >= -128 && disp <= 127) ? kModDisp8 : kModDisp32; }
+
+}  // namespace
+
+uint32_t CGIA32::LocalsSize() const { return mLocals != nullptr ? mLocals->GetFrameSize() : 0; }
+
+void CGIA32::GenerateFunctionEntry(const TacLine& line) {
+  ENGINE_ASSERT((!mFunc) or (mFunc->mName.Compare(QUORstring(kMainBodyFunctionName)) == 0 and
+                             mFunc->Length() == 0));
+  ENGINE_ASSERT(!mLocals);
+  ENGINE_ASSERT(line.opA->IsConstant());
+  ENGINE_ASSERT(kStringType == line.opA->mType.GetMainType());
+  BeginFunction(line.opA->GetValue().uString);
+  if (line.opB == nilTacAddr) return;
+  if (!ENGINE_ASSERT(mSymbols) || !ENGINE_ASSERT(line.opB->IsConstant()) ||
+      !ENGINE_ASSERT(kSInt32Type == line.opB->mType.GetMainType()))
+    return;
+  mLocals = (*mSymbols)[static_cast<uint32_t>(line.opB->GetValue().uSInt32)];
+}
+
+void CGIA32::GenerateParameter(const TacLine& line) {
+  if (!ENGINE_ASSERT(!line.result->IsConstant())) return;
+  mParameters.Append(line.result);
+}
+
+// Copies the incoming arguments into the parameter variables, using only
+// EAX, ECX and EDX; answers the size of the argument area.
+uint32_t CGIA32::CopyParameters() {
+  uint32_t argumentSize = 0;
+  for (uint32_t i = mParameters.size(); i-- > 0;) {
+    const TacAddr* param = mParameters[i];
+    if (!ENGINE_ASSERT(param)) continue;
+    int32_t at = static_cast<int32_t>(argumentSize) + 8;
+    MovLoad32(kModRegister, kEAX, kEBP);
+    uint32_t size = param->mType.StorageSize();
+    if (param->mType.IsFloat()) {
+      if (size == 4) {
+        FldSingleDisp(ModFor(at), kEAX, at);
+      } else if (size == 8) {
+        FldDoubleDisp(ModFor(at), kEAX, at);
+      } else {
+        ReportInternal("unknown float size");
+      }
+      PopFloatTacAddr(param);
+      argumentSize += size;
+    } else if (Is64BitOperand(param)) {
+      MovLoad32Disp(ModFor(at + 4), kEDX, kEAX, at + 4);
+      MovLoad32Disp(ModFor(at), kEAX, kEAX, at);
+      StoreTacAddr64(kEDX, kEAX, param);
+      argumentSize += 8;
+    } else if (IsStructureOperand(param)) {
+      AddImm32(kModRegister, kEAX, at);
+      int32_t dest = LoadAddressOf(param, (1u << kECX) | (1u << kEDX));
+      EmitBlockCopy(dest, kEAX, size, kSelectParameterCopy);
+      argumentSize += RoundUp4(size);
+    } else {
+      MovLoad32Disp(ModFor(at), kEAX, kEAX, at);
+      StoreTacAddr(kEAX, param);
+      argumentSize += 4;
+    }
+  }
+  // What the copies left in the registers is not what the end of the body
+  // leaves there, where the return value is loaded.
+  for (uint32_t i = 0; i < mParameters.size(); ++i) ForgetOperand(mParameters[i], false);
+  mParameters = SimpleVector<const TacAddr*>();
+  return argumentSize;
+}
+
+void CGIA32::LoadReturnValue(const TacAddr* value) {
+  if (value->mType.IsFloat()) {
+    PushFloatTacAddr(value);
+  } else if (IsStructureOperand(value)) {
+    // The caller passed the result's address.
+  } else if (Is64BitOperand(value)) {
+    int32_t high, low;
+    LoadTacAddr64(value, high, low, kSelectResultPair);
+    if (low == kEDX && high == kEAX) {
+      XchgEax(kEDX);
+    } else {
+      ENGINE_ASSERT(kEAX == low && kEDX == high);
+    }
+  } else {
+    ENGINE_ASSERT(kEAX == LoadTacAddr(value, kSelectFunctionResult));
+  }
+}
+
+void CGIA32::GenerateFunctionBody(const TacLine& line) {
+  UnitStorage* body = mFunc;
+  if (!ENGINE_ASSERT(body) || !ENGINE_ASSERT(mCode)) return;
+  mFunc = mCode->NewStorage();
+  if (!ENGINE_ASSERT(mFunc)) return;
+  mFunc->mName = body->mName;
+
+  uint32_t localsSize = LocalsSize();
+  uint32_t frameSize = localsSize + 4;
+  // Decided now: loading the return value must not change what is popped.
+  bool saved[3];
+  uint32_t savedCount = 0;
+  for (int32_t i = 0; i < 3; ++i) {
+    saved[i] = mRegisters[kSavedRegisters[i]].mUsed != 0;
+    savedCount += saved[i] ? 1 : 0;
+  }
+  if (mOptions.mAlignCallStack) {
+    uint32_t pushed = frameSize + 8 + 4 * savedCount;
+    if (pushed % 16 != 0) frameSize += 16 - pushed % 16;
+  }
+
+  Push(kEBP);
+  MovLoad32(kModRegister, kEBP, kESP);
+  if (frameSize > 0) SubImm32(kModRegister, kESP, static_cast<int32_t>(frameSize));
+  for (int32_t i = 0; i < 3; ++i) {
+    if (saved[i]) Push(kSavedRegisters[i]);
+  }
+  MovStore32Disp(kModDisp32, kESP, kEBP, SavedStackSlot());
+  uint32_t argumentSize = CopyParameters();
+
+  uint32_t headLength = mFunc->Length();
+  OffsetImports(headLength);
+  body->Offset(headLength);
+  mFunc->SetCapacity(headLength + body->Length() + 64);
+  mFunc->AppendCode(body);
+  for (uint32_t i = 0; i < body->Count(); ++i) mFunc->Add(body->Entry(i).offset, body->Entry(i).line);
+  delete body;
+
+  if (line.opA != nilTacAddr) LoadReturnValue(line.opA);
+  MoveImportsTo(mFunc);
+
+  for (int32_t i = 2; i >= 0; --i) {
+    if (saved[i]) Pop(kSavedRegisters[i]);
+  }
+  if (frameSize > 0) AddImm32(kModRegister, kESP, static_cast<int32_t>(frameSize));
+  Pop(kEBP);
+  if (mCallingConvention == 1 && argumentSize > 0) {
+    Pop(kECX);
+    AddImm32(kModRegister, kESP, static_cast<int32_t>(argumentSize));
+    Push(kECX);
+  }
+  Ret();
+  EndFunction();
+}
+
+void CGIA32::GenerateMainBody(const TacLine& line) { GenerateFunctionBody(line); }

@@ -1,0 +1,66 @@
+// CGIA32 labels and jumps within one routine: a backward jump gets its
+// displacement at once, a forward one a zero displacement and a fixup that
+// its label patches. Every jump uses the 32-bit displacement form.
+#include "codegen/CGIA32.h"
+
+#include "engine/EngineAssert.h"
+
+namespace {
+
+constexpr int32_t kModRegister = 3;
+
+}  // namespace
+
+int32_t CGIA32::JumpDisplacement(int32_t label, int32_t opcodeLength) {
+  if (!ENGINE_ASSERT(mFunc)) return 0;
+  int32_t here = static_cast<int32_t>(CodeBufferLength());
+  for (uint32_t i = 0; i < mLabels.size(); ++i) {
+    if (mLabels[i].label == label) return mLabels[i].offset - (here + opcodeLength + 4);
+  }
+  mFixups.Append(FixupRecord{label, here + opcodeLength});
+  return 0;
+}
+
+void CGIA32::PatchLocalJump(uint32_t fieldPosition) {
+  mFunc->Write32(fieldPosition, CodeBufferLength() - (fieldPosition + 4));
+}
+
+void CGIA32::GenerateLabel(const TacLine& line) {
+  ENGINE_ASSERT(line.opA->IsConstant());
+  ENGINE_ASSERT(kSInt32Type == line.opA->mType.GetMainType());
+  ForgetAll();
+  if (!ENGINE_ASSERT(mFunc)) return;
+  int32_t label = line.opA->GetValue().uSInt32;
+  int32_t here = static_cast<int32_t>(CodeBufferLength());
+  mLabels.Append(LabelRecord{label, here});
+  SimpleVector<FixupRecord> pending;
+  for (uint32_t i = 0; i < mFixups.size(); ++i) {
+    const FixupRecord& fixup = mFixups[i];
+    if (fixup.label == label) {
+      mFunc->Write32(static_cast<uint32_t>(fixup.position), static_cast<uint32_t>(here - (fixup.position + 4)));
+    } else {
+      pending.Append(fixup);
+    }
+  }
+  if (pending.size() != mFixups.size()) mFixups = pending;
+}
+
+void CGIA32::GenerateJump(const TacLine& line) {
+  JmpRel32(JumpDisplacement(line.result->GetValue().uSInt32, 1));
+}
+
+void CGIA32::EmitConditionalJump(const TacLine& line, void (IA32OpWriter::*jump)(int32_t)) {
+  if (Is64BitOperation(line)) {
+    ReportInternal("not yet supported for Int64");
+    return;
+  }
+  int32_t a = LoadTacAddr(line.opA, kSelectAnyGPR);
+  int32_t b = LoadTacAddr(line.opB, RemoveFromScheme(a, kSelectAnyGPR));
+  Cmp(kModRegister, a, b);
+  (this->*jump)(JumpDisplacement(line.result->GetValue().uSInt32, 2));
+}
+
+void CGIA32::GenerateIfEQI(const TacLine& line) { EmitConditionalJump(line, &IA32OpWriter::JeRel32); }
+void CGIA32::GenerateIfNEI(const TacLine& line) { EmitConditionalJump(line, &IA32OpWriter::JneRel32); }
+void CGIA32::GenerateIfLTI(const TacLine& line) { EmitConditionalJump(line, &IA32OpWriter::JlRel32); }
+void CGIA32::GenerateIfLTU(const TacLine& line) { EmitConditionalJump(line, &IA32OpWriter::JbRel32); }

@@ -1,0 +1,60 @@
+// CGIA32 handler and try-region markers, and routine options. A marker is a
+// TryMarker record in the code, jumped over by normal flow; a handler's code
+// follows its record and starts by reloading ESP from the frame. Every
+// marker's offset is also recorded in the routine's storage, from which the
+// linker builds the handler table that the raise walk reads.
+#include "codegen/CGIA32.h"
+
+#include "codegen/TryMarker.h"
+#include "engine/EngineAssert.h"
+
+namespace {
+
+constexpr int32_t kModDisp32 = 2;
+constexpr int32_t kTryRegionJump = 4;  // over the kind word
+constexpr int32_t kHandlerJump = 14;   // over the rest of the record and the ESP reload
+
+}  // namespace
+
+void CGIA32::RecordMarker(uint32_t markerStart) { mFunc->mTryMarkers.Append(markerStart); }
+
+void CGIA32::GenerateTryHandler(const TacLine& line) {
+  if (!ENGINE_ASSERT(mFunc)) return;
+  uint32_t markerStart = CodeBufferLength();
+  if (line.result == nilTacAddr) {
+    JmpRel32(kHandlerJump);
+  } else {
+    JmpRel32(JumpDisplacement(line.result->GetValue().uSInt32, 1));
+  }
+  uint32_t expectedCodeLength = CodeBufferLength() + kHandlerJump;
+  Emit32(static_cast<int32_t>(kTryHandlerMarker));
+  Emit16(0);
+  int32_t catchOffset = 0;
+  if (line.opA != nilTacAddr) {
+    ENGINE_ASSERT(!line.opA->IsConstant());
+    ENGINE_ASSERT(kStackDataStorage == line.opA->GetStorageClass());
+    catchOffset = -(static_cast<int32_t>(line.opA->mType.StorageSize()) + line.opA->GetOffset());
+  }
+  Emit16(catchOffset);
+  MovLoad32Disp(kModDisp32, kESP, kEBP, SavedStackSlot());
+  ENGINE_ASSERT(CodeBufferLength() == expectedCodeLength);
+  RecordMarker(markerStart);
+  // The handler is entered from the run time only, with no register holding
+  // any operand (also when normal flow continues at a label elsewhere).
+  ForgetAll();
+}
+
+void CGIA32::EmitTryRegionMarker(uint32_t kind) {
+  if (!ENGINE_ASSERT(mFunc)) return;
+  RecordMarker(CodeBufferLength());
+  JmpRel32(kTryRegionJump);
+  Emit32(static_cast<int32_t>(kind));
+}
+
+void CGIA32::GenerateTryBegin(const TacLine&) { EmitTryRegionMarker(kTryBeginMarker); }
+
+void CGIA32::GenerateTryEnd(const TacLine&) { EmitTryRegionMarker(kTryEndMarker); }
+
+void CGIA32::GenerateSetRoutineOption(const TacLine& line) {
+  if (line.opA->GetValue().uSInt32 == 0) mCallingConvention = line.opB->GetValue().uSInt32;
+}

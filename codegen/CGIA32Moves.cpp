@@ -1,0 +1,427 @@
+// CGIA32 data movement: Move, Clear, SwapBytes, AddressOf, Peek and Poke,
+// and the block copy they share with the parameter copies.
+#include "codegen/CGIA32.h"
+
+#include "frontend/ParseStart.h"
+#include "engine/EngineAssert.h"
+
+namespace {
+
+constexpr int32_t kModIndirect = 0;
+constexpr int32_t kModRegister = 3;
+
+enum class Category { kFloat, kEightByte, kStructure, kByte, kHalf, kWord, kOther };
+
+Category CategoryOf(const DataType& type) {
+  switch (type.GetMainType()) {
+    case kReal32Type:
+    case kReal64Type:
+      return Category::kFloat;
+    case kSInt64Type:
+    case kUInt64Type:
+    case kCurrencyType:
+      return Category::kEightByte;
+    case kStructureType:
+      return Category::kStructure;
+    case kBooleanType:
+    case kSInt8Type:
+    case kUInt8Type:
+      return Category::kByte;
+    case kSInt16Type:
+    case kUInt16Type:
+      return Category::kHalf;
+    case kSInt32Type:
+    case kUInt32Type:
+    case kStringType:
+    case kColorType:
+    case kVariantType:
+    case kObjectType:
+    case kReferenceType:
+    case kArrayType:
+    case kClassType:
+    case kPtrType:
+      return Category::kWord;
+    default:
+      return type.GetMainType() >= 25 && type.GetMainType() <= 30 ? Category::kWord : Category::kOther;
+  }
+}
+
+}  // namespace
+
+// ---- Block copy and clear
+
+void CGIA32::EmitBlockCopy(int32_t rDest, int32_t rSrc, uint32_t bytes, uint32_t scheme) {
+  static const RegMemForms kLoad8{&IA32OpWriter::MovLoad8, &IA32OpWriter::MovLoad8Disp, nullptr};
+  static const RegMemForms kLoad16{&IA32OpWriter::MovLoad16, &IA32OpWriter::MovLoad16Disp, nullptr};
+  static const RegMemForms kLoad32{&IA32OpWriter::MovLoad32, &IA32OpWriter::MovLoad32Disp, nullptr};
+  static const RegMemForms kStore8{&IA32OpWriter::MovStore8, &IA32OpWriter::MovStore8Disp, nullptr};
+  static const RegMemForms kStore16{&IA32OpWriter::MovStore16, &IA32OpWriter::MovStore16Disp, nullptr};
+  static const RegMemForms kStore32{&IA32OpWriter::MovStore32, &IA32OpWriter::MovStore32Disp, nullptr};
+  if (!ENGINE_ASSERT(rDest != rSrc) || bytes == 0) return;
+  int32_t t = AllocateRegister(RemoveFromScheme(rDest, RemoveFromScheme(rSrc, scheme & kSelect8BitGPR)),
+                               kNoRegister);
+  if (bytes > 16) {
+    int32_t iterations = static_cast<int32_t>(bytes / 16);
+    ENGINE_ASSERT(iterations > 0);
+    MovImm32(t, iterations);
+    uint32_t loopStart = CodeBufferLength();
+    for (int32_t k = 0; k < 16; k += 4) {
+      PushDisp(1, rSrc, k);
+      PopDisp(1, rDest, k);
+    }
+    AddImm8(kModRegister, rSrc, 16);
+    AddImm8(kModRegister, rDest, 16);
+    int32_t loopLength = static_cast<int32_t>(CodeBufferLength() - loopStart);
+    if (t == kECX) {
+      Loop(-(loopLength + 2));
+    } else {
+      Dec(t);
+      JneRel32(-(loopLength + 1 + 6));
+    }
+    bytes %= 16;
+    ClaimRegister(rSrc);
+    ClaimRegister(rDest);
+  }
+  uint32_t offset = 0;
+  for (; bytes - offset > 3; offset += 4) {
+    EmitRegMem(kLoad32, t, Based(rSrc, static_cast<int32_t>(offset)));
+    EmitRegMem(kStore32, t, Based(rDest, static_cast<int32_t>(offset)));
+  }
+  if (bytes - offset > 1) {
+    EmitRegMem(kLoad16, t, Based(rSrc, static_cast<int32_t>(offset)));
+    EmitRegMem(kStore16, t, Based(rDest, static_cast<int32_t>(offset)));
+    offset += 2;
+  }
+  if (offset < bytes) {
+    EmitRegMem(kLoad8, t, Based(rSrc, static_cast<int32_t>(offset)));
+    EmitRegMem(kStore8, t, Based(rDest, static_cast<int32_t>(offset)));
+    offset += 1;
+  }
+  ENGINE_ASSERT(offset == bytes);
+}
+
+void CGIA32::ClearStructure(const TacAddr* dest) {
+  static const RegMemForms kStore8{&IA32OpWriter::MovStore8, &IA32OpWriter::MovStore8Disp, nullptr};
+  static const RegMemForms kStore16{&IA32OpWriter::MovStore16, &IA32OpWriter::MovStore16Disp, nullptr};
+  static const RegMemForms kStore32{&IA32OpWriter::MovStore32, &IA32OpWriter::MovStore32Disp, nullptr};
+  uint32_t bytes = dest->mType.StorageSize();
+  if (!ENGINE_ASSERT(bytes > 0)) return;
+  int32_t address = LoadAddressOf(dest, RemoveFromScheme(kECX, kSelectAnyGPR));
+  int32_t zero = AllocateRegister(RemoveFromScheme(kECX, RemoveFromScheme(address, kSelect8BitGPR)),
+                                  kNoRegister);
+  Xor(kModRegister, zero, zero);
+  if (bytes > 32) {
+    ClaimRegister(kECX);
+    int32_t iterations = static_cast<int32_t>(bytes / 32);
+    ENGINE_ASSERT(iterations > 0);
+    MovImm32(kECX, iterations);
+    uint32_t loopStart = CodeBufferLength();
+    for (int32_t k = 0; k < 32; k += 4) EmitRegMem(kStore32, zero, Based(address, k));
+    AddImm8(kModRegister, address, 32);
+    Loop(-(static_cast<int32_t>(CodeBufferLength() - loopStart) + 2));
+    bytes %= 32;
+  }
+  uint32_t offset = 0;
+  for (; bytes - offset > 3; offset += 4) EmitRegMem(kStore32, zero, Based(address, static_cast<int32_t>(offset)));
+  if (bytes - offset > 1) {
+    EmitRegMem(kStore16, zero, Based(address, static_cast<int32_t>(offset)));
+    offset += 2;
+  }
+  if (offset < bytes) {
+    EmitRegMem(kStore8, zero, Based(address, static_cast<int32_t>(offset)));
+    offset += 1;
+  }
+  ENGINE_ASSERT(offset == bytes);
+}
+
+// ---- Move, Clear, SwapBytes, AddressOf
+
+void CGIA32::GenerateMove(const TacLine& line) {
+  if (!ENGINE_ASSERT(not line.result->IsConstant())) return;
+  if (line.opA->mType.IsFloat()) {
+    if (mOptions.mUseSSE2FloatingPointMath) {
+      StoreTacAddr(LoadTacAddr(line.opA, kSelectAnyXMM), line.result);
+    } else {
+      PushFloatTacAddr(line.opA);
+      PopFloatTacAddr(line.result);
+    }
+  } else if (Is64BitOperation(line)) {
+    int32_t high, low;
+    LoadTacAddr64(line.opA, high, low, kSelectAnyGPR);
+    StoreTacAddr64(high, low, line.result);
+  } else if (IsStructureOperation(line)) {
+    int32_t dest = LoadAddressOf(line.result, kSelectAnyGPR);
+    int32_t source = LoadAddressOf(line.opA, RemoveFromScheme(dest, kSelectAnyGPR));
+    EmitBlockCopy(dest, source, line.result->mType.StorageSize(), kSelectAnyGPR);
+  } else {
+    StoreTacAddr(LoadTacAddr(line.opA, kSelectAnyGPR), line.result);
+  }
+}
+
+void CGIA32::GenerateClear(const TacLine& line) {
+  if (!ENGINE_ASSERT(line.result != nilTacAddr) || !ENGINE_ASSERT(not line.result->IsConstant())) return;
+  if (IsStructureOperation(line)) {
+    ClearStructure(line.result);
+  } else if (line.result->mType.IsFloat()) {
+    if (mOptions.mUseSSE2FloatingPointMath) {
+      StoreTacAddr(LoadTacAddr(gDoubleZero, kSelectAnyXMM), line.result);
+    } else {
+      PushFloatTacAddr(gDoubleZero);
+      PopFloatTacAddr(line.result);
+    }
+  } else if (Is64BitOperand(line.result)) {
+    int32_t high, low;
+    LoadTacAddr64(gIntZero, high, low, kSelectAnyGPR);
+    StoreTacAddr64(high, low, line.result);
+  } else {
+    StoreTacAddr(LoadTacAddr(gIntZero, kSelectAnyGPR), line.result);
+  }
+}
+
+void CGIA32::GenerateSwapBytes(const TacLine& line) {
+  if (!ENGINE_ASSERT(line.opA != nilTacAddr) || !ENGINE_ASSERT(line.result != nilTacAddr) ||
+      !ENGINE_ASSERT(line.opA->mType == line.result->mType) ||
+      !ENGINE_ASSERT(not line.opA->mType.RefCounted()))
+    return;
+  uint32_t size = line.opA->mType.StorageSize();
+  if (size != 2 && size != 4 && size != 8) {
+    ReportInternal("illegal swap size");
+    return;
+  }
+  int32_t source = LoadAddressOf(line.opA, kSelectAnyGPR);
+  int32_t dest = LoadAddressOf(line.result, RemoveFromScheme(source, kSelectAnyGPR));
+  uint32_t free = RemoveFromScheme(dest, RemoveFromScheme(source, kSelectAnyGPR));
+  if (size == 2) {
+    int32_t t = AllocateRegister(free & kSelect8BitGPR, kNoRegister);
+    MovLoad16(kModIndirect, t, source);
+    XchgHighLow8(t);
+    MovStore16(kModIndirect, t, dest);
+  } else if (size == 4) {
+    int32_t t = AllocateRegister(free, kNoRegister);
+    MovLoad32(kModIndirect, t, source);
+    Bswap(t);
+    MovStore32(kModIndirect, t, dest);
+  } else {
+    int32_t low = AllocateRegister(free, kNoRegister);
+    int32_t high = AllocateRegister(RemoveFromScheme(low, free), kNoRegister);
+    MovLoad32(kModIndirect, low, source);
+    MovLoad32Disp(1, high, source, 4);
+    Bswap(low);
+    Bswap(high);
+    MovStore32Disp(1, low, dest, 4);
+    MovStore32(kModIndirect, high, dest);
+  }
+  ForgetOperand(line.result, false);
+}
+
+void CGIA32::GenerateAddressOf(const TacLine& line) {
+  if (!ENGINE_ASSERT(mFunc) || !ENGINE_ASSERT(!line.opA->IsConstant())) return;
+  StoreTacAddr(LoadAddressOf(line.opA, kSelectAnyGPR), line.result);
+}
+
+// ---- Peek and Poke
+
+// One access in the form the offset asks for: [P], [P + I] or [P + d].
+void CGIA32::EmitOffsetForm(const RegMemForms& form, int32_t value, int32_t pointer, const TacAddr* offset,
+                            uint32_t scheme) {
+  if (offset == nilTacAddr) {
+    EmitRegMem(form, value, Indirect(pointer));
+  } else if (!offset->IsConstant()) {
+    int32_t index = LoadTacAddr(offset, RemoveFromScheme(pointer, scheme));
+    EmitRegMemIndexed(form, value, pointer, index);
+  } else {
+    ENGINE_ASSERT(kSInt32Type == offset->mType.GetMainType());
+    EmitRegMem(form, value, Based(pointer, offset->GetValue().uSInt32));
+  }
+}
+
+// A variable offset goes into the pointer register itself.
+void CGIA32::AddOffsetToPointer(int32_t pointer, const TacAddr* offset, uint32_t scheme) {
+  ENGINE_ASSERT(kSInt32Type == offset->mType.GetMainType());
+  int32_t index = LoadTacAddr(offset, RemoveFromScheme(pointer, scheme));
+  ClaimRegister(pointer);
+  Add(kModRegister, pointer, index);
+}
+
+void CGIA32::PeekFloat(const TacLine& line) {
+  static const DigitMemForms kFldSingle{&IA32OpWriter::FldSingle, &IA32OpWriter::FldSingleDisp};
+  static const DigitMemForms kFldDouble{&IA32OpWriter::FldDouble, &IA32OpWriter::FldDoubleDisp};
+  const DigitMemForms& fld = line.result->mType.GetMainType() == kReal64Type ? kFldDouble : kFldSingle;
+  int32_t pointer = LoadTacAddr(line.opA, kSelectAnyGPR);
+  if (line.opB == nilTacAddr) {
+    EmitDigitMem(fld, Indirect(pointer));
+  } else if (!line.opB->IsConstant()) {
+    AddOffsetToPointer(pointer, line.opB, kSelectAnyGPR);
+    EmitDigitMem(fld, Indirect(pointer));
+  } else {
+    EmitDigitMem(fld, Based(pointer, line.opB->GetValue().uSInt32));
+  }
+  PopFloatTacAddr(line.result);
+}
+
+void CGIA32::Peek64(const TacLine& line) {
+  static const RegMemForms kLoad32{&IA32OpWriter::MovLoad32, &IA32OpWriter::MovLoad32Disp,
+                                   &IA32OpWriter::MovLoad32Sib};
+  int32_t pointer = LoadTacAddr(line.opA, kSelectAnyGPR);
+  int32_t high, low;
+  AllocateRegisterPair(high, low, RemoveFromScheme(pointer, kSelectAnyGPR));
+  if (line.opB == nilTacAddr) {
+    EmitRegMem(kLoad32, low, Indirect(pointer));
+    EmitRegMem(kLoad32, high, Based(pointer, 4));
+  } else if (!line.opB->IsConstant()) {
+    int32_t index = LoadTacAddr(
+        line.opB, RemoveFromScheme(pointer, RemoveFromScheme(low, RemoveFromScheme(high, kSelectAnyGPR))));
+    EmitRegMemIndexed(kLoad32, low, pointer, index);
+    AddImm8(kModRegister, index, 4);
+    EmitRegMemIndexed(kLoad32, high, pointer, index);
+    ClaimRegister(index);
+  } else {
+    int32_t d = line.opB->GetValue().uSInt32;
+    EmitRegMem(kLoad32, low, Based(pointer, d));
+    EmitRegMem(kLoad32, high, Based(pointer, d + 4));
+  }
+  StoreTacAddr64(high, low, line.result);
+}
+
+void CGIA32::GeneratePeek(const TacLine& line) {
+  static const RegMemForms kLoad8{&IA32OpWriter::MovLoad8, &IA32OpWriter::MovLoad8Disp,
+                                  &IA32OpWriter::MovLoad8Sib};
+  static const RegMemForms kLoad16{&IA32OpWriter::MovLoad16, &IA32OpWriter::MovLoad16Disp,
+                                   &IA32OpWriter::MovLoad16Sib};
+  static const RegMemForms kLoad32{&IA32OpWriter::MovLoad32, &IA32OpWriter::MovLoad32Disp,
+                                   &IA32OpWriter::MovLoad32Sib};
+  MainType type = line.result->mType.GetMainType();
+  switch (CategoryOf(line.result->mType)) {
+    case Category::kByte: {
+      int32_t value = AllocateRegister(kSelect8BitGPR, type == kSInt8Type ? kEAX : kNoRegister);
+      if (type != kSInt8Type) Xor(kModRegister, value, value);
+      int32_t pointer = LoadTacAddr(line.opA, RemoveFromScheme(value, kSelectAnyGPR));
+      EmitOffsetForm(kLoad8, value, pointer, line.opB, RemoveFromScheme(value, kSelectAnyGPR));
+      if (type == kSInt8Type) SignExtendRegister(value, 1);
+      StoreTacAddr(value, line.result);
+      break;
+    }
+    case Category::kHalf: {
+      int32_t value = AllocateRegister(kSelectAnyGPR, type == kSInt16Type ? kEAX : kNoRegister);
+      if (type == kUInt16Type) Xor(kModRegister, value, value);
+      int32_t pointer = LoadTacAddr(line.opA, RemoveFromScheme(value, kSelectAnyGPR));
+      EmitOffsetForm(kLoad16, value, pointer, line.opB, RemoveFromScheme(value, kSelectAnyGPR));
+      if (type == kSInt16Type) SignExtendRegister(value, 2);
+      StoreTacAddr(value, line.result);
+      break;
+    }
+    case Category::kWord: {
+      int32_t pointer = LoadTacAddr(line.opA, kSelectAnyGPR);
+      int32_t value = AllocateRegister(RemoveFromScheme(pointer, kSelectAnyGPR), kNoRegister);
+      EmitOffsetForm(kLoad32, value, pointer, line.opB, RemoveFromScheme(value, kSelectAnyGPR));
+      StoreTacAddr(value, line.result);
+      break;
+    }
+    case Category::kFloat:
+      PeekFloat(line);
+      break;
+    case Category::kEightByte:
+      Peek64(line);
+      break;
+    case Category::kStructure: {
+      int32_t pointer = LoadTacAddr(line.opA, kSelectAnyGPR);
+      ClaimRegister(pointer);
+      int32_t dest = LoadAddressOf(line.result, RemoveFromScheme(pointer, kSelectAnyGPR));
+      if (line.opB != nilTacAddr && !line.opB->IsConstant()) {
+        AddOffsetToPointer(pointer, line.opB, RemoveFromScheme(dest, kSelectAnyGPR));
+      } else if (line.opB != nilTacAddr) {
+        AddImm32(kModRegister, pointer, line.opB->GetValue().uSInt32);
+      }
+      EmitBlockCopy(dest, pointer, line.result->mType.StorageSize(), kSelectAnyGPR);
+      break;
+    }
+    case Category::kOther:
+      ReportInternal("peek unknown type");
+      break;
+  }
+}
+
+void CGIA32::PokeFloat(const TacLine& line) {
+  static const DigitMemForms kFstpSingle{&IA32OpWriter::FstpSingle, &IA32OpWriter::FstpSingleDisp};
+  static const DigitMemForms kFstpDouble{&IA32OpWriter::FstpDouble, &IA32OpWriter::FstpDoubleDisp};
+  const DigitMemForms& fstp = line.opA->mType.GetMainType() == kReal64Type ? kFstpDouble : kFstpSingle;
+  PushFloatTacAddr(line.opA);
+  int32_t pointer = LoadTacAddr(line.result, kSelectAnyGPR);
+  if (line.opB == nilTacAddr) {
+    EmitDigitMem(fstp, Indirect(pointer));
+  } else if (!line.opB->IsConstant()) {
+    AddOffsetToPointer(pointer, line.opB, kSelectAnyGPR);
+    EmitDigitMem(fstp, Indirect(pointer));
+  } else {
+    EmitDigitMem(fstp, Based(pointer, line.opB->GetValue().uSInt32));
+  }
+}
+
+void CGIA32::Poke64(const TacLine& line) {
+  static const RegMemForms kStore32{&IA32OpWriter::MovStore32, &IA32OpWriter::MovStore32Disp,
+                                    &IA32OpWriter::MovStore32Sib};
+  int32_t pointer = LoadTacAddr(line.result, kSelectAnyGPR);
+  int32_t high, low;
+  LoadTacAddr64(line.opA, high, low, RemoveFromScheme(pointer, kSelectAnyGPR));
+  if (line.opB == nilTacAddr) {
+    EmitRegMem(kStore32, low, Indirect(pointer));
+    EmitRegMem(kStore32, high, Based(pointer, 4));
+  } else if (!line.opB->IsConstant()) {
+    int32_t index = LoadTacAddr(
+        line.opB, RemoveFromScheme(pointer, RemoveFromScheme(low, RemoveFromScheme(high, kSelectAnyGPR))));
+    EmitRegMemIndexed(kStore32, low, pointer, index);
+    AddImm8(kModRegister, index, 4);
+    EmitRegMemIndexed(kStore32, high, pointer, index);
+    ClaimRegister(index);
+  } else {
+    int32_t d = line.opB->GetValue().uSInt32;
+    EmitRegMem(kStore32, low, Based(pointer, d));
+    EmitRegMem(kStore32, high, Based(pointer, d + 4));
+  }
+}
+
+void CGIA32::GeneratePoke(const TacLine& line) {
+  static const RegMemForms kStore8{&IA32OpWriter::MovStore8, &IA32OpWriter::MovStore8Disp,
+                                   &IA32OpWriter::MovStore8Sib};
+  static const RegMemForms kStore16{&IA32OpWriter::MovStore16, &IA32OpWriter::MovStore16Disp,
+                                    &IA32OpWriter::MovStore16Sib};
+  static const RegMemForms kStore32{&IA32OpWriter::MovStore32, &IA32OpWriter::MovStore32Disp,
+                                    &IA32OpWriter::MovStore32Sib};
+  Category category = CategoryOf(line.opA->mType);
+  switch (category) {
+    case Category::kByte:
+    case Category::kHalf:
+    case Category::kWord: {
+      const RegMemForms& store =
+          category == Category::kByte ? kStore8 : category == Category::kHalf ? kStore16 : kStore32;
+      int32_t value = LoadTacAddr(line.opA, category == Category::kByte ? kSelect8BitGPR : kSelectAnyGPR);
+      int32_t pointer = LoadTacAddr(line.result, RemoveFromScheme(value, kSelectAnyGPR));
+      EmitOffsetForm(store, value, pointer, line.opB, RemoveFromScheme(value, kSelectAnyGPR));
+      break;
+    }
+    case Category::kFloat:
+      PokeFloat(line);
+      break;
+    case Category::kEightByte:
+      Poke64(line);
+      break;
+    case Category::kStructure: {
+      int32_t pointer = LoadTacAddr(line.result, kSelectAnyGPR);
+      ClaimRegister(pointer);
+      int32_t source = LoadAddressOf(line.opA, RemoveFromScheme(pointer, kSelectAnyGPR));
+      if (line.opB != nilTacAddr && !line.opB->IsConstant()) {
+        AddOffsetToPointer(pointer, line.opB, RemoveFromScheme(source, kSelectAnyGPR));
+      } else if (line.opB != nilTacAddr) {
+        ENGINE_ASSERT(kSInt32Type == line.opB->mType.GetMainType());
+        AddImm32(kModRegister, pointer, line.opB->GetValue().uSInt32);
+      }
+      EmitBlockCopy(pointer, source, line.opA->mType.StorageSize(), kSelectAnyGPR);
+      break;
+    }
+    case Category::kOther:
+      break;
+  }
+  // The pointer may reach any variable (a ByRef parameter names a global or
+  // another routine's local): no register copy of memory is trusted after it.
+  ForgetAll();
+}

@@ -1,0 +1,540 @@
+// CGIA32 operand access: addressing by storage class, loads into and stores
+// from registers by type, addresses, 64-bit register pairs, the x87 stack
+// and the pushes of call arguments.
+#include "codegen/CGIA32.h"
+
+#include "engine/EngineAssert.h"
+
+namespace {
+
+constexpr int32_t kModIndirect = 0;
+constexpr int32_t kModDisp8 = 1;
+constexpr int32_t kModDisp32 = 2;
+constexpr int32_t kModRegister = 3;
+constexpr int32_t kRmAbsolute = 5;
+constexpr int32_t kRmSib = 4;
+
+// The main types held as one 32-bit word.
+bool IsWordType(MainType type) {
+  switch (type) {
+    case kSInt32Type:
+    case kUInt32Type:
+    case kStringType:
+    case kColorType:
+    case kVariantType:
+    case kObjectType:
+    case kReferenceType:
+    case kArrayType:
+    case kClassType:
+    case kPtrType:
+      return true;
+    default:
+      return type >= 25 && type <= 30;
+  }
+}
+
+// Constants whose whole value is their first word. The 8- and 16-bit
+// integers are never given as constants by the front end; their first word
+// holds the whole value all the same.
+bool IsWordConstantType(MainType type) {
+  switch (type) {
+    case kBooleanType:
+    case kSInt8Type:
+    case kUInt8Type:
+    case kSInt16Type:
+    case kUInt16Type:
+    case kNilType:
+      return true;
+    default:
+      return IsWordType(type);
+  }
+}
+
+bool IsByteType(MainType type) { return type == kBooleanType || type == kSInt8Type || type == kUInt8Type; }
+
+uint32_t RoundUp4(uint32_t n) { return (n + 3) & ~3u; }
+
+}  // namespace
+
+// ---- Memory operands
+
+CGIA32::MemoryOperand CGIA32::Based(int32_t base, int32_t disp) {
+  int32_t mod = (disp >= -128 && disp <= 127) ? kModDisp8 : kModDisp32;
+  return MemoryOperand{mod, base, disp, nullptr};
+}
+
+CGIA32::MemoryOperand CGIA32::AddressOf(const TacAddr* var, int32_t extra, uint32_t baseScheme) {
+  switch (var->GetStorageClass()) {
+    case kGlobalDataStorage:
+      return MemoryOperand{kModIndirect, kRmAbsolute, extra, var};
+    case kStackDataStorage:
+      return Based(kEBP, -(var->GetOffset() + static_cast<int32_t>(var->mType.StorageSize())) + extra);
+    case kObjectDataStorage: {
+      ENGINE_ASSERT(nilTacAddr != mObjectBase);
+      int32_t base = LoadTacAddr(mObjectBase, baseScheme);
+      return Based(base, var->GetOffset() + mObjectBaseOffset + extra);
+    }
+    default:
+      ReportInternal("unknown storage class");
+      return Based(kEBP, 0);
+  }
+}
+
+void CGIA32::EmitRegMem(const RegMemForms& form, int32_t reg, const MemoryOperand& m) {
+  if (m.mod == kModIndirect && m.rm != kRmAbsolute) {
+    (this->*form.plain)(m.mod, reg, m.rm);
+    return;
+  }
+  (this->*form.withDisp)(m.mod, reg, m.rm, m.disp);
+  if (m.global != nullptr) RecordGlobalReference(m.global, -4);
+}
+
+void CGIA32::EmitRegMemIndexed(const RegMemForms& form, int32_t reg, int32_t base, int32_t index) {
+  (this->*form.indexed)(kModIndirect, reg, kRmSib, 0, index, base);
+}
+
+void CGIA32::EmitDigitMem(const DigitMemForms& form, const MemoryOperand& m) {
+  if (m.mod == kModIndirect && m.rm != kRmAbsolute) {
+    (this->*form.plain)(m.mod, m.rm);
+    return;
+  }
+  (this->*form.withDisp)(m.mod, m.rm, m.disp);
+  if (m.global != nullptr) RecordGlobalReference(m.global, -4);
+}
+
+void CGIA32::RecordGlobalReference(const TacAddr* var, int32_t delta) {
+  if (!ENGINE_ASSERT(!var->IsConstant())) return;
+  AddLocalImport(kLinkDataAddress, var->GetName(), delta);
+  if (mCode && !mCode->mGlobals.Contains(var->GetName()))
+    mCode->mGlobals.SetEntry(var->GetName(), var->mType.StorageSize());
+}
+
+// ---- Loads and stores
+
+void CGIA32::LoadImmediate(int32_t reg, int32_t value) {
+  if (value == 0) {
+    Xor(kModRegister, reg, reg);
+  } else {
+    MovImm32(reg, value);
+  }
+}
+
+void CGIA32::SignExtendRegister(int32_t reg, int32_t size) {
+  if (!ENGINE_ASSERT(reg != kNoRegister) || !ENGINE_ASSERT(1 == size or 2 == size)) return;
+  if (reg != kEAX) {
+    Push(kEAX);
+    MovLoad32(kModRegister, kEAX, reg);
+  }
+  if (size == 1) Cbw();
+  Cwde();
+  if (reg != kEAX) {
+    MovLoad32(kModRegister, reg, kEAX);
+    Pop(kEAX);
+  }
+}
+
+// Gives the upper bits of a register holding an 8- or 16-bit integer their
+// meaning again.
+void CGIA32::RederiveSmallInteger(int32_t reg, MainType type) {
+  switch (type) {
+    case kSInt8Type:
+      SignExtendRegister(reg, 1);
+      break;
+    case kSInt16Type:
+      SignExtendRegister(reg, 2);
+      break;
+    case kUInt8Type:
+      AndImm32(kModRegister, reg, 0xFF);
+      break;
+    case kUInt16Type:
+      AndImm32(kModRegister, reg, 0xFFFF);
+      break;
+    default:
+      break;
+  }
+}
+
+int32_t CGIA32::LoadConstant(const TacAddr* constant, int32_t reg) {
+  MainType type = constant->mType.GetMainType();
+  const ConstantValue& value = constant->GetValue();
+  if (IsWordConstantType(type)) {
+    LoadImmediate(reg, value.uSInt32);
+  } else if (type == kStringType) {
+    if (value.uString.Length() > 0) AddLocalImport(kLinkStringLiteral, value.uString, 1);
+    MovImm32(reg, 0);
+  } else if (type == kReal32Type || type == kReal64Type) {
+    ENGINE_ASSERT(mOptions.mUseSSE2FloatingPointMath);
+    if (type == kReal64Type) PushImm32(static_cast<int32_t>(value.uHighWord));
+    PushImm32(value.uSInt32);
+    int32_t t = AllocateRegister(kSelectFunctionResult, kNoRegister);
+    MovLoad32(kModRegister, t, kESP);
+    if (type == kReal64Type) {
+      MovsdLoad(kModIndirect, reg, t);
+      AddImm32(kModRegister, kESP, 8);
+    } else {
+      MovssLoad(kModIndirect, reg, t);
+      AddImm32(kModRegister, kESP, 4);
+    }
+  } else {
+    ReportInternalType("No load support for datatype ", constant->mType);
+  }
+  return reg;
+}
+
+void CGIA32::LoadFromMemory(const TacAddr* operand, int32_t reg, uint32_t scheme) {
+  static const RegMemForms kLoad8{&IA32OpWriter::MovLoad8, &IA32OpWriter::MovLoad8Disp,
+                                  &IA32OpWriter::MovLoad8Sib};
+  static const RegMemForms kLoad16{&IA32OpWriter::MovLoad16, &IA32OpWriter::MovLoad16Disp,
+                                   &IA32OpWriter::MovLoad16Sib};
+  static const RegMemForms kLoad32{&IA32OpWriter::MovLoad32, &IA32OpWriter::MovLoad32Disp,
+                                   &IA32OpWriter::MovLoad32Sib};
+  static const RegMemForms kLoadSingle{&IA32OpWriter::MovssLoad, &IA32OpWriter::MovssLoadDisp, nullptr};
+  static const RegMemForms kLoadDouble{&IA32OpWriter::MovsdLoad, &IA32OpWriter::MovsdLoadDisp, nullptr};
+
+  MainType type = operand->mType.GetMainType();
+  uint32_t baseScheme = kSelectAnyGPR;
+  if (!IsXMMScheme(scheme)) baseScheme = RemoveFromScheme(reg, scheme);
+  MemoryOperand m;
+  if (operand->GetStorageClass() == kObjectDataStorage && baseScheme == 0) {
+    // Only reg is admitted: the base goes into it and the field over it.
+    int32_t base = LoadTacAddr(mObjectBase, scheme);
+    ENGINE_ASSERT(reg == base);
+    ClaimRegister(base);
+    m = Based(base, operand->GetOffset() + mObjectBaseOffset);
+  } else {
+    m = AddressOf(operand, 0, baseScheme);
+  }
+  switch (type) {
+    case kBooleanType:
+      EmitRegMem(kLoad8, reg, m);
+      AndImm8(kModRegister, reg, 1);
+      break;
+    case kSInt8Type:
+      EmitRegMem(kLoad8, reg, m);
+      SignExtendRegister(reg, 1);
+      break;
+    case kUInt8Type:
+      EmitRegMem(kLoad8, reg, m);
+      AndImm32(kModRegister, reg, 0xFF);
+      break;
+    case kSInt16Type:
+      EmitRegMem(kLoad16, reg, m);
+      SignExtendRegister(reg, 2);
+      break;
+    case kUInt16Type:
+      Xor(kModRegister, reg, reg);
+      EmitRegMem(kLoad16, reg, m);
+      break;
+    case kReal32Type:
+      EmitRegMem(kLoadSingle, reg, m);
+      break;
+    case kReal64Type:
+      EmitRegMem(kLoadDouble, reg, m);
+      break;
+    default:
+      if (IsWordType(type)) {
+        EmitRegMem(kLoad32, reg, m);
+      } else {
+        ReportInternalType("No load support for datatype ", operand->mType);
+      }
+      break;
+  }
+}
+
+int32_t CGIA32::LoadTacAddr(const TacAddr* operand, uint32_t scheme) {
+  ENGINE_ASSERT(scheme);
+  MainType type = operand->mType.GetMainType();
+  bool xmm = IsXMMScheme(scheme);
+  int32_t preferred = kNoRegister;
+  if (!xmm && IsByteType(type)) scheme &= kSelect8BitGPR;
+  if (type == kSInt8Type || type == kSInt16Type) preferred = kEAX;
+
+  int32_t reg = kNoRegister;
+  int32_t held = kNoRegister;
+  if (FindCachedRegister(operand, scheme, held)) {
+    reg = held;
+    if (!RegMatchesScheme(held, scheme)) {
+      reg = AllocateRegister(scheme, preferred);
+      if (xmm) {
+        MovsdLoad(kModRegister, reg, held);
+      } else {
+        MovLoad32(kModRegister, reg, held);
+      }
+    }
+    if (!xmm) RederiveSmallInteger(reg, type);
+    RegisterInfo& info = Bank(xmm)[reg];
+    ClaimRegister(info);
+    info.RecordTacAddr(operand);
+    return reg;
+  }
+
+  reg = AllocateRegister(scheme, preferred);
+  if (operand->IsConstant()) {
+    LoadConstant(operand, reg);
+  } else {
+    LoadFromMemory(operand, reg, scheme);
+  }
+  if (!xmm) ENGINE_ASSERT(RegMatchesScheme(reg, kSelectAnyGPR));
+  Bank(xmm)[reg].RecordTacAddr(operand);
+  return reg;
+}
+
+void CGIA32::StoreTacAddr(int32_t reg, const TacAddr* dest) {
+  static const RegMemForms kStore8{&IA32OpWriter::MovStore8, &IA32OpWriter::MovStore8Disp,
+                                   &IA32OpWriter::MovStore8Sib};
+  static const RegMemForms kStore16{&IA32OpWriter::MovStore16, &IA32OpWriter::MovStore16Disp,
+                                    &IA32OpWriter::MovStore16Sib};
+  static const RegMemForms kStore32{&IA32OpWriter::MovStore32, &IA32OpWriter::MovStore32Disp,
+                                    &IA32OpWriter::MovStore32Sib};
+  static const RegMemForms kStoreSingle{&IA32OpWriter::MovssStore, &IA32OpWriter::MovssStoreDisp, nullptr};
+  static const RegMemForms kStoreDouble{&IA32OpWriter::MovsdStore, &IA32OpWriter::MovsdStoreDisp, nullptr};
+
+  if (!ENGINE_ASSERT(reg >= 0 && reg < 8) || !ENGINE_ASSERT(!dest->IsConstant()) ||
+      !ENGINE_ASSERT(mFunc))
+    return;
+  bool xmm = dest->mType.IsFloat();
+  ENGINE_ASSERT(mOptions.mUseSSE2FloatingPointMath or not dest->mType.IsFloat());
+  MainType type = dest->mType.GetMainType();
+  if (IsByteType(type) && !RegMatchesScheme(reg, kSelect8BitGPR)) {
+    int32_t t = AllocateRegister(kSelect8BitGPR, kNoRegister);
+    MovLoad32(kModRegister, t, reg);
+    reg = t;
+  }
+
+  RegisterInfo* bank = Bank(xmm);
+  for (int32_t r = 0; r < kRegisterCount; ++r) {
+    if (bank[r].HasTacAddr(dest)) bank[r].ForgetAll();
+  }
+  bank[reg].RecordTacAddr(dest);
+
+  uint32_t otherRegisters = xmm ? kSelectAnyGPR : RemoveFromScheme(reg, kSelectAnyGPR);
+  MemoryOperand m;
+  if (dest->GetStorageClass() == kGlobalDataStorage) {
+    int32_t address = AllocateRegister(otherRegisters, kNoRegister);
+    RecordGlobalReference(dest, 1);
+    MovImm32(address, 0);
+    m = MemoryOperand{kModDisp8, address, 0, nullptr};
+  } else {
+    m = AddressOf(dest, 0, otherRegisters);
+  }
+
+  switch (type) {
+    case kBooleanType:
+    case kSInt8Type:
+    case kUInt8Type:
+      ENGINE_ASSERT(RegMatchesScheme(reg, kSelect8BitGPR));
+      EmitRegMem(kStore8, reg, m);
+      break;
+    case kSInt16Type:
+    case kUInt16Type:
+      EmitRegMem(kStore16, reg, m);
+      break;
+    case kReal32Type:
+      EmitRegMem(kStoreSingle, reg, m);
+      break;
+    case kReal64Type:
+      EmitRegMem(kStoreDouble, reg, m);
+      break;
+    default:
+      if (IsWordType(type)) {
+        EmitRegMem(kStore32, reg, m);
+      } else {
+        ReportInternalType("unstorable type ", dest->mType);
+      }
+      break;
+  }
+}
+
+int32_t CGIA32::LoadAddressOf(const TacAddr* operand, uint32_t scheme) {
+  if (!ENGINE_ASSERT(operand) || !ENGINE_ASSERT(not operand->IsConstant())) return kEAX;
+  switch (operand->GetStorageClass()) {
+    case kGlobalDataStorage: {
+      RecordGlobalReference(operand, 1);
+      int32_t reg = AllocateRegister(scheme, kNoRegister);
+      MovImm32(reg, 0);
+      return reg;
+    }
+    case kStackDataStorage: {
+      int32_t reg = AllocateRegister(scheme, kNoRegister);
+      MemoryOperand m = AddressOf(operand, 0, scheme);
+      LeaDisp(m.mod, reg, m.rm, m.disp);
+      return reg;
+    }
+    case kObjectDataStorage: {
+      ENGINE_ASSERT(mObjectBase != nilTacAddr);
+      int32_t reg = LoadTacAddr(mObjectBase, scheme);
+      ClaimRegister(reg);
+      AddImm32(kModRegister, reg, operand->GetOffset() + mObjectBaseOffset);
+      return reg;
+    }
+    default:
+      ENGINE_ASSERT(0);
+      return kEAX;
+  }
+}
+
+// ---- 64-bit values
+
+void CGIA32::AllocateRegisterPair(int32_t& high, int32_t& low, uint32_t scheme) {
+  low = AllocateRegister(scheme, kNoRegister);
+  high = AllocateRegister(RemoveFromScheme(low, scheme), kNoRegister);
+  ENGINE_ASSERT(high != kNoRegister);
+  ENGINE_ASSERT(low != kNoRegister);
+}
+
+void CGIA32::LoadTacAddr64(const TacAddr* operand, int32_t& high, int32_t& low, uint32_t scheme) {
+  static const RegMemForms kLoad32{&IA32OpWriter::MovLoad32, &IA32OpWriter::MovLoad32Disp,
+                                   &IA32OpWriter::MovLoad32Sib};
+  ENGINE_ASSERT(operand->mType.IsInteger() or kCurrencyType == operand->mType.GetMainType());
+  if (operand->mType.StorageSize() == 8) {
+    AllocateRegisterPair(high, low, scheme);
+    if (operand->IsConstant()) {
+      MovImm32(low, operand->GetValue().uSInt32);
+      MovImm32(high, static_cast<int32_t>(operand->GetValue().uHighWord));
+    } else {
+      uint32_t baseScheme = RemoveFromScheme(high, RemoveFromScheme(low, kSelectAnyGPR));
+      MemoryOperand m = AddressOf(operand, 0, baseScheme);
+      EmitRegMem(kLoad32, low, m);
+      m.disp += 4;
+      if (m.mod == kModDisp8 && m.disp > 127) m.mod = kModDisp32;
+      EmitRegMem(kLoad32, high, m);
+    }
+  } else {
+    low = LoadTacAddr(operand, scheme);
+    high = AllocateRegister(RemoveFromScheme(low, scheme), kNoRegister);
+    if (operand->mType.IsSigned()) {
+      MovLoad32(kModRegister, high, low);
+      SarImm8(kModRegister, high, 31);
+    } else {
+      Xor(kModRegister, high, high);
+    }
+  }
+  ClaimRegister(high);
+  ClaimRegister(low);
+}
+
+void CGIA32::StoreTacAddr64(int32_t high, int32_t low, const TacAddr* dest) {
+  static const RegMemForms kStore32{&IA32OpWriter::MovStore32, &IA32OpWriter::MovStore32Disp,
+                                    &IA32OpWriter::MovStore32Sib};
+  ENGINE_ASSERT(dest->mType.IsInteger() or kCurrencyType == dest->mType.GetMainType());
+  if (!ENGINE_ASSERT(not dest->IsConstant())) return;
+  if (dest->mType.StorageSize() != 8) {
+    StoreTacAddr(low, dest);
+    return;
+  }
+  uint32_t baseScheme = RemoveFromScheme(high, RemoveFromScheme(low, kSelectAnyGPR));
+  MemoryOperand m = AddressOf(dest, 0, baseScheme);
+  EmitRegMem(kStore32, low, m);
+  m.disp += 4;
+  if (m.mod == kModDisp8 && m.disp > 127) m.mod = kModDisp32;
+  EmitRegMem(kStore32, high, m);
+}
+
+// ---- The x87 stack
+
+void CGIA32::PushFloatTacAddr(const TacAddr* operand) {
+  static const DigitMemForms kFldSingle{&IA32OpWriter::FldSingle, &IA32OpWriter::FldSingleDisp};
+  static const DigitMemForms kFldDouble{&IA32OpWriter::FldDouble, &IA32OpWriter::FldDoubleDisp};
+  if (!ENGINE_ASSERT(operand->mType.IsFloat())) return;
+  bool isDouble = operand->mType.GetMainType() == kReal64Type;
+  if (operand->IsConstant()) {
+    const ConstantValue& value = operand->GetValue();
+    if (isDouble) PushImm32(static_cast<int32_t>(value.uHighWord));
+    PushImm32(value.uSInt32);
+    if (isDouble) {
+      FldDouble(kModIndirect, kESP);
+    } else {
+      FldSingle(kModIndirect, kESP);
+    }
+    AddImm32(kModRegister, kESP, isDouble ? 8 : 4);
+    return;
+  }
+  MemoryOperand m;
+  if (operand->GetStorageClass() == kGlobalDataStorage) {
+    RecordGlobalReference(operand, 1);
+    int32_t address = AllocateRegister(kSelectAnyGPR, kNoRegister);
+    MovImm32(address, 0);
+    m = Indirect(address);
+  } else {
+    m = AddressOf(operand, 0, kSelectAnyGPR);
+  }
+  EmitDigitMem(isDouble ? kFldDouble : kFldSingle, m);
+}
+
+void CGIA32::PopFloatTacAddr(const TacAddr* operand) {
+  static const DigitMemForms kFstpSingle{&IA32OpWriter::FstpSingle, &IA32OpWriter::FstpSingleDisp};
+  static const DigitMemForms kFstpDouble{&IA32OpWriter::FstpDouble, &IA32OpWriter::FstpDoubleDisp};
+  if (!ENGINE_ASSERT(operand->mType.IsFloat()) || !ENGINE_ASSERT(!operand->IsConstant())) return;
+  bool isDouble = operand->mType.GetMainType() == kReal64Type;
+  // An XMM copy of the operand would be stale now.
+  ForgetOperand(operand, true);
+  MemoryOperand m;
+  if (operand->GetStorageClass() == kGlobalDataStorage) {
+    RecordGlobalReference(operand, 1);
+    int32_t address = AllocateRegister(kSelectAnyGPR, kNoRegister);
+    MovImm32(address, 0);
+    m = Indirect(address);
+  } else {
+    m = AddressOf(operand, 0, kSelectAnyGPR);
+  }
+  EmitDigitMem(isDouble ? kFstpDouble : kFstpSingle, m);
+}
+
+// ---- Argument pushes
+
+void CGIA32::PushTacAddr(const TacAddr* operand) {
+  static const DigitMemForms kPushMem{nullptr, &IA32OpWriter::PushDisp};
+  ENGINE_ASSERT(mOptions.mUseSSE2FloatingPointMath or not operand->mType.IsFloat());
+  MainType type = operand->mType.GetMainType();
+  int32_t held = kNoRegister;
+  if (FindCachedRegister(operand, kSelectFunctionResult, held)) {
+    bool rederived = type == kSInt8Type || type == kSInt16Type || type == kUInt8Type ||
+                     type == kUInt16Type;
+    if ((type == kSInt8Type || type == kSInt16Type) && held != kEAX) {
+      MovLoad32(kModRegister, kEAX, held);
+      held = kEAX;
+    }
+    RederiveSmallInteger(held, type);
+    if (rederived) {
+      // The register's value changed: it holds this operand alone now.
+      ClaimRegister(held);
+      mRegisters[held].RecordTacAddr(operand);
+    }
+    Push(held);
+    return;
+  }
+  if (!operand->IsConstant()) {
+    if (IsByteType(type) || type == kSInt16Type || type == kUInt16Type) {
+      Push(LoadTacAddr(operand, kSelectAnyGPR));
+      return;
+    }
+    EmitDigitMem(kPushMem, AddressOf(operand, 0, kSelectAnyGPR));
+    return;
+  }
+  const ConstantValue& value = operand->GetValue();
+  if (type == kStringType) {
+    if (value.uString.Length() > 0) AddLocalImport(kLinkStringLiteral, value.uString, 1);
+    PushImm32(0);
+  } else if (IsWordConstantType(type) && type != kReferenceType && type != kClassType &&
+             type != kOSTypeType) {
+    PushImm32(value.uSInt32);
+  } else {
+    ReportInternalType("unknown constant type ", operand->mType);
+  }
+}
+
+void CGIA32::PushTacAddr64(const TacAddr* operand) {
+  int32_t high, low;
+  LoadTacAddr64(operand, high, low, kSelectAnyGPR);
+  Push(high);
+  Push(low);
+}
+
+void CGIA32::PushStructure(const TacAddr* operand) {
+  int32_t address = LoadAddressOf(operand, kSelectAnyGPR);
+  uint32_t n = RoundUp4(operand->mType.StorageSize());
+  for (int32_t k = static_cast<int32_t>(n) - 4; k >= 0; k -= 4) {
+    MemoryOperand m = Based(address, k);
+    PushDisp(m.mod, m.rm, m.disp);
+  }
+}

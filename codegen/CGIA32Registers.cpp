@@ -1,0 +1,82 @@
+// CGIA32 register cache: schemes, the search for a register that holds an
+// operand, the choice of a free or least recently hit register, and claims.
+#include "codegen/CGIA32.h"
+
+#include <initializer_list>
+
+#include "engine/EngineAssert.h"
+
+bool CGIA32::RegMatchesScheme(int32_t reg, uint32_t scheme) {
+  return reg >= 0 && reg < kRegisterCount && (scheme & (1u << reg)) != 0;
+}
+
+uint32_t CGIA32::RemoveFromScheme(int32_t reg, uint32_t scheme) {
+  if (!ENGINE_ASSERT(reg >= 0 and reg < kRegisterCount)) return scheme;
+  return scheme & ~(1u << reg);
+}
+
+bool CGIA32::FindCachedRegister(const TacAddr* operand, uint32_t scheme, int32_t& where) {
+  bool xmm = IsXMMScheme(scheme);
+  RegisterInfo* bank = Bank(xmm);
+  bool found = false;
+  for (int32_t r = 0; r < kRegisterCount; ++r) {
+    if (!bank[r].HasTacAddr(operand)) continue;
+    where = r;
+    found = true;
+    if (RegMatchesScheme(r, scheme)) break;
+  }
+  if (found) bank[where].mStamp = NextUseStamp();
+  return found;
+}
+
+int32_t CGIA32::AllocateRegister(uint32_t scheme, int32_t preferred) {
+  ENGINE_ASSERT(0 != scheme);
+  bool xmm = IsXMMScheme(scheme);
+  RegisterInfo* bank = Bank(xmm);
+  int32_t chosen = kNoRegister;
+  if (!xmm && preferred != kNoRegister && RegMatchesScheme(preferred, scheme) &&
+      bank[preferred].mRecordedTacAddrs == 0) {
+    chosen = preferred;
+  }
+  for (int32_t r = 0; chosen == kNoRegister && r < kRegisterCount; ++r) {
+    if (RegMatchesScheme(r, scheme) && bank[r].mRecordedTacAddrs == 0) chosen = r;
+  }
+  for (int32_t r = 0; chosen == kNoRegister && r < kRegisterCount; ++r) {
+    if (!RegMatchesScheme(r, scheme)) continue;
+    int32_t oldest = r;
+    for (int32_t s = r + 1; s < kRegisterCount; ++s) {
+      if (RegMatchesScheme(s, scheme) && bank[s].mStamp < bank[oldest].mStamp) oldest = s;
+    }
+    chosen = oldest;
+  }
+  if (!ENGINE_ASSERT(chosen >= 0 and chosen < kRegisterCount)) return kEAX;
+  ClaimRegister(bank[chosen]);
+  return chosen;
+}
+
+void CGIA32::ClaimRegister(RegisterInfo& info) {
+  info.ForgetAll();
+  info.mUsed = 1;
+}
+
+void CGIA32::ForgetAll() {
+  for (int32_t r = 0; r < kRegisterCount; ++r) {
+    mRegisters[r].ForgetAll();
+    mXMMRegisters[r].ForgetAll();
+  }
+}
+
+void CGIA32::ResetRegisters() {
+  for (int32_t r = 0; r < kRegisterCount; ++r) {
+    for (RegisterInfo* info : {&mRegisters[r], &mXMMRegisters[r]}) {
+      info->ForgetAll();
+      info->mUsed = 0;
+      info->mStamp = 0;
+    }
+  }
+}
+
+void CGIA32::ForgetOperand(const TacAddr* operand, bool xmm) {
+  RegisterInfo* bank = Bank(xmm);
+  for (int32_t r = 0; r < kRegisterCount; ++r) bank[r].ForgetTacAddr(operand);
+}

@@ -1,0 +1,221 @@
+// The generator base: the walk over the code, the dispatch to emitters, link
+// items of the routine being generated, error reports and operand classes.
+#include "codegen/CodeGenerator.h"
+
+#include "engine/EngineAssert.h"
+
+const char* const kMainBodyFunctionName = "% main";
+
+// ---- RegisterInfo
+
+void RegisterInfo::RecordTacAddr(const TacAddr* addr) {
+  ENGINE_ASSERT(mRecordedTacAddrs < kMaxCachedTacAddrs);
+  mTacAddrs[mRecordedTacAddrs] = addr;
+  ++mRecordedTacAddrs;
+  mUsed = 1;
+  if (mRecordedTacAddrs == kMaxCachedTacAddrs) --mRecordedTacAddrs;
+}
+
+bool RegisterInfo::HasTacAddr(const TacAddr* addr) const {
+  for (int32_t i = 0; i < mRecordedTacAddrs; ++i)
+    if (mTacAddrs[i] == addr) return true;
+  return false;
+}
+
+void RegisterInfo::ForgetTacAddr(const TacAddr* addr) {
+  for (int32_t i = 0; i < mRecordedTacAddrs; ++i) {
+    if (mTacAddrs[i] == addr) {
+      mTacAddrs[i] = mTacAddrs[--mRecordedTacAddrs];
+      return;
+    }
+  }
+}
+
+const TacAddr* RegisterInfo::GetTacAddr(int32_t index) const {
+  if (!ENGINE_ASSERT(index >= 0 and index < mRecordedTacAddrs)) return nullptr;
+  return mTacAddrs[index];
+}
+
+// ---- CodeGenerator
+
+CodeGenerator::CodeGenerator() : mLinkItems(new LinkItem[kMaxLinkItems]) {}
+
+CodeGenerator::~CodeGenerator() { DropOpenFunction(); }
+
+void CodeGenerator::DropOpenFunction() {
+  delete mFunc;
+  mFunc = nullptr;
+}
+
+SmartRef<CompiledUnit> CodeGenerator::Generate(const QUORstring& unitName, const CodeList* source,
+                                               const SmartRef<ScopeList>& symbols) {
+  if (!ENGINE_ASSERT(source) || !ENGINE_ASSERT(symbols)) return SmartRef<CompiledUnit>();
+  mSource = source;
+  mSymbols = symbols;
+  mCode = SmartRef<CompiledUnit>(new CompiledUnit);
+  mCode->mName = unitName;
+  mCode->mProcessorFamily = ProcessorFamily();
+
+  int32_t lineCount = 0;
+  if (mDelegate != nullptr) {
+    CodeIterator counter(source);
+    while (counter.Next()) ++lineCount;
+  }
+
+  BeginFunction(QUORstring(kMainBodyFunctionName));
+  mStopGeneration = false;
+  CodeIterator lines(source);
+  int32_t lineIndex = 0;
+  while (!mStopGeneration && lines.Next()) {
+    GenerateLine(*lines.Current());
+    if (mDelegate != nullptr) {
+      mStopGeneration |= mDelegate->ShouldStop(lineIndex, lineCount);
+      ++lineIndex;
+    }
+  }
+  if (!mStopGeneration) {
+    ENGINE_ASSERT((!mFunc) or (mFunc->mName.Compare(QUORstring(kMainBodyFunctionName)) == 0 and
+                               mFunc->Length() == 0));
+  }
+  // An open storage never reaches the unit: the empty main body, or a
+  // routine cut short by a stop.
+  DropOpenFunction();
+  mSymbols.Clear();
+  mSource = nullptr;
+  if (mStopGeneration) mCode.Clear();
+  return mCode;
+}
+
+void CodeGenerator::GenerateLine(const TacLine& line) {
+  mLineRange = LineRange(line.sourceLine);
+  BeginLine(line);
+  DispatchLine(line);
+  EndLine(line);
+}
+
+void CodeGenerator::DispatchLine(const TacLine& line) {
+  switch (line.op) {
+#define TAC_OP(number, name) \
+  case number:               \
+    Generate##name(line);    \
+    break;
+#include "codegen/TacOps.def"
+    default:
+      ENGINE_ASSERT(0);
+      break;
+  }
+}
+
+void CodeGenerator::BeginFunction(const QUORstring& name) {
+  DropOpenFunction();
+  if (!ENGINE_ASSERT(mCode)) return;
+  mFunc = mCode->NewStorage();
+  if (!ENGINE_ASSERT(mFunc)) return;
+  mFunc->mName = name;
+}
+
+void CodeGenerator::EndFunction() {
+  if (!ENGINE_ASSERT(mFunc)) return;
+  if (ENGINE_ASSERT(mCode)) {
+    mCode->mStorages.Append(mFunc);
+  } else {
+    delete mFunc;
+  }
+  mFunc = nullptr;
+}
+
+void CodeGenerator::BeginLine(const TacLine&) {}
+
+void CodeGenerator::EndLine(const TacLine&) {}
+
+void CodeGenerator::ReportError(uint8_t code) { ReportErrorWithArgs(code, SimpleVector<QUORstring>()); }
+
+void CodeGenerator::ReportErrorWithArgs(uint8_t code, const SimpleVector<QUORstring>& arguments) {
+  mStopGeneration = true;
+  if (!ENGINE_ASSERT(mDelegate)) return;
+  mDelegate->Report(CompileErrorRecord(code, mLineRange, arguments));
+}
+
+void CodeGenerator::AddImport(uint8_t kind, const QUORstring& name, const QUORstring& library,
+                              int32_t offset) {
+  if (mLinkItemCount >= kMaxLinkItems) {
+    ReportError(121);
+    return;
+  }
+  LinkItem& item = mLinkItems[mLinkItemCount++];
+  item.kind = kind;
+  item.mName = name;
+  item.mSourceLibrary = library;
+  item.offset = CodeBufferLength() + static_cast<uint32_t>(offset);
+}
+
+void CodeGenerator::AddLocalImport(uint8_t kind, const QUORstring& name, int32_t offset) {
+  AddImport(kind, name, QUORstring(), offset);
+}
+
+void CodeGenerator::MoveImportsTo(UnitStorage* targetFunc) {
+  if (!ENGINE_ASSERT(targetFunc) || !ENGINE_ASSERT(targetFunc->mImports.size() == 0)) return;
+  if (mLinkItemCount == 0) return;
+  targetFunc->mImports.SetCapacity(mLinkItemCount);
+  for (uint32_t i = 0; i < mLinkItemCount; ++i) {
+    targetFunc->mImports.Append(mLinkItems[i]);
+    mLinkItems[i] = LinkItem();
+  }
+  mLinkItemCount = 0;
+}
+
+void CodeGenerator::OffsetImports(uint32_t delta) {
+  for (uint32_t i = 0; i < mLinkItemCount; ++i) mLinkItems[i].offset += delta;
+}
+
+bool CodeGenerator::IsFloatOperation(const TacLine& line) {
+  if (!line.opA->mType.IsFloat()) return false;
+  ENGINE_ASSERT(line.opB == nilTacAddr or line.opB->mType.IsFloat());
+  return true;
+}
+
+bool CodeGenerator::Is64BitOperand(const TacAddr* addr) {
+  if (!ENGINE_ASSERT(addr)) return false;
+  return addr->mType.GetMainType() == kCurrencyType ||
+         (addr->mType.IsInteger() && addr->mType.StorageSize() == 8);
+}
+
+bool CodeGenerator::Is64BitOperation(const TacLine& line) {
+  return Is64BitOperand(line.opA) || Is64BitOperand(line.opB) || Is64BitOperand(line.result);
+}
+
+bool CodeGenerator::IsStructureOperand(const TacAddr* addr) {
+  if (!ENGINE_ASSERT(addr)) return false;
+  return addr->mType.GetMainType() == kStructureType;
+}
+
+bool CodeGenerator::IsStructureOperation(const TacLine& line) {
+  return IsStructureOperand(line.opA) || IsStructureOperand(line.opB) ||
+         IsStructureOperand(line.result);
+}
+
+ArithmeticClass CodeGenerator::ClassifyType(const DataType& type) {
+  if (type.IsFloat()) return kFloatClass;
+  if (type.GetMainType() == kCurrencyType) return kCurrencyClass;
+  if (type.IsInteger() && type.StorageSize() > 4)
+    return type.IsSigned() ? kSigned64Class : kUnsigned64Class;
+  return type.IsSigned() ? kSigned32Class : kUnsigned32Class;
+}
+
+ArithmeticClass CodeGenerator::CheckTypesMatch(const TacLine& line) {
+  ArithmeticClass a = ClassifyType(line.opA->mType);
+  if (line.opB == nilTacAddr) return a;
+  ArithmeticClass b = ClassifyType(line.opB->mType);
+  if ((a == kUnsigned32Class && b == kSigned32Class) || (a == kSigned32Class && b == kUnsigned32Class))
+    return kSigned32Class;
+  if ((a == kUnsigned64Class && b == kSigned64Class) || (a == kSigned64Class && b == kUnsigned64Class))
+    return kSigned64Class;
+  if (a != b) {
+    QUORstring message("failed assertion: \r");
+    message += TypeToName(line.opA->mType);
+    message += " doesn't match ";
+    message += TypeToName(line.opB->mType);
+    ReportAssertion(message.CString(), "codegenerator", __LINE__);
+  }
+  return a;
+}

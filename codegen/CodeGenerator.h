@@ -1,0 +1,120 @@
+// CodeGenerator: the processor-independent part of a back end. It walks the
+// intermediate code of a compile, hands every line to the emitter of its
+// operation, collects the link items of the routine being generated and
+// reports generator errors; a derived generator writes the machine code.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "codegen/InterRep.h"
+#include "declarations/SymbolTable.h"
+#include "engine/QUORstring.h"
+#include "engine/SimpleVector.h"
+#include "engine/SmartRef.h"
+#include "engine/codestorage.h"
+#include "frontend/CompileErrorReport.h"
+#include "frontend/SourceRange.h"
+
+// Every scope of a compile, in the order opened; a routine's FunctionEntry
+// line gives the position of its scope here.
+using ScopeList = OwningVector<SymbolTable>;
+
+// The routine that holds the lines before the first FunctionEntry line.
+extern const char* const kMainBodyFunctionName;
+
+// The class in which an operation on its operands is carried out.
+enum ArithmeticClass : uint8_t {
+  kSigned32Class = 0,
+  kUnsigned32Class = 1,
+  kSigned64Class = 2,
+  kUnsigned64Class = 3,
+  kCurrencyClass = 4,
+  kFloatClass = 5,
+};
+
+constexpr int32_t kMaxCachedTacAddrs = 64;
+
+// What one machine register holds: the operands whose current value it has.
+// A list counts at most 63 operands; a further one is written to the last
+// place without being counted, so it is simply not found again.
+class RegisterInfo {
+ public:
+  void RecordTacAddr(const TacAddr* addr);
+  bool HasTacAddr(const TacAddr* addr) const;
+  void ForgetTacAddr(const TacAddr* addr);
+  const TacAddr* GetTacAddr(int32_t index) const;
+  void ForgetAll() { mRecordedTacAddrs = 0; }
+
+  uint8_t mUsed = 0;    // written in the current routine
+  int32_t mStamp = 0;   // use clock at the last hit
+  const TacAddr* mTacAddrs[kMaxCachedTacAddrs] = {};
+  int32_t mRecordedTacAddrs = 0;
+};
+
+class CodeGenerator {
+ public:
+  static constexpr uint32_t kMaxLinkItems = 32768;
+
+  CodeGenerator();
+  CodeGenerator(const CodeGenerator&) = delete;
+  CodeGenerator& operator=(const CodeGenerator&) = delete;
+  virtual ~CodeGenerator();
+
+  // Generates the whole code list into a new unit; null when generation
+  // was stopped by an error or by the delegate.
+  SmartRef<CompiledUnit> Generate(const QUORstring& unitName, const CodeList* source,
+                                  const SmartRef<ScopeList>& symbols);
+  void GenerateLine(const TacLine& line);
+
+  // Derived generators call the base part first.
+  virtual void BeginFunction(const QUORstring& name);
+  virtual void EndFunction();
+  virtual uint8_t ProcessorFamily() const = 0;
+  virtual uint32_t CodeBufferLength() const = 0;
+  virtual void BeginLine(const TacLine& line);
+  virtual void EndLine(const TacLine& line);
+
+#define TAC_OP(number, name) virtual void Generate##name(const TacLine& line) = 0;
+#include "codegen/TacOps.def"
+
+  CompileErrorListener* mDelegate = nullptr;
+
+ protected:
+  void ReportError(uint8_t code);
+  void ReportErrorWithArgs(uint8_t code, const SimpleVector<QUORstring>& arguments);
+
+  // Records a link item at CodeBufferLength() + offset (offset may be
+  // negative, for a field already written); past the limit error 121.
+  void AddImport(uint8_t kind, const QUORstring& name, const QUORstring& library, int32_t offset);
+  void AddLocalImport(uint8_t kind, const QUORstring& name, int32_t offset);
+  void MoveImportsTo(UnitStorage* targetFunc);
+  void OffsetImports(uint32_t delta);
+  uint32_t LinkItemCount() const { return mLinkItemCount; }
+
+  static bool IsFloatOperation(const TacLine& line);
+  static bool Is64BitOperand(const TacAddr* addr);
+  static bool Is64BitOperation(const TacLine& line);
+  static bool IsStructureOperand(const TacAddr* addr);
+  static bool IsStructureOperation(const TacLine& line);
+  static ArithmeticClass ClassifyType(const DataType& type);
+  // The class of opA with opB; mixed signedness is signed, any other
+  // mixture is reported and answered with opA's class. An empty opB takes
+  // opA's class.
+  static ArithmeticClass CheckTypesMatch(const TacLine& line);
+
+  const CodeList* mSource = nullptr;
+  SmartRef<ScopeList> mSymbols;
+  SmartRef<CompiledUnit> mCode;
+  UnitStorage* mFunc = nullptr;
+  SourceRange mLineRange{0, -1, 0, -1};
+  SimpleVector<QUORstring> mIntrinsicLinkNames;
+  bool mStopGeneration = false;
+
+ private:
+  void DispatchLine(const TacLine& line);
+  void DropOpenFunction();
+
+  std::unique_ptr<LinkItem[]> mLinkItems;
+  uint32_t mLinkItemCount = 0;
+};

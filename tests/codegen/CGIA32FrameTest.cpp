@@ -1,0 +1,183 @@
+// Routine frames: prologue, parameter copies, relocation of the body, return
+// values, epilogues with and without parameter removal, line records.
+#include <gtest/gtest.h>
+
+#include "CodeFixture.h"
+#include "TestLinker.h"
+#include "engine/GeneratedCodeCall.h"
+#include "support/AssertionCapture.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+using Bytes = std::vector<uint8_t>;
+
+TEST(CGIA32Frame, RoutineWithoutLocalsHasOnlyTheSavedStackSlot) {
+  CodeFixture f;
+  f.BeginWithoutScope("F");
+  f.End();
+  SmartRef<CompiledUnit> unit = f.Generate();
+  ASSERT_TRUE(unit);
+  EXPECT_EQ(Disassembly(*FindRoutine(*unit, "F")),
+            (Texts{"push ebp", "mov ebp,esp", "sub esp,0x4", "mov DWORD PTR [ebp-0x4],esp", "add esp,0x4",
+                   "pop ebp", "ret"}));
+}
+
+TEST(CGIA32Frame, IntegerParameterIsCopiedIntoItsLocal) {
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* a = f.Local(kSInt32Type);
+  f.Params({a});
+  f.End();
+  SmartRef<CompiledUnit> unit = f.Generate();
+  ASSERT_TRUE(unit);
+  EXPECT_EQ(BytesOf(*FindRoutine(*unit, "F")),
+            (Bytes{0x55, 0x8B, 0xEC, 0x81, 0xEC, 0x08, 0x00, 0x00, 0x00, 0x89, 0xA5, 0xF8, 0xFF, 0xFF, 0xFF, 0x8B,
+                   0xC5, 0x8B, 0x40, 0x08, 0x89, 0x45, 0xFC, 0x81, 0xC4, 0x08, 0x00, 0x00, 0x00, 0x5D, 0xC3}));
+}
+
+TEST(CGIA32Frame, ParametersAreReadFromTheirArgumentSlotsAndStdCallRemovesThem) {
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* a = f.Local(kSInt32Type);
+  TacAddr* b = f.Local(kReal64Type);
+  TacAddr* c = f.Local(kSInt64Type);
+  f.Params({a, b, c});
+  f.Line(SetRoutineOption, f.Int(0), f.Int(1));
+  f.End();
+  SmartRef<CompiledUnit> unit = f.Generate();
+  ASSERT_TRUE(unit);
+  Texts code = Disassembly(*FindRoutine(*unit, "F"));
+  Texts expectedCopies{"mov eax,ebp", "mov eax,DWORD PTR [eax+0x8]", "mov DWORD PTR [ebp-0x4],eax",
+                       "mov eax,ebp", "fld QWORD PTR [eax+0xc]", "fstp QWORD PTR [ebp-0x10]",
+                       "mov eax,ebp", "mov edx,DWORD PTR [eax+0x18]", "mov eax,DWORD PTR [eax+0x14]",
+                       "mov DWORD PTR [ebp-0x18],eax", "mov DWORD PTR [ebp-0x14],edx"};
+  ASSERT_GE(code.size(), 5 + expectedCopies.size());
+  EXPECT_EQ(Texts(code.begin() + 4, code.begin() + 4 + expectedCopies.size()), expectedCopies);
+  EXPECT_EQ(Texts(code.end() - 5, code.end()),
+            (Texts{"pop ebp", "pop ecx", "add esp,0x14", "push ecx", "ret"}));
+}
+
+TEST(CGIA32Frame, CallingConventionOptionNeedsSelectorZeroAndParameters) {
+  struct Case {
+    int32_t selector;
+    int32_t value;
+    bool withParameter;
+    bool removesArguments;
+  };
+  for (const Case& c : {Case{0, 1, true, true}, Case{0, 0, true, false}, Case{0, 2, true, false},
+                        Case{1, 1, true, false}, Case{0, 1, false, false}}) {
+    CodeFixture f;
+    f.Begin("F");
+    TacAddr* a = f.Local(kSInt32Type);
+    TacAddr* b = f.Local(kSInt32Type);
+    if (c.withParameter) f.Params({a, b});
+    f.Line(SetRoutineOption, f.Int(c.selector), f.Int(c.value));
+    f.End();
+    SmartRef<CompiledUnit> unit = f.Generate();
+    ASSERT_TRUE(unit);
+    Bytes code = BytesOf(*FindRoutine(*unit, "F"));
+    Bytes tail(code.end() - (c.removesArguments ? 10 : 2), code.end());
+    EXPECT_EQ(tail, c.removesArguments ? (Bytes{0x5D, 0x59, 0x81, 0xC4, 0x08, 0, 0, 0, 0x51, 0xC3})
+                                       : (Bytes{0x5D, 0xC3}))
+        << c.selector << " " << c.value;
+  }
+}
+
+TEST(CGIA32Frame, BodyLinkItemsAndLinesMoveBehindThePrologue) {
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* a = f.Local(kSInt32Type);
+  f.Params({a});
+  f.SetSourceLine(7);
+  f.Line(Nop);
+  f.SetSourceLine(8);
+  f.Line(CallByName, f.LinkName("G"));
+  f.End();
+  SmartRef<CompiledUnit> unit = f.Generate();
+  ASSERT_TRUE(unit);
+  const UnitStorage* routine = FindRoutine(*unit, "F");
+  // Prologue 15 bytes, parameter copy 8, then the NOP and the CALL.
+  ASSERT_EQ(routine->mImports.size(), 1u);
+  EXPECT_EQ(routine->mImports[0].kind, kLinkCallByName);
+  EXPECT_EQ(routine->mImports[0].offset, 23u + 1 + 1);
+  ASSERT_EQ(routine->Count(), 3u);
+  EXPECT_EQ(routine->Entry(0).offset, 23u);
+  EXPECT_EQ(routine->Entry(1).line, 7u);
+  EXPECT_EQ(routine->Entry(1).offset, 23u);
+  EXPECT_EQ(routine->Entry(2).line, 8u);
+  EXPECT_EQ(routine->Entry(2).offset, 24u);
+  EXPECT_STREQ(routine->UnitName().CString(), "Unit1");
+}
+
+TEST(CGIA32Frame, ReturnValuesComeBackInTheirRegisters) {
+  CodeFixture f;
+  f.Begin("Int8");
+  TacAddr* small = f.Local(kSInt8Type);
+  f.Line(Move, f.Int(-3), nullptr, small);
+  f.End(small);
+  f.Begin("Int64");
+  TacAddr* wide = f.Local(kSInt64Type);
+  f.Line(Move, f.Const(kSInt64Type, 0x89ABCDEF, 0x01234567), nullptr, wide);
+  f.End(wide);
+  f.Begin("Double");
+  TacAddr* real = f.Local(kReal64Type);
+  TacAddr* x = f.Local(kReal64Type);
+  f.Params({x});
+  f.Line(Move, x, nullptr, real);
+  f.End(real);
+  SmartRef<CompiledUnit> unit = f.Generate();
+  ASSERT_TRUE(unit);
+  TestLinker linker;
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  EXPECT_EQ(static_cast<int32_t>(GeneratedCallArguments().Call(linker.Entry("Int8"))), -3);
+  EXPECT_EQ(GeneratedCallArguments().Call64(linker.Entry("Int64")), 0x0123456789ABCDEFull);
+  EXPECT_EQ(GeneratedCallArguments().Double(2.5).CallDouble(linker.Entry("Double")), 2.5);
+}
+
+TEST(CGIA32Frame, CalleeSavedRegistersSurviveABodyThatUsesThem) {
+  // A 64-bit comparison needs five registers, so EBX and ESI are handed out.
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* a = f.Local(kSInt64Type);
+  TacAddr* b = f.Local(kSInt64Type);
+  TacAddr* r = f.Local(kBooleanType);
+  f.Params({a, b});
+  f.Line(CmpLT, a, b, r);
+  f.End(r);
+  SmartRef<CompiledUnit> unit = f.Generate();
+  ASSERT_TRUE(unit);
+  Texts code = Disassembly(*FindRoutine(*unit, "F"));
+  EXPECT_EQ(code[3], "push ebx");
+  EXPECT_EQ(code[4], "push esi");
+  TestLinker linker;
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  EXPECT_EQ(GeneratedCallArguments().Int64(-1).Int64(0).Call(linker.Entry("F")), 1u);
+}
+
+TEST(CGIA32Frame, AlignedFramesGrowToAWholeNumberOfSixteenBytes) {
+  struct Case {
+    int locals;
+    bool usesTwoSaved;
+    const char* sub;
+  };
+  // T = F + 8 + 4 per saved register must be a multiple of 16.
+  for (const Case& c : {Case{0, false, "sub esp,0x8"}, Case{1, false, "sub esp,0x8"},
+                        Case{3, false, "sub esp,0x18"}, Case{0, true, "sub esp,0x10"}}) {
+    CodeFixture f;
+    f.Begin("F");
+    for (int i = 0; i < c.locals; ++i) f.Local(kSInt32Type);
+    if (c.usesTwoSaved) {
+      TacAddr* a = f.Local(kSInt64Type);
+      f.Line(CmpLT, a, a, f.Local(kBooleanType));
+    }
+    f.End();
+    IA32Options options;
+    options.mAlignCallStack = 1;
+    SmartRef<CompiledUnit> unit = f.Generate(options);
+    ASSERT_TRUE(unit);
+    EXPECT_EQ(Disassembly(*FindRoutine(*unit, "F"))[2], c.sub) << c.locals;
+  }
+}
+
+}  // namespace
