@@ -16,37 +16,6 @@
 
 namespace {
 
-constexpr int8_t kCatchSlot = -4;
-// 12 bytes of locals and three pushed words keep the stack 16-byte aligned
-// at the call.
-constexpr uint32_t kLocals = 12;
-
-// Routine(callee, a, b, c): Try callee(a, b, c) Catch e: returns e (with
-// the reference the catch variable holds), or 0 when nothing was raised.
-Routine TryCall(int16_t catchOffset = kCatchSlot) {
-  Routine r;
-  r.Prologue(kLocals).ZeroLocal(kCatchSlot);
-  r.PushArgument(3).PushArgument(2).PushArgument(1).CallArgument(0);
-  r.MoveToEax(0).Return();
-  r.Marker(kTryHandlerMarker, catchOffset);
-  r.RestoreStack();
-  if (catchOffset != 0) {
-    r.LoadLocal(kCatchSlot);
-  } else {
-    r.MoveToEax(1);
-  }
-  return r.Return();
-}
-
-// Routine(callee, a, b, c) without a handler: calls callee(a, b, c), then
-// counts its own going on in *counter and returns 7.
-Routine PassOn(const uint32_t* counter, uint32_t extraLocals = 0) {
-  Routine r;
-  r.Prologue(kLocals + extraLocals);
-  r.PushArgument(3).PushArgument(2).PushArgument(1).CallArgument(0);
-  return r.Increment(counter).MoveToEax(7).Return();
-}
-
 // Routine(a, b, c), each a callee taken without arguments:
 //   Try
 //     a()   [bytes that look like a routine end and like a handler marker]
