@@ -10,3 +10,16 @@ TacConstant* NewLabel() {
   int32_t number = gContext->mNextLabel++;
   return gContext->IntegerConstant(static_cast<uint32_t>(number), number < 0 ? ~0u : 0u, kSInt32Type);
 }
+
+void PatchJumpTargets(CodeList* code, int32_t placeholder, TacAddr* label) {
+  CodeIterator lines(code);
+  while (lines.Next()) {
+    TacLine* line = lines.Current();
+    if (line->op != Jump || !line->result->IsConstant()) continue;
+    if (line->result->GetValue().uSInt32 == placeholder) line->result = label;
+  }
+}
+
+void PatchForwardJumps(CodeList* code, TacAddr* label) { PatchJumpTargets(code, -1, label); }
+
+void PatchReturnJumps(CodeList* code, TacAddr* label) { PatchJumpTargets(code, -2, label); }

@@ -13,6 +13,7 @@ void StructureFieldDeclaration::CopyInto(Declaration* target) const {
     out->mUpperBound = mUpperBound;
     out->mStringSize = mStringSize;
     out->mType = mType;
+    out->mQualifiedName = mQualifiedName;
 }
 
 QUORstring StructureFieldDeclaration::Print(const Declaration* container) const {

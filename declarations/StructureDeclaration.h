@@ -21,6 +21,9 @@ public:
     // Bytes of a fixed-size string field; 0 when none was written.
     int32_t mStringSize;
     DataType mType;
+    // Set by the resolution step: the structure's qualified name and the
+    // field's.
+    QUORstring mQualifiedName;
 };
 
 class StructureDeclaration : public TypeDeclaration {

@@ -55,6 +55,12 @@ uint8_t NameConflict(const SemRef& ident) {
   return current->FindConstant(name) != nullptr ? kErrorNameIsConstant : 0;
 }
 
+// Variables of routines, and of the blocks of the top-level code: a block
+// lends its variables the storage of its enclosing scope, so a block that
+// is no routine's lies in the main body, whose loop and Catch variables are
+// found like a routine's.
+bool ServesVariables(SymbolTable* table) { return table->IsMethodScope() || table->GetStorageScope() != table; }
+
 }  // namespace
 
 int32_t PushScope(SymbolTable* table) {
@@ -93,7 +99,7 @@ SemRef LookupVariableValue(const SemRef& ident) {
   SymbolTable* table = gContext->mSymbols;
   Symbol* symbol = nullptr;
   if (!gContext->mSymbols->LookupVariable(ident->toString(), &table, &symbol)) return SemRef();
-  if (!table->IsMethodScope()) return SemRef();
+  if (!ServesVariables(table)) return SemRef();
   return NewSemValue(&symbol->mVariable, &ident->Range());
 }
 

@@ -17,7 +17,8 @@ void PopScope();
 Symbol* AddVariableSymbol(const SemRef& ident);
 SemRef DeclareVariable(const SemRef& ident);
 void CheckNameNotInUse(const SemRef& ident);
-// Null unless the variable lives in a routine's scope.
+// Null unless the variable lives in a routine's scope or in a block of the
+// top-level code.
 SemRef LookupVariableValue(const SemRef& ident);
 void ClearNeedsInitialization(const SemRef& ident);
 void ClearNeedsFinalization(const SemRef& ident);

@@ -1,0 +1,76 @@
+// The miner's readers of variable lists (the stored properties of classes
+// and modules) and of Const lines.
+#include "declarations/ConstantDeclaration.h"
+#include "declarations/PropertyDeclaration.h"
+#include "frontend/MinerReaders.h"
+#include "frontend/MinerTokens.h"
+#include "frontend/Scanner.h"
+
+namespace {
+
+// Bounds are not read, only the commas between them.
+uint32_t CountBoundsGroup() {
+  uint32_t dimensions = 1;
+  for (;;) {
+    int32_t token = NextToken();
+    if (token == ')' || token == kEndOfLineToken || token == kEndOfTextToken) return dimensions;
+    if (token == ',') ++dimensions;
+  }
+}
+
+}  // namespace
+
+void MineVariables(SimpleVector<PropertyDeclaration*>* out, bool shared) {
+  SimpleVector<QUORstring> names;
+  SimpleVector<uint32_t> dimensions;
+  names.Append(CurrentTokenValue().name);
+  dimensions.Append(0);
+  for (;;) {
+    int32_t token = NextToken();
+    switch (token) {
+      case '(': {
+        // A group that follows a type belongs to no name: it is passed over.
+        uint32_t count = CountBoundsGroup();
+        if (dimensions.size() != 0) dimensions[dimensions.size() - 1] += count;
+        break;
+      }
+      case ',':
+        break;
+      case kAsKeyword: {
+        DataType type = MineTypeName();
+        for (uint32_t i = 0; i < names.size(); ++i) {
+          PropertyDeclaration* variable = new PropertyDeclaration;
+          variable->mShared = shared;
+          variable->SetName(names[i]);
+          variable->mType = MinedArrayOf(type, dimensions[i]);
+          out->Append(variable);
+        }
+        names.SetCapacity(0);
+        dimensions.SetCapacity(0);
+        break;
+      }
+      case kIdentifierToken:
+        names.Append(CurrentTokenValue().name);
+        dimensions.Append(0);
+        break;
+      default:
+        return;
+    }
+  }
+}
+
+ConstantDeclaration* MineConstant() {
+  ConstantDeclaration* constant = new ConstantDeclaration;
+  constant->SetName(MineIdentifier());
+  if (!IsEqualsToken(NextToken())) return constant;
+  int32_t token = NextToken();
+  bool negate = token == '-';
+  bool invert = !negate && token == kNotKeyword;
+  if (negate || invert) token = NextToken();
+  MinedLiteral literal = MineLiteral(token, negate);
+  if (!literal.isLiteral) return constant;
+  if (invert && literal.type.GetMainType() == kBooleanType) literal.value.uSInt32 ^= 1;
+  constant->SetValue(literal.value);
+  constant->mType = literal.type;
+  return constant;
+}

@@ -1,0 +1,146 @@
+// The declaration miner: a corpus of sources covering every declaration
+// form, mined and compared as whole texts (the table printed back, then
+// the full dump), the failure flag, and the single-line entries.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "DeclarationDump.h"
+#include "declarations/MethodDeclaration.h"
+#include "declarations/ModuleDeclaration.h"
+#include "declarations/PropertyDeclaration.h"
+#include "frontend/Miner.h"
+#include "support/AssertionCapture.h"
+
+namespace {
+
+struct Mined {
+  std::unique_ptr<ModuleDeclaration> module;
+  bool failed = false;
+};
+
+Mined Mine(const std::string& source) {
+  Mined result;
+  result.module.reset(MineDeclarations(source.c_str(), &result.failed));
+  return result;
+}
+
+std::string PrintedAndDumped(const ModuleDeclaration& module) {
+  return std::string(module.PrintMembers().CString()) + "====\n" + DumpDeclarations(module);
+}
+
+// Compares with NAME.mined beside the source; QUOR_UPDATE_GOLDEN=1 rewrites it.
+void ExpectGolden(const std::string& path, const std::string& actual) {
+  if (std::getenv("QUOR_UPDATE_GOLDEN") != nullptr) std::ofstream(path, std::ios::binary) << actual;
+  EXPECT_EQ(ReadTestFile(path), actual) << path;
+}
+
+class MinerCorpusTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(MinerCorpusTest, MinedTableMatchesItsGoldenText) {
+  std::string base = std::string("miner/") + GetParam();
+  std::string source = ReadTestFile(base + ".qvs");
+  ASSERT_FALSE(source.empty()) << base;
+  Mined mined = Mine(source);
+  EXPECT_FALSE(mined.failed);
+  ExpectGolden(base + ".mined", PrintedAndDumped(*mined.module));
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, MinerCorpusTest,
+                         ::testing::Values("methods", "classes", "interfaces", "modules", "declares"));
+
+struct FailureCase {
+  const char* source;
+  bool failed;
+};
+
+// Text that cannot be read sets the flag; mining goes on and never asserts.
+TEST(MinerFailureTest, UnbalancedBlocksSetTheFlagAndEverythingElseLeavesIt) {
+  const FailureCase cases[] = {
+      {"", false},
+      {"Sub A\n  If x Then\n  End If\n  Exit Sub\nEnd Sub\n", false},
+      {"Sub A\nEnd Function\n", true},
+      {"Sub A\n", true},
+      {"Function F() As Integer\nEnd Sub\n", true},
+      {"Module M\nDim x As Integer\n", true},
+      {"Module M\nEnd Sub\nSub After\nEnd Sub\n", true},
+      {"Module M\nEnd Select\nEnd Module\n", false},
+      {"Module M\nEnum E\nA\n", true},
+      {"Module M\nStructure S\nx As Integer\n", true},
+      {"Class C\nSub A\nEnd Sub\n", true},
+      {"Class C\nEnd Sub\n", true},
+      {"Class C\nProperty P As Integer\nEnd Sub\nEnd Class\n", true},
+      {"Class C\nProperty P As Integer\nGet\nEnd Sub\nEnd Property\nEnd Class\n", true},
+      {"Class C\nProperty P As Integer\n", true},  // the class, not the property, meets the end
+      {"Interface I\nSub A()\n", true},
+      {"Interface I\nEnd Class\n", true},
+      {"Dim a As Integer(5), b As Integer\n", false},
+      {"Sub (\nEnd Sub\n", false},
+      {"Module\nEnd Module\n", false},
+  };
+  for (const FailureCase& c : cases) {
+    EXPECT_EQ(Mine(c.source).failed, c.failed) << c.source;
+  }
+}
+
+TEST(MinerFailureTest, ModuleEndedEarlyMinesTheRestAtTheTopLevel) {
+  Mined mined = Mine("Module M\nSub A\nEnd Sub\nEnd Sub\nSub B\nEnd Sub\n");
+  EXPECT_TRUE(mined.failed);
+  ASSERT_EQ(mined.module->Modules().size(), 1u);
+  EXPECT_EQ(mined.module->Modules()[0]->Methods().size(), 1u);
+  ASSERT_EQ(mined.module->Methods().size(), 1u);
+  EXPECT_STREQ(mined.module->Methods()[0]->GetName().CString(), "B");
+}
+
+TEST(MinerFailureTest, EveryBranchOfADirectiveIsMined) {
+  Mined mined = Mine("#if TargetBigEndian\nSub A()\nEnd Sub\n#else\nSub A()\nEnd Sub\n#endif\n");
+  EXPECT_FALSE(mined.failed);
+  EXPECT_EQ(mined.module->Methods().size(), 2u);
+}
+
+TEST(MinerEntryTest, MethodLinesTakeScopeThenSharedThenTheHeader) {
+  std::unique_ptr<MethodDeclaration> method(
+      MineMethodDeclaration(QUORstring("Protected Shared Function Abs(val As Double) As Double"), nullptr));
+  ASSERT_TRUE(method);
+  EXPECT_EQ(method->mScope, Declaration::kProtected);
+  EXPECT_EQ(method->ParameterCount(), 1u);
+  EXPECT_EQ(method->mReturnType.GetMainType(), kReal64Type);
+  EXPECT_FALSE(MineMethodDeclaration(QUORstring("Shared Protected Sub A()"), nullptr));
+  EXPECT_FALSE(MineMethodDeclaration(QUORstring("Dim x As Integer"), nullptr));
+
+  std::unique_ptr<MethodDeclaration> sub(MineMethodDeclaration(QUORstring("Sub Beep() As Integer"), nullptr));
+  ASSERT_TRUE(sub);
+  EXPECT_EQ(sub->mReturnType.GetMainType(), kSInt32Type);
+}
+
+TEST(MinerEntryTest, BareEqualsBeforeTheParenthesisIsAnEmptyStringDefault) {
+  std::unique_ptr<MethodDeclaration> split(MineMethodDeclaration(
+      QUORstring("Function Split(source As String, delimiter As String=) As String()"), nullptr));
+  ASSERT_TRUE(split);
+  ASSERT_EQ(split->ParameterCount(), 2u);
+  const ParameterDeclaration* delimiter = split->GetParameter(1);
+  EXPECT_EQ(delimiter->mDefaultState, ParameterDeclaration::kHasDefault);
+  EXPECT_EQ(delimiter->mDefaultValue.type.GetMainType(), kStringType);
+  EXPECT_EQ(delimiter->mDefaultValue.value.uString.Length(), 0u);
+  EXPECT_EQ(split->mReturnType.GetMainType(), kArrayType);
+  EXPECT_STREQ(split->Print(split.get()).CString(),
+               "Public Function Split(source As String, delimiter As String = \"\") As String()\n"
+               "End Function\n");
+}
+
+TEST(MinerEntryTest, VariableLinesGiveTheirFirstVariable) {
+  std::unique_ptr<PropertyDeclaration> first(MineVariableDeclaration(QUORstring("Public Dim a, b As Integer")));
+  ASSERT_TRUE(first);
+  EXPECT_STREQ(first->GetName().CString(), "a");
+  std::unique_ptr<PropertyDeclaration> shared(MineVariableDeclaration(QUORstring("Private Shared Dim s As String")));
+  ASSERT_TRUE(shared);
+  EXPECT_TRUE(shared->mShared);
+  EXPECT_EQ(shared->mScope, Declaration::kPrivate);
+  EXPECT_FALSE(MineVariableDeclaration(QUORstring("Const k = 1")));
+  EXPECT_FALSE(MineVariableDeclaration(QUORstring("Dim x")));
+}
+
+}  // namespace
