@@ -13,10 +13,6 @@
 
 namespace {
 
-// Table entries are written as address constants, so the tables are
-// constant data, complete before any code runs.
-#define KIND_SLOT(function) reinterpret_cast<ArraySlot>(function)
-
 template <int32_t Kind>
 struct KindTables {
   using T = ElementTraits<Kind>;
@@ -35,66 +31,64 @@ struct KindTables {
     static constexpr SortWithOperation kSortWith = nullptr;
   };
 
+  // Slots 0 to 9 by shape: Insert, Remove, Sort, SortWith and IndexOf
+  // exist for one dimension only.
+  struct OneDimension {
+    static constexpr auto kGet = &GetOneDimension<T, true>;
+    static constexpr auto kSet = &SetOneDimension<T, true>;
+    static constexpr auto kGetUnchecked = &GetOneDimension<T, false>;
+    static constexpr auto kSetUnchecked = &SetOneDimension<T, false>;
+    static constexpr auto kRedim = &RedimOneDimension;
+    static constexpr auto kInsert = &InsertArrayElement<T>;
+    static constexpr auto kRemove = &RemoveArrayElement;
+    static constexpr auto kSort = Sorting<T>::kSort;
+    static constexpr auto kSortWith = Sorting<T>::kSortWith;
+    static constexpr auto kIndexOf = &IndexOfSlot<T>;
+  };
+  struct SeveralDimensions {
+    static constexpr auto kRedim = &RedimManySlot;
+    static constexpr ArraySlot kInsert = nullptr;
+    static constexpr ArraySlot kRemove = nullptr;
+    static constexpr ArraySlot kSort = nullptr;
+    static constexpr ArraySlot kSortWith = nullptr;
+    static constexpr ArraySlot kIndexOf = nullptr;
+  };
+  struct TwoDimensions : SeveralDimensions {
+    static constexpr auto kGet = &GetTwoDimensions<T, true>;
+    static constexpr auto kSet = &SetTwoDimensions<T, true>;
+    static constexpr auto kGetUnchecked = &GetTwoDimensions<T, false>;
+    static constexpr auto kSetUnchecked = &SetTwoDimensions<T, false>;
+  };
+  struct ManyDimensions : SeveralDimensions {
+    static constexpr auto kGet = &GetManyDimensions<T, true>;
+    static constexpr auto kSet = &SetManyDimensions<T, true>;
+    static constexpr auto kGetUnchecked = &GetManyDimensions<T, false>;
+    static constexpr auto kSetUnchecked = &SetManyDimensions<T, false>;
+  };
+
   static int32_t ElementSizeSlot(ArrayHeader*) noexcept { return T::kSize; }
 
-  static const ArrayFunctionTable kOne;
-  static const ArrayFunctionTable kTwo;
-  static const ArrayFunctionTable kMany;
+  template <class Shape>
+  static const ArrayFunctionTable kTable;
 };
 
-template <int32_t Kind>
-const ArrayFunctionTable KindTables<Kind>::kOne = {
-    KIND_SLOT((&GetOneDimension<T, true>)),
-    KIND_SLOT((&SetOneDimension<T, true>)),
-    KIND_SLOT((&GetOneDimension<T, false>)),
-    KIND_SLOT((&SetOneDimension<T, false>)),
-    KIND_SLOT(&RedimOneDimension),
-    KIND_SLOT(&InsertArrayElement<T>),
-    KIND_SLOT(&RemoveArrayElement),
-    KIND_SLOT(Sorting<T>::kSort),
-    KIND_SLOT(Sorting<T>::kSortWith),
-    KIND_SLOT(&IndexOfSlot<T>),
-    KIND_SLOT(&ShuffleSlot<T>),
-    &ArrayUBound,
-    reinterpret_cast<ArrayElementSlot>(T::Refs::kLockSlot),
-    reinterpret_cast<ArrayElementSlot>(T::Refs::kUnlockSlot),
-    &ReleaseArrayElements,
-    &ElementSizeSlot,
-};
-
-// Insert, Remove, Sort, SortWith and IndexOf exist for one dimension only.
-template <int32_t Kind>
-const ArrayFunctionTable KindTables<Kind>::kTwo = {
-    KIND_SLOT((&GetTwoDimensions<T, true>)),
-    KIND_SLOT((&SetTwoDimensions<T, true>)),
-    KIND_SLOT((&GetTwoDimensions<T, false>)),
-    KIND_SLOT((&SetTwoDimensions<T, false>)),
-    KIND_SLOT(&RedimManySlot),
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    KIND_SLOT(&ShuffleSlot<T>),
-    &ArrayUBound,
-    reinterpret_cast<ArrayElementSlot>(T::Refs::kLockSlot),
-    reinterpret_cast<ArrayElementSlot>(T::Refs::kUnlockSlot),
-    &ReleaseArrayElements,
-    &ElementSizeSlot,
-};
+// Table entries are written as address constants, so the tables are
+// constant data, complete before any code runs.
+#define KIND_SLOT(function) reinterpret_cast<ArraySlot>(function)
 
 template <int32_t Kind>
-const ArrayFunctionTable KindTables<Kind>::kMany = {
-    KIND_SLOT((&GetManyDimensions<T, true>)),
-    KIND_SLOT((&SetManyDimensions<T, true>)),
-    KIND_SLOT((&GetManyDimensions<T, false>)),
-    KIND_SLOT((&SetManyDimensions<T, false>)),
-    KIND_SLOT(&RedimManySlot),
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
+template <class Shape>
+const ArrayFunctionTable KindTables<Kind>::kTable = {
+    KIND_SLOT(Shape::kGet),
+    KIND_SLOT(Shape::kSet),
+    KIND_SLOT(Shape::kGetUnchecked),
+    KIND_SLOT(Shape::kSetUnchecked),
+    KIND_SLOT(Shape::kRedim),
+    KIND_SLOT(Shape::kInsert),
+    KIND_SLOT(Shape::kRemove),
+    KIND_SLOT(Shape::kSort),
+    KIND_SLOT(Shape::kSortWith),
+    KIND_SLOT(Shape::kIndexOf),
     KIND_SLOT(&ShuffleSlot<T>),
     &ArrayUBound,
     reinterpret_cast<ArrayElementSlot>(T::Refs::kLockSlot),
@@ -105,13 +99,17 @@ const ArrayFunctionTable KindTables<Kind>::kMany = {
 
 #undef KIND_SLOT
 
-// [shape][kind], shape 0 one, 1 two, 2 many dimensions.
+// [shape][kind], shape 0 one, 1 two, 2 three or more dimensions.
 template <int32_t... Kinds>
 struct TablesOfKinds {
+  template <int32_t Kind, class Shape>
+  static constexpr const ArrayFunctionTable* Of() {
+    return &KindTables<Kind>::template kTable<Shape>;
+  }
   static constexpr const ArrayFunctionTable* kByShape[3][sizeof...(Kinds)] = {
-      {&KindTables<Kinds>::kOne...},
-      {&KindTables<Kinds>::kTwo...},
-      {&KindTables<Kinds>::kMany...},
+      {Of<Kinds, typename KindTables<Kinds>::OneDimension>()...},
+      {Of<Kinds, typename KindTables<Kinds>::TwoDimensions>()...},
+      {Of<Kinds, typename KindTables<Kinds>::ManyDimensions>()...},
   };
 };
 

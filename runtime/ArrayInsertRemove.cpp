@@ -70,12 +70,7 @@ uint8_t* OpenArrayGap(ArrayRecord* array, int32_t index, int32_t width) {
 }
 
 void RemoveArrayElement(ArrayRecord* array, int32_t index) noexcept {
-  if (array == nullptr) {
-    RaiseOutOfBoundsException();
-    return;
-  }
-  if (!ENGINE_ASSERT(1 == array->dimensions)) return;
-  if (!IndexWithin(index, 0, array->upperBounds[0])) return;
+  if (!CanChangeElementAt(array, index, ElementChange::kRemove)) return;
   const int32_t width = ArrayElementWidth(reinterpret_cast<ArrayHeader*>(array));
   ArrayElementSlot unlock = array->functions->unlockElement;
   void* removed = unlock != nullptr ? static_cast<void**>(array->buffer)[index] : nullptr;
@@ -85,12 +80,7 @@ void RemoveArrayElement(ArrayRecord* array, int32_t index) noexcept {
 
 void InsertStructureArrayElement(StructureArrayRecord* array, int32_t index,
                                  const void* source) noexcept {
-  if (array == nullptr) {
-    RaiseNilObjectException();
-    return;
-  }
-  if (!ENGINE_ASSERT(1 == array->dimensions)) return;
-  if (!IndexWithin(index, 0, array->upperBounds[0] + 1)) return;
+  if (!CanChangeElementAt(array, index, ElementChange::kInsert)) return;
   // The source may be an element of this very array, which the gap moves.
   const int32_t width = array->elementSize;
   void* copy;
@@ -102,11 +92,6 @@ void InsertStructureArrayElement(StructureArrayRecord* array, int32_t index,
 }
 
 void RemoveStructureArrayElement(StructureArrayRecord* array, int32_t index) noexcept {
-  if (array == nullptr) {
-    RaiseOutOfBoundsException();
-    return;
-  }
-  if (!ENGINE_ASSERT(1 == array->dimensions)) return;
-  if (!IndexWithin(index, 0, array->upperBounds[0])) return;
+  if (!CanChangeElementAt(array, index, ElementChange::kRemove)) return;
   CloseGap(array, index, array->elementSize);
 }

@@ -14,9 +14,25 @@
 // OutOfMemoryException.
 uint8_t* OpenArrayGap(ArrayRecord* array, int32_t index, int32_t width);
 
-// Raises OutOfBoundsException (false) for an index outside first .. last.
-inline bool IndexWithin(int32_t index, int32_t first, int32_t last) {
-  if (index >= first && index <= last) return true;
+enum class ElementChange { kInsert, kRemove };
+
+// Whether the one-dimensional array can take an element at index (0 ..
+// count) or give one up (0 .. upper bound). False after the raise: for no
+// array NilObjectException when inserting and OutOfBoundsException when
+// removing, for an index outside OutOfBoundsException.
+template <class Record>
+bool CanChangeElementAt(Record* array, int32_t index, ElementChange change) {
+  if (array == nullptr) {
+    if (change == ElementChange::kInsert) {
+      RaiseNilObjectException();
+    } else {
+      RaiseOutOfBoundsException();
+    }
+    return false;
+  }
+  if (!ENGINE_ASSERT(1 == array->dimensions)) return false;
+  const int32_t last = array->upperBounds[0] + (change == ElementChange::kInsert ? 1 : 0);
+  if (index >= 0 && index <= last) return true;
   RaiseOutOfBoundsException();
   return false;
 }
@@ -25,12 +41,7 @@ inline bool IndexWithin(int32_t index, int32_t first, int32_t last) {
 // takes its own reference to a String or Object value.
 template <class Traits>
 void InsertArrayElement(ArrayRecord* array, int32_t index, typename Traits::Value value) noexcept {
-  if (array == nullptr) {
-    RaiseNilObjectException();
-    return;
-  }
-  if (!ENGINE_ASSERT(1 == array->dimensions)) return;
-  if (!IndexWithin(index, 0, array->upperBounds[0] + 1)) return;
+  if (!CanChangeElementAt(array, index, ElementChange::kInsert)) return;
   using Element = typename Traits::Element;
   uint8_t* gap = OpenArrayGap(array, index, Traits::kSize);
   if (gap == nullptr) return;

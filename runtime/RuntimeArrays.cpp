@@ -15,15 +15,29 @@ namespace {
 constexpr int32_t kInitialGrowIncrement = 16;
 constexpr int64_t kLargestBuffer = INT32_MAX;
 
-void ReadUpperBounds(int32_t* upperBounds, int32_t dimensions, va_list bounds) {
-  for (int32_t d = 0; d < dimensions; ++d) upperBounds[d] = va_arg(bounds, int32_t);
-}
-
-// A record of size bytes, or null after OutOfMemoryException.
-void* AllocateRecord(size_t size) {
-  void* record = std::malloc(size);
-  if (record == nullptr) RaiseOutOfMemoryException();
-  return record;
+// A record with count 1, the table, the bounds read from the argument list
+// unchanged, and its zeroed buffer; null after OutOfMemoryException.
+template <class Record>
+Record* NewArrayRecord(const ArrayFunctionTable* table, int32_t dimensions, int32_t elementSize,
+                       va_list bounds) {
+  if (!ENGINE_ASSERT(dimensions >= 1)) return nullptr;
+  auto* array = static_cast<Record*>(
+      std::malloc(sizeof(Record) + sizeof(int32_t) * (static_cast<size_t>(dimensions) - 1)));
+  if (array == nullptr) {
+    RaiseOutOfMemoryException();
+    return nullptr;
+  }
+  for (int32_t d = 0; d < dimensions; ++d) array->upperBounds[d] = va_arg(bounds, int32_t);
+  if (!AllocateArrayBuffer(&array->buffer, &array->bufferLength, dimensions, array->upperBounds,
+                           elementSize)) {
+    std::free(array);
+    return nullptr;
+  }
+  array->refCount = 1;
+  array->functions = table;
+  array->dimensions = dimensions;
+  array->growIncrement = kInitialGrowIncrement;
+  return array;
 }
 
 }  // namespace
@@ -75,45 +89,23 @@ bool AllocateArrayBuffer(void** buffer, int32_t* bufferLength, int32_t dimension
 
 ArrayRecord* CreateArray(int32_t dimensions, int32_t kind, ...) noexcept {
   const ArrayFunctionTable* table = GetArrayFunctionTable(dimensions, kind);
-  if (table == nullptr || !ENGINE_ASSERT(dimensions >= 1)) return nullptr;
-  auto* array = static_cast<ArrayRecord*>(AllocateRecord(ArrayRecordSize(dimensions)));
-  if (array == nullptr) return nullptr;
+  if (table == nullptr) return nullptr;
   va_list bounds;
   va_start(bounds, kind);
-  ReadUpperBounds(array->upperBounds, dimensions, bounds);
+  auto* array = NewArrayRecord<ArrayRecord>(table, dimensions, table->elementSize(nullptr), bounds);
   va_end(bounds);
-  if (!AllocateArrayBuffer(&array->buffer, &array->bufferLength, dimensions, array->upperBounds,
-                           table->elementSize(nullptr))) {
-    std::free(array);
-    return nullptr;
-  }
-  array->refCount = 1;
-  array->functions = table;
-  array->dimensions = dimensions;
-  array->growIncrement = kInitialGrowIncrement;
   return array;
 }
 
 StructureArrayRecord* RuntimeCreateStructureArray(int32_t dimensions, int32_t elementSize,
                                                   ...) noexcept {
-  if (!ENGINE_ASSERT(dimensions >= 1) || !ENGINE_ASSERT(elementSize >= 0)) return nullptr;
-  auto* array =
-      static_cast<StructureArrayRecord*>(AllocateRecord(StructureArrayRecordSize(dimensions)));
-  if (array == nullptr) return nullptr;
+  if (!ENGINE_ASSERT(elementSize >= 0)) return nullptr;
   va_list bounds;
   va_start(bounds, elementSize);
-  ReadUpperBounds(array->upperBounds, dimensions, bounds);
+  auto* array = NewArrayRecord<StructureArrayRecord>(&kStructureArrayTable, dimensions,
+                                                     elementSize, bounds);
   va_end(bounds);
-  if (!AllocateArrayBuffer(&array->buffer, &array->bufferLength, dimensions, array->upperBounds,
-                           elementSize)) {
-    std::free(array);
-    return nullptr;
-  }
-  array->refCount = 1;
-  array->functions = &kStructureArrayTable;
-  array->elementSize = elementSize;
-  array->dimensions = dimensions;
-  array->growIncrement = kInitialGrowIncrement;
+  if (array != nullptr) array->elementSize = elementSize;
   return array;
 }
 
