@@ -1,10 +1,14 @@
 // Hand-built routines for the generator tests.
 #include "CodeFixture.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 
 #include "codegen/Disassembler.h"
+#include "TestLinker.h"
 #include "codegen/Intrinsics.h"
+#include "engine/GeneratedCodeCall.h"
 #include "frontend/ParseStart.h"
 
 CodeFixture::CodeFixture() : mScopes(new ScopeList) { MakeSharedOperands(); }
@@ -97,3 +101,75 @@ std::vector<std::string> Disassembly(const std::vector<uint8_t>& bytes) {
 }
 
 std::vector<std::string> Disassembly(const CodeStorage& storage) { return Disassembly(BytesOf(storage)); }
+
+IA32Options AlignedOptions() {
+  IA32Options options;
+  options.mAlignCallStack = 1;
+  return options;
+}
+
+TypedValue I32(int32_t v) { return {kSInt32Type, static_cast<uint32_t>(v)}; }
+TypedValue U32(uint32_t v) { return {kUInt32Type, v}; }
+TypedValue I64(int64_t v) { return {kSInt64Type, static_cast<uint64_t>(v)}; }
+TypedValue U64(uint64_t v) { return {kUInt64Type, v}; }
+TypedValue Cur(int64_t tenThousandths) { return {kCurrencyType, static_cast<uint64_t>(tenThousandths)}; }
+TypedValue F64(double v) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return {kReal64Type, bits};
+}
+TypedValue F32(float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return {kReal32Type, bits};
+}
+TypedValue Of(MainType type, uint64_t bits) { return {type, bits}; }
+
+namespace {
+
+bool IsEightByte(MainType type) {
+  return type == kSInt64Type || type == kUInt64Type || type == kCurrencyType || type == kReal64Type;
+}
+
+void AddArgument(GeneratedCallArguments& arguments, const TypedValue& value) {
+  if (IsEightByte(value.type)) {
+    arguments.Int64(value.bits);
+  } else {
+    arguments.Word(static_cast<uint32_t>(value.bits));
+  }
+}
+
+}  // namespace
+
+uint64_t RunOneLine(uint8_t op, TypedValue a, TypedValue b, MainType resultType, const IA32Options& options) {
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* opA = f.Local(a.type);
+  TacAddr* opB = b.type == kNoType ? nullptr : f.Local(b.type);
+  TacAddr* result = f.Local(resultType);
+  if (opB != nullptr) {
+    f.Params({opA, opB});
+  } else {
+    f.Params({opA});
+  }
+  f.Line(op, opA, opB, result);
+  f.End(result);
+  SmartRef<CompiledUnit> unit = f.Generate(options);
+  if (!unit) {
+    ADD_FAILURE() << "no unit";
+    return 0;
+  }
+  TestLinker linker(TestLinker::RuntimeEntries());
+  if (!linker.Link(*unit)) {
+    ADD_FAILURE() << linker.Failure();
+    return 0;
+  }
+  GeneratedCallArguments arguments;
+  AddArgument(arguments, a);
+  if (opB != nullptr) AddArgument(arguments, b);
+  const void* entry = linker.Entry("F");
+  if (resultType == kReal64Type) return F64(arguments.CallDouble(entry)).bits;
+  if (resultType == kReal32Type) return F32(static_cast<float>(arguments.CallDouble(entry))).bits;
+  if (IsEightByte(resultType)) return arguments.Call64(entry);
+  return arguments.Call(entry);
+}

@@ -70,3 +70,29 @@ std::vector<uint8_t> BytesOf(const CodeStorage& storage);
 // objdump's reading, one instruction per entry ("push ebp", ...).
 std::vector<std::string> Disassembly(const std::vector<uint8_t>& bytes);
 std::vector<std::string> Disassembly(const CodeStorage& storage);
+
+// A value of a type, as its bits (low word first for 8-byte values).
+struct TypedValue {
+  MainType type;
+  uint64_t bits;
+};
+TypedValue I32(int32_t v);
+TypedValue U32(uint32_t v);
+TypedValue I64(int64_t v);
+TypedValue U64(uint64_t v);
+TypedValue Cur(int64_t tenThousandths);
+TypedValue F64(double v);
+TypedValue F32(float v);
+TypedValue Of(MainType type, uint64_t bits);
+inline constexpr TypedValue kNoOperand{kNoType, 0};
+
+// The options the engine compiles with on this platform: calls into C++
+// need a 16-byte aligned stack.
+IA32Options AlignedOptions();
+
+// Generates F(a[, b]) whose body is the one line op(a, b) -> r, returns r,
+// links it with the run-time entries and calls it. The result's bits: a
+// 32-bit or smaller result as EAX holds it, an 8-byte one from EDX:EAX, a
+// floating one read from the x87 stack (a Single as its 32 bits).
+uint64_t RunOneLine(uint8_t op, TypedValue a, TypedValue b, MainType resultType,
+                    const IA32Options& options = AlignedOptions());

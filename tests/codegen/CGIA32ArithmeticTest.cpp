@@ -1,0 +1,168 @@
+// Arithmetic and bit operations, generated and run: every operand class,
+// the division guards, carries between words, and the instruction shapes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "CodeFixture.h"
+#include "support/AssertionCapture.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+struct Case {
+  const char* label;
+  uint8_t op;
+  TypedValue a;
+  TypedValue b;
+  MainType result;
+  uint64_t expected;
+};
+
+void RunCases(const std::vector<Case>& cases, const IA32Options& options = AlignedOptions()) {
+  for (const Case& c : cases) {
+    EXPECT_EQ(RunOneLine(c.op, c.a, c.b, c.result, options), c.expected) << c.label;
+  }
+}
+
+uint64_t Bits32(int32_t v) { return static_cast<uint32_t>(v); }
+
+TEST(CGIA32Arithmetic, ThirtyTwoBitOperationsRun) {
+  const int32_t kMin = std::numeric_limits<int32_t>::min();
+  RunCases({
+      {"add", Add, I32(40), I32(2), kSInt32Type, 42},
+      {"add wraps", Add, I32(0x7FFFFFFF), I32(1), kSInt32Type, Bits32(kMin)},
+      {"sub", Sub, I32(2), I32(40), kSInt32Type, Bits32(-38)},
+      {"signed mul", Mul, I32(-6), I32(7), kSInt32Type, Bits32(-42)},
+      {"unsigned mul keeps the low word", Mul, U32(0x80000001u), U32(4), kUInt32Type, 4},
+      {"signed div truncates", Div, I32(-7), I32(2), kSInt32Type, Bits32(-3)},
+      {"signed mod", Modulo, I32(-7), I32(2), kSInt32Type, Bits32(-1)},
+      {"unsigned div", Div, U32(0xFFFFFFF9u), U32(2), kUInt32Type, 0x7FFFFFFCu},
+      {"unsigned mod", Modulo, U32(0xFFFFFFF9u), U32(2), kUInt32Type, 1},
+      {"div by zero", Div, I32(7), I32(0), kSInt32Type, 0},
+      {"mod by zero", Modulo, I32(7), I32(0), kSInt32Type, 7},
+      {"unsigned div by zero", Div, U32(7), U32(0), kUInt32Type, 0},
+      {"unsigned mod by zero", Modulo, U32(7), U32(0), kUInt32Type, 7},
+      {"most negative div -1", Div, I32(kMin), I32(-1), kSInt32Type, Bits32(kMin)},
+      {"most negative mod -1", Modulo, I32(kMin), I32(-1), kSInt32Type, 0},
+      {"div -1", Div, I32(9), I32(-1), kSInt32Type, Bits32(-9)},
+      {"unsigned by all ones", Div, U32(0xFFFFFFFFu), U32(0xFFFFFFFFu), kUInt32Type, 1},
+      {"UInt32 with Int32 divides signed", Div, U32(0xFFFFFFFEu), I32(2), kSInt32Type, Bits32(-1)},
+      {"neg", Neg, I32(5), kNoOperand, kSInt32Type, Bits32(-5)},
+      {"and", BitAnd, I32(0x0FF0), I32(0x00FF), kSInt32Type, 0x00F0},
+      {"or", BitOr, I32(0x0F00), I32(0x00F0), kSInt32Type, 0x0FF0},
+      {"xor", BitXor, I32(0x0FF0), I32(0x00FF), kSInt32Type, 0x0F0F},
+      {"not", BitNot, I32(5), kNoOperand, kSInt32Type, Bits32(-6)},
+      {"shl", ShiftLeft, I32(3), I32(4), kSInt32Type, 48},
+      {"shl counts modulo 32", ShiftLeft, I32(3), I32(33), kSInt32Type, 6},
+      {"sar is arithmetic for UInt32", ShiftRight, U32(0x80000000u), I32(1), kUInt32Type, 0xC0000000u},
+      {"Int8 result is sign-extended", Add, Of(kSInt8Type, 0x7F), Of(kSInt8Type, 1), kSInt8Type,
+       Bits32(-128)},
+      {"UInt8 result wraps", Add, Of(kUInt8Type, 0xFF), Of(kUInt8Type, 2), kUInt8Type, 1},
+      {"Int16 result", Sub, Of(kSInt16Type, 0), Of(kSInt16Type, 1), kSInt16Type, Bits32(-1)},
+  });
+}
+
+TEST(CGIA32Arithmetic, SixtyFourBitAndCurrencyOperationsRun) {
+  const int64_t kMin = std::numeric_limits<int64_t>::min();
+  RunCases({
+      {"add carries", Add, I64(0xFFFFFFFF), I64(1), kSInt64Type, 0x100000000ull},
+      {"sub borrows", Sub, I64(0x100000000ll), I64(1), kSInt64Type, 0xFFFFFFFFull},
+      {"mul", Mul, I64(-3), I64(0x100000000ll), kSInt64Type, static_cast<uint64_t>(-0x300000000ll)},
+      {"unsigned mul", Mul, U64(0xFFFFFFFFFFFFFFFFull), U64(2), kUInt64Type, 0xFFFFFFFFFFFFFFFEull},
+      {"div", Div, I64(-7), I64(2), kSInt64Type, static_cast<uint64_t>(-3)},
+      {"unsigned div", Div, U64(0xFFFFFFFFFFFFFFFEull), U64(2), kUInt64Type, 0x7FFFFFFFFFFFFFFFull},
+      {"mod", Modulo, I64(-7), I64(2), kSInt64Type, static_cast<uint64_t>(-1)},
+      {"unsigned mod", Modulo, U64(0xFFFFFFFFFFFFFFFFull), U64(10), kUInt64Type, 5},
+      {"div by zero", Div, I64(7), I64(0), kSInt64Type, 0},
+      {"mod by zero", Modulo, I64(7), I64(0), kSInt64Type, 7},
+      {"most negative div -1", Div, I64(kMin), I64(-1), kSInt64Type, static_cast<uint64_t>(kMin)},
+      {"Int64 with UInt64 is signed", Div, I64(-8), U64(2), kSInt64Type, static_cast<uint64_t>(-4)},
+      {"neg", Neg, I64(0x100000000ll), kNoOperand, kSInt64Type, 0xFFFFFFFF00000000ull},
+      {"neg zero", Neg, I64(0), kNoOperand, kSInt64Type, 0},
+      {"and", BitAnd, I64(0xFF000000FFll), I64(0x0F0000000Fll), kSInt64Type, 0x0F0000000Full},
+      {"or", BitOr, U64(0xF000000000ull), U64(0x1ull), kUInt64Type, 0xF000000001ull},
+      {"xor", BitXor, I64(-1), I64(0xFFFFFFFFll), kSInt64Type, 0xFFFFFFFF00000000ull},
+      {"not", BitNot, U64(0), kNoOperand, kUInt64Type, 0xFFFFFFFFFFFFFFFFull},
+      {"shl", ShiftLeft, I64(1), I32(40), kSInt64Type, 1ull << 40},
+      {"shr", ShiftRight, I64(-0x10000000000ll), I32(40), kSInt64Type, static_cast<uint64_t>(-1)},
+      {"currency add", Add, Cur(15000), Cur(25000), kCurrencyType, 40000},
+      {"currency sub", Sub, Cur(15000), Cur(25000), kCurrencyType, static_cast<uint64_t>(-10000)},
+      {"currency mul", Mul, Cur(15000), Cur(20000), kCurrencyType, 30000},
+      {"currency div", Div, Cur(30000), Cur(20000), kCurrencyType, 15000},
+      {"currency neg", Neg, Cur(1), kNoOperand, kCurrencyType, static_cast<uint64_t>(-1)},
+  });
+}
+
+TEST(CGIA32Arithmetic, FloatingPointOperationsRun) {
+  RunCases({
+      {"add", Add, F64(1.5), F64(2.25), kReal64Type, F64(3.75).bits},
+      {"sub", Sub, F64(1.5), F64(2.25), kReal64Type, F64(-0.75).bits},
+      {"mul", Mul, F64(1.5), F64(-4), kReal64Type, F64(-6).bits},
+      {"div", Div, F64(1), F64(3), kReal64Type, F64(1.0 / 3.0).bits},
+      {"div by zero", Div, F64(1), F64(0), kReal64Type, F64(HUGE_VAL).bits},
+      {"power", Power, F64(2), F64(10), kReal64Type, F64(1024).bits},
+      {"neg", Neg, F64(2.5), kNoOperand, kReal64Type, F64(-2.5).bits},
+      {"single add rounds to single", Add, F32(1.0f), F32(1e-8f), kReal32Type, F32(1.0f).bits},
+      {"single div", Div, F32(1.0f), F32(3.0f), kReal32Type, F32(1.0f / 3.0f).bits},
+      {"single neg", Neg, F32(0.5f), kNoOperand, kReal32Type, F32(-0.5f).bits},
+  });
+}
+
+TEST(CGIA32Arithmetic, DivisionSequenceTestsTheDivisorBeforeDividing) {
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* a = f.Local(kSInt32Type);
+  TacAddr* b = f.Local(kSInt32Type);
+  TacAddr* r = f.Local(kSInt32Type);
+  f.Line(Div, a, b, r);
+  f.End();
+  SmartRef<CompiledUnit> unit = f.Generate();
+  ASSERT_TRUE(unit);
+  Texts code = Disassembly(*FindRoutine(*unit, "F"));
+  Texts body(code.begin() + 4, code.begin() + 18);
+  EXPECT_EQ(body, (Texts{"mov eax,DWORD PTR [ebp-0x4]", "mov ecx,DWORD PTR [ebp-0x8]", "cmp ecx,0x0",
+                         "je 0x39", "cmp ecx,0xffffffff", "je 0x32", "cdq", "idiv ecx", "jmp 0x3e",
+                         "neg eax", "jmp 0x3e", "mov eax,0x0", "mov DWORD PTR [ebp-0xc],eax", "add esp,0x10"}));
+}
+
+TEST(CGIA32Arithmetic, ShiftByAConstantEncodesTheCountAsGiven) {
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* a = f.Local(kSInt32Type);
+  f.Line(ShiftLeft, a, f.Int(33), a);
+  f.Line(ShiftRight, a, a, a);
+  f.End();
+  SmartRef<CompiledUnit> unit = f.Generate();
+  ASSERT_TRUE(unit);
+  Texts code = Disassembly(*FindRoutine(*unit, "F"));
+  // The second shift finds a in EAX and copies it into ECX for the count.
+  EXPECT_EQ(Texts(code.begin() + 4, code.begin() + 10),
+            (Texts{"mov eax,DWORD PTR [ebp-0x4]", "shl eax,0x21", "mov DWORD PTR [ebp-0x4],eax", "mov ecx,eax",
+                   "sar eax,cl", "mov DWORD PTR [ebp-0x4],eax"}));
+}
+
+TEST(CGIA32Arithmetic, OperationsOutsideTheirClassesEmitNothing) {
+  struct Rejected {
+    uint8_t op;
+    MainType type;
+  };
+  for (const Rejected& r : {Rejected{Modulo, kCurrencyType}, Rejected{BitAnd, kReal64Type},
+                            Rejected{Power, kSInt32Type}, Rejected{ShiftLeft, kReal64Type}}) {
+    CodeFixture f;
+    f.BeginWithoutScope("F");
+    TacAddr* a = f.Global(r.type, "a");
+    f.Line(r.op, a, r.op == ShiftLeft ? f.Int(1) : a, a);
+    f.End();
+    AssertionCapture capture;
+    SmartRef<CompiledUnit> unit = f.Generate();
+    ASSERT_TRUE(unit);
+    EXPECT_EQ(capture.Messages(), std::vector<std::string>{"0"}) << int(r.op);
+    EXPECT_EQ(FindRoutine(*unit, "F")->Length(), 23u) << int(r.op);
+  }
+}
+
+}  // namespace
