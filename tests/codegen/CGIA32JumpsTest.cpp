@@ -1,0 +1,205 @@
+// Labels, jumps and conditional jumps within a routine; handler and
+// try-region markers and their recorded offsets.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "CodeFixture.h"
+#include "TestLinker.h"
+#include "codegen/TryMarker.h"
+#include "engine/GeneratedCodeCall.h"
+#include "support/AssertionCapture.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+using Bytes = std::vector<uint8_t>;
+
+// The body of a routine without locals starts behind its 15-byte prologue.
+constexpr uint32_t kBodyStart = 15;
+
+Bytes BodyBytes(const CompiledUnit& unit, uint32_t from, uint32_t count) {
+  Bytes code = BytesOf(*FindRoutine(unit, "F"));
+  return Bytes(code.begin() + kBodyStart + from, code.begin() + kBodyStart + from + count);
+}
+
+int32_t Displacement(const Bytes& bytes, size_t at) {
+  int32_t value;
+  std::memcpy(&value, bytes.data() + at, 4);
+  return value;
+}
+
+TEST(CGIA32Jumps, BackwardAndForwardDisplacements) {
+  CodeFixture f;
+  f.BeginWithoutScope("F");
+  TacAddr* top = f.Int(1);
+  TacAddr* bottom = f.Int(2);
+  f.Line(Label, top);
+  f.Line(Jump, nullptr, nullptr, bottom);  // at 0, patched when label 2 comes
+  f.Line(Jump, nullptr, nullptr, bottom);  // at 5
+  f.Line(Jump, nullptr, nullptr, top);     // at 10, back to 0
+  f.Line(IfLTI, f.Int(1), f.Int(2), top);  // loads at 15, jump at 27
+  f.Line(Label, bottom);                   // at 33
+  f.End();
+  SmartRef<CompiledUnit> unit = f.Generate();
+  ASSERT_TRUE(unit);
+  Bytes body = BodyBytes(*unit, 0, 33);
+  EXPECT_EQ(body[0], 0xE9);
+  EXPECT_EQ(Displacement(body, 1), 33 - 5);
+  EXPECT_EQ(Displacement(body, 6), 33 - 10);
+  EXPECT_EQ(Displacement(body, 11), 0 - 15);
+  EXPECT_EQ(body[27], 0x0F);
+  EXPECT_EQ(body[28], 0x8C);
+  EXPECT_EQ(Displacement(body, 29), 0 - 33);
+  EXPECT_TRUE(f.errors.codes.empty());
+}
+
+TEST(CGIA32Jumps, ALabelNeverDefinedIsError122AtTheEndOfItsRoutine) {
+  CodeFixture f;
+  f.BeginWithoutScope("F");
+  f.SetSourceLine(3);
+  f.Line(Jump, nullptr, nullptr, f.Int(9));
+  f.SetSourceLine(4);
+  f.End();
+  f.BeginWithoutScope("G");
+  f.Line(Label, f.Int(9));
+  f.End();
+  EXPECT_FALSE(f.Generate());
+  EXPECT_EQ(f.errors.codes, std::vector<int>{122});
+  EXPECT_EQ(f.errors.lines, std::vector<uint32_t>{4});
+}
+
+TEST(CGIA32Jumps, LoopsAndConditionalJumpsRun) {
+  // F(n) = 1 + 2 + ... + n, with the test at the bottom of the loop.
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* n = f.Local(kSInt32Type);
+  TacAddr* i = f.Local(kSInt32Type);
+  TacAddr* sum = f.Local(kSInt32Type);
+  f.Params({n});
+  TacAddr* loop = f.Int(1);
+  TacAddr* done = f.Int(2);
+  f.Line(Clear, nullptr, nullptr, sum);
+  f.Line(Move, f.Int(1), nullptr, i);
+  f.Line(IfLTI, n, f.Int(1), done);
+  f.Line(Label, loop);
+  f.Line(Add, sum, i, sum);
+  f.Line(Add, i, f.Int(1), i);
+  f.Line(IfLTI, n, i, done);
+  f.Line(Jump, nullptr, nullptr, loop);
+  f.Line(Label, done);
+  f.End(sum);
+  // G(a, b) = 1 when a < b unsigned, 2 when a < b signed only, 3 otherwise.
+  f.Begin("G");
+  TacAddr* a = f.Local(kSInt32Type);
+  TacAddr* b = f.Local(kSInt32Type);
+  TacAddr* r = f.Local(kSInt32Type);
+  f.Params({a, b});
+  TacAddr* below = f.Int(3);
+  TacAddr* less = f.Int(4);
+  TacAddr* end = f.Int(5);
+  f.Line(IfLTU, a, b, below);
+  f.Line(IfLTI, a, b, less);
+  f.Line(Move, f.Int(3), nullptr, r);
+  f.Line(Jump, nullptr, nullptr, end);
+  f.Line(Label, below);
+  f.Line(Move, f.Int(1), nullptr, r);
+  f.Line(Jump, nullptr, nullptr, end);
+  f.Line(Label, less);
+  f.Line(Move, f.Int(2), nullptr, r);
+  f.Line(Label, end);
+  f.End(r);
+  SmartRef<CompiledUnit> unit = f.Generate();
+  ASSERT_TRUE(unit);
+  TestLinker linker;
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  for (auto [count, expected] : {std::pair{0, 0}, {1, 1}, {10, 55}, {1000, 500500}}) {
+    EXPECT_EQ(GeneratedCallArguments().Word(count).Call(linker.Entry("F")), static_cast<uint32_t>(expected));
+  }
+  struct Case {
+    int32_t a, b;
+    uint32_t expected;
+  };
+  for (const Case& c : {Case{-1, 1, 2}, Case{1, -1, 1}, Case{1, 2, 1}, Case{2, 2, 3}}) {
+    EXPECT_EQ(GeneratedCallArguments().Word(c.a).Word(c.b).Call(linker.Entry("G")), c.expected)
+        << c.a << " " << c.b;
+  }
+}
+
+TEST(CGIA32Jumps, ConditionalJumpsOn64BitOperandsAreReported) {
+  CodeFixture f;
+  f.BeginWithoutScope("F");
+  TacAddr* a = f.Global(kSInt64Type, "a");
+  f.Line(IfEQI, a, a, f.Int(1));
+  f.Line(Label, f.Int(1));
+  f.End();
+  AssertionCapture capture;
+  SmartRef<CompiledUnit> unit = f.Generate();
+  ASSERT_TRUE(unit);
+  EXPECT_EQ(capture.Messages(), std::vector<std::string>{"failed assertion: \rnot yet supported for Int64"});
+  EXPECT_EQ(FindRoutine(*unit, "F")->Length(), 23u);
+}
+
+TEST(CGIA32Markers, RecordsHaveTheTryMarkerLayout) {
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* x = f.Local(kSInt32Type);
+  f.Local(kSInt32Type);
+  TacAddr* caught = f.Local(kObjectType);  // frame offset 8
+  (void)x;
+  f.Line(TryBegin);
+  f.Line(TryHandler);
+  f.Line(TryHandler, caught, nullptr, f.Int(1));
+  f.Line(TryEnd);
+  f.Line(Label, f.Int(1));
+  f.End();
+  SmartRef<CompiledUnit> unit = f.Generate();
+  ASSERT_TRUE(unit);
+  const UnitStorage* routine = FindRoutine(*unit, "F");
+  Bytes code = BytesOf(*routine);
+  ASSERT_EQ(routine->mTryMarkers.size(), 4u);
+  std::vector<uint32_t> offsets;
+  for (uint32_t i = 0; i < 4; ++i) offsets.push_back(routine->mTryMarkers[i]);
+  EXPECT_EQ(offsets, (std::vector<uint32_t>{kBodyStart, kBodyStart + 9, kBodyStart + 28, kBodyStart + 47}));
+
+  Bytes begin(code.begin() + offsets[0], code.begin() + offsets[0] + 9);
+  EXPECT_EQ(begin, (Bytes{0xE9, 0x04, 0, 0, 0, 0x12, 0x04, 0, 0}));
+  Bytes handler(code.begin() + offsets[1], code.begin() + offsets[1] + 19);
+  // L = 12: the handler reloads ESP from [EBP - 16].
+  EXPECT_EQ(handler, (Bytes{0xE9, 0x0E, 0, 0, 0, 0x11, 0x04, 0, 0, 0, 0, 0, 0, 0x8B, 0xA5, 0xF0, 0xFF, 0xFF, 0xFF}));
+  TryMarker record;
+  std::memcpy(&record, code.data() + offsets[2], sizeof record);
+  EXPECT_EQ(record.jump, kTryMarkerJumpNear);
+  EXPECT_EQ(record.kind, kTryHandlerMarker);
+  EXPECT_EQ(record.reserved, 0);
+  EXPECT_EQ(record.catchOffset, -12);
+  // The label comes right after the TryEnd record.
+  EXPECT_EQ(static_cast<int32_t>(record.jumpTarget), 19 + 9 - 5);
+  Bytes end(code.begin() + offsets[3], code.begin() + offsets[3] + 9);
+  EXPECT_EQ(end, (Bytes{0xE9, 0x04, 0, 0, 0, 0x13, 0x04, 0, 0}));
+  EXPECT_EQ(Disassembly(Bytes(code.begin() + offsets[1] + 13, code.begin() + offsets[1] + 19)),
+            Texts{"mov esp,DWORD PTR [ebp-0x10]"});
+}
+
+TEST(CGIA32Markers, HandlerCodeReloadsEveryOperandFromMemory) {
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* x = f.Local(kSInt32Type);
+  TacAddr* y = f.Local(kSInt32Type);
+  f.Line(Move, f.Int(5), nullptr, x);
+  f.Line(TryHandler, nullptr, nullptr, f.Int(1));
+  f.Line(Move, x, nullptr, y);
+  f.Line(Label, f.Int(1));
+  f.End();
+  SmartRef<CompiledUnit> unit = f.Generate();
+  ASSERT_TRUE(unit);
+  const UnitStorage* routine = FindRoutine(*unit, "F");
+  ASSERT_EQ(routine->mTryMarkers.size(), 1u);
+  Bytes code = BytesOf(*routine);
+  // After the record and its ESP reload, x is loaded again, not taken from
+  // the register that stored it.
+  Bytes handler(code.begin() + routine->mTryMarkers[0] + 19, code.end());
+  EXPECT_EQ(Disassembly(handler)[0], "mov eax,DWORD PTR [ebp-0x4]");
+}
+
+}  // namespace
