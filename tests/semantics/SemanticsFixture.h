@@ -73,24 +73,27 @@ class SemanticsTest : public ::testing::Test {
   ErrorCollector mErrors;
 };
 
-// The lines of a value's code (none for a plain value), temporaries as t1,
-// t2, ... and routine variables by their bare names.
-inline std::string Golden(const SemRef& value) {
-  if (!value || value->Code() == nullptr) return "";
-  std::string text = std::regex_replace(PrintCodeList(*value->Code()), std::regex("[st]:(F\\.)?"), "");
+// Printed code with temporaries as t1, t2, ... in order of appearance and
+// routine variables by their bare names.
+inline std::string RenameOperands(const std::string& printed) {
+  std::string text = std::regex_replace(printed, std::regex("[st]:(F\\.)?"), "");
   std::map<std::string, std::string> names;
   std::string out;
   std::regex temp("\\b[0-9A-F]{8}\\b");
-  auto begin = std::sregex_iterator(text.begin(), text.end(), temp);
   size_t last = 0;
-  for (auto it = begin; it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), temp); it != std::sregex_iterator(); ++it) {
     std::string name = it->str();
     if (!names.count(name)) names[name] = "t" + std::to_string(names.size() + 1);
     out += text.substr(last, it->position() - last) + names[name];
     last = it->position() + it->length();
   }
-  out += text.substr(last);
-  return out;
+  return out + text.substr(last);
+}
+
+// The lines of a value's code (none for a plain value).
+inline std::string Golden(const SemRef& value) {
+  if (!value || value->Code() == nullptr) return "";
+  return RenameOperands(PrintCodeList(*value->Code()));
 }
 
 // The operand of a plain value as the printer writes it.
