@@ -1,6 +1,6 @@
 // Entry points whose compilers are not built yet: object operator methods,
-// Variant operations, and the string-kind, Nil, array and user-operator
-// conversions. Each reports "not yet supported" where the operation sits in
+// Variant operations, the string-kind, Nil, array and user-operator
+// conversions, calls with their overload resolution, and class records. Each reports "not yet supported" where the operation sits in
 // the source and answers a value the caller can go on with.
 #include "frontend/CompileErrorReport.h"
 #include "frontend/Scanner.h"
@@ -53,3 +53,23 @@ SemRef& ExprVariantNot(SemRef& result, SemRef operand) { return result = NotYetS
 SemRef& ExprVariantNegate(SemRef& result, SemRef operand) {
   return result = NotYetSupported(RangeOf(operand, SemRef()));
 }
+
+SemRef BuildCall(MethodDeclaration*, SemRef, SemRef) {
+  return NotYetSupported(LineRange(static_cast<uint32_t>(CurrentLine())));
+}
+MethodDeclaration* ResolveOverload(const SmartRef<SimpleVector<MethodDeclaration*>>&, SemRef, SemRef, bool,
+                                   uint8_t*) {
+  ReportError(kErrorNotYetSupported);
+  return nullptr;
+}
+// The record's value keeps a Class temporary, so the code around it has an
+// operand to pass.
+SemRef LoadClassRecord(ClassDeclaration*) {
+  ReportError(kErrorNotYetSupported);
+  return NewSemCode(DataType(kClassType));
+}
+SemRef LoadInterfaceRecord(InterfaceDeclaration*) {
+  ReportError(kErrorNotYetSupported);
+  return NewSemCode(DataType(kClassType));
+}
+bool IsMethodAccessible(ClassDeclaration*, MethodDeclaration*) { return true; }

@@ -15,6 +15,7 @@
 
 class ClassDeclaration;
 class Declaration;
+class InterfaceDeclaration;
 class MethodDeclaration;
 
 // The operator codes of the binary operators: the operator's characters,
@@ -70,6 +71,8 @@ SemRef& ExprCast(SemRef& result, SemRef ident, const DataType& targetType, SemRe
 SemRef& ExprSelf(SemRef& result);
 SemRef& ExprMe(SemRef& result);
 SemRef& ExprSuper(SemRef& result);
+// Whether the code being compiled has a current object.
+bool IsInstanceContext();
 
 // Conversions and the common operand type.
 SemRef ConvertOperandToType(SemRef op, const DataType& newtype, SemRef code);
@@ -108,3 +111,12 @@ SemRef& ExprVariantAnd(SemRef& result, SemRef left, SemRef right);
 SemRef& ExprVariantOr(SemRef& result, SemRef left, SemRef right);
 SemRef& ExprVariantNot(SemRef& result, SemRef operand);
 SemRef& ExprVariantNegate(SemRef& result, SemRef operand);
+
+// Calls, overloads and class records: built with the calls and the
+// classes, until then "not yet supported" as well.
+SemRef BuildCall(MethodDeclaration* method, SemRef base, SemRef args);
+MethodDeclaration* ResolveOverload(const SmartRef<SimpleVector<MethodDeclaration*>>& candidates, SemRef base,
+                                   SemRef args, bool statement, uint8_t* errorByte);
+SemRef LoadClassRecord(ClassDeclaration* decl);
+SemRef LoadInterfaceRecord(InterfaceDeclaration* decl);
+bool IsMethodAccessible(ClassDeclaration* target, MethodDeclaration* method);

@@ -150,7 +150,9 @@ TEST_F(ConstantFoldingTest, WhatTheFoldLeavesToTheRunTime) {
   for (const Case& c : cases) {
     SemRef value = Binary(c.left, c.op, c.right);
     ASSERT_NE(value->Code(), nullptr) << c.lines;
-    if (!c.lines.empty()) EXPECT_EQ(Golden(value), c.lines);
+    if (!c.lines.empty()) {
+      EXPECT_EQ(Golden(value), c.lines);
+    }
   }
   EXPECT_EQ(Errors(), (std::vector<ReportedError>{{12, {}}}));
   // True + True is not folded; Boolean addition is refused.

@@ -1,0 +1,67 @@
+// Variable initialisation and finalisation. A block's variables share the
+// storage of twins in the enclosing routine, which the routine already
+// zeroed; entering the block again (a loop, Continue, a backward GoTo) must
+// not drop a reference they still hold, so a block releases its counted
+// variables on entry instead of zeroing them (a release leaves nil).
+#include "statements/Initialization.h"
+
+#include "declarations/ClassDeclaration.h"
+#include "declarations/PropertyDeclaration.h"
+#include "declarations/SymbolTable.h"
+#include "engine/EngineAssert.h"
+#include "frontend/ParseStart.h"
+#include "frontend/SrcContext.h"
+
+namespace {
+
+void InitializeInScope(Symbol* oneVar, bool sharesStorage, const SemRef& code) {
+  if (!ENGINE_ASSERT(oneVar) || !ENGINE_ASSERT(code)) return;
+  if (!oneVar->mNeedsInitialization) return;
+  if (sharesStorage && oneVar->mVariable.mType.RefCounted()) {
+    code->AddLine(Unlock, &oneVar->mVariable, nilTacAddr, nilTacAddr);
+    return;
+  }
+  code->AddLine(Clear, nilTacAddr, nilTacAddr, &oneVar->mVariable);
+}
+
+}  // namespace
+
+void InitializeVariable(Symbol* oneVar, SemRef code) { InitializeInScope(oneVar, false, code); }
+
+void InitializeVariables(SymbolTable* table, SemRef code) {
+  if (table == nullptr) return;
+  bool sharesStorage = table->GetStorageScope() != table;
+  for (uint32_t i = 0; i < table->SymbolCount(); ++i) InitializeInScope(table->SymbolAt(i), sharesStorage, code);
+}
+
+void FinalizeSymbol(Symbol* oneSym, SemRef code) {
+  if (!ENGINE_ASSERT(oneSym) || !ENGINE_ASSERT(code)) return;
+  if (oneSym->mNeedsFinalization && oneSym->mVariable.mType.RefCounted()) {
+    code->AddLine(Unlock, &oneSym->mVariable, nilTacAddr, nilTacAddr);
+  }
+}
+
+void FinalizeSymbolTable(SymbolTable* table, SemRef code) {
+  if (table == nullptr) return;
+  for (uint32_t i = 0; i < table->SymbolCount(); ++i) FinalizeSymbol(table->SymbolAt(i), code);
+}
+
+void FinalizeClassFields(ClassDeclaration* classDecl, SemRef code) {
+  if (!ENGINE_ASSERT(classDecl)) return;
+  ClassDeclaration* superclass = classDecl->GetSuperclass();
+  uint32_t firstOwn = superclass != nullptr ? superclass->mPropertyCount : 0;
+  const LockedList<PropertyDeclaration>& properties = classDecl->Properties();
+  for (uint32_t i = 0; i < properties.size(); ++i) {
+    PropertyDeclaration* property = properties[i];
+    if (static_cast<uint32_t>(property->mPropertyIndex) >= firstOwn && !property->mShared) {
+      FinalizeClassField(property, code);
+    }
+  }
+}
+
+void FinalizeClassField(PropertyDeclaration* item, SemRef code) {
+  if (!ENGINE_ASSERT(item) || !ENGINE_ASSERT(code) || !ENGINE_ASSERT(gContext)) return;
+  if (item->mCustomAccessors || !item->mType.RefCounted()) return;
+  TacAddr* field = gContext->FieldAddr(item->mType, item->mLinkName, item->mFieldOffset);
+  code->AddLine(Unlock, field, nilTacAddr, nilTacAddr);
+}

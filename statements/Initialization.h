@@ -1,0 +1,20 @@
+// Variable initialisation and finalisation: the lines that zero a scope's
+// variables where the scope's code starts and release its reference-counted
+// variables (and a class's fields) where it ends.
+#pragma once
+
+#include "semantics/SemBase.h"
+
+class ClassDeclaration;
+class PropertyDeclaration;
+class Symbol;
+class SymbolTable;
+
+void InitializeVariable(Symbol* oneVar, SemRef code);
+// Nothing for a null table; only the given table is walked.
+void InitializeVariables(SymbolTable* table, SemRef code);
+void FinalizeSymbol(Symbol* oneSym, SemRef code);
+void FinalizeSymbolTable(SymbolTable* table, SemRef code);
+// The class's own stored, non-shared, reference-counted fields.
+void FinalizeClassFields(ClassDeclaration* classDecl, SemRef code);
+void FinalizeClassField(PropertyDeclaration* item, SemRef code);

@@ -1,0 +1,109 @@
+// Initialisation and release lines of scopes and class fields.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "codegen/TacPrinter.h"
+#include "declarations/ClassDeclaration.h"
+#include "declarations/PropertyDeclaration.h"
+#include "declarations/SymbolTable.h"
+#include "declarations/SymbolUtilities.h"
+#include "frontend/ParseStart.h"
+#include "frontend/Scanner.h"
+#include "frontend/SrcContext.h"
+#include "statements/Initialization.h"
+#include "support/AssertionCapture.h"
+
+namespace {
+
+class InitializationTest : public ::testing::Test {
+ protected:
+  InitializationTest() {
+    BeginParse(&mContext);
+    StartScanning("");
+    PushScope(mMethod = new MethodScopeTable(QUORstring("F")));
+  }
+  std::string Lines(const SemRef& code) {
+    return std::regex_replace(PrintCodeList(*code->Code()), std::regex("s:F\\.| [0-9A-F]{8}"), "");
+  }
+  SrcContext mContext;
+  MethodScopeTable* mMethod;
+};
+
+TEST_F(InitializationTest, ScopesZeroEveryVariableAndReleaseTheCountedOnes) {
+  mMethod->AddSymbol(QUORstring("i"), DataType(kSInt32Type));
+  mMethod->AddSymbol(QUORstring("s"), DataType(kStringType));
+  mMethod->AddSymbol(QUORstring("r"), DataType(kStringType).MakeReference());
+  mMethod->AddSymbol(QUORstring("o"), DataType(kObjectType));
+  Symbol* p = mMethod->AddSymbol(QUORstring("p"), DataType(kStringType));
+  p->mNeedsInitialization = 0;
+  p->mNeedsFinalization = 0;
+  SemRef code = NewSemCode(DataType(kNoType));
+  InitializeVariables(mMethod, code);
+  EXPECT_EQ(Lines(code), "Clear -, - -> i\nClear -, - -> s\nClear -, - -> r\nClear -, - -> o\n");
+  SemRef release = NewSemCode(DataType(kNoType));
+  FinalizeSymbolTable(mMethod, release);
+  EXPECT_EQ(Lines(release), "Unlock s, - -> -\nUnlock o, - -> -\n");
+  SemRef none = NewSemCode(DataType(kNoType));
+  InitializeVariables(nullptr, none);
+  FinalizeSymbolTable(nullptr, none);
+  EXPECT_EQ(Lines(none), "");
+}
+
+// Entering a block again must not drop what its counted variables hold.
+TEST_F(InitializationTest, BlocksReleaseTheirCountedVariablesOnEntry) {
+  BlockScopeTable* block = new BlockScopeTable;
+  PushScope(block);
+  Symbol* n = block->AddSymbol(QUORstring("n"), DataType(kSInt32Type));
+  Symbol* s = block->AddSymbol(QUORstring("s"), DataType(kStringType));
+  SemRef code = NewSemCode(DataType(kNoType));
+  InitializeVariables(block, code);
+  TacLine* first = code->Code()->Head();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->op, Clear);
+  EXPECT_EQ(first->result, &n->mVariable);
+  ASSERT_NE(first->next, nullptr);
+  EXPECT_EQ(first->next->op, Unlock);
+  EXPECT_EQ(first->next->opA, &s->mVariable);
+  PopScope();
+}
+
+TEST_F(InitializationTest, ClassesReleaseTheirOwnStoredCountedFields) {
+  ClassDeclaration* base = new ClassDeclaration;
+  ClassDeclaration* derived = new ClassDeclaration;
+  base->Lock();
+  derived->Lock();
+  base->mPropertyCount = 3;
+  derived->SetSuperclass(base);
+  struct Field {
+    const char* name;
+    MainType type;
+    int32_t index;
+    bool shared, accessors;
+  } fields[] = {
+      {"inherited", kStringType, 2, false, false}, {"count", kSInt32Type, 3, false, false},
+      {"text", kStringType, 4, false, false},      {"common", kStringType, 5, true, false},
+      {"computed", kStringType, 6, false, true},   {"slotless", kObjectType, -1, false, false},
+  };
+  int32_t offset = 0;
+  for (const Field& f : fields) {
+    PropertyDeclaration* p = new PropertyDeclaration;
+    p->SetName(QUORstring(f.name));
+    p->mLinkName = QUORstring(f.name);
+    p->mType = DataType(f.type);
+    p->mPropertyIndex = f.index;
+    p->mShared = f.shared;
+    p->mCustomAccessors = f.accessors;
+    p->mFieldOffset = offset;
+    offset += 4;
+    derived->AddProperty(p);
+  }
+  SemRef code = NewSemCode(DataType(kNoType));
+  FinalizeClassFields(derived, code);
+  EXPECT_EQ(Lines(code), "Unlock o:text, - -> -\nUnlock o:slotless, - -> -\n");
+  derived->Unlock();
+  base->Unlock();
+}
+
+}  // namespace
