@@ -64,7 +64,8 @@ void RedimRecord(Record* array, const int32_t* newBounds) {
   int32_t* oldBounds = workSpace + dims;
   std::memcpy(oldBounds, array->upperBounds, sizeof(int32_t) * dims);
   auto* oldBuffer = static_cast<uint8_t*>(array->buffer);
-  if (oldBuffer != nullptr && newBuffer != nullptr) {
+  const bool hadElements = oldBuffer != nullptr && ArrayElementCount(dims, oldBounds) > 0;
+  if (hadElements && newBuffer != nullptr) {
     auto* target = static_cast<uint8_t*>(newBuffer);
     ForEachPosition(dims, positions, oldBounds, [&](int32_t oldFlat, const int32_t* position) {
       if (!IndicesWithinBounds(dims, position, newBounds)) return;
@@ -77,7 +78,7 @@ void RedimRecord(Record* array, const int32_t* newBounds) {
   array->growIncrement = kInitialGrowIncrement;
   std::memcpy(array->upperBounds, newBounds, sizeof(int32_t) * dims);
   ArrayElementSlot unlock = array->functions->unlockElement;
-  if (oldBuffer != nullptr && unlock != nullptr) {
+  if (hadElements && unlock != nullptr) {
     auto** elements = reinterpret_cast<void**>(oldBuffer);
     ForEachPosition(dims, positions, oldBounds, [&](int32_t oldFlat, const int32_t* position) {
       if (!IndicesWithinBounds(dims, position, newBounds)) unlock(elements[oldFlat]);

@@ -60,7 +60,7 @@ void SortArrayWith(ArrayRecord* key, ArrayHeader** companions, int32_t companion
 template <class Traits>
 void SortWithSlot(ArrayRecord* key, ...) noexcept {
   if (key == nullptr) return;
-  if (std::is_same<typename Traits::Element, QUORstringRecord*>::value) {
+  if constexpr (std::is_same<typename Traits::Element, QUORstringRecord*>::value) {
     if (key->buffer == nullptr || key->upperBounds[0] < 0) return;
     if (!ENGINE_ASSERT(1 == key->dimensions)) return;
   }

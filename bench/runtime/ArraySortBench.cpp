@@ -20,16 +20,12 @@ namespace {
 constexpr int kRuns = 7;
 
 template <class Prepare, class Sort>
-double BestSeconds(Prepare prepare, Sort sort) {
-  double best = 1e30;
-  for (int i = 0; i < kRuns; ++i) {
-    prepare();
-    auto start = std::chrono::steady_clock::now();
-    sort();
-    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count());
-  }
-  return best;
+double Seconds(Prepare prepare, Sort sort) {
+  prepare();
+  auto start = std::chrono::steady_clock::now();
+  sort();
+  std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  return took.count();
 }
 
 using SortSlot = void (*)(ArrayRecord*);
@@ -41,11 +37,16 @@ void Report(const char* what, int32_t kind, const std::vector<T>& original, Less
   auto* elements = static_cast<T*>(array->buffer);
   auto sort = reinterpret_cast<SortSlot>(array->functions->sort);
   std::vector<T> copy;
-  const double ours = BestSeconds(
-      [&] { std::memcpy(elements, original.data(), original.size() * sizeof(T)); },
-      [&] { sort(array); });
-  const double theirs = BestSeconds([&] { copy = original; },
-                                    [&] { std::sort(copy.begin(), copy.end(), less); });
+  // Best of several runs of each; the runs alternate, so that a busy
+  // machine slows both alike.
+  double ours = 1e30, theirs = 1e30;
+  for (int i = 0; i < kRuns; ++i) {
+    ours = std::min(ours, Seconds([&] { std::memcpy(elements, original.data(),
+                                                    original.size() * sizeof(T)); },
+                                  [&] { sort(array); }));
+    theirs = std::min(theirs, Seconds([&] { copy = original; },
+                                      [&] { std::sort(copy.begin(), copy.end(), less); }));
+  }
   if (!std::is_sorted(elements, elements + original.size(), less))
     std::printf("%s: not sorted\n", what);
   std::printf("%-28s Sort %8.2f ms   std::sort %8.2f ms   ratio %.2f\n", what, ours * 1e3,
