@@ -13,23 +13,6 @@ constexpr uint8_t kRefused = Nop;  // the operator is not defined for the operan
 
 bool HoldsValue(const SemRef& value) { return static_cast<bool>(value); }
 
-DataType LookThrough(const DataType& type) {
-  return type.GetMainType() == kReferenceType ? type.GetElementDataType() : type;
-}
-
-bool IsComparison(uint32_t opCode) {
-  switch (opCode) {
-    case kOperatorEqual:
-    case kOperatorNotEqual:
-    case kOperatorLess:
-    case kOperatorLessEqual:
-    case kOperatorGreater:
-    case kOperatorGreaterEqual:
-      return true;
-    default:
-      return false;
-  }
-}
 
 DataType OperandType(uint32_t opCode, const DataType& common) {
   switch (opCode) {
@@ -45,7 +28,7 @@ DataType OperandType(uint32_t opCode, const DataType& common) {
 }
 
 DataType ResultType(uint32_t opCode, const DataType& operandType) {
-  if (IsComparison(opCode)) return DataType(kBooleanType);
+  if (IsComparisonOperator(opCode)) return DataType(kBooleanType);
   if (opCode == kOperatorSubtract && operandType.GetMainType() == kPtrType) return DataType(kSInt32Type);
   return operandType;
 }
@@ -64,7 +47,7 @@ uint8_t ComparisonOperation(uint32_t opCode) {
 uint8_t NumericOperation(uint32_t opCode, const DataType& operandType) {
   MainType main = operandType.GetMainType();
   bool arithmetic = operandType.IsInteger() || operandType.IsFloat() || main == kCurrencyType || main == kPtrType;
-  if (IsComparison(opCode)) {
+  if (IsComparisonOperator(opCode)) {
     bool ordered = arithmetic;
     bool equality = arithmetic || main == kBooleanType || main == kColorType;
     if (opCode == kOperatorEqual || opCode == kOperatorNotEqual) return equality ? ComparisonOperation(opCode) : kRefused;
@@ -97,7 +80,7 @@ void EmitStringOperation(SemRef& left, uint32_t opCode, SemRef& right, const Sem
   SemRef order = code->NewTemp(DataType(kSInt32Type), nullptr);
   TacAddr* t = order->GetAddr();
   code->AddLine(CallIntrinsic, GetIntrinsic(kIntrinsicRuntimeStringCompare), nilTacAddr, t);
-  if (!IsComparison(opCode)) {
+  if (!IsComparisonOperator(opCode)) {
     ReportErrorAt(kErrorOperatorNotApplicable, range);
     return;
   }
@@ -132,8 +115,8 @@ SemRef& ExprBinaryOperator(SemRef& result, SemRef left, uint32_t opCode, SemRef 
   DataType leftType = left->GetType();
   DataType rightType = right->GetType();
   DataType common = CommonOperandType(leftType, rightType);
-  bool objectOperand = LookThrough(leftType).GetMainType() == kObjectType ||
-                       LookThrough(rightType).GetMainType() == kObjectType;
+  bool objectOperand = LookThroughReference(leftType).GetMainType() == kObjectType ||
+                       LookThroughReference(rightType).GetMainType() == kObjectType;
   if (common.GetMainType() == kObjectType || (common.GetMainType() == kNoType && objectOperand)) {
     return ExprObjectBinaryOperator(result, left, opCode, right);
   }
@@ -164,7 +147,7 @@ SemRef& ExprBinaryOperator(SemRef& result, SemRef left, uint32_t opCode, SemRef 
 }
 
 SemRef& ExprBitwiseOperator(SemRef& result, SemRef left, SemRef right, uint8_t operation) {
-  DataType common = CommonOperandType(LookThrough(left->GetType()), LookThrough(right->GetType()));
+  DataType common = CommonOperandType(LookThroughReference(left->GetType()), LookThroughReference(right->GetType()));
   SourceRange range = MergeSourceRanges(left->mRange, right->mRange);
   SemRef code = NewSemCode(common, &range);
   left = ConvertOperandToType(left, common, code);

@@ -15,20 +15,6 @@ namespace {
 
 SemRef Truth(bool value, const SourceRange& range) { return NewSemValue(value ? gTrue : gFalse, &range); }
 
-bool IsComparison(uint32_t opCode) {
-  switch (opCode) {
-    case kOperatorEqual:
-    case kOperatorNotEqual:
-    case kOperatorLess:
-    case kOperatorLessEqual:
-    case kOperatorGreater:
-    case kOperatorGreaterEqual:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // A three-way result against the comparison operator; NaN comparisons
 // take the unordered answer instead.
 template <class T>
@@ -62,7 +48,7 @@ SemRef FoldRealQuotient(uint32_t opCode, double a, double b, const SourceRange& 
 template <class T>
 SemRef FoldInteger(uint32_t opCode, T a, T b, SemRef& left, SemRef& right, const DataType& common,
                    const SourceRange& range) {
-  if (IsComparison(opCode)) return Truth(Compare(opCode, a, b), range);
+  if (IsComparisonOperator(opCode)) return Truth(Compare(opCode, a, b), range);
   const uint64_t ua = static_cast<uint64_t>(a), ub = static_cast<uint64_t>(b);
   switch (opCode) {
     case kOperatorAdd: return MakeSemConstant(static_cast<T>(ua + ub), common, &range);
@@ -93,13 +79,9 @@ uint64_t AsUnsigned(const SemRef& operand, const DataType& common) {
   return common.StorageSize() == 4 ? static_cast<uint32_t>(value) : value;
 }
 
-int32_t TruncateToSInt32(double x) {
-  if (x > -2147483649.0 && x < 2147483648.0) return static_cast<int32_t>(x);
-  return INT32_MIN;
-}
 
 SemRef FoldReal(uint32_t opCode, double a, double b, const DataType& common, const SourceRange& range) {
-  if (IsComparison(opCode)) {
+  if (IsComparisonOperator(opCode)) {
     if (std::isnan(a) || std::isnan(b)) return Truth(opCode == kOperatorNotEqual, range);
     return Truth(Compare(opCode, a, b), range);
   }
@@ -119,7 +101,7 @@ SemRef FoldReal(uint32_t opCode, double a, double b, const DataType& common, con
 
 SemRef FoldString(uint32_t opCode, const QUORstring& a, const QUORstring& b, const SourceRange& range) {
   if (opCode == kOperatorAdd) return NewSemValue(gContext->StringConstant(a + b), &range);
-  if (!IsComparison(opCode)) return SemRef();
+  if (!IsComparisonOperator(opCode)) return SemRef();
   return Truth(Compare(opCode, a.Compare(b), 0), range);
 }
 

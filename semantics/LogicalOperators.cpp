@@ -29,9 +29,6 @@ const LogicalOperator kAnd = {ExprObjectAnd, ExprVariantAnd, BitAnd, FoldAnd, If
 const LogicalOperator kOr = {ExprObjectOr, ExprVariantOr, BitOr, FoldOr, IfNEI};
 const LogicalOperator kXor = {nullptr, nullptr, BitXor, FoldXor, Nop};
 
-DataType LookThrough(const DataType& type) {
-  return type.GetMainType() == kReferenceType ? type.GetElementDataType() : type;
-}
 
 bool ConstantTruth(const SemRef& value) { return value->GetAddr()->GetValue().uSInt32 != 0; }
 
@@ -71,8 +68,8 @@ SemRef& ExprLogical(const LogicalOperator& op, SemRef& result, SemRef& left, Sem
     ReportError(kErrorSyntax);
     return result = NewSemCode(kBoolean);
   }
-  DataType leftType = LookThrough(left->GetType());
-  DataType rightType = LookThrough(right->GetType());
+  DataType leftType = LookThroughReference(left->GetType());
+  DataType rightType = LookThroughReference(right->GetType());
   DataType common = CommonOperandType(leftType, rightType);
   bool objectOperand = leftType.GetMainType() == kObjectType || rightType.GetMainType() == kObjectType;
   if (common.GetMainType() == kObjectType || (common.GetMainType() == kNoType && objectOperand)) {

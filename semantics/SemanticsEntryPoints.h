@@ -36,6 +36,21 @@ enum BinaryOperatorCode : uint32_t {
   kOperatorGreaterEqual = ('>' << 8) | '=',
 };
 
+inline bool IsComparisonOperator(uint32_t opCode) {
+  return opCode == kOperatorEqual || opCode == kOperatorNotEqual || opCode == kOperatorLess ||
+         opCode == kOperatorLessEqual || opCode == kOperatorGreater || opCode == kOperatorGreaterEqual;
+}
+
+// A ByRef type stands for the type it refers to.
+inline DataType LookThroughReference(const DataType& type) {
+  return type.GetMainType() == kReferenceType ? type.GetElementDataType() : type;
+}
+
+// Doubles to whole numbers as the run time converts them: toward zero, the
+// most negative value of the width for what does not fit and for NaN.
+int32_t TruncateToSInt32(double value);
+int64_t TruncateToSInt64(double value);
+
 // Operators and constants.
 SemRef& ExprBinaryOperator(SemRef& result, SemRef left, uint32_t opCode, SemRef right);
 SemRef& ExprBitwiseOperator(SemRef& result, SemRef left, SemRef right, uint8_t operation);

@@ -99,11 +99,10 @@ SemRef FoldFloatToWord(const SemRef& op, const DataType& newtype) {
   const ConstantValue& constant = op->GetAddr()->GetValue();
   double real = op->GetType().GetMainType() == kReal32Type ? constant.AsReal32() : constant.AsReal64();
   if (newtype.IsSigned()) {
-    int32_t word = (real > -2147483649.0 && real < 2147483648.0) ? static_cast<int32_t>(real) : INT32_MIN;
+    int32_t word = TruncateToSInt32(real);
     return NewSemValue(gContext->IntegerConstant(static_cast<uint32_t>(word), word < 0 ? ~0u : 0u, kSInt32Type));
   }
-  int64_t whole = (real >= -9223372036854775808.0 && real < 9223372036854775808.0) ? static_cast<int64_t>(real)
-                                                                                   : INT64_MIN;
+  int64_t whole = TruncateToSInt64(real);
   return NewSemValue(gContext->IntegerConstant(static_cast<uint32_t>(whole), 0, kUInt32Type));
 }
 

@@ -23,16 +23,6 @@ void ReportTypeFault(const char* before, const DataType& type, const char* after
   ReportAssertion(message.CString(), __FILE__, __LINE__);
 }
 
-int32_t TruncateToSInt32(double x) {
-  if (x > -2147483649.0 && x < 2147483648.0) return static_cast<int32_t>(x);
-  return INT32_MIN;
-}
-
-int64_t TruncateToSInt64(double x) {
-  if (x >= -kTwo63 && x < kTwo63) return static_cast<int64_t>(x);
-  return INT64_MIN;
-}
-
 // As the run time converts to UInt64: values of 2^63 and more are first
 // brought into the signed range. UInt32 takes the low word of the signed
 // 64-bit truncation.
@@ -122,7 +112,41 @@ bool ReadFloat(const ConstantValue& value, MainType main, double* number) {
   return false;
 }
 
+// A constant's number as its own type holds it; a constant of no readable
+// type is reported and reads as 0.
+struct ConstantNumber {
+  enum Kind { kWhole, kReal, kNone } kind = kNone;
+  int64_t whole = 0;
+  bool isUnsigned = false;
+  double real = 0.0;
+};
+
+ConstantNumber ReadNumber(const SemRef& ref) {
+  ConstantNumber n;
+  const ConstantValue* value = ReadableConstant(ref);
+  if (value == nullptr) return n;
+  DataType type = ref->GetType();
+  if (ReadInteger(*value, type.GetMainType(), &n.whole, &n.isUnsigned)) {
+    n.kind = ConstantNumber::kWhole;
+  } else if (ReadFloat(*value, type.GetMainType(), &n.real)) {
+    n.kind = ConstantNumber::kReal;
+  } else {
+    ReportTypeFault("", type, " is not a numeric type");
+  }
+  return n;
+}
+
 }  // namespace
+
+int32_t TruncateToSInt32(double x) {
+  if (x > -2147483649.0 && x < 2147483648.0) return static_cast<int32_t>(x);
+  return INT32_MIN;
+}
+
+int64_t TruncateToSInt64(double x) {
+  if (x >= -kTwo63 && x < kTwo63) return static_cast<int64_t>(x);
+  return INT64_MIN;
+}
 
 SemRef MakeSemConstant(int32_t value, const DataType& type, const SourceRange* range) {
   return MakeFromInteger(static_cast<uint64_t>(int64_t{value}), false, type, range);
@@ -156,45 +180,21 @@ SemRef MakeSemConstant(double value, const DataType& type, const SourceRange* ra
 }
 
 double SemConstantAsDouble(const SemRef& ref) {
-  const ConstantValue* value = ReadableConstant(ref);
-  if (value == nullptr) return 0.0;
-  DataType type = ref->GetType();
-  int64_t whole;
-  bool isUnsigned;
-  double number;
-  if (ReadInteger(*value, type.GetMainType(), &whole, &isUnsigned)) {
-    return isUnsigned ? static_cast<double>(static_cast<uint64_t>(whole)) : static_cast<double>(whole);
+  ConstantNumber n = ReadNumber(ref);
+  if (n.kind == ConstantNumber::kWhole) {
+    return n.isUnsigned ? static_cast<double>(static_cast<uint64_t>(n.whole)) : static_cast<double>(n.whole);
   }
-  if (ReadFloat(*value, type.GetMainType(), &number)) return number;
-  ReportTypeFault("", type, " is not a numeric type");
-  return 0.0;
+  return n.real;
 }
 
 int64_t SemConstantAsSInt64(const SemRef& ref) {
-  const ConstantValue* value = ReadableConstant(ref);
-  if (value == nullptr) return 0;
-  DataType type = ref->GetType();
-  int64_t whole;
-  bool isUnsigned;
-  double number;
-  if (ReadInteger(*value, type.GetMainType(), &whole, &isUnsigned)) return whole;
-  if (ReadFloat(*value, type.GetMainType(), &number)) return TruncateToSInt64(number);
-  ReportTypeFault("", type, " is not a numeric type");
-  return 0;
+  ConstantNumber n = ReadNumber(ref);
+  return n.kind == ConstantNumber::kReal ? TruncateToSInt64(n.real) : n.whole;
 }
 
 uint64_t SemConstantAsUInt64(const SemRef& ref) {
-  const ConstantValue* value = ReadableConstant(ref);
-  if (value == nullptr) return 0;
-  DataType type = ref->GetType();
-  int64_t whole;
-  bool isUnsigned;
-  double number;
-  if (ReadInteger(*value, type.GetMainType(), &whole, &isUnsigned)) return static_cast<uint64_t>(whole);
-  if (ReadFloat(*value, type.GetMainType(), &number)) {
-    // NaN takes the upper path as well: the comparison is false for it.
-    return std::isnan(number) ? static_cast<uint64_t>(INT64_MIN) : TruncateToUInt64(number);
-  }
-  ReportTypeFault("", type, " is not a numeric type");
-  return 0;
+  ConstantNumber n = ReadNumber(ref);
+  if (n.kind != ConstantNumber::kReal) return static_cast<uint64_t>(n.whole);
+  // NaN takes the upper path as well: the comparison is false for it.
+  return std::isnan(n.real) ? static_cast<uint64_t>(INT64_MIN) : TruncateToUInt64(n.real);
 }

@@ -9,9 +9,6 @@
 
 namespace {
 
-DataType LookThrough(const DataType& type) {
-  return type.GetMainType() == kReferenceType ? type.GetElementDataType() : type;
-}
 
 // The signed type of the same width for an unsigned operand of minus.
 DataType NegatedType(const DataType& type) {
@@ -58,7 +55,7 @@ SemRef& ExprNot(SemRef& result, SemRef& operand) {
     ReportError(kErrorSyntax);
     return result = NewSemCode(kBoolean);
   }
-  DataType type = LookThrough(operand->GetType());
+  DataType type = LookThroughReference(operand->GetType());
   if (type.GetMainType() == kObjectType) return ExprObjectNot(result, operand);
   if (type.GetMainType() == kVariantType) return ExprVariantNot(result, operand);
   if (type.IsInteger()) return ExprBitwiseNot(result, operand);
@@ -83,7 +80,7 @@ SemRef& ExprBitwiseNot(SemRef& result, SemRef& operand) {
         break;
     }
   }
-  DataType target = LookThrough(type);
+  DataType target = LookThroughReference(type);
   SourceRange range = operand->mRange;
   return result = EmitUnary(BitNot, operand, target, target, nilTacAddr, &range);
 }
@@ -93,7 +90,7 @@ SemRef& ExprNegate(SemRef& result, SemRef& operand) {
     ReportError(kErrorSyntax);
     return result = NewSemCode(DataType(kNoType));
   }
-  DataType type = LookThrough(operand->GetType());
+  DataType type = LookThroughReference(operand->GetType());
   if (type.GetMainType() == kObjectType) return ExprObjectNegate(result, operand);
   if (type.GetMainType() == kVariantType) return ExprVariantNegate(result, operand);
   if (operand->IsConstant()) return NegateConstant(result, operand);
