@@ -97,8 +97,10 @@ QUORstring MineMethodName() {
   return token == kIdentifierToken ? CurrentTokenValue().name : QUORstring();
 }
 
-DataType MineTypeName() {
-  switch (NextToken()) {
+DataType MineTypeName() { return TypeOfToken(NextToken()); }
+
+DataType TypeOfToken(int32_t token) {
+  switch (token) {
     case kClassKeyword:
       return DataType(kClassType);
     case kObjectKeyword:

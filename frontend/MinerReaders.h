@@ -31,6 +31,8 @@ QUORstring MineIdentifier();
 // accepts as a method name.
 QUORstring MineMethodName();
 DataType MineTypeName();
+// The type that a token read as a type name gives.
+DataType TypeOfToken(int32_t token);
 // The As clause after a parameter list; *token is the current token before
 // and after.
 DataType MineResultType(int32_t* token);

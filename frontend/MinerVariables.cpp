@@ -18,6 +18,12 @@ uint32_t CountBoundsGroup() {
   }
 }
 
+// As New Foo declares variables of the class Foo.
+DataType MineVariableType() {
+  int32_t token = NextToken();
+  return token == kNewKeyword ? MineTypeName() : TypeOfToken(token);
+}
+
 }  // namespace
 
 void MineVariables(SimpleVector<PropertyDeclaration*>* out, bool shared) {
@@ -37,7 +43,7 @@ void MineVariables(SimpleVector<PropertyDeclaration*>* out, bool shared) {
       case ',':
         break;
       case kAsKeyword: {
-        DataType type = MineTypeName();
+        DataType type = MineVariableType();
         for (uint32_t i = 0; i < names.size(); ++i) {
           PropertyDeclaration* variable = new PropertyDeclaration;
           variable->mShared = shared;

@@ -19,8 +19,12 @@ const char* const kDispatch[] = {"normal", "virtual", "event", "pointer", "libra
 
 std::string Text(const QUORstring& text) { return text.CString() != nullptr ? text.CString() : ""; }
 
+// The link-name code of the type; an enum's type also names its enum.
 std::string Type(const DataType& type) {
   std::string code = Text(MangleType(type));
+  if (type.Declaration() != nullptr && type.Declaration()->IsA(Declaration::kEnum)) {
+    code += "@" + Text(type.Declaration()->GetName());
+  }
   return code.empty() ? "-" : code;
 }
 
