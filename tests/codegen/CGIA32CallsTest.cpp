@@ -1,0 +1,330 @@
+// Calls: argument pushes and their order, the stack reload after a call,
+// result narrowing, structure results, indirect calls and symbol addresses,
+// 16-byte alignment at every call site, and the register cache across calls
+// and stores through pointers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "CodeFixture.h"
+#include "TestLinker.h"
+#include "codegen/Intrinsics.h"
+#include "declarations/StructureDeclaration.h"
+#include "engine/GeneratedCodeCall.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+using Bytes = std::vector<uint8_t>;
+
+std::vector<uint32_t> gAlignments;
+int32_t gInt;
+double gDouble;
+int64_t gInt64;
+std::vector<int32_t> gWords;
+
+extern "C" __attribute__((noinline)) void ProbeAlignment() {
+  gAlignments.push_back(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) & 15);
+}
+
+extern "C" void ProbeMixed(int32_t a, double b, int64_t c) {
+  gInt = a;
+  gDouble = b;
+  gInt64 = c;
+  ProbeAlignment();
+}
+
+extern "C" void ProbeWords(int32_t a, int32_t b) {
+  gWords = {a, b};
+  ProbeAlignment();
+}
+
+extern "C" uint32_t ReturnsWideBoolean() { return 0x100; }
+extern "C" uint32_t ReturnsAllOnesByte() { return 0xFF; }
+
+struct Pair {
+  int32_t first;
+  int16_t second;
+};
+
+extern "C" void MakePair(Pair* result, int32_t value) {
+  result->first = value;
+  result->second = static_cast<int16_t>(value + 1);
+  ProbeAlignment();
+}
+
+extern "C" int32_t SumPair(Pair pair) {
+  ProbeAlignment();
+  return pair.first + pair.second;
+}
+
+std::map<std::string, const void*> Probes() {
+  return {{"ProbeAlignment", reinterpret_cast<const void*>(&ProbeAlignment)},
+          {"ProbeMixed", reinterpret_cast<const void*>(&ProbeMixed)},
+          {"ProbeWords", reinterpret_cast<const void*>(&ProbeWords)},
+          {"ReturnsWideBoolean", reinterpret_cast<const void*>(&ReturnsWideBoolean)},
+          {"ReturnsAllOnesByte", reinterpret_cast<const void*>(&ReturnsAllOnesByte)},
+          {"MakePair", reinterpret_cast<const void*>(&MakePair)},
+          {"SumPair", reinterpret_cast<const void*>(&SumPair)}};
+}
+
+class PairType {
+ public:
+  PairType() { mDecl.mSize = 6; }
+  DataType Type() { return DataType(kStructureType, &mDecl); }
+
+ private:
+  StructureDeclaration mDecl;
+};
+
+TEST(CGIA32Calls, OneWordArgumentCallAndStackReload) {
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* a = f.Local(kSInt32Type);
+  f.Line(Argument, a);
+  f.Line(CallByName, f.LinkName("G"));
+  f.End();
+  SmartRef<CompiledUnit> unit = f.Generate();
+  ASSERT_TRUE(unit);
+  const UnitStorage* routine = FindRoutine(*unit, "F");
+  Bytes code = BytesOf(*routine);
+  EXPECT_EQ(Bytes(code.begin() + 15, code.begin() + 26),
+            (Bytes{0xFF, 0x75, 0xFC, 0xE8, 0, 0, 0, 0, 0x8B, 0x65, 0xF8}));
+  ASSERT_EQ(routine->mImports.size(), 1u);
+  EXPECT_EQ(routine->mImports[0].kind, kLinkCallByName);
+  EXPECT_EQ(routine->mImports[0].offset, 19u);
+  EXPECT_STREQ(routine->mImports[0].mName.CString(), "G");
+}
+
+TEST(CGIA32Calls, ArgumentsArePushedLastFirstAndArriveInOrder) {
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* a = f.Local(kSInt32Type);
+  TacAddr* b = f.Local(kReal64Type);
+  TacAddr* c = f.Local(kSInt64Type);
+  f.Params({a, b, c});
+  f.Line(Argument, a);
+  f.Line(Argument, b);
+  f.Line(Argument, c);
+  f.Line(CallByName, f.LinkName("ProbeMixed"));
+  f.End();
+  SmartRef<CompiledUnit> unit = f.Generate();
+  ASSERT_TRUE(unit);
+  Texts code = Disassembly(*FindRoutine(*unit, "F"));
+  ASSERT_EQ(code.size(), 28u);
+  EXPECT_EQ(Texts(code.begin() + 15, code.begin() + 25),
+            (Texts{"mov eax,DWORD PTR [ebp-0x18]", "mov ecx,DWORD PTR [ebp-0x14]", "push ecx", "push eax",
+                   "fld QWORD PTR [ebp-0x10]", "sub esp,0x8", "fstp QWORD PTR [esp]", "push DWORD PTR [ebp-0x4]",
+                   "call 0x49", "mov esp,DWORD PTR [ebp-0x1c]"}));
+  TestLinker linker(Probes());
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  GeneratedCallArguments().Word(-9).Double(0.25).Int64(-0x123456789ll).Call(linker.Entry("F"));
+  EXPECT_EQ(gInt, -9);
+  EXPECT_EQ(gDouble, 0.25);
+  EXPECT_EQ(gInt64, -0x123456789ll);
+}
+
+TEST(CGIA32Calls, ResultsAreNarrowedToTheirType) {
+  CodeFixture f;
+  f.Begin("Boolean");
+  TacAddr* flag = f.Local(kBooleanType);
+  f.Line(CallByName, f.LinkName("ReturnsWideBoolean"), nullptr, flag);
+  f.End(flag);
+  f.Begin("Int8");
+  TacAddr* small = f.Local(kSInt8Type);
+  TacAddr* wide = f.Local(kSInt32Type);
+  f.Line(CallByName, f.LinkName("ReturnsAllOnesByte"), nullptr, small);
+  f.Line(Move, small, nullptr, wide);
+  f.End(wide);
+  SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+  ASSERT_TRUE(unit);
+  TestLinker linker(Probes());
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  EXPECT_EQ(GeneratedCallArguments().Call(linker.Entry("Boolean")), 0u);
+  EXPECT_EQ(static_cast<int32_t>(GeneratedCallArguments().Call(linker.Entry("Int8"))), -1);
+}
+
+TEST(CGIA32Calls, StructuresTravelByValueAndComeBackThroughTheirAddress) {
+  PairType pair;
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* v = f.Local(kSInt32Type);
+  TacAddr* made = f.Local(pair.Type());
+  TacAddr* sum = f.Local(kSInt32Type);
+  f.Params({v});
+  f.Line(Argument, v);
+  f.Line(CallByName, f.LinkName("MakePair"), nullptr, made);
+  f.Line(Argument, made);
+  f.Line(CallByName, f.LinkName("SumPair"), nullptr, sum);
+  f.End(sum);
+  gAlignments.clear();
+  SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+  ASSERT_TRUE(unit);
+  TestLinker linker(Probes());
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  EXPECT_EQ(GeneratedCallArguments().Word(20).Call(linker.Entry("F")), 41u);
+  EXPECT_EQ(gAlignments, (std::vector<uint32_t>{8, 8}));
+}
+
+TEST(CGIA32Calls, EveryCallSiteIsSixteenByteAlignedWhenAsked) {
+  PairType pair;
+  CodeFixture f;
+  for (int locals = 0; locals < 4; ++locals) {
+    std::string name = "F" + std::to_string(locals);
+    f.Begin(name.c_str());
+    for (int i = 0; i < locals; ++i) f.Local(kSInt32Type);
+    TacAddr* a = f.Local(kSInt32Type);
+    TacAddr* d = f.Local(kReal64Type);
+    TacAddr* wide = f.Local(kSInt64Type);
+    TacAddr* s = f.Local(pair.Type());
+    f.Line(Move, f.Dbl(0.5), nullptr, d);
+    f.Line(CallByName, f.LinkName("ProbeAlignment"));
+    f.Line(Argument, a);
+    f.Line(Argument, a);
+    f.Line(CallByName, f.LinkName("ProbeWords"));
+    f.Line(Argument, a);
+    f.Line(Argument, d);
+    f.Line(Argument, wide);
+    f.Line(CallByName, f.LinkName("ProbeMixed"));
+    f.Line(Argument, a);
+    f.Line(CallByName, f.LinkName("MakePair"), nullptr, s);
+    f.Line(Argument, s);
+    f.Line(CallByName, f.LinkName("SumPair"), nullptr, a);
+    f.Line(Argument, a);
+    f.Line(Argument, a);
+    f.Line(Argument, a);
+    f.Line(CallIntrinsic, f.Int(kIntrinsicRuntimeMulSInt64 /* two 8-byte values */), nullptr, wide);
+    f.End();
+  }
+  SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+  ASSERT_TRUE(unit);
+  std::map<std::string, const void*> externals = Probes();
+  externals["RuntimeMulSInt64"] = reinterpret_cast<const void*>(&ProbeAlignment);
+  TestLinker linker(externals);
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  for (int locals = 0; locals < 4; ++locals) {
+    gAlignments.clear();
+    std::string name = "F" + std::to_string(locals);
+    GeneratedCallArguments().Call(linker.Entry(name.c_str()));
+    EXPECT_EQ(gAlignments, (std::vector<uint32_t>{8, 8, 8, 8, 8, 8})) << name;
+  }
+}
+
+TEST(CGIA32Calls, AlignmentPadsBeforeThePushes) {
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* a = f.Local(kSInt32Type);
+  f.Line(Argument, a);
+  f.Line(CallByName, f.LinkName("G"));
+  f.End();
+  SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+  ASSERT_TRUE(unit);
+  Texts code = Disassembly(*FindRoutine(*unit, "F"));
+  EXPECT_EQ(Texts(code.begin() + 4, code.begin() + 8),
+            (Texts{"push eax", "push eax", "push eax", "push DWORD PTR [ebp-0x4]"}));
+}
+
+TEST(CGIA32Calls, IndirectCallsGoThroughASymbolAddress) {
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* target = f.Local(kPtrType);
+  TacAddr* flag = f.Local(kBooleanType);
+  TacAddr* copy = f.Local(kSInt32Type);
+  f.Line(SymbolAddress, f.LinkName("ReturnsWideBoolean"), f.Str(""), target);
+  f.Line(CallIndirect, target, nullptr, flag);
+  f.Line(SymbolAddress, f.LinkName("ReturnsAllOnesByte"), f.Str(""), target);
+  f.Line(CallIndirectNative, target, nullptr, copy);
+  f.Line(Add, copy, flag, copy);
+  f.End(copy);
+  SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+  ASSERT_TRUE(unit);
+  const UnitStorage* routine = FindRoutine(*unit, "F");
+  EXPECT_EQ(routine->mImports[0].kind, kLinkCodeAddress);
+  TestLinker linker(Probes());
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  EXPECT_EQ(GeneratedCallArguments().Call(linker.Entry("F")), 0xFFu);
+}
+
+TEST(CGIA32Calls, NoRegisterCopySurvivesACall) {
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* x = f.Local(kSInt32Type);
+  TacAddr* y = f.Local(kSInt32Type);
+  f.Line(Move, f.Int(5), nullptr, x);
+  f.Line(CallByName, f.LinkName("G"));
+  f.Line(Move, x, nullptr, y);
+  f.End();
+  SmartRef<CompiledUnit> unit = f.Generate();
+  ASSERT_TRUE(unit);
+  Texts code = Disassembly(*FindRoutine(*unit, "F"));
+  EXPECT_EQ(Texts(code.begin() + 4, code.begin() + 10),
+            (Texts{"mov eax,0x5", "mov DWORD PTR [ebp-0x4],eax", "call 0x1c", "mov esp,DWORD PTR [ebp-0xc]",
+                   "mov eax,DWORD PTR [ebp-0x4]", "mov DWORD PTR [ebp-0x8],eax"}));
+}
+
+TEST(CGIA32Cache, AStoreThroughAPointerIsSeenByTheNextRead) {
+  // g is read into a register, changed through its address (a ByRef
+  // parameter's store is such a Poke), and read again.
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* g = f.Global(kSInt32Type, "g");
+  TacAddr* p = f.Local(kPtrType);
+  TacAddr* x = f.Local(kSInt32Type);
+  TacAddr* y = f.Local(kSInt32Type);
+  f.Line(AddressOf, g, nullptr, p);
+  f.Line(Move, g, nullptr, x);
+  f.Line(Poke, f.Int(5), nullptr, p);
+  f.Line(Move, g, nullptr, y);
+  f.Line(Add, x, y, y);
+  f.End(y);
+  SmartRef<CompiledUnit> unit = f.Generate();
+  ASSERT_TRUE(unit);
+  TestLinker linker;
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  *static_cast<int32_t*>(linker.Global("g")) = 100;
+  EXPECT_EQ(GeneratedCallArguments().Call(linker.Entry("F")), 105u);
+}
+
+TEST(CGIA32Cache, PushingAByteArgumentLeavesOtherCachedValuesIntact) {
+  // After b = v the register holds both; pushing b masks it to a byte.
+  for (MainType byteType : {kUInt8Type, kSInt8Type, kUInt16Type, kSInt16Type}) {
+    CodeFixture f;
+    f.Begin("F");
+    TacAddr* v = f.Local(kSInt32Type);
+    TacAddr* b = f.Local(byteType);
+    f.Line(Move, f.Int(300 + 65536), nullptr, v);
+    f.Line(Move, v, nullptr, b);
+    f.Line(Argument, v);
+    f.Line(Argument, b);
+    f.Line(CallByName, f.LinkName("ProbeWords"));
+    f.End();
+    SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+    ASSERT_TRUE(unit);
+    TestLinker linker(Probes());
+    ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+    GeneratedCallArguments().Call(linker.Entry("F"));
+    int32_t narrowed = byteType == kUInt8Type || byteType == kSInt8Type ? 44 : 300;
+    EXPECT_EQ(gWords, (std::vector<int32_t>{65836, narrowed})) << int(byteType);
+  }
+}
+
+TEST(CGIA32Cache, ARegisterHeldByAnInt8IsReExtendedOnReuse) {
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* v = f.Local(kSInt32Type);
+  TacAddr* b = f.Local(kSInt8Type);
+  TacAddr* w = f.Local(kSInt32Type);
+  f.Params({v});
+  f.Line(Move, v, nullptr, b);
+  f.Line(Move, b, nullptr, w);
+  f.End(w);
+  SmartRef<CompiledUnit> unit = f.Generate();
+  ASSERT_TRUE(unit);
+  TestLinker linker;
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  EXPECT_EQ(static_cast<int32_t>(GeneratedCallArguments().Word(0x1FF).Call(linker.Entry("F"))), -1);
+  Texts code = Disassembly(*FindRoutine(*unit, "F"));
+  EXPECT_NE(std::find(code.begin(), code.end(), "cbw"), code.end());
+}
+
+}  // namespace
