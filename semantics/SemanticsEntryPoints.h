@@ -135,3 +135,24 @@ MethodDeclaration* ResolveOverload(const SmartRef<SimpleVector<MethodDeclaration
 SemRef LoadClassRecord(ClassDeclaration* decl);
 SemRef LoadInterfaceRecord(InterfaceDeclaration* decl);
 bool IsMethodAccessible(ClassDeclaration* target, MethodDeclaration* method);
+
+// Name and member resolution, calls, assignments and delegates: the entry
+// points of the grammar that are built with identifier resolution; until
+// then "not yet supported" as well.
+enum FunctionResultUse : uint8_t {
+  kRequireFunctionResult = 0,   // a value is needed
+  kProhibitFunctionResult = 1,  // a statement or an assignment target
+  kAllowFunctionResult = 2,     // either (the Call statement)
+};
+SemRef ResolveIdentifier(SemRef ident, SemRef args, SemRef value, uint8_t shouldHaveResult, uint8_t ifFailedErr,
+                         bool callOnly);
+SemRef& ResolveMemberCall(SemRef& result, SemRef base, SemRef ident, SemRef args, SemRef value,
+                          uint8_t shouldHaveResult);
+SemRef ResolveCall(SemRef ident, SemRef args, uint8_t shouldHaveResult);
+void CompileAssignment(TacAddr* lhs, SemRef rhs, SemRef code);
+SemRef CheckCallStatement(SemRef statement);
+SemRef ExprAddressOf(SemRef name);
+SemRef ExprAddressOfMember(SemRef base, SemRef name);
+// Reports error 255 at the current line and answers the empty value: the
+// placeholder body of every action whose compiler is not built yet.
+SemRef ReportNotYetSupported();

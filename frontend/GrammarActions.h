@@ -1,0 +1,43 @@
+// Everything the grammar's actions call: the compilers of expressions,
+// statements and types, the parser's own support actions, and the small
+// steps that the grammar takes itself (opening scopes, Case tests, the
+// check that a construct was closed by its own end word).
+#pragma once
+
+#include "declarations/SymbolTable.h"
+#include "declarations/SymbolUtilities.h"
+#include "frontend/CompileErrorReport.h"
+#include "frontend/ConditionalDirectives.h"
+#include "frontend/LabelStack.h"
+#include "frontend/LocalDeclarations.h"
+#include "frontend/MainProgram.h"
+#include "frontend/ParseStart.h"
+#include "frontend/Parser.h"
+#include "frontend/Pragmas.h"
+#include "frontend/Scanner.h"
+#include "frontend/SrcContext.h"
+#include "frontend/StatementWrappers.h"
+#include "frontend/TypeNames.h"
+#include "semantics/SemBase.h"
+#include "semantics/SemanticsEntryPoints.h"
+#include "statements/Initialization.h"
+#include "statements/StatementsEntryPoints.h"
+#include "types/TypesEntryPoints.h"
+
+// A method's scope opened before its parameters; the value holds the
+// scope's number. An instance method of a class declares "self" in it.
+SemRef OpenMethodScope(const SemRef& methodName, const SemRef& shared);
+// The parameter scope of a Declare, Event or interface method.
+void PushMethodScope(const SemRef& routineName);
+// A catch clause's scope with its exception variable of the given type.
+SemRef DeclareCatchVariable(const SemRef& variable, const SemRef& typeName);
+// A property accessor's scope and method; the value holds the scope's number.
+SemRef OpenPropertyAccessor(const SemRef& word, const SemRef& propertyName);
+SemRef NilValue();
+// The debugger hook of a Case, Case Else or Else line.
+SemRef CaseLineHook();
+// subject >= low And subject <= high.
+SemRef CaseRangeTest(const SemRef& low, const SemRef& high);
+// A construct closed by a foreign End word reports the number at the line
+// of its start value.
+void ReportUnlessClosed(const SemRef& endClause, uint8_t number, const SemRef& start);

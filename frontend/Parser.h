@@ -1,0 +1,22 @@
+// The parser driver: the LALR(1) parser generated from the grammar, run
+// once per compilation after the compile context and the scanner are set
+// up. It keeps no tree; the start rule hands the program to the main
+// program assembly. The stacks hold 400 entries and never grow.
+#pragma once
+
+#include "semantics/SemBase.h"
+
+// The value of the token read last.
+extern SemRef yylval;
+
+// 0 accepted, 1 abandoned (unrecoverable syntax error, end of input during
+// recovery, or a stop check that answered true), 2 stack overflow.
+int yyparse();
+// Reports a parser message: error 5 for an exhausted stack, else 1.
+void yyerror(const char* message);
+// Run as the parse begins: a new placeholder value for the text.
+void StartParse();
+// The parser's reader: the scanner's next token, its value in yylval.
+int yylex();
+// Asked after certain reductions; true ends the parse with result 1.
+bool ParseShouldStop();

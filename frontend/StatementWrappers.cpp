@@ -1,0 +1,41 @@
+// Debugger hooks, temporaries' release and scoped blocks.
+#include "frontend/StatementWrappers.h"
+
+#include "codegen/Intrinsics.h"
+#include "declarations/SymbolUtilities.h"
+#include "frontend/ParseStart.h"
+#include "frontend/Scanner.h"
+#include "frontend/SrcContext.h"
+#include "statements/Initialization.h"
+#include "statements/StatementsEntryPoints.h"
+
+SemRef AddDebuggerHook(SemRef& statement) {
+  if (!gContext->mOptions.mDebug) return statement;
+  // Every statement has a value once its compiler exists; until then the
+  // hook stands for the line being read.
+  uint32_t line = statement ? statement->Range().startLine : static_cast<uint32_t>(CurrentLine());
+  SemRef hook = NewSemCode(DataType(kNoType));
+  TacLine call{CallIntrinsic, GetIntrinsic(kIntrinsicDebuggerHook), nilTacAddr, nilTacAddr, line, nullptr};
+  hook->Code()->AddLineCopy(call);
+  statement = AppendCode(hook, statement);
+  return statement;
+}
+
+SemRef ReleaseTemporaries(const SemRef& statement) {
+  if (!statement || statement->Code() == nullptr || statement->Temporaries()->size() == 0) return statement;
+  SemRef wrapper = NewSemCodeWithResult(statement);
+  wrapper->Append(statement);
+  SimpleVector<Symbol*>& temporaries = *statement->Temporaries();
+  for (uint32_t i = 0; i < temporaries.size(); ++i) FinalizeSymbol(temporaries[i], wrapper);
+  wrapper->Temporaries()->SetCapacity(0);
+  return wrapper;
+}
+
+SemRef CompileScopedBlock(const SemRef& statements) {
+  SemRef block = NewSemCode(DataType(kNoType));
+  InitializeVariables(gContext->mSymbols, block);
+  if (statements && statements->Code() != nullptr) block->Append(statements);
+  FinalizeSymbolTable(gContext->mSymbols, block);
+  PopScope();
+  return block;
+}

@@ -1,0 +1,20 @@
+// Placeholder bodies of the resolution, call, assignment and delegate
+// entry points until identifier resolution is built: each reports the
+// construct as not yet supported, so no script is silently accepted.
+#include "frontend/CompileErrorReport.h"
+#include "semantics/SemanticsEntryPoints.h"
+
+SemRef ReportNotYetSupported() {
+  ReportError(kErrorNotYetSupported);
+  return SemRef();
+}
+
+SemRef ResolveIdentifier(SemRef, SemRef, SemRef, uint8_t, uint8_t, bool) { return ReportNotYetSupported(); }
+SemRef& ResolveMemberCall(SemRef& result, SemRef, SemRef, SemRef, SemRef, uint8_t) {
+  return result = ReportNotYetSupported();
+}
+SemRef ResolveCall(SemRef, SemRef, uint8_t) { return ReportNotYetSupported(); }
+void CompileAssignment(TacAddr*, SemRef, SemRef) { ReportNotYetSupported(); }
+SemRef CheckCallStatement(SemRef) { return ReportNotYetSupported(); }
+SemRef ExprAddressOf(SemRef) { return ReportNotYetSupported(); }
+SemRef ExprAddressOfMember(SemRef, SemRef) { return ReportNotYetSupported(); }

@@ -1,0 +1,41 @@
+// Placeholder bodies until the class, structure and array compilers are
+// built: each reports the construct as not yet supported; those that close
+// a scope the grammar opened still close it.
+#include "types/TypesEntryPoints.h"
+
+#include "declarations/SymbolUtilities.h"
+#include "semantics/SemanticsEntryPoints.h"
+
+namespace {
+
+SemRef ClosingScope() {
+  PopScope();
+  return ReportNotYetSupported();
+}
+
+}  // namespace
+
+SemRef BeginClass(const SemRef&) { return ReportNotYetSupported(); }
+SemRef EndClass(const SemRef&, const SemRef&, const SemRef&) { return ReportNotYetSupported(); }
+SemRef BeginProperty(const SemRef& name) {
+  ReportNotYetSupported();
+  return name;
+}
+SemRef EndProperty(const SemRef&, const SemRef&) { return ReportNotYetSupported(); }
+SemRef BeginPropertyAccessor(const SemRef&) { return ReportNotYetSupported(); }
+SemRef EndPropertyAccessor(const SemRef&, const SemRef&, const SemRef&, const SemRef&) { return ClosingScope(); }
+SemRef BeginStructure(const SemRef&) { return ReportNotYetSupported(); }
+SemRef EndStructure(const SemRef&, const SemRef&, const SemRef&) { return ReportNotYetSupported(); }
+SemRef CompileArrayAllocation(const SemRef&, const DataType&) { return ReportNotYetSupported(); }
+SemRef CompileArrayLiteral(const SemRef&, const DataType&) { return ReportNotYetSupported(); }
+SemRef CompileEventDeclaration(const SemRef&, const SemRef&, const SemRef&, const SemRef&) {
+  return ReportNotYetSupported();
+}
+SemRef CompileInherits(const SemRef&, const SemRef&) { return ReportNotYetSupported(); }
+SemRef CompileImplements(const SemRef&) { return ReportNotYetSupported(); }
+SemRef CompileMemberDim(const SemRef&, const SemRef&, const SemRef&, const SemRef&, const SemRef&) {
+  return ReportNotYetSupported();
+}
+SemRef CompileRedim(const SemRef&, const SemRef&) { return ReportNotYetSupported(); }
+SemRef CompileStructureField(const SemRef&, const SemRef&, const SemRef&, const SemRef&) { return ReportNotYetSupported(); }
+SemRef EndInterface(const SemRef&, const SemRef&) { return ClosingScope(); }
