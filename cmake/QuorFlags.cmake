@@ -8,3 +8,10 @@ set(QUOR_COMPILE_FLAGS
     -fno-omit-frame-pointer -fno-optimize-sibling-calls
     -Wall -Wextra)
 set(QUOR_LINK_FLAGS -m32)
+
+# An AddressSanitizer build of everything (scripts/test runs one in CI).
+option(QUOR_ASAN "Build with AddressSanitizer" OFF)
+if(QUOR_ASAN)
+  list(APPEND QUOR_COMPILE_FLAGS -fsanitize=address)
+  list(APPEND QUOR_LINK_FLAGS -fsanitize=address)
+endif()

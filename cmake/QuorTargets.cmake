@@ -48,3 +48,16 @@ function(quor_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()
+
+# quor_valgrind_test(NAME TARGET)
+#   Runs a test binary under valgrind as well: nothing leaked, nothing freed
+#   twice. Left out of sanitizer builds, which valgrind cannot run.
+find_program(VALGRIND valgrind)
+function(quor_valgrind_test name target)
+  if(VALGRIND AND NOT QUOR_ASAN)
+    add_test(NAME ${name}
+        COMMAND ${VALGRIND} -q --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite
+                $<TARGET_FILE:${target}>
+        WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+endfunction()
