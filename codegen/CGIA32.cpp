@@ -29,14 +29,25 @@ uint32_t CGIA32::CodeBufferLength() const {
   return mFunc->Length();
 }
 
+namespace {
+
+// Room a line's code finds without the storage growing under it.
+constexpr uint32_t kLineRoom = 256;
+
+}  // namespace
+
 void CGIA32::BeginLine(const TacLine& line) {
-  if (mFunc != nullptr) mFunc->Add(mFunc->Length(), line.sourceLine);
+  if (mFunc == nullptr) return;
+  mFunc->Add(mFunc->Length(), line.sourceLine);
+  // The routine's storage grows by doubling, so a long body is copied a few
+  // times only instead of once per 4096 bytes.
+  if (mFunc->Capacity() - mFunc->Length() < kLineRoom) mFunc->SetCapacity(mFunc->Capacity() * 2 + kLineRoom);
 }
 
 void CGIA32::BeginFunction(const QUORstring& name) {
   CodeGenerator::BeginFunction(name);
-  mLabels = SimpleVector<LabelRecord>();
-  mFixups = SimpleVector<FixupRecord>();
+  mLabels.clear();
+  mFixups.clear();
   mParameters = SimpleVector<const TacAddr*>();
   mArguments = SimpleVector<const TacAddr*>();
   mLocals = nullptr;
@@ -51,7 +62,7 @@ void CGIA32::EndFunction() {
   CodeGenerator::EndFunction();
   mLocals = nullptr;
   mCallingConvention = 0;
-  if (mFixups.size() != 0) ReportError(122);
+  if (!mFixups.empty()) ReportError(122);
   ENGINE_ASSERT(!mArguments.size());
   ENGINE_ASSERT(!mParameters.size());
 }

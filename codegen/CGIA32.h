@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "codegen/CodeGenerator.h"
 #include "codegen/IA32OpWriter.h"
@@ -180,19 +182,14 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void RecordMarker(uint32_t markerStart);
   void EmitTryRegionMarker(uint32_t kind);
 
-  struct LabelRecord {
-    int32_t label;
-    int32_t offset;
-  };
-  struct FixupRecord {
-    int32_t label;
-    int32_t position;
-  };
 
   IA32Options mOptions;
   SymbolTable* mLocals = nullptr;
-  SimpleVector<LabelRecord> mLabels;
-  SimpleVector<FixupRecord> mFixups;
+  // The routine's labels by number (the first definition of a number holds)
+  // with their code offsets, and the positions of the displacement fields
+  // of forward jumps to labels not yet reached.
+  std::unordered_map<int32_t, int32_t> mLabels;
+  std::unordered_map<int32_t, std::vector<int32_t>> mFixups;
   const TacAddr* mObjectBase = nullptr;
   int32_t mObjectBaseOffset = 0;
   int32_t mUseClock = 0;

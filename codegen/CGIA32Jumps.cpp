@@ -14,10 +14,9 @@ constexpr int32_t kModRegister = 3;
 int32_t CGIA32::JumpDisplacement(int32_t label, int32_t opcodeLength) {
   if (!ENGINE_ASSERT(mFunc)) return 0;
   int32_t here = static_cast<int32_t>(CodeBufferLength());
-  for (uint32_t i = 0; i < mLabels.size(); ++i) {
-    if (mLabels[i].label == label) return mLabels[i].offset - (here + opcodeLength + 4);
-  }
-  mFixups.Append(FixupRecord{label, here + opcodeLength});
+  auto defined = mLabels.find(label);
+  if (defined != mLabels.end()) return defined->second - (here + opcodeLength + 4);
+  mFixups[label].push_back(here + opcodeLength);
   return 0;
 }
 
@@ -32,17 +31,13 @@ void CGIA32::GenerateLabel(const TacLine& line) {
   if (!ENGINE_ASSERT(mFunc)) return;
   int32_t label = line.opA->GetValue().uSInt32;
   int32_t here = static_cast<int32_t>(CodeBufferLength());
-  mLabels.Append(LabelRecord{label, here});
-  SimpleVector<FixupRecord> pending;
-  for (uint32_t i = 0; i < mFixups.size(); ++i) {
-    const FixupRecord& fixup = mFixups[i];
-    if (fixup.label == label) {
-      mFunc->Write32(static_cast<uint32_t>(fixup.position), static_cast<uint32_t>(here - (fixup.position + 4)));
-    } else {
-      pending.Append(fixup);
-    }
+  mLabels.emplace(label, here);
+  auto pending = mFixups.find(label);
+  if (pending == mFixups.end()) return;
+  for (int32_t position : pending->second) {
+    mFunc->Write32(static_cast<uint32_t>(position), static_cast<uint32_t>(here - (position + 4)));
   }
-  if (pending.size() != mFixups.size()) mFixups = pending;
+  mFixups.erase(pending);
 }
 
 void CGIA32::GenerateJump(const TacLine& line) {
