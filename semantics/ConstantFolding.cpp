@@ -80,7 +80,18 @@ uint64_t AsUnsigned(const SemRef& operand, const DataType& common) {
 }
 
 
-SemRef FoldReal(uint32_t opCode, double a, double b, const DataType& common, const SourceRange& range) {
+// The Int32 operand of a floating "\" or "%": a floating constant
+// truncated, an integer one narrowed to its low word, as each is converted.
+int32_t AsQuotientOperand(const SemRef& operand) {
+  if (operand->GetType().IsFloat()) return TruncateToSInt32(SemConstantAsDouble(operand));
+  return static_cast<int32_t>(SemConstantAsSInt64(operand));
+}
+
+// "/" and "^" give a Double whatever the operands, as they do at run time.
+SemRef FoldReal(uint32_t opCode, const SemRef& left, const SemRef& right, const DataType& common,
+                const SourceRange& range) {
+  static const DataType kDouble(kReal64Type);
+  double a = SemConstantAsDouble(left), b = SemConstantAsDouble(right);
   if (IsComparisonOperator(opCode)) {
     if (std::isnan(a) || std::isnan(b)) return Truth(opCode == kOperatorNotEqual, range);
     return Truth(Compare(opCode, a, b), range);
@@ -89,11 +100,11 @@ SemRef FoldReal(uint32_t opCode, double a, double b, const DataType& common, con
     case kOperatorAdd: return MakeSemConstant(a + b, common, &range);
     case kOperatorSubtract: return MakeSemConstant(a - b, common, &range);
     case kOperatorMultiply: return MakeSemConstant(a * b, common, &range);
-    case kOperatorDivide: return MakeSemConstant(a / b, common, &range);
-    case kOperatorPower: return MakeSemConstant(std::pow(a, b), common, &range);
+    case kOperatorDivide: return MakeSemConstant(a / b, kDouble, &range);
+    case kOperatorPower: return MakeSemConstant(std::pow(a, b), kDouble, &range);
     default: break;
   }
-  int32_t ta = TruncateToSInt32(a), tb = TruncateToSInt32(b);
+  int32_t ta = AsQuotientOperand(left), tb = AsQuotientOperand(right);
   if (tb == 0 || (ta == INT32_MIN && tb == -1)) return SemRef();
   static const DataType kInt32(kSInt32Type);
   return MakeSemConstant(static_cast<int32_t>(opCode == kOperatorModulo ? ta % tb : ta / tb), kInt32, &range);
@@ -147,7 +158,7 @@ SemRef& FoldBinaryOperator(SemRef& result, SemRef left, uint32_t opCode, SemRef 
       break;
     case kReal32Type:
     case kReal64Type:
-      result = FoldReal(opCode, SemConstantAsDouble(left), SemConstantAsDouble(right), common, range);
+      result = FoldReal(opCode, left, right, common, range);
       break;
     default:
       break;

@@ -109,7 +109,7 @@ TEST_F(ConstantFoldingTest, ThirtyTwoBitFoldsWrapAndReadUnsignedAsUnsigned) {
       {Real(std::nan("")), kOperatorEqual, Real(1), "bool 0"},
       {Real(std::nan("")), kOperatorLessEqual, Real(std::nan("")), "bool 0"},
       {Real(std::nan("")), kOperatorNotEqual, Real(1), "bool 1"},
-      {Single(1.0f), kOperatorDivide, Single(3.0f), "f32 0.3333333432674408"},
+      {Single(1.0f), kOperatorDivide, Single(3.0f), "f64 0.3333333333333333"},
       {Single(1.5f), kOperatorAdd, Int(1), "f64 2.5"},
       {Str("ab"), kOperatorAdd, Str("cd"), "str \"abcd\""},
       {Str("abc"), kOperatorEqual, Str("ABC"), "bool 1"},
