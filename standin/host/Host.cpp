@@ -41,6 +41,7 @@ Host::~Host() {
   ClearRaisedExceptions();
   mState->objects.DestroyAll();
   for (auto it = mState->libraries.rbegin(); it != mState->libraries.rend(); ++it) dlclose(*it);
+  for (auto& library : mState->declareLibraries) dlclose(library.second);
   win32standin::SetMessageBoxHook(nullptr);
   gCurrent = nullptr;
 }

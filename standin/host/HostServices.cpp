@@ -1,7 +1,13 @@
 // The host services the stand-in answers by name. None of these functions
 // carries a service's name as its own symbol, so a plug-in's own entry of
 // that name is never confused with them.
+#include "standin/host/BuiltinFunctions.h"
+#include "standin/host/ClassMembers.h"
 #include "standin/host/HostState.h"
+#include "standin/host/NamedEntries.h"
+#include "standin/host/RuntimeServices.h"
+
+#include <dlfcn.h>
 
 #include <cstring>
 
@@ -72,17 +78,39 @@ void ServeYield() {
   if (state.yieldHandler) state.yieldHandler();
 }
 
-struct Service {
-  const char* name;
-  void* address;
-};
-
-template <typename Function>
-Service Offer(const char* name, Function function) {
-  return Service{name, reinterpret_cast<void*>(function)};
+int32_t ServeCountClassMethods(const void* definition) {
+  return CountClassMethods(Current().classes, definition);
 }
 
-const Service kServices[] = {
+bool ServeGetClassMethod(const void* definition, int32_t index, PluginCode* entry,
+                         QUORstringRecord** declaration) {
+  return GetClassMethod(Current().classes, Current().strings, definition, index, entry, declaration);
+}
+
+int32_t ServeCountClassProperties(const void* definition) {
+  return CountClassProperties(Current().classes, definition);
+}
+
+bool ServeGetClassProperty(const void* definition, int32_t index, PluginCode* getter,
+                           PluginCode* setter, uint32_t* parameter, QUORstringRecord** declaration) {
+  return GetClassProperty(Current().classes, Current().strings, definition, index, getter, setter,
+                          parameter, declaration);
+}
+
+constexpr char kPluginMain[] = "QUORPluginMain";
+
+// dlsym also finds what the library's own dependencies define (the C
+// library's functions, say); only the library's own definitions count.
+void* OwnExport(void* library, const char* name) {
+  void* address = dlsym(library, name);
+  Dl_info info{};
+  if (address == nullptr || dladdr(address, &info) == 0 || info.dli_fname == nullptr) return nullptr;
+  void* owner = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+  if (owner != nullptr) dlclose(owner);
+  return owner == library ? address : nullptr;
+}
+
+const NamedEntry kServices[] = {
     Offer("RegisterPluginVersion", &ServeRegisterPluginVersion),
     Offer("PluginRegisterClass", &ServeRegisterClass),
     Offer("PluginRegisterControl", &ServeRegisterControl),
@@ -100,6 +128,10 @@ const Service kServices[] = {
     Offer("RuntimeRaiseException", &ServeRaiseException),
     Offer("GetEventInstance", &ServeEventInstance),
     Offer("QUORYieldToQV", &ServeYield),
+    Offer("QUORCountClassMethods", &ServeCountClassMethods),
+    Offer("QUORGetClassMethod", &ServeGetClassMethod),
+    Offer("QUORCountClassProperties", &ServeCountClassProperties),
+    Offer("QUORGetClassProperty", &ServeGetClassProperty),
 };
 
 }  // namespace
@@ -109,8 +141,16 @@ void* ResolveService(const char* name) {
   Host::State& state = Current();
   ++state.resolverAsks[name];
   if (state.removedServices.count(name)) return nullptr;
-  for (const Service& service : kServices)
-    if (std::strcmp(service.name, name) == 0) return service.address;
+  if (void* service = FindNamedEntry(kServices, name)) return service;
+  if (void* pluginExport = FindPluginExport(name)) return pluginExport;
+  if (void* builtin = FindBuiltinFunction(name)) return builtin;
+  return FindRuntimeService(name);
+}
+
+void* FindPluginExport(const char* name) {
+  if (std::strcmp(name, kPluginMain) == 0) return nullptr;
+  for (void* library : Current().libraries)
+    if (void* address = OwnExport(library, name)) return address;
   return nullptr;
 }
 

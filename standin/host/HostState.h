@@ -34,9 +34,16 @@ struct Host::State {
   ObjectStore objects{classes};
   std::vector<void*> raisedExceptions;
   std::vector<MessageBoxShown> messageBoxes;
+  std::map<std::string, void*> declareLibraries;  // by the name a Declare gives
 };
 
-// The resolver handed to plug-ins: answers from the current host.
+// The resolver handed to plug-ins: answers from the current host. A name
+// is answered, in this order, by a host service, by a loaded plug-in's own
+// export of that name (so a script engine's run-time entries reach the
+// engine itself), by a built-in function or by a host-only run-time entry.
 void* ResolveService(const char* name);
+
+// The first loaded plug-in's export of that name; null when none has it.
+void* FindPluginExport(const char* name);
 
 }  // namespace standin

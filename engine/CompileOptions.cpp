@@ -1,0 +1,13 @@
+// The compile options record and the engine's settings of it.
+#include "engine/CompileOptions.h"
+
+#include "codegen/Intrinsics.h"
+
+CompileOptions::CompileOptions() { mIntrinsicLinkNames.SetCapacity(kQtyIntrinsics); }
+
+void ConfigureScriptCompile(CompileOptions& options, CompileErrorListener* listener) {
+  options.mIntrinsicLinkNames = InitIntrinsicNames();
+  options.mCodeType = kCodeTypeIA32;
+  options.mIA32Options[kIA32AlignCallArguments] = 1;
+  options.mErrorListener = listener;
+}

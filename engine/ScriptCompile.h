@@ -1,0 +1,14 @@
+// The compile of a script's source into a linked program: the script's own
+// built-in declarations and the engine's host members, the compile driver
+// and the link.
+#pragma once
+
+#include "engine/CompileOptions.h"
+#include "engine/MiniLinker.h"
+
+class ScriptEngine;
+
+// The program, or null when the source did not compile; the errors reach
+// the options' listener as they are found.
+MiniLinker* CompileScriptProgram(const CompileOptions& options, const char* source,
+                                 ScriptEngine& engine);

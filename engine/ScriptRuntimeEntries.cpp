@@ -1,0 +1,169 @@
+// The engine's run-time entries and the run state they share. The state is
+// process-wide: one run at a time, except that a run started from inside a
+// host yield leaves the outer run's state as it found it.
+#include "engine/ScriptRuntimeEntries.h"
+
+#include "engine/EngineAssert.h"
+#include "runtime/RuntimeExceptions.h"
+#include "runtime/RuntimeObjects.h"
+#include "standin/win32/Win32.h"
+
+namespace {
+
+ScriptRunCallbacks* gRunningContext = nullptr;
+DWORD gLastYieldTick = 0;
+
+constexpr uint32_t kMessageOffset = 28;
+constexpr int32_t kFunctionNotFoundInstanceSize = kMessageOffset + 4;
+
+void DoNothingWithObject(ObjectHeader*) noexcept {}
+
+void ReleaseExceptionMessage(ObjectHeader* exception) noexcept {
+  auto** message = reinterpret_cast<QUORstringRecord**>(reinterpret_cast<uint8_t*>(exception) +
+                                                         kMessageOffset);
+  QUORstringRecord::Release(*message);
+  *message = nullptr;
+}
+
+struct ExceptionClass {
+  const char* name;
+  int32_t instanceSize;
+  void (*destructor)(ObjectHeader*) noexcept;
+};
+
+constexpr ExceptionClass kRuntimeException = {"RuntimeException", kObjectHeaderSize, nullptr};
+
+// Made on the class list when absent. Every class but RuntimeException
+// derives from RuntimeException.
+ClassRecord* ExceptionRecord(const ExceptionClass& exception) noexcept {
+  if (ClassRecord* found = FindRuntimeClass(QUORstring(exception.name))) return found;
+  ClassRecord* superclass = nullptr;
+  if (&exception != &kRuntimeException) {
+    superclass = ExceptionRecord(kRuntimeException);
+    if (superclass == nullptr) return nullptr;
+  }
+  ClassRecord* record = RuntimeNewClass(superclass, 0, 0, 0, 0, 0);
+  if (record == nullptr) {
+    if (gRunningContext != nullptr) gRunningContext->RuntimeError(kRuntimeErrorOutOfMemory, 0);
+    return nullptr;
+  }
+  record->name = QUORstring(exception.name).RetainRecord();
+  record->instanceSize = exception.instanceSize;
+  record->initializer = reinterpret_cast<const void*>(&DoNothingWithObject);
+  record->finalizer = reinterpret_cast<const void*>(&DoNothingWithObject);
+  record->destructor = reinterpret_cast<const void*>(exception.destructor);
+  return record;
+}
+
+ClassRecord* BuiltinExceptionRecord(const char* name) noexcept {
+  return ExceptionRecord(ExceptionClass{name, kObjectHeaderSize, nullptr});
+}
+
+// The exception classes the run time raises, and the hook, as the start of
+// a run installs them.
+void InstallRunExceptions() noexcept {
+  SetNilObjectExceptionClass(NilObjectExceptionLookup());
+  SetIllegalCastExceptionClass(IllegalCastExceptionLookup());
+  SetOutOfBoundsExceptionClass(OutOfBoundsExceptionLookup());
+  SetOutOfMemoryExceptionClass(OutOfMemoryExceptionLookup());
+  TypeMismatchExceptionLookup();
+  StackOverflowExceptionLookup();
+  SetFunctionNotFoundExceptionClass(FunctionNotFoundExceptionRecord());
+  SetUnhandledExceptionHook(&ScriptUnhandledExceptionHook);
+}
+
+}  // namespace
+
+void PrintEntry(ScriptRunCallbacks* callbacks, QUORstringRecord* message) noexcept {
+  if (!ENGINE_ASSERT(callbacks)) return;
+  QUORstring text = QUORstring::FromRecord(message).ToUTF8();
+  callbacks->Print(text.CString(), text.Length());
+}
+
+QUORstringRecord* InputEntry(ScriptRunCallbacks* callbacks, QUORstringRecord* prompt) noexcept {
+  if (!ENGINE_ASSERT(callbacks)) return nullptr;
+  QUORstring text = QUORstring::FromRecord(prompt).ToUTF8();
+  uint32_t length = 0;
+  uint8_t* answer = callbacks->Input(text.CString(), text.Length(), &length);
+  if (answer == nullptr) return nullptr;
+  QUORstring result;
+  result.SetBytes(answer, length);
+  result.SetEncoding(kEncodingUTF8);
+  delete[] answer;
+  return result.RetainRecord();
+}
+
+void RuntimeInit() noexcept { InstallRunExceptions(); }
+
+int32_t RuntimeExit() noexcept {
+  while (ClassRecord* head = GetClassListHead()) {
+    SetClassListHead(head->next);
+    if (IsRuntimeNewClass(head))
+      FreeRuntimeClass(head);
+    else
+      head->next = nullptr;
+  }
+  return 0;
+}
+
+void YieldEntry() noexcept {
+  if (GetTickCount() == gLastYieldTick) return;
+  ScriptRunCallbacks* context = gRunningContext;
+  ClassRecord* classes = GetClassListHead();
+  if (context != nullptr) context->Yield();
+  bool disturbed = gRunningContext != context || GetClassListHead() != classes;
+  gRunningContext = context;
+  SetClassListHead(classes);
+  // A run inside the yield installed records it has freed since.
+  if (disturbed) InstallRunExceptions();
+  gLastYieldTick = GetTickCount();
+}
+
+void RuntimeCheckStack() noexcept {}
+void RuntimeDebugEntry() noexcept {}
+void RemoteDebuggerStartup() noexcept {}
+
+ClassRecord* RuntimeExceptionLookup() noexcept { return ExceptionRecord(kRuntimeException); }
+ClassRecord* OutOfMemoryExceptionLookup() noexcept {
+  return BuiltinExceptionRecord("OutOfMemoryException");
+}
+ClassRecord* NilObjectExceptionLookup() noexcept {
+  return BuiltinExceptionRecord("NilObjectException");
+}
+ClassRecord* IllegalCastExceptionLookup() noexcept {
+  return BuiltinExceptionRecord("IllegalCastException");
+}
+ClassRecord* TypeMismatchExceptionLookup() noexcept {
+  return BuiltinExceptionRecord("TypeMismatchException");
+}
+ClassRecord* OutOfBoundsExceptionLookup() noexcept {
+  return BuiltinExceptionRecord("OutOfBoundsException");
+}
+ClassRecord* StackOverflowExceptionLookup() noexcept {
+  return BuiltinExceptionRecord("StackOverflowException");
+}
+
+ClassRecord* FunctionNotFoundExceptionRecord() noexcept {
+  return ExceptionRecord(ExceptionClass{"FunctionNotFoundException",
+                                        kFunctionNotFoundInstanceSize, &ReleaseExceptionMessage});
+}
+
+void ResetRunState() noexcept {
+  gRunningContext = nullptr;
+  SetClassListHead(nullptr);
+}
+
+void SetRunningContext(ScriptRunCallbacks* callbacks) noexcept { gRunningContext = callbacks; }
+ScriptRunCallbacks* RunningContext() noexcept { return gRunningContext; }
+
+void ScriptUnhandledExceptionHook(ObjectHeader*) {
+  if (gRunningContext != nullptr)
+    gRunningContext->RuntimeError(kRuntimeErrorUnhandledException, 0);
+}
+
+ClassRecord* FindRuntimeClass(const QUORstring& name) noexcept {
+  for (ClassRecord* record = GetClassListHead(); record != nullptr; record = record->next) {
+    if (QUORstring::FromRecord(record->name).Compare(name) == 0) return record;
+  }
+  return nullptr;
+}

@@ -1,0 +1,21 @@
+// The run-time entries that only the host provides to compiled scripts:
+// string comparison, the nil-object report, routines of shared libraries
+// for Declare, and the debugger and wait-cursor entries, which do nothing
+// here.
+#pragma once
+
+#include <string>
+
+namespace standin {
+
+// The entry of that link name; null when the stand-in has none.
+void* FindRuntimeService(const char* linkName);
+
+// The shared object a Declare's library name stands for: a name with a "/"
+// or containing ".so" as it stands; otherwise, without a final ".dll",
+// "x" gives "libx.so" or, when that cannot be opened (on this system it may
+// be a linker script), the highest-numbered "libx.so.N" of the 32-bit
+// system library folders.
+std::string SharedObjectCandidate(const std::string& libraryName, bool numbered);
+
+}  // namespace standin

@@ -1,0 +1,87 @@
+// Script strings in the stand-in's functions: UTF-8 views of records, new
+// result records, characters of UTF-8 text and case folding.
+#include "standin/host/ScriptText.h"
+
+#include "standin/host/TextConversion.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace standin {
+namespace {
+
+// The lead byte of a UTF-8 sequence and its length; 1 for a stray byte.
+uint32_t SequenceLength(std::string_view utf8, uint32_t at) {
+  auto lead = static_cast<unsigned char>(utf8[at]);
+  uint32_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  if (at + length > utf8.size()) return 1;
+  for (uint32_t i = 1; i < length; ++i)
+    if ((static_cast<unsigned char>(utf8[at + i]) & 0xC0) != 0x80) return 1;
+  return length;
+}
+
+// Latin-1 letters U+00C0 to U+00FE (but the two signs U+00D7, U+00F7) are
+// encoded C3 80..BE; lower and upper case lie 0x20 apart.
+void FoldLatin1(unsigned char& second, bool upper) {
+  if (second == 0x97 || second == 0xB7) return;
+  if (upper && second >= 0xA0 && second <= 0xBE) second -= 0x20;
+  if (!upper && second >= 0x80 && second <= 0x9E) second += 0x20;
+}
+
+}  // namespace
+
+std::string ScriptTextUtf8(const QUORstringRecord* string) {
+  if (string == nullptr) return {};
+  std::string_view bytes(reinterpret_cast<const char*>(string->buffer) + 1, string->length);
+  if (string->encoding == kEncodingUTF8 || string->encoding == kEncodingASCII)
+    return std::string(bytes);
+  return ConvertText(bytes, string->encoding, kEncodingUTF8);
+}
+
+QUORstringRecord* NewScriptString(std::string_view bytes, uint32_t encoding) {
+  if (bytes.empty()) return nullptr;
+  auto length = static_cast<uint32_t>(bytes.size());
+  auto* record = static_cast<QUORstringRecord*>(std::calloc(1, length + kStringRecordOverhead));
+  if (record == nullptr) return nullptr;
+  record->refCount = 1;
+  record->buffer = reinterpret_cast<uint8_t*>(record) + kStringRecordBufferOffset;
+  record->capacity = length + 2;
+  record->length = length;
+  record->encoding = encoding;
+  record->buffer[0] = static_cast<uint8_t>(std::min<uint32_t>(length, 255));
+  std::memcpy(record->buffer + 1, bytes.data(), length);
+  return record;
+}
+
+std::basic_string<uint32_t> CharacterStarts(std::string_view utf8) {
+  std::basic_string<uint32_t> starts;
+  uint32_t at = 0;
+  while (at < utf8.size()) {
+    starts.push_back(at);
+    at += SequenceLength(utf8, at);
+  }
+  starts.push_back(static_cast<uint32_t>(utf8.size()));
+  return starts;
+}
+
+std::string FoldCase(std::string_view utf8, bool upper) {
+  std::string folded(utf8);
+  for (size_t i = 0; i < folded.size(); ++i) {
+    auto& c = reinterpret_cast<unsigned char&>(folded[i]);
+    if (upper && c >= 'a' && c <= 'z') c -= 0x20;
+    if (!upper && c >= 'A' && c <= 'Z') c += 0x20;
+    if (c == 0xC3 && i + 1 < folded.size())
+      FoldLatin1(reinterpret_cast<unsigned char&>(folded[++i]), upper);
+  }
+  return folded;
+}
+
+int32_t CompareText(std::string_view a, std::string_view b, bool ignoreCase) {
+  std::string left = ignoreCase ? FoldCase(a, true) : std::string(a);
+  std::string right = ignoreCase ? FoldCase(b, true) : std::string(b);
+  int order = left.compare(right);
+  return order < 0 ? -1 : order > 0 ? 1 : 0;
+}
+
+}  // namespace standin
