@@ -27,7 +27,7 @@ bool EndsWithNoCase(const std::string& text, std::string_view suffix) {
   return true;
 }
 
-// The highest N of "<stem>.N" files in the folders, as a path; "" for none.
+// The file name of the highest-numbered "<stem>.N" in the folders; "" for none.
 std::string HighestNumbered(const std::string& stem) {
   std::string best;
   long bestNumber = -1;
@@ -41,7 +41,7 @@ std::string HighestNumbered(const std::string& stem) {
       long number = std::strtol(name.c_str() + stem.size() + 1, &end, 10);
       if (*end != 0 || end == name.c_str() + stem.size() + 1 || number <= bestNumber) continue;
       bestNumber = number;
-      best = std::string(folder) + "/" + name;
+      best = name;
     }
     closedir(dir);
   }
@@ -52,11 +52,10 @@ void* OpenLibrary(const std::string& libraryName) {
   Host::State& state = Host::Current().state();
   auto cached = state.declareLibraries.find(libraryName);
   if (cached != state.declareLibraries.end()) return cached->second;
-  void* handle = dlopen(SharedObjectCandidate(libraryName, false).c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    std::string numbered = SharedObjectCandidate(libraryName, true);
-    if (!numbered.empty()) handle = dlopen(numbered.c_str(), RTLD_NOW | RTLD_LOCAL);
-  }
+  std::string numbered = SharedObjectCandidate(libraryName, true);
+  void* handle = numbered.empty() ? nullptr : dlopen(numbered.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr)
+    handle = dlopen(SharedObjectCandidate(libraryName, false).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle != nullptr) state.declareLibraries[libraryName] = handle;
   return handle;
 }

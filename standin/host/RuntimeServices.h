@@ -12,10 +12,11 @@ namespace standin {
 void* FindRuntimeService(const char* linkName);
 
 // The shared object a Declare's library name stands for: a name with a "/"
-// or containing ".so" as it stands; otherwise, without a final ".dll",
-// "x" gives "libx.so" or, when that cannot be opened (on this system it may
-// be a linker script), the highest-numbered "libx.so.N" of the 32-bit
-// system library folders.
+// or containing ".so" as it stands; otherwise, without a final ".dll", "x"
+// gives first the file name of the highest-numbered "libx.so.N" of the
+// 32-bit system library folders (by name, so a library the process has
+// already is shared, not loaded twice from another folder), then "libx.so"
+// (which may be a linker script that cannot be opened).
 std::string SharedObjectCandidate(const std::string& libraryName, bool numbered);
 
 }  // namespace standin

@@ -103,6 +103,53 @@ TEST(ScriptPluginLoad, UnloadedWithItsHost) {
   EXPECT_EQ(dlopen(kScriptPlugin.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
 }
 
+// The run-time entries and the engine's own entries that generated code and
+// the host reach by link name.
+const char* const kExportedEntries[] = {
+    "BitwiseAnd", "BitwiseOr", "BitwiseXor", "IllegalCastExceptionLookup", "InputEntry",
+    "LockCFString", "LockWString", "NilObjectExceptionLookup", "OutOfBoundsExceptionLookup",
+    "OutOfMemoryExceptionLookup", "PrintEntry", "RaiseExceptionClass",
+    "RaiseIllegalCastException", "RaiseNilObjectException", "RaiseOutOfBoundsException",
+    "RaiseOutOfMemoryException", "RemoteDebuggerStartup", "RuntimeACos", "RuntimeASin",
+    "RuntimeATan", "RuntimeATan2", "RuntimeAbs", "RuntimeAddString", "RuntimeCMY", "RuntimeCeil",
+    "RuntimeCheckCast", "RuntimeCheckStack", "RuntimeClassOf", "RuntimeCos",
+    "RuntimeCvtCurrencyToReal64", "RuntimeCvtCurrencyToSInt32", "RuntimeCvtCurrencyToSInt64",
+    "RuntimeCvtCurrencyToUInt32", "RuntimeCvtCurrencyToUInt64", "RuntimeCvtReal32ToCurrency",
+    "RuntimeCvtReal32ToSInt32", "RuntimeCvtReal32ToSInt64", "RuntimeCvtReal32ToUInt32",
+    "RuntimeCvtReal32ToUInt64", "RuntimeCvtReal64ToCurrency", "RuntimeCvtReal64ToSInt32",
+    "RuntimeCvtReal64ToSInt64", "RuntimeCvtReal64ToUInt32", "RuntimeCvtReal64ToUInt64",
+    "RuntimeCvtSInt32ToCurrency", "RuntimeCvtSInt32ToReal64", "RuntimeCvtSInt64ToCurrency",
+    "RuntimeCvtSInt64ToReal64", "RuntimeCvtUInt32ToCurrency", "RuntimeCvtUInt32ToReal64",
+    "RuntimeCvtUInt64ToCurrency", "RuntimeCvtUInt64ToReal64", "RuntimeDebugEntry",
+    "RuntimeDivCurrency", "RuntimeDivSInt64", "RuntimeDivUInt64", "RuntimeExceptionLookup",
+    "RuntimeExit", "RuntimeExp", "RuntimeFloor", "RuntimeGetStructureContents",
+    "RuntimeGetStructureString", "RuntimeHSV", "RuntimeInit", "RuntimeLockObject",
+    "RuntimeLockString", "RuntimeLockUnlockObjects", "RuntimeLockUnlockStrings", "RuntimeLog",
+    "RuntimeLookupInterfaceVtable", "RuntimeModSInt64", "RuntimeModUInt64", "RuntimeMulCurrency",
+    "RuntimeMulSInt64", "RuntimeMulUInt64", "RuntimeNewClass", "RuntimeNewObject",
+    "RuntimeNewVtable", "RuntimeObjectIsa", "RuntimePow", "RuntimeRGB", "RuntimeRaiseException",
+    "RuntimeRaiseFunctionNotFoundException", "RuntimeRegisterClass", "RuntimeReraiseException",
+    "RuntimeRound", "RuntimeSetStructureString", "RuntimeSetStructureWString",
+    "RuntimeShiftLeftInt64", "RuntimeShiftRightInt64", "RuntimeSign", "RuntimeSin", "RuntimeSqrt",
+    "RuntimeTan", "RuntimeUnhandledException", "RuntimeUnlockObject", "RuntimeUnlockString",
+    "StackOverflowExceptionLookup", "StringFromCFString", "StringFromCString", "StringFromOSType",
+    "StringFromPString", "StringFromWString", "StringToCFString", "StringToCString",
+    "StringToOSType", "StringToPString", "StringToWString", "SwapCFStringLocks",
+    "SwapWStringLocks", "TypeMismatchExceptionLookup", "UnlockCFString", "UnlockWString",
+    "YieldEntry", "readColorBlue", "readColorCyan", "readColorGreen", "readColorHue",
+    "readColorMagenta", "readColorRed", "readColorSaturation", "readColorValue",
+    "readColorYellow", "rnd", "srnd",
+};
+
+TEST(ScriptPluginLoad, ExportsEveryRunTimeEntryUnderItsLinkName) {
+  void* library = dlopen(kScriptPlugin.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  for (const char* name : kExportedEntries) EXPECT_NE(dlsym(library, name), nullptr) << name;
+  // The host's services of the same names are not the engine's to give.
+  EXPECT_EQ(dlsym(library, "QUORYieldToQV"), nullptr);
+  dlclose(library);
+}
+
 TEST(ScriptPluginLoad, MissingLibraryIsReported) {
   standin::Host host;
   EXPECT_FALSE(host.LoadPlugin(std::string(QUOR_PLUGIN_DIR) + "/NoSuchPlugin.so"));
