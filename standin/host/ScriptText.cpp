@@ -2,11 +2,8 @@
 // result records, characters of UTF-8 text and case folding.
 #include "standin/host/ScriptText.h"
 
+#include "standin/host/StringStore.h"
 #include "standin/host/TextConversion.h"
-
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
 
 namespace standin {
 namespace {
@@ -41,17 +38,7 @@ std::string ScriptTextUtf8(const QUORstringRecord* string) {
 
 QUORstringRecord* NewScriptString(std::string_view bytes, uint32_t encoding) {
   if (bytes.empty()) return nullptr;
-  auto length = static_cast<uint32_t>(bytes.size());
-  auto* record = static_cast<QUORstringRecord*>(std::calloc(1, length + kStringRecordOverhead));
-  if (record == nullptr) return nullptr;
-  record->refCount = 1;
-  record->buffer = reinterpret_cast<uint8_t*>(record) + kStringRecordBufferOffset;
-  record->capacity = length + 2;
-  record->length = length;
-  record->encoding = encoding;
-  record->buffer[0] = static_cast<uint8_t>(std::min<uint32_t>(length, 255));
-  std::memcpy(record->buffer + 1, bytes.data(), length);
-  return record;
+  return MakeStringRecord(bytes.data(), static_cast<uint32_t>(bytes.size()), encoding);
 }
 
 std::basic_string<uint32_t> CharacterStarts(std::string_view utf8) {

@@ -14,7 +14,7 @@ StringStore::~StringStore() {
   for (QUORstringRecord* record : mLive) std::free(record);
 }
 
-QUORstringRecord* StringStore::Build(const char* text, uint32_t length, uint32_t encoding) {
+QUORstringRecord* MakeStringRecord(const char* text, uint32_t length, uint32_t encoding) {
   auto* record = static_cast<QUORstringRecord*>(std::calloc(1, length + kStringRecordOverhead));
   if (!record) return nullptr;
   record->refCount = 1;
@@ -24,7 +24,12 @@ QUORstringRecord* StringStore::Build(const char* text, uint32_t length, uint32_t
   record->encoding = encoding;
   record->buffer[0] = static_cast<uint8_t>(std::min<uint32_t>(length, 255));
   if (text) std::memcpy(record->buffer + 1, text, length);
-  mLive.insert(record);
+  return record;
+}
+
+QUORstringRecord* StringStore::Build(const char* text, uint32_t length, uint32_t encoding) {
+  QUORstringRecord* record = MakeStringRecord(text, length, encoding);
+  if (record) mLive.insert(record);
   return record;
 }
 

@@ -32,6 +32,10 @@ class StringStore {
   std::set<QUORstringRecord*> mLive;
 };
 
+// A new record with one reference that no store keeps; null text gives
+// zeroed bytes.
+QUORstringRecord* MakeStringRecord(const char* text, uint32_t length, uint32_t encoding);
+
 // The bytes of a record, empty for null.
 std::string StringBytes(const QUORstringRecord* string);
 
