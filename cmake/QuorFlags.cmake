@@ -3,9 +3,13 @@
 #  -fno-omit-frame-pointer / -fno-optimize-sibling-calls
 #                          the exception walk follows the EBP chain through
 #                          our own frames, so every frame must keep one
+#  -fno-gnu-unique         a library-wide unique symbol (the static of a
+#                          library template such as std::to_string's digit
+#                          table) would keep a plug-in loaded after dlclose
 set(QUOR_COMPILE_FLAGS
     -m32 -msse2 -mfpmath=sse
     -fno-omit-frame-pointer -fno-optimize-sibling-calls
+    -fno-gnu-unique
     -Wall -Wextra)
 set(QUOR_LINK_FLAGS -m32)
 

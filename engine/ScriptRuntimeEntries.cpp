@@ -4,6 +4,8 @@
 #include "engine/ScriptRuntimeEntries.h"
 
 #include "engine/EngineAssert.h"
+#include "engine/QUORstring.h"
+#include "runtime/BuiltinExceptions.h"
 #include "runtime/RuntimeExceptions.h"
 #include "runtime/RuntimeObjects.h"
 #include "standin/win32/Win32.h"
@@ -16,8 +18,6 @@ DWORD gLastYieldTick = 0;
 constexpr uint32_t kMessageOffset = 28;
 constexpr int32_t kFunctionNotFoundInstanceSize = kMessageOffset + 4;
 
-void DoNothingWithObject(ObjectHeader*) noexcept {}
-
 void ReleaseExceptionMessage(ObjectHeader* exception) noexcept {
   auto** message = reinterpret_cast<QUORstringRecord**>(reinterpret_cast<uint8_t*>(exception) +
                                                          kMessageOffset);
@@ -25,51 +25,19 @@ void ReleaseExceptionMessage(ObjectHeader* exception) noexcept {
   *message = nullptr;
 }
 
-struct ExceptionClass {
-  const char* name;
-  int32_t instanceSize;
-  void (*destructor)(ObjectHeader*) noexcept;
-};
-
-constexpr ExceptionClass kRuntimeException = {"RuntimeException", kObjectHeaderSize, nullptr};
-
-// Made on the class list when absent. Every class but RuntimeException
-// derives from RuntimeException.
-ClassRecord* ExceptionRecord(const ExceptionClass& exception) noexcept {
-  if (ClassRecord* found = FindRuntimeClass(QUORstring(exception.name))) return found;
-  ClassRecord* superclass = nullptr;
-  if (&exception != &kRuntimeException) {
-    superclass = ExceptionRecord(kRuntimeException);
-    if (superclass == nullptr) return nullptr;
-  }
-  ClassRecord* record = RuntimeNewClass(superclass, 0, 0, 0, 0, 0);
-  if (record == nullptr) {
-    if (gRunningContext != nullptr) gRunningContext->RuntimeError(kRuntimeErrorOutOfMemory, 0);
-    return nullptr;
-  }
-  record->name = QUORstring(exception.name).RetainRecord();
-  record->instanceSize = exception.instanceSize;
-  record->initializer = reinterpret_cast<const void*>(&DoNothingWithObject);
-  record->finalizer = reinterpret_cast<const void*>(&DoNothingWithObject);
-  record->destructor = reinterpret_cast<const void*>(exception.destructor);
-  return record;
-}
-
-ClassRecord* BuiltinExceptionRecord(const char* name) noexcept {
-  return ExceptionRecord(ExceptionClass{name, kObjectHeaderSize, nullptr});
-}
+constexpr char kFunctionNotFoundName[] = "FunctionNotFoundException";
 
 // The exception classes the run time raises, and the hook, as the start of
 // a run installs them.
 void InstallRunExceptions() noexcept {
-  SetNilObjectExceptionClass(NilObjectExceptionLookup());
-  SetIllegalCastExceptionClass(IllegalCastExceptionLookup());
-  SetOutOfBoundsExceptionClass(OutOfBoundsExceptionLookup());
-  SetOutOfMemoryExceptionClass(OutOfMemoryExceptionLookup());
-  TypeMismatchExceptionLookup();
-  StackOverflowExceptionLookup();
-  SetFunctionNotFoundExceptionClass(FunctionNotFoundExceptionRecord());
   SetUnhandledExceptionHook(&ScriptUnhandledExceptionHook);
+  if (InstallBuiltinExceptionClasses()) {
+    if (ClassRecord* functionNotFound = FunctionNotFoundExceptionRecord()) {
+      SetFunctionNotFoundExceptionClass(functionNotFound);
+      return;
+    }
+  }
+  if (gRunningContext != nullptr) gRunningContext->RuntimeError(kRuntimeErrorOutOfMemory, 0);
 }
 
 }  // namespace
@@ -123,29 +91,15 @@ void RuntimeCheckStack() noexcept {}
 void RuntimeDebugEntry() noexcept {}
 void RemoteDebuggerStartup() noexcept {}
 
-ClassRecord* RuntimeExceptionLookup() noexcept { return ExceptionRecord(kRuntimeException); }
-ClassRecord* OutOfMemoryExceptionLookup() noexcept {
-  return BuiltinExceptionRecord("OutOfMemoryException");
-}
-ClassRecord* NilObjectExceptionLookup() noexcept {
-  return BuiltinExceptionRecord("NilObjectException");
-}
-ClassRecord* IllegalCastExceptionLookup() noexcept {
-  return BuiltinExceptionRecord("IllegalCastException");
-}
-ClassRecord* TypeMismatchExceptionLookup() noexcept {
-  return BuiltinExceptionRecord("TypeMismatchException");
-}
-ClassRecord* OutOfBoundsExceptionLookup() noexcept {
-  return BuiltinExceptionRecord("OutOfBoundsException");
-}
-ClassRecord* StackOverflowExceptionLookup() noexcept {
-  return BuiltinExceptionRecord("StackOverflowException");
-}
-
 ClassRecord* FunctionNotFoundExceptionRecord() noexcept {
-  return ExceptionRecord(ExceptionClass{"FunctionNotFoundException",
-                                        kFunctionNotFoundInstanceSize, &ReleaseExceptionMessage});
+  if (ClassRecord* found = FindRuntimeClass(kFunctionNotFoundName)) return found;
+  ClassRecord* superclass = BuiltinExceptionRecord(BuiltinException::RuntimeException);
+  ClassRecord* record = superclass != nullptr ? RuntimeNewClass(superclass, 0, 0, 0, 0, 0) : nullptr;
+  if (record == nullptr) return nullptr;
+  record->name = QUORstring(kFunctionNotFoundName).RetainRecord();
+  record->instanceSize = kFunctionNotFoundInstanceSize;
+  record->destructor = reinterpret_cast<const void*>(&ReleaseExceptionMessage);
+  return record;
 }
 
 void ResetRunState() noexcept {
@@ -159,11 +113,4 @@ ScriptRunCallbacks* RunningContext() noexcept { return gRunningContext; }
 void ScriptUnhandledExceptionHook(ObjectHeader*) {
   if (gRunningContext != nullptr)
     gRunningContext->RuntimeError(kRuntimeErrorUnhandledException, 0);
-}
-
-ClassRecord* FindRuntimeClass(const QUORstring& name) noexcept {
-  for (ClassRecord* record = GetClassListHead(); record != nullptr; record = record->next) {
-    if (QUORstring::FromRecord(record->name).Compare(name) == 0) return record;
-  }
-  return nullptr;
 }

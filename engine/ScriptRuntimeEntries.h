@@ -1,13 +1,12 @@
 // The engine's own entries that compiled script code calls: output and
-// input, the start and end of a run, the throttled yield to the host, the
-// checks that do nothing, and the lookups of the built-in exception
-// classes' run-time records. Also the process-wide run state they share:
-// the current running context and the exception records of the run.
+// input, the start and end of a run, the throttled yield to the host and
+// the checks that do nothing. Also the process-wide run state they share:
+// the current running context and the exception classes of the run.
 #pragma once
 
 #include <cstdint>
 
-#include "engine/QUORstring.h"
+#include "host/QUORstringRecord.h"
 #include "engine/ScriptRunCallbacks.h"
 #include "runtime/ClassRecord.h"
 #include "runtime/ObjectHeader.h"
@@ -19,8 +18,9 @@ RUNTIME_EXPORT void PrintEntry(ScriptRunCallbacks* callbacks, QUORstringRecord* 
 RUNTIME_EXPORT QUORstringRecord* InputEntry(ScriptRunCallbacks* callbacks,
                                             QUORstringRecord* prompt) noexcept;
 
-// Makes the records of the built-in exception classes the run time raises
-// and installs the unhandled-exception hook.
+// Makes the records of the exception classes the run time raises (on a
+// failure, reports running out of memory to the running context) and
+// installs the unhandled-exception hook.
 RUNTIME_EXPORT void RuntimeInit() noexcept;
 // Empties the class list; frees the records made during the run. Gives 0.
 RUNTIME_EXPORT int32_t RuntimeExit() noexcept;
@@ -29,16 +29,6 @@ RUNTIME_EXPORT void YieldEntry() noexcept;
 RUNTIME_EXPORT void RuntimeCheckStack() noexcept;
 RUNTIME_EXPORT void RuntimeDebugEntry() noexcept;
 RUNTIME_EXPORT void RemoteDebuggerStartup() noexcept;
-
-// The run-time records of the seven built-in exception classes, made on
-// the class list when absent; null when one cannot be made.
-RUNTIME_EXPORT ClassRecord* RuntimeExceptionLookup() noexcept;
-RUNTIME_EXPORT ClassRecord* OutOfMemoryExceptionLookup() noexcept;
-RUNTIME_EXPORT ClassRecord* NilObjectExceptionLookup() noexcept;
-RUNTIME_EXPORT ClassRecord* IllegalCastExceptionLookup() noexcept;
-RUNTIME_EXPORT ClassRecord* TypeMismatchExceptionLookup() noexcept;
-RUNTIME_EXPORT ClassRecord* OutOfBoundsExceptionLookup() noexcept;
-RUNTIME_EXPORT ClassRecord* StackOverflowExceptionLookup() noexcept;
 
 // No current running context, an empty class list (its records are not
 // freed).
@@ -50,9 +40,7 @@ ScriptRunCallbacks* RunningContext() noexcept;
 // no handler took to the running context.
 void ScriptUnhandledExceptionHook(ObjectHeader* exception);
 
-// The first record of the class list with that name, compared case-blind.
-ClassRecord* FindRuntimeClass(const QUORstring& name) noexcept;
-
 // The class of the exception a routine that cannot be found raises: a
-// RuntimeException whose instances hold their message at offset 28.
+// RuntimeException whose instances hold their message at offset 28, made on
+// the class list when absent.
 ClassRecord* FunctionNotFoundExceptionRecord() noexcept;
