@@ -157,11 +157,11 @@ void CGIA32::RederiveSmallInteger(int32_t reg, MainType type) {
 int32_t CGIA32::LoadConstant(const TacAddr* constant, int32_t reg) {
   MainType type = constant->mType.GetMainType();
   const ConstantValue& value = constant->GetValue();
-  if (IsWordConstantType(type)) {
-    LoadImmediate(reg, value.uSInt32);
-  } else if (type == kStringType) {
+  if (type == kStringType) {
     if (value.uString.Length() > 0) AddLocalImport(kLinkStringLiteral, value.uString, 1);
     MovImm32(reg, 0);
+  } else if (IsWordConstantType(type)) {
+    LoadImmediate(reg, value.uSInt32);
   } else if (type == kReal32Type || type == kReal64Type) {
     ENGINE_ASSERT(mOptions.mUseSSE2FloatingPointMath);
     if (type == kReal64Type) PushImm32(static_cast<int32_t>(value.uHighWord));

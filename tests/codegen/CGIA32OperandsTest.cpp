@@ -1,0 +1,166 @@
+// Operand access: the register cache on repeated loads, link items of
+// globals and string literals, fields through the object base, structure
+// pushes, and the SSE2 loads and stores.
+#include <gtest/gtest.h>
+
+#include "CodeFixture.h"
+#include "TestLinker.h"
+#include "declarations/StructureDeclaration.h"
+#include "engine/GeneratedCodeCall.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+Texts BodyOf(const CompiledUnit& unit, size_t count, size_t prologue = 4) {
+  Texts code = Disassembly(*FindRoutine(unit, "F"));
+  return Texts(code.begin() + prologue, code.begin() + prologue + count);
+}
+
+TEST(CGIA32Operands, AnOperandInARegisterIsNotLoadedAgain) {
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* x = f.Local(kSInt32Type);
+  TacAddr* r = f.Local(kSInt32Type);
+  f.Line(Add, x, x, r);
+  f.Line(Sub, x, r, r);
+  f.End();
+  SmartRef<CompiledUnit> unit = f.Generate();
+  ASSERT_TRUE(unit);
+  EXPECT_EQ(BodyOf(*unit, 8),
+            (Texts{"mov eax,DWORD PTR [ebp-0x4]", "mov ecx,eax", "add eax,ecx", "mov DWORD PTR [ebp-0x8],eax",
+                   "sub ecx,eax", "mov DWORD PTR [ebp-0x8],ecx", "add esp,0xc", "pop ebp"}));
+}
+
+TEST(CGIA32Operands, GlobalsAndLiteralsRecordTheirAddressFields) {
+  CodeFixture f;
+  f.BeginWithoutScope("F");
+  TacAddr* word = f.Global(kSInt32Type, "word");
+  TacAddr* half = f.Global(kUInt16Type, "half");
+  TacAddr* signedHalf = f.Global(kSInt16Type, "signedHalf");
+  TacAddr* text = f.Global(kStringType, "text");
+  f.Line(Move, word, nullptr, text);
+  f.Line(Move, half, nullptr, text);
+  f.Line(Move, signedHalf, nullptr, text);
+  f.Line(Move, f.Str(""), nullptr, text);
+  f.Line(Move, f.Str("abc"), nullptr, text);
+  f.End();
+  SmartRef<CompiledUnit> unit = f.Generate();
+  ASSERT_TRUE(unit);
+  const UnitStorage* routine = FindRoutine(*unit, "F");
+  struct Item {
+    uint8_t kind;
+    std::string name;
+    uint32_t offset;
+  };
+  std::vector<Item> items;
+  for (uint32_t i = 0; i < routine->mImports.size(); ++i) {
+    items.push_back({routine->mImports[i].kind, routine->mImports[i].mName.CString(), routine->mImports[i].offset});
+  }
+  // word: 8B 05 at 15 (field at 17); the store of text goes through a
+  // register loaded with MOV imm32 (field at +1). UInt16: XOR first, field
+  // at +5. Int16: 66 8B 05, field at +3. An empty literal records nothing.
+  std::vector<std::pair<std::string, uint32_t>> expected = {
+      {"word", 17}, {"text", 22}, {"half", 34}, {"text", 39}, {"signedHalf", 49}};
+  ASSERT_GE(items.size(), expected.size() + 2);
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(items[i].kind, kLinkDataAddress);
+    EXPECT_EQ(items[i].name, expected[i].first);
+    EXPECT_EQ(items[i].offset, expected[i].second) << expected[i].first;
+  }
+  size_t literals = 0;
+  for (const Item& item : items) {
+    if (item.kind != kLinkStringLiteral) continue;
+    ++literals;
+    EXPECT_EQ(item.name, "abc");
+    EXPECT_EQ(routine->Read32(item.offset), 0u);
+    EXPECT_EQ(routine->Bytes()[item.offset - 1] & 0xF8, 0xB8);  // MOV r32, imm32
+  }
+  EXPECT_EQ(literals, 1u);
+  uint32_t size = 0;
+  EXPECT_TRUE(unit->mGlobals.GetEntry(QUORstring("half"), &size));
+  EXPECT_EQ(size, 2u);
+
+  TestLinker linker;
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  GeneratedCallArguments().Call(linker.Entry("F"));
+  EXPECT_STREQ(*static_cast<const char**>(linker.Global("text")), "abc");
+}
+
+TEST(CGIA32Operands, FieldsAreAddressedFromTheObjectBase) {
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* self = f.Local(kPtrType);
+  TacAddr* a = f.Field(kSInt32Type, 0);
+  TacAddr* b = f.Field(kSInt64Type, 8);
+  TacAddr* c = f.Field(kReal64Type, 16);
+  TacAddr* flag = f.Field(kBooleanType, 24);
+  f.Params({self});
+  f.Line(SetObjectBase, self, f.Int(8));
+  f.Line(Add, a, f.Int(1), a);
+  f.Line(Add, b, b, b);
+  f.Line(Add, c, c, c);
+  f.Line(CmpLT, a, f.Int(10), flag);
+  f.End(a);
+  SmartRef<CompiledUnit> unit = f.Generate();
+  ASSERT_TRUE(unit);
+  TestLinker linker;
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  struct Object {
+    int32_t header[2];
+    int32_t a;
+    int32_t pad;
+    int64_t b;
+    double c;
+    uint8_t flag;
+  } object = {{0, 0}, 4, 0, 1ll << 33, 0.75, 0};
+  EXPECT_EQ(GeneratedCallArguments().Pointer(&object).Call(linker.Entry("F")), 5u);
+  EXPECT_EQ(object.b, 1ll << 34);
+  EXPECT_EQ(object.c, 1.5);
+  EXPECT_EQ(object.flag, 1);
+}
+
+TEST(CGIA32Operands, AStructureArgumentIsPushedAsWholeWords) {
+  StructureDeclaration six;
+  six.mSize = 6;
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* s = f.Local(DataType(kStructureType, &six));
+  f.Line(Argument, s);
+  f.Line(CallByName, f.LinkName("G"));
+  f.End();
+  SmartRef<CompiledUnit> unit = f.Generate();
+  ASSERT_TRUE(unit);
+  EXPECT_EQ(BodyOf(*unit, 3),
+            (Texts{"lea eax,[ebp-0x6]", "push DWORD PTR [eax+0x4]", "push DWORD PTR [eax+0x0]"}));
+}
+
+TEST(CGIA32Operands, SSE2KeepsFloatingValuesInXMMRegisters) {
+  IA32Options options = AlignedOptions();
+  options.mUseSSE2FloatingPointMath = 1;
+  EXPECT_EQ(RunOneLine(Add, F64(1.25), F64(2.5), kReal64Type, options), F64(3.75).bits);
+  EXPECT_EQ(RunOneLine(Mul, F64(1.5), F64(-2), kReal64Type, options), F64(-3).bits);
+  EXPECT_EQ(RunOneLine(Move, F64(6.5), kNoOperand, kReal64Type, options), F64(6.5).bits);
+
+  CodeFixture f;
+  f.BeginWithoutScope("F");
+  TacAddr* g = f.Global(kReal64Type, "g");
+  TacAddr* h = f.Global(kReal64Type, "h");
+  f.Line(Move, g, nullptr, h);
+  f.Line(Clear, nullptr, nullptr, g);
+  f.Line(Add, h, f.Dbl(0.5), h);
+  f.End();
+  SmartRef<CompiledUnit> unit = f.Generate(options);
+  ASSERT_TRUE(unit);
+  const UnitStorage* routine = FindRoutine(*unit, "F");
+  EXPECT_EQ(routine->mImports[0].offset, 15u + 4);  // F2 0F 10 05: the field after four bytes
+  EXPECT_EQ(BodyOf(*unit, 1, 4), Texts{"movsd xmm0,QWORD PTR ds:0x0"});
+  TestLinker linker;
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  *static_cast<double*>(linker.Global("g")) = 2.0;
+  GeneratedCallArguments().Call(linker.Entry("F"));
+  EXPECT_EQ(*static_cast<double*>(linker.Global("g")), 0.0);
+  EXPECT_EQ(*static_cast<double*>(linker.Global("h")), 2.5);
+}
+
+}  // namespace
