@@ -1143,9 +1143,9 @@ EndIfDirective
 %%
 
 #if YYDEBUG
-// The grammar's rules as the traced build numbers them: user rules run
-// from 1 to GrammarRuleCount() - 1.
-int GrammarRuleCount() { return YYNRULES; }
-int GrammarRuleLine(int rule) { return yyrline[rule]; }
-const char* GrammarRuleName(int rule) { return yytname[yyr1[rule]]; }
+// The grammar's rules as the trace numbers them, from 1 in the order of
+// this file (the generator's own numbers are one higher).
+int GrammarRuleCount() { return YYNRULES - 1; }
+int GrammarRuleLine(int rule) { return yyrline[rule + 1]; }
+const char* GrammarRuleName(int rule) { return yytname[yyr1[rule + 1]]; }
 #endif

@@ -1,12 +1,13 @@
 // Placeholder bodies of the resolution, call, assignment and delegate
 // entry points until identifier resolution is built: each reports the
-// construct as not yet supported, so no script is silently accepted.
+// construct as not yet supported, so no script is silently accepted, and
+// answers an empty code value that the caller can go on with.
 #include "frontend/CompileErrorReport.h"
 #include "semantics/SemanticsEntryPoints.h"
 
 SemRef ReportNotYetSupported() {
   ReportError(kErrorNotYetSupported);
-  return SemRef();
+  return NewSemCode(DataType(kNoType));
 }
 
 SemRef ResolveIdentifier(SemRef, SemRef, SemRef, uint8_t, uint8_t, bool) { return ReportNotYetSupported(); }

@@ -153,6 +153,6 @@ void CompileAssignment(TacAddr* lhs, SemRef rhs, SemRef code);
 SemRef CheckCallStatement(SemRef statement);
 SemRef ExprAddressOf(SemRef name);
 SemRef ExprAddressOfMember(SemRef base, SemRef name);
-// Reports error 255 at the current line and answers the empty value: the
-// placeholder body of every action whose compiler is not built yet.
+// Reports error 255 at the current line and answers an empty code value:
+// the placeholder body of every action whose compiler is not built yet.
 SemRef ReportNotYetSupported();
