@@ -147,6 +147,10 @@ SemRef& ExprBinaryOperator(SemRef& result, SemRef left, uint32_t opCode, SemRef 
 }
 
 SemRef& ExprBitwiseOperator(SemRef& result, SemRef left, SemRef right, uint8_t operation) {
+  if (!HoldsValue(left) || !HoldsValue(right)) {
+    ReportError(kErrorSyntax);
+    return result = NewSemCode(DataType(kNoType));
+  }
   DataType common = CommonOperandType(LookThroughReference(left->GetType()), LookThroughReference(right->GetType()));
   SourceRange range = MergeSourceRanges(left->mRange, right->mRange);
   SemRef code = NewSemCode(common, &range);

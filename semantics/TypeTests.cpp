@@ -19,6 +19,14 @@ void EmitNilObjectCheck(TacAddr* object, const SemRef& code) {
   code->AddLine(Label, notNil, nilTacAddr, nilTacAddr);
 }
 
+// An operand left empty by an earlier error: reported like a missing
+// operand of an operator, with a value of the form's type.
+bool IsMissing(const SemRef& operand) {
+  if (operand) return false;
+  ReportError(kErrorSyntax);
+  return true;
+}
+
 }  // namespace
 
 SemRef ExprClassRecord(SemRef& name) {
@@ -34,6 +42,7 @@ SemRef ExprClassRecord(SemRef& name) {
 
 SemRef ExprObjectClass(SemRef& object) {
   SemRef code = NewSemCode(DataType(kClassType));
+  if (IsMissing(object)) return code;
   object = ConvertOperandToType(object, DataType(kObjectType), code);
   EmitNilObjectCheck(object->GetAddr(), code);
   code->AddLine(Peek, object->GetAddr(), gContext->IntegerConstant(4, 0, kSInt32Type), code->GetAddr());
@@ -43,6 +52,7 @@ SemRef ExprObjectClass(SemRef& object) {
 SemRef ExprIs(SemRef& left, SemRef& right) {
   static const DataType kObject(kObjectType);
   SemRef code = NewSemCode(DataType(kBooleanType));
+  if (IsMissing(left) || IsMissing(right)) return code;
   left = ConvertOperandToType(left, kObject, code);
   right = ConvertOperandToType(right, kObject, code);
   if (!ENGINE_ASSERT(left) || !ENGINE_ASSERT(right)) return code;
@@ -52,7 +62,7 @@ SemRef ExprIs(SemRef& left, SemRef& right) {
 
 SemRef ExprIsA(SemRef& object, SemRef& classValue) {
   SemRef code = NewSemCode(DataType(kBooleanType));
-  if (!ENGINE_ASSERT(object)) return code;
+  if (IsMissing(object)) return code;
   object = ConvertOperandToType(object, DataType(kObjectType), code);
   if (!classValue) {
     code->AddLine(CmpNE, object->GetAddr(), gIntZero, code->GetAddr());

@@ -32,6 +32,38 @@ TEST_F(ClassExpressionTest, TypeTestsCompareAndCallTheRunTime) {
   EXPECT_EQ(Golden(tested), "Argument x, - -> -\nArgument -, - -> -\nCallIntrinsic i32 57, - -> t1\n");
 }
 
+// The class record's loader is not built yet: its value has no lines and
+// reports "not yet supported"; the code around it is complete.
+TEST_F(ClassExpressionTest, ClassFormsPassTheRecordToTheRunTime) {
+  ClassDeclaration* c = new ClassDeclaration;
+  c->Lock();
+  c->SetName(QUORstring("C"));
+  DataType type(kObjectType, c);
+  SemRef result;
+  ExprNew(result, TypeName("C", type), SemRef(), true);
+  EXPECT_EQ(Golden(result), "Unlock t1, - -> -\nArgument t2, - -> -\nCallIntrinsic i32 53, - -> t1\n");
+  SemRef x = Var("x", DataType(kObjectType)), name = TypeName("C", type);
+  EXPECT_EQ(Golden(ExprIsA(x, name)), "Argument x, - -> -\nArgument t1, - -> -\nCallIntrinsic i32 57, - -> t2\n");
+  SemRef argument = x;
+  ExprCast(result, TypeName("C", type), type, argument);
+  EXPECT_EQ(Golden(result),
+            "Unlock t1, - -> -\nArgument x, - -> -\nArgument t2, - -> -\nCallIntrinsic i32 58, - -> t1\n");
+  EXPECT_EQ(Errors(), (std::vector<ReportedError>{{255, {}}, {255, {}}, {255, {}}}));
+  // A class without constructors takes no arguments.
+  Errors().clear();
+  ExprNew(result, TypeName("C", type), Int(1), true);
+  EXPECT_EQ(Errors(), (std::vector<ReportedError>{{255, {}}, {9, {}}}));
+  c->Unlock();
+}
+
+TEST_F(ClassExpressionTest, MissingOperandsAreReportedNotAsserted) {
+  SemRef none, x = Var("x", DataType(kObjectType));
+  EXPECT_EQ(Golden(ExprObjectClass(none)), "");
+  EXPECT_EQ(Golden(ExprIs(x, none)), "");
+  EXPECT_EQ(ExprIsA(none, none)->GetType().GetMainType(), kBooleanType);
+  EXPECT_EQ(Errors(), (std::vector<ReportedError>{{1, {}}, {1, {}}, {1, {}}}));
+}
+
 TEST_F(ClassExpressionTest, NewOfWhatIsNoClassReportsAtTheName) {
   InterfaceDeclaration* face = new InterfaceDeclaration;
   StructureDeclaration* shape = new StructureDeclaration;
