@@ -77,6 +77,8 @@ class SymbolTable {
   SymbolTable* Enclosing() const { return mNext; }
   uint8_t PendingDispatch() const { return mPendingDispatch; }
   uint8_t CurrentStorageClass() const { return mStorageClass; }
+  // Bins of the name index: 17 when made, doubled as it fills, 0 once closed.
+  uint32_t IndexBins() const { return mSymbolIndexBins; }
 
  protected:
   QUORstring mName;

@@ -20,12 +20,17 @@
 
 namespace {
 
+// The numbers reported, each checked to carry the identifier's range.
 class ErrorCodes : public CompileErrorListener {
  public:
   bool Report(const CompileErrorRecord& record) override {
     codes.push_back(record.code);
+    EXPECT_EQ(record.range.startLine, kIdentifierRange.startLine);
+    EXPECT_EQ(record.range.startColumn, kIdentifierRange.startColumn);
+    EXPECT_EQ(record.range.endColumn, kIdentifierRange.endColumn);
     return false;
   }
+  static constexpr SourceRange kIdentifierRange{7, 4, 7, 9};
   std::vector<int> codes;
 };
 
@@ -39,7 +44,7 @@ class ScopeOperationsTest : public ::testing::Test {
   // Declares the name and answers the error numbers it reported.
   std::vector<int> Declare(const char* name) {
     mErrors.codes.clear();
-    SemRef ident = NewSemIdentifier(QUORstring(name));
+    SemRef ident = NewSemIdentifierAt(QUORstring(name), ErrorCodes::kIdentifierRange);
     ident->SetType(DataType(kSInt32Type));
     DeclareVariable(ident);
     return mErrors.codes;
@@ -126,6 +131,24 @@ TEST_F(ScopeOperationsTest, InsideARoutineOnlyVariablesOfItsStorageAndLocalConst
   PopScope();
   mContext.blocks.Pop(routine);
   mContext.blocks.Pop(&module);
+}
+
+TEST_F(ScopeOperationsTest, TheIndexDoublesWhenMoreThanHalfFullAndGoesWithTheClose) {
+  MethodScopeTable* routine = new MethodScopeTable(QUORstring("F"));
+  PushScope(routine);
+  std::vector<uint32_t> bins;
+  for (int i = 0; i < 18; ++i) {
+    Declare(("v" + std::to_string(i)).c_str());
+    bins.push_back(routine->IndexBins());
+  }
+  EXPECT_EQ(bins[0], 17u);
+  EXPECT_EQ(bins[7], 17u);
+  EXPECT_EQ(bins[8], 34u);   // the ninth symbol
+  EXPECT_EQ(bins[16], 34u);
+  EXPECT_EQ(bins[17], 68u);  // the eighteenth
+  for (int i = 0; i < 18; ++i) EXPECT_TRUE(Value(("V" + std::to_string(i)).c_str())) << i;
+  PopScope();
+  EXPECT_EQ(routine->IndexBins(), 0u);
 }
 
 TEST_F(ScopeOperationsTest, ALookupTellsWhichTableHoldsTheSymbol) {
