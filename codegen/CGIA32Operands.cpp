@@ -412,7 +412,9 @@ void CGIA32::LoadTacAddr64(const TacAddr* operand, int32_t& high, int32_t& low, 
       MovImm32(low, operand->GetValue().uSInt32);
       MovImm32(high, static_cast<int32_t>(operand->GetValue().uHighWord));
     } else {
-      uint32_t baseScheme = RemoveFromScheme(high, RemoveFromScheme(low, kSelectAnyGPR));
+      // The caller's scheme leaves out the registers it still needs.
+      uint32_t baseScheme = RemoveFromScheme(high, RemoveFromScheme(low, scheme));
+      if (baseScheme == 0) baseScheme = RemoveFromScheme(high, RemoveFromScheme(low, kSelectAnyGPR));
       MemoryOperand m = AddressOf(operand, 0, baseScheme);
       EmitRegMem(kLoad32, low, m);
       m.disp += 4;

@@ -11,6 +11,7 @@
 #include "codegen/Intrinsics.h"
 #include "declarations/StructureDeclaration.h"
 #include "engine/GeneratedCodeCall.h"
+#include "support/AssertionCapture.h"
 
 namespace {
 
@@ -325,6 +326,25 @@ TEST(CGIA32Cache, ARegisterHeldByAnInt8IsReExtendedOnReuse) {
   EXPECT_EQ(static_cast<int32_t>(GeneratedCallArguments().Word(0x1FF).Call(linker.Entry("F"))), -1);
   Texts code = Disassembly(*FindRoutine(*unit, "F"));
   EXPECT_NE(std::find(code.begin(), code.end(), "cbw"), code.end());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CGIA32Calls, IntrinsicNumbersAreBoundedByTheTable) {
+  CodeFixture f;
+  f.BeginWithoutScope("F");
+  f.Line(CallIntrinsic, f.Int(kQtyIntrinsics - 1));
+  f.Line(CallIntrinsic, f.Int(kQtyIntrinsics));
+  f.End();
+  AssertionCapture capture;
+  SmartRef<CompiledUnit> unit = f.Generate();
+  ASSERT_TRUE(unit);
+  EXPECT_EQ(capture.Messages(), std::vector<std::string>{"functionID < kQtyIntrinsics"});
+  const UnitStorage* routine = FindRoutine(*unit, "F");
+  ASSERT_EQ(routine->mImports.size(), 1u);
+  EXPECT_STREQ(routine->mImports[0].mName.CString(), "SwapCFStringLocks");
 }
 
 }  // namespace

@@ -95,12 +95,15 @@ TEST(CGIA32Operands, FieldsAreAddressedFromTheObjectBase) {
   TacAddr* b = f.Field(kSInt64Type, 8);
   TacAddr* c = f.Field(kReal64Type, 16);
   TacAddr* flag = f.Field(kBooleanType, 24);
+  TacAddr* other = f.Field(kSInt64Type, 28);
+  TacAddr* less = f.Field(kBooleanType, 25);
   f.Params({self});
   f.Line(SetObjectBase, self, f.Int(8));
   f.Line(Add, a, f.Int(1), a);
   f.Line(Add, b, b, b);
   f.Line(Add, c, c, c);
   f.Line(CmpLT, a, f.Int(10), flag);
+  f.Line(CmpLT, b, other, less);
   f.End(a);
   SmartRef<CompiledUnit> unit = f.Generate();
   ASSERT_TRUE(unit);
@@ -113,11 +116,15 @@ TEST(CGIA32Operands, FieldsAreAddressedFromTheObjectBase) {
     int64_t b;
     double c;
     uint8_t flag;
-  } object = {{0, 0}, 4, 0, 1ll << 33, 0.75, 0};
+    uint8_t less;
+    uint8_t pad2[2];
+    int64_t other;
+  } __attribute__((packed)) object = {{0, 0}, 4, 0, 1ll << 33, 0.75, 0, 0, {0, 0}, (1ll << 34) + 1};
   EXPECT_EQ(GeneratedCallArguments().Pointer(&object).Call(linker.Entry("F")), 5u);
   EXPECT_EQ(object.b, 1ll << 34);
   EXPECT_EQ(object.c, 1.5);
   EXPECT_EQ(object.flag, 1);
+  EXPECT_EQ(object.less, 1);
 }
 
 TEST(CGIA32Operands, AStructureArgumentIsPushedAsWholeWords) {
