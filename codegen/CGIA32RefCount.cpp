@@ -48,7 +48,8 @@ void CGIA32::GenerateLock(const TacLine& line) {
     ReportInternal("Locking invalid data type");
     return;
   }
-  EmitIntrinsicCallWith(entries.lock, line.opA);
+  mArguments.Append(line.opA);
+  EmitIntrinsicCall(entries.lock, nilTacAddr);
 }
 
 void CGIA32::GenerateUnlock(const TacLine& line) {
@@ -58,7 +59,8 @@ void CGIA32::GenerateUnlock(const TacLine& line) {
     ReportInternal("Unlocking invalid data type");
     return;
   }
-  EmitIntrinsicCallWith(entries.unlock, line.opA);
+  mArguments.Append(line.opA);
+  EmitIntrinsicCall(entries.unlock, nilTacAddr);
   StoreTacAddr(LoadTacAddr(gIntZero, kSelectAnyGPR), line.opA);
 }
 

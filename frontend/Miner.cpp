@@ -8,7 +8,6 @@
 #include "declarations/ModuleDeclaration.h"
 #include "declarations/StructureDeclaration.h"
 #include "frontend/MinerReaders.h"
-#include "frontend/MinerTokens.h"
 #include "frontend/Scanner.h"
 
 namespace {
@@ -126,7 +125,7 @@ bool MineModuleMember(bool* failed, ModuleDeclaration* out, int32_t token, Modul
         SetFailed(failed, "bad block ender in module");
         return true;
       }
-      SkipLineUnlessEnded(token);
+      if (token != kEndOfLineToken && token != kEndOfTextToken) SkipToEndOfLine();
       return false;
     case kEndOfTextToken:
       SetFailed(failed, "end of input in module");
@@ -138,20 +137,6 @@ bool MineModuleMember(bool* failed, ModuleDeclaration* out, int32_t token, Modul
       SkipToEndOfLine();
       return false;
   }
-}
-
-// Scans a single declaration line up to its optional scope word and
-// "Shared", in that order; answers the token after them.
-int32_t StartDeclarationLine(const QUORstring& text, uint8_t* scope, bool* shared) {
-  StartScanning(text.CString());
-  int32_t token = NextToken();
-  if (IsScopeWord(token)) {
-    *scope = ScopeOfWord(token);
-    token = NextToken();
-  }
-  *shared = token == kSharedKeyword;
-  if (*shared) token = NextToken();
-  return token;
 }
 
 }  // namespace
@@ -209,9 +194,15 @@ ModuleDeclaration* MineDeclarations(const char* text, bool* failed) {
 }
 
 MethodDeclaration* MineMethodDeclaration(const QUORstring& text, ClassDeclaration* owner) {
+  StartScanning(text.CString());
+  int32_t token = NextToken();
   uint8_t scope = Declaration::kPublic;
-  bool shared = false;
-  int32_t token = StartDeclarationLine(text, &scope, &shared);
+  if (IsScopeWord(token)) {
+    scope = ScopeOfWord(token);
+    token = NextToken();
+  }
+  bool shared = token == kSharedKeyword;
+  if (shared) token = NextToken();
   if (token != kSubKeyword && token != kFunctionKeyword) return nullptr;
   MethodDeclaration* method = MineMethodHeader(owner, shared);
   method->mScope = scope;
@@ -219,9 +210,15 @@ MethodDeclaration* MineMethodDeclaration(const QUORstring& text, ClassDeclaratio
 }
 
 PropertyDeclaration* MineVariableDeclaration(const QUORstring& text) {
+  StartScanning(text.CString());
+  int32_t token = NextToken();
   uint8_t scope = Declaration::kPublic;
-  bool shared = false;
-  int32_t token = StartDeclarationLine(text, &scope, &shared);
+  if (IsScopeWord(token)) {
+    scope = ScopeOfWord(token);
+    token = NextToken();
+  }
+  bool shared = token == kSharedKeyword;
+  if (shared) token = NextToken();
   if (token == kDimKeyword) token = NextToken();
   if (token != kIdentifierToken) return nullptr;
   SimpleVector<PropertyDeclaration*> variables;

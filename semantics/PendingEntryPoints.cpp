@@ -1,7 +1,7 @@
 // Entry points whose compilers are not built yet: object operator methods,
-// Variant operations, the string-kind, Nil, array and user-operator
-// conversions, calls with their overload resolution, and class records. Each reports "not yet supported" where the operation sits in
-// the source and answers a value the caller can go on with.
+// Variant operations and class records. Each reports "not yet supported"
+// where the operation sits in the source and answers a value the caller
+// can go on with.
 #include "frontend/CompileErrorReport.h"
 #include "frontend/Scanner.h"
 #include "semantics/SemanticsEntryPoints.h"
@@ -18,22 +18,8 @@ SourceRange RangeOf(const SemRef& a, const SemRef& b) {
   return b ? MergeSourceRanges(a->mRange, b->mRange) : a->mRange;
 }
 
-// A conversion that is not built leaves the operand as it was.
-SemRef ConversionNotYetSupported(const SemRef& op) {
-  ReportErrorAt(kErrorNotYetSupported, op->mRange);
-  return op;
-}
-
 }  // namespace
 
-SemRef ConvertStringKind(SemRef op, const DataType&, SemRef) { return ConversionNotYetSupported(op); }
-SemRef ConvertFromVariant(SemRef op, const DataType&, SemRef) { return ConversionNotYetSupported(op); }
-SemRef ConvertToVariant(SemRef op, const DataType&, SemRef) { return ConversionNotYetSupported(op); }
-SemRef ConvertNil(SemRef op, const DataType&, SemRef) { return ConversionNotYetSupported(op); }
-SemRef ConvertArray(SemRef op, const DataType&, SemRef) { return ConversionNotYetSupported(op); }
-SemRef ConvertByOperatorConvert(SemRef op, const DataType&, SemRef) { return ConversionNotYetSupported(op); }
-// No operator method is found until they are built.
-bool HasOperatorConvert(const DataType&, const DataType&) { return false; }
 
 SemRef& ExprObjectBinaryOperator(SemRef& result, SemRef left, uint32_t, SemRef right) {
   return result = NotYetSupported(RangeOf(left, right));
@@ -54,14 +40,6 @@ SemRef& ExprVariantNegate(SemRef& result, SemRef operand) {
   return result = NotYetSupported(RangeOf(operand, SemRef()));
 }
 
-SemRef BuildCall(MethodDeclaration*, SemRef, SemRef) {
-  return NotYetSupported(LineRange(static_cast<uint32_t>(CurrentLine())));
-}
-MethodDeclaration* ResolveOverload(const SmartRef<SimpleVector<MethodDeclaration*>>&, SemRef, SemRef, bool,
-                                   uint8_t*) {
-  ReportError(kErrorNotYetSupported);
-  return nullptr;
-}
 // The record's value keeps a Class temporary, so the code around it has an
 // operand to pass.
 SemRef LoadClassRecord(ClassDeclaration*) {

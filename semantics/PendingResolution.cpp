@@ -1,4 +1,4 @@
-// Placeholder bodies of the resolution, call, assignment and delegate
+// Placeholder bodies of the resolution and delegate
 // entry points until identifier resolution is built: each reports the
 // construct as not yet supported, so no script is silently accepted, and
 // answers an empty code value that the caller can go on with.
@@ -15,7 +15,5 @@ SemRef& ResolveMemberCall(SemRef& result, SemRef, SemRef, SemRef, SemRef, uint8_
   return result = ReportNotYetSupported();
 }
 SemRef ResolveCall(SemRef, SemRef, uint8_t) { return ReportNotYetSupported(); }
-void CompileAssignment(TacAddr*, SemRef, SemRef) { ReportNotYetSupported(); }
-SemRef CheckCallStatement(SemRef) { return ReportNotYetSupported(); }
 SemRef ExprAddressOf(SemRef) { return ReportNotYetSupported(); }
 SemRef ExprAddressOfMember(SemRef, SemRef) { return ReportNotYetSupported(); }

@@ -10,13 +10,17 @@
 #include "codegen/InterRep.h"
 #include "declarations/datatypes.h"
 #include "engine/SmartRef.h"
+#include "declarations/MethodContainer.h"
+#include "engine/SimpleVector.h"
 #include "frontend/SourceRange.h"
 #include "semantics/SemBase.h"
 
 class ClassDeclaration;
+class ConstantDeclaration;
 class Declaration;
 class InterfaceDeclaration;
 class MethodDeclaration;
+class PropertyDeclaration;
 
 // The operator codes of the binary operators: the operator's characters,
 // the first one in the higher byte.
@@ -109,13 +113,6 @@ void EmitUnlockIfRefCounted(TacAddr* operand, SemRef code);
 
 // Entry points of later work: each reports "not yet supported" (error 255)
 // and answers an empty value until its compiler is built.
-SemRef ConvertStringKind(SemRef op, const DataType& newtype, SemRef code);
-SemRef ConvertFromVariant(SemRef op, const DataType& newtype, SemRef code);
-SemRef ConvertToVariant(SemRef op, const DataType& newtype, SemRef code);
-SemRef ConvertNil(SemRef op, const DataType& newtype, SemRef code);
-SemRef ConvertArray(SemRef op, const DataType& newtype, SemRef code);
-SemRef ConvertByOperatorConvert(SemRef op, const DataType& newtype, SemRef code);
-bool HasOperatorConvert(const DataType& target, const DataType& source);
 SemRef& ExprObjectBinaryOperator(SemRef& result, SemRef left, uint32_t opCode, SemRef right);
 SemRef& ExprObjectAnd(SemRef& result, SemRef left, SemRef right);
 SemRef& ExprObjectOr(SemRef& result, SemRef left, SemRef right);
@@ -127,30 +124,104 @@ SemRef& ExprVariantOr(SemRef& result, SemRef left, SemRef right);
 SemRef& ExprVariantNot(SemRef& result, SemRef operand);
 SemRef& ExprVariantNegate(SemRef& result, SemRef operand);
 
-// Calls, overloads and class records: built with the calls and the
-// classes, until then "not yet supported" as well.
-SemRef BuildCall(MethodDeclaration* method, SemRef base, SemRef args);
-MethodDeclaration* ResolveOverload(const SmartRef<SimpleVector<MethodDeclaration*>>& candidates, SemRef base,
-                                   SemRef args, bool statement, uint8_t* errorByte);
+// Class records and access: built with the classes, until then "not yet
+// supported" as well.
 SemRef LoadClassRecord(ClassDeclaration* decl);
 SemRef LoadInterfaceRecord(InterfaceDeclaration* decl);
 bool IsMethodAccessible(ClassDeclaration* target, MethodDeclaration* method);
 
-// Name and member resolution, calls, assignments and delegates: the entry
-// points of the grammar that are built with identifier resolution; until
-// then "not yet supported" as well.
+// Conversions between reference-like types, to and from Variant, and by
+// the user's conversion operators.
+SemRef ConvertStringKind(SemRef op, const DataType& newtype, SemRef code);
+SemRef ConvertFromVariant(SemRef op, const DataType& newtype, SemRef code);
+SemRef ConvertToVariant(SemRef op, const DataType& newtype, SemRef code);
+SemRef ConvertNil(SemRef op, const DataType& newtype, SemRef code);
+SemRef ConvertArray(SemRef op, const DataType& newtype, SemRef code);
+extern const char kOperatorConvertName[];
+// The suitable converters for the pair; null or empty when there is none.
+MethodListRef FindOperatorConvert(const DataType& newtype, const DataType& source);
+bool HasOperatorConvert(const DataType& target, const DataType& source);
+SemRef ConvertByOperatorConvert(SemRef op, const DataType& newtype, SemRef code);
+SemRef ConvertBySourceMethod(MethodDeclaration* converter, SemRef op, SemRef code);
+SemRef ConvertByNewObject(const DataType& newtype, MethodDeclaration* converter, SemRef op, SemRef code);
+
+// How the result of a method may be used where a name or member stands.
 enum FunctionResultUse : uint8_t {
   kRequireFunctionResult = 0,   // a value is needed
   kProhibitFunctionResult = 1,  // a statement or an assignment target
   kAllowFunctionResult = 2,     // either (the Call statement)
 };
+
+// Overload resolution. The error byte may be null; *error keeps the most
+// telling reason when no candidate applies.
+typedef MethodListRef OverloadCandidates;
+MethodDeclaration* ResolveOverload(const OverloadCandidates& list, SemRef baseExpr, SemRef args,
+                                   uint8_t shouldHaveResult, uint8_t* error);
+uint8_t CheckCandidate(MethodDeclaration* it, SemRef baseExpr, SemRef args, uint8_t shouldHaveResult);
+bool ParamAndArgAreCompatible(const DataType& parameter, const SemRef& arg, int32_t* steps);
+uint32_t CountOptionalParameters(const MethodDeclaration* it);
+uint32_t CountConversionSteps(MethodDeclaration* it, SemRef baseExpr, SimpleVector<SemRef>& argList);
+bool MethodShadows(MethodDeclaration* shadower, MethodDeclaration* shadowee);
+int CompareCandidates(MethodDeclaration* first, MethodDeclaration* second, SemRef baseExpr, SemRef args);
+
+// Calls: the argument list, then one builder per dispatch kind.
+// The shared Int32 constant of a word: an offset, a slot or an address.
+TacAddr* Int32Constant(uint32_t word);
+void BuildArgumentList(MethodDeclaration* target, SemRef baseExpr, SemRef args, SemRef code);
+SemRef PassArgument(const DataType& parameter, SemRef arg, SemRef code);
+SemRef BuildCall(MethodDeclaration* target, SemRef baseExpr, SemRef args);
+SemRef BuildNonVirtualCall(MethodDeclaration* target, SemRef baseExpr, SemRef args);
+void BuildDirectCall(MethodDeclaration* target, SemRef baseExpr, SemRef args, TacAddr* result, SemRef code);
+void BuildMethodCall(MethodDeclaration* target, SemRef baseExpr, SemRef args, TacAddr* result, SemRef code);
+void BuildEventCall(MethodDeclaration* target, SemRef baseExpr, SemRef args, TacAddr* result, SemRef code);
+void BuildFunctionPointerCall(MethodDeclaration* target, SemRef baseExpr, SemRef args, TacAddr* result,
+                              SemRef code);
+void BuildExternalCall(MethodDeclaration* target, SemRef baseExpr, SemRef args, TacAddr* result, SemRef code);
+void BuildObjCMessageCall(MethodDeclaration* target, SemRef baseExpr, SemRef args, TacAddr* result, SemRef code);
+SemRef CheckCallStatement(SemRef value);
+
+// Stores a value into a whole variable, with its conversion and locks.
+void CompileAssignment(TacAddr* lhs, SemRef rhs, SemRef code);
+
+// Names without a base.
+bool CurrentScopeHasSelf();
 SemRef ResolveIdentifier(SemRef ident, SemRef args, SemRef value, uint8_t shouldHaveResult, uint8_t ifFailedErr,
                          bool callOnly);
+// RaiseEvent, as a statement or an expression.
+SemRef ResolveCall(SemRef ident, SemRef args, uint8_t shouldHaveResult);
+
+// Reference builders: a null answer declines the use and leaves the reason
+// in *ifFailedErr.
+bool ArgumentsOnNonArray(const SemRef& args, const DataType& type);
+SemRef MakeConstantReference(SemRef ident, ConstantDeclaration* constRef, SemRef args, SemRef value,
+                             uint8_t shouldHaveResult, uint8_t* ifFailedErr);
+SemRef MakeVariableReference(SemRef varsym, SemRef args, SemRef value, uint8_t shouldHaveResult,
+                             uint8_t* ifFailedErr);
+SemRef MakeClassPropertyReference(PropertyDeclaration* propRef, const SourceRange& range, SemRef args, SemRef value,
+                                  uint8_t shouldHaveResult, uint8_t* ifFailedErr);
+SemRef MakeModulePropertyReference(PropertyDeclaration* propRef, const SourceRange& range, SemRef args,
+                                   SemRef value, uint8_t shouldHaveResult, uint8_t* ifFailedErr);
+SemRef MakeExpressionPropertyReference(SemRef expr, PropertyDeclaration* propRef, SemRef args, SemRef value,
+                                       uint8_t shouldHaveResult, uint8_t* ifFailedErr);
+
+// Member handlers: result, base, member name, arguments, assigned value,
+// result use. ResolveMember is the extension-method fallback of them all.
 SemRef& ResolveMemberCall(SemRef& result, SemRef base, SemRef ident, SemRef args, SemRef value,
                           uint8_t shouldHaveResult);
-SemRef ResolveCall(SemRef ident, SemRef args, uint8_t shouldHaveResult);
-void CompileAssignment(TacAddr* lhs, SemRef rhs, SemRef code);
-SemRef CheckCallStatement(SemRef statement);
+SemRef& ResolveMember(SemRef& result, SemRef expr, SemRef ident, SemRef args, SemRef value,
+                      uint8_t shouldHaveResult, uint8_t ifFailedErr);
+SemRef& ResolveInstanceMember(SemRef& result, SemRef expr, SemRef ident, SemRef args, SemRef value,
+                              uint8_t shouldHaveResult);
+SemRef& ResolveModuleMember(SemRef& result, SemRef module, SemRef ident, SemRef args, SemRef value,
+                            uint8_t shouldHaveResult);
+SemRef& ResolveClassNameMember(SemRef& result, SemRef className, SemRef ident, SemRef args, SemRef value,
+                               uint8_t shouldHaveResult);
+SemRef& ResolveBuiltInTypeMember(SemRef& result, SemRef expr, SemRef ident, SemRef args, SemRef value,
+                                 uint8_t shouldHaveResult);
+bool IsColorMemberName(const QUORstring& name);
+SemRef CompileColorMember(SemRef base, SemRef ident);
+
+// Delegates: built later; until then "not yet supported" as well.
 SemRef ExprAddressOf(SemRef name);
 SemRef ExprAddressOfMember(SemRef base, SemRef name);
 // Reports error 255 at the current line and answers an empty code value:

@@ -5,7 +5,13 @@
 
 namespace {
 
-class BinaryOperatorTest : public SemanticsTest {};
+class BinaryOperatorTest : public SemanticsTest {
+ protected:
+  SemRef Binary(SemRef left, uint32_t op, SemRef right) {
+    SemRef result;
+    return ExprBinaryOperator(result, left, op, right);
+  }
+};
 
 const uint32_t kOperators[] = {kOperatorAdd,      kOperatorSubtract,  kOperatorMultiply,  kOperatorDivide,
                                kOperatorIntegerDivide, kOperatorModulo, kOperatorPower, kOperatorEqual,

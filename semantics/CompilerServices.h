@@ -1,0 +1,55 @@
+// What the expression semantics call of the statement, class, structure
+// and array compilers and of the Variant type: module accessors, enum and
+// pointer members, class and interface records, nil checks, member access
+// tests, property fields and accessors, structure members, array elements,
+// literals and methods.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/QUORstring.h"
+#include "semantics/SemBase.h"
+
+class ClassDeclaration;
+class ConstantDeclaration;
+class Declaration;
+class MethodDeclaration;
+class PropertyDeclaration;
+
+// Modules, enums and pointers.
+SemRef CompileModulePropertyGet(PropertyDeclaration* property);
+SemRef CompileModulePropertySet(PropertyDeclaration* property, SemRef value);
+SemRef& ResolveEnumMember(SemRef& result, SemRef base, SemRef ident, SemRef args, SemRef value,
+                          uint8_t shouldHaveResult);
+// ident's type names the type read or written at the pointer.
+SemRef& CompilePtrAccess(SemRef& result, SemRef expr, SemRef ident, SemRef args, SemRef value,
+                         uint8_t shouldHaveResult);
+
+// Classes and interfaces.
+SemRef EmitNilObjectCheck(SemRef value);
+bool IsPropertyAccessible(ClassDeclaration* target, PropertyDeclaration* property);
+bool IsConstantAccessible(ClassDeclaration* target, ConstantDeclaration* constant);
+SemRef LoadPropertyField(SemRef base, PropertyDeclaration* property);
+SemRef CallPropertyGetter(SemRef base, PropertyDeclaration* property);
+SemRef CallPropertySetter(SemRef base, PropertyDeclaration* property, SemRef value);
+SemRef& ResolveClassValueMember(SemRef& result, SemRef expr, SemRef ident, SemRef args, SemRef value,
+                                uint8_t shouldHaveResult);
+
+// Structures.
+SemRef& ResolveStructureMember(SemRef& result, SemRef expr, SemRef ident, SemRef args, SemRef value,
+                               uint8_t shouldHaveResult);
+SemRef& ResolveStructureTypeMember(SemRef& result, SemRef base, SemRef ident, SemRef args, SemRef value,
+                                   uint8_t shouldHaveResult);
+
+// Arrays (the array literal is among the grammar's array actions).
+SemRef LoadArrayElement(SemRef array, SemRef indexes);
+void StoreArrayElement(SemRef array, SemRef indexes, SemRef value, SemRef code);
+SemRef CompileArrayUBound(SemRef args);
+bool IsArrayMethodName(const QUORstring& name);
+SemRef& CompileArrayMethod(SemRef& result, SemRef array, SemRef ident, SemRef args, uint8_t shouldHaveResult);
+
+// Members of Variant values and of the type name Variant.
+SemRef& ResolveVariantMember(SemRef& result, SemRef expr, SemRef ident, SemRef args, SemRef value,
+                             uint8_t shouldHaveResult);
+SemRef& ResolveVariantTypeMember(SemRef& result, SemRef base, SemRef ident, SemRef args, SemRef value,
+                                 uint8_t shouldHaveResult);
