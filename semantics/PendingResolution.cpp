@@ -2,12 +2,18 @@
 // entry points until identifier resolution is built: each reports the
 // construct as not yet supported, so no script is silently accepted, and
 // answers an empty code value that the caller can go on with.
+#include "declarations/SymbolUtilities.h"
 #include "frontend/CompileErrorReport.h"
 #include "semantics/SemanticsEntryPoints.h"
 
 SemRef ReportNotYetSupported() {
   ReportError(kErrorNotYetSupported);
   return NewSemCode(DataType(kNoType));
+}
+
+SemRef ReportNotYetSupportedClosingScope() {
+  PopScope();
+  return ReportNotYetSupported();
 }
 
 SemRef ResolveIdentifier(SemRef, SemRef, SemRef, uint8_t, uint8_t, bool) { return ReportNotYetSupported(); }

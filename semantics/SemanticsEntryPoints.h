@@ -227,3 +227,6 @@ SemRef ExprAddressOfMember(SemRef base, SemRef name);
 // Reports error 255 at the current line and answers an empty code value:
 // the placeholder body of every action whose compiler is not built yet.
 SemRef ReportNotYetSupported();
+// The same for an action that closes the scope the grammar opened for it,
+// which it still closes, so the scopes stay balanced.
+SemRef ReportNotYetSupportedClosingScope();

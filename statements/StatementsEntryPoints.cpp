@@ -4,19 +4,9 @@
 #include "statements/StatementsEntryPoints.h"
 
 #include "codegen/InterRep.h"
-#include "declarations/SymbolUtilities.h"
 #include "frontend/ParseStart.h"
 #include "frontend/SrcContext.h"
 #include "semantics/SemanticsEntryPoints.h"
-
-namespace {
-
-SemRef ClosingScope() {
-  PopScope();
-  return ReportNotYetSupported();
-}
-
-}  // namespace
 
 SemRef BeginDoLoop(const SemRef&) { return ReportNotYetSupported(); }
 SemRef CompileDoLoop(const SemRef&, const SemRef&, const SemRef&, const SemRef&) { return ReportNotYetSupported(); }
@@ -60,7 +50,7 @@ SemRef CompileIf(const SemRef&, const SemRef&, const SemRef&, const SemRef&, con
 SemRef CompileLabel(const SemRef&) { return ReportNotYetSupported(); }
 SemRef CompileGoTo(const SemRef&) { return ReportNotYetSupported(); }
 SemRef CompileMethod(const SemRef&, const SemRef&, const SemRef&, const SemRef&, const SemRef&) {
-  return ClosingScope();
+  return ReportNotYetSupportedClosingScope();
 }
 SemRef CompileMethodExceptionHandler(const SemRef&) { return ReportNotYetSupported(); }
 SemRef CompileMethodHeader(const SemRef&, const SemRef&, const SemRef&, const SemRef&, const SemRef&,

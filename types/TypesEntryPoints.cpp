@@ -3,17 +3,7 @@
 // a scope the grammar opened still close it.
 #include "types/TypesEntryPoints.h"
 
-#include "declarations/SymbolUtilities.h"
 #include "semantics/SemanticsEntryPoints.h"
-
-namespace {
-
-SemRef ClosingScope() {
-  PopScope();
-  return ReportNotYetSupported();
-}
-
-}  // namespace
 
 SemRef BeginClass(const SemRef&) { return ReportNotYetSupported(); }
 SemRef EndClass(const SemRef&, const SemRef&, const SemRef&) { return ReportNotYetSupported(); }
@@ -23,7 +13,7 @@ SemRef BeginProperty(const SemRef& name) {
 }
 SemRef EndProperty(const SemRef&, const SemRef&) { return ReportNotYetSupported(); }
 SemRef BeginPropertyAccessor(const SemRef&) { return ReportNotYetSupported(); }
-SemRef EndPropertyAccessor(const SemRef&, const SemRef&, const SemRef&, const SemRef&) { return ClosingScope(); }
+SemRef EndPropertyAccessor(const SemRef&, const SemRef&, const SemRef&, const SemRef&) { return ReportNotYetSupportedClosingScope(); }
 SemRef BeginStructure(const SemRef&) { return ReportNotYetSupported(); }
 SemRef EndStructure(const SemRef&, const SemRef&, const SemRef&) { return ReportNotYetSupported(); }
 SemRef CompileArrayAllocation(const SemRef&, const DataType&) { return ReportNotYetSupported(); }
@@ -38,4 +28,4 @@ SemRef CompileMemberDim(const SemRef&, const SemRef&, const SemRef&, const SemRe
 }
 SemRef CompileRedim(const SemRef&, const SemRef&) { return ReportNotYetSupported(); }
 SemRef CompileStructureField(const SemRef&, const SemRef&, const SemRef&, const SemRef&) { return ReportNotYetSupported(); }
-SemRef EndInterface(const SemRef&, const SemRef&) { return ClosingScope(); }
+SemRef EndInterface(const SemRef&, const SemRef&) { return ReportNotYetSupportedClosingScope(); }

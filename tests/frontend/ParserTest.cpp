@@ -14,6 +14,7 @@
 #include "frontend/ConditionalDirectives.h"
 #include "frontend/ParseFixture.h"
 #include "frontend/Pragmas.h"
+#include "frontend/TypeNames.h"
 #include "support/AssertionCapture.h"
 
 namespace {
@@ -303,6 +304,23 @@ TEST(ParserTest, ConstInsideAMethodDeclaresALocalConstant) {
   PopScope();
   context.blocks.Pop(method);
   method->Unlock();
+}
+
+TEST(ParserTest, ObjectAndClassTypeNamesCarryTheLineOfTheirUse) {
+  ParsedSource parsed("");
+  BeginParse(&parsed.Context());
+  StartScanning("Object\n\nClass\n");
+  NextToken();
+  SemRef first = BuiltInTypeKeyword(kObjectKeyword);
+  NextToken();
+  NextToken();
+  SemRef second = BuiltInTypeKeyword(kObjectKeyword);
+  SemRef classType = BuiltInTypeKeyword(kClassKeyword);
+  EXPECT_EQ(first->Range().startLine, 0u);
+  EXPECT_EQ(second->Range().startLine, 2u);
+  EXPECT_EQ(second->GetType().GetMainType(), kObjectType);
+  EXPECT_EQ(classType->GetType().GetMainType(), kClassType);
+  EXPECT_STREQ(classType->toString().CString(), "Class");
 }
 
 TEST(ParserTest, UnknownTypeNamesAreReportedAtTheName) {
