@@ -12,6 +12,7 @@
 #include "declarations/MethodDeclaration.h"
 #include "declarations/ModuleDeclaration.h"
 #include "declarations/PropertyDeclaration.h"
+#include "frontend/DeclarationResolution.h"
 #include "frontend/Miner.h"
 #include "support/AssertionCapture.h"
 
@@ -83,6 +84,33 @@ TEST(MinerFailureTest, UnbalancedBlocksSetTheFlagAndEverythingElseLeavesIt) {
   };
   for (const FailureCase& c : cases) {
     EXPECT_EQ(Mine(c.source).failed, c.failed) << c.source;
+  }
+}
+
+// Sources that once reached internal checks, or could: each is mined,
+// printed back and resolved without an assertion report.
+TEST(MinerFailureTest, MalformedSourcesAreMinedPrintedAndResolvedWithoutAssertions) {
+  std::string overlong = "Sub " + std::string(3000, 'x') + "()\nEnd Sub\nDim " + std::string(3000, 'y') + " As Integer\n";
+  std::string binary("\x7f\x45\x4c\x46\x01\x01\xff\xfe\x00Sub A", 14);
+  std::string manyDimensions = "Dim a(" + std::string(255, ',') + ") As Integer\nFunction F() As Integer(" +
+                               std::string(300, ',') + ")\nEnd Function\n";
+  const std::string sources[] = {
+      overlong,
+      binary,
+      manyDimensions,
+      "Sub\nEnd Sub\nSub End()\nEnd Sub\n",
+      "Class\nEvent\nSub Handles Event\nEnd Sub\nEnd Class\nClass\nEnd Class\n",
+      "Module M\nStructure S\nb(5000000000) As Byte\ns As String * 99999999999\nEnd Structure\nEnd Module\n",
+      "Module M\nEnum E As\nA = \nB = -\nEnd Enum\nEnd Module\n",
+      "Class C\nDim x As New\nProperty P\nGet\nEnd Get\nGet\nEnd Get\nEnd Property\nEnd Class\n",
+      "Class A\nInherits B\nEnd Class\nClass B\nInherits A\nEnd Class\nClass C\nInherits C\nEnd Class\n",
+      "Module M\nDeclare Function\nDeclare Sub X Lib Selector \"#\" ()\nEnd Module\n",
+      "Sub F(=, ByRef ByRef x() As, Optional Optional = -, ParamArray)\nEnd Sub\n",
+  };
+  for (const std::string& source : sources) {
+    Mined mined = Mine(source);
+    mined.module->PrintMembers();
+    ResolveDeclarations(mined.module.get());
   }
 }
 
