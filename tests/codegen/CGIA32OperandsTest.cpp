@@ -32,6 +32,24 @@ TEST(CGIA32Operands, AnOperandInARegisterIsNotLoadedAgain) {
                    "sub ecx,eax", "mov DWORD PTR [ebp-0x8],ecx", "add esp,0xc", "pop ebp"}));
 }
 
+TEST(CGIA32Operands, WhenEveryRegisterHoldsOperandsTheLeastRecentlyHitIsTaken) {
+  CodeFixture f;
+  f.Begin("F");
+  std::vector<TacAddr*> v;
+  for (int i = 0; i < 8; ++i) v.push_back(f.Local(kSInt32Type));
+  for (int i = 0; i < 6; ++i) f.Line(Move, f.Int(i + 1), nullptr, v[i]);  // EAX, ECX, EDX, EBX, ESI, EDI
+  f.Line(Move, v[0], nullptr, v[6]);  // a hit in EAX
+  f.Line(Move, f.Int(7), nullptr, v[7]);  // ECX: the lowest of those never hit
+  f.Line(Move, v[1], nullptr, v[6]);  // ECX was taken: memory, into ECX again (stamp 0)
+  f.End();
+  SmartRef<CompiledUnit> unit = f.Generate();
+  ASSERT_TRUE(unit);
+  Texts code = Disassembly(*FindRoutine(*unit, "F"));
+  EXPECT_EQ(Texts(code.begin() + 19, code.begin() + 24),
+            (Texts{"mov DWORD PTR [ebp-0x1c],eax", "mov ecx,0x7", "mov DWORD PTR [ebp-0x20],ecx",
+                   "mov ecx,DWORD PTR [ebp-0x8]", "mov DWORD PTR [ebp-0x1c],ecx"}));
+}
+
 TEST(CGIA32Operands, GlobalsAndLiteralsRecordTheirAddressFields) {
   CodeFixture f;
   f.BeginWithoutScope("F");
