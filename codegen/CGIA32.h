@@ -63,6 +63,10 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void Emit16(int32_t value) override;
   void Emit32(int32_t value) override;
 
+  // How a value of a type is held and moved.
+  enum class Category { kFloat, kEightByte, kStructure, kByte, kHalf, kWord, kOther };
+  static Category CategoryOf(const DataType& type);
+
  private:
   // A memory operand: [rm + disp] for mod 1 or 2, [rm] for mod 0 with a
   // base register, the absolute address disp for mod 0 with rm 5. A global
@@ -88,6 +92,11 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
     DigitMemForm plain;
     DigitMemDispForm withDisp;
   };
+
+  // The instruction forms by access, one table for all emitters.
+  static const RegMemForms kLoad8, kLoad16, kLoad32, kLoadSingle, kLoadDouble;
+  static const RegMemForms kStore8, kStore16, kStore32, kStoreSingle, kStoreDouble;
+  static const DigitMemForms kFldSingle, kFldDouble, kFstpSingle, kFstpDouble, kPushMem;
 
   // ---- Internal reports (the engine's reporter, file "CGIA32").
   static void ReportInternal(const char* message);
@@ -144,6 +153,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void RestoreStackAfterCall();
   void StoreCallResult(const TacAddr* result);
   void EmitIntrinsicCall(int32_t intrinsic, const TacAddr* result);
+  // One argument, no result.
+  void EmitIntrinsicCallWith(int32_t intrinsic, const TacAddr* argument);
   void CallIntrinsicWith(int32_t intrinsic, const TacLine& line);
   void FinishCall(const TacAddr* result);
 
@@ -152,9 +163,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void ClearStructure(const TacAddr* dest);
   void EmitOffsetForm(const RegMemForms& form, int32_t value, int32_t pointer, const TacAddr* offset,
                       uint32_t scheme);
-  void PeekFloat(const TacLine& line);
+  void EmitFloatThroughPointer(const DigitMemForms& form, int32_t pointer, const TacAddr* offset);
   void Peek64(const TacLine& line);
-  void PokeFloat(const TacLine& line);
   void Poke64(const TacLine& line);
   void AddOffsetToPointer(int32_t pointer, const TacAddr* offset, uint32_t scheme);
 
@@ -162,6 +172,7 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void EmitBinary32(const TacLine& line, RegMemForm op);
   void EmitBinary64(const TacLine& line, RegMemForm low, RegMemForm high);
   void EmitBinaryFloat(const TacLine& line, RegMemForm sse2, void (IA32OpWriter::*x87)());
+  void EmitBitwise(const TacLine& line, RegMemForm op);
   void EmitDivide(const TacLine& line, bool remainder);
   void EmitShift(const TacLine& line, bool left);
 

@@ -226,38 +226,23 @@ void CGIA32::GenerateNeg(const TacLine& line) {
   }
 }
 
-void CGIA32::GenerateBitAnd(const TacLine& line) {
+// And, Or and Xor: word by word on integers, not on floating point.
+void CGIA32::EmitBitwise(const TacLine& line, RegMemForm op) {
   ArithmeticClass c = CheckTypesMatch(line);
   if (Is32BitClass(c)) {
-    EmitBinary32(line, &IA32OpWriter::And);
+    EmitBinary32(line, op);
   } else if (Is64BitIntegerClass(c)) {
-    EmitBinary64(line, &IA32OpWriter::And, &IA32OpWriter::And);
+    EmitBinary64(line, op, op);
   } else {
     ENGINE_ASSERT(0);
   }
 }
 
-void CGIA32::GenerateBitOr(const TacLine& line) {
-  ArithmeticClass c = CheckTypesMatch(line);
-  if (Is32BitClass(c)) {
-    EmitBinary32(line, &IA32OpWriter::Or);
-  } else if (Is64BitIntegerClass(c)) {
-    EmitBinary64(line, &IA32OpWriter::Or, &IA32OpWriter::Or);
-  } else {
-    ENGINE_ASSERT(0);
-  }
-}
+void CGIA32::GenerateBitAnd(const TacLine& line) { EmitBitwise(line, &IA32OpWriter::And); }
 
-void CGIA32::GenerateBitXor(const TacLine& line) {
-  ArithmeticClass c = CheckTypesMatch(line);
-  if (Is32BitClass(c)) {
-    EmitBinary32(line, &IA32OpWriter::Xor);
-  } else if (Is64BitIntegerClass(c)) {
-    EmitBinary64(line, &IA32OpWriter::Xor, &IA32OpWriter::Xor);
-  } else {
-    ENGINE_ASSERT(0);
-  }
-}
+void CGIA32::GenerateBitOr(const TacLine& line) { EmitBitwise(line, &IA32OpWriter::Or); }
+
+void CGIA32::GenerateBitXor(const TacLine& line) { EmitBitwise(line, &IA32OpWriter::Xor); }
 
 void CGIA32::GenerateBitNot(const TacLine& line) {
   ArithmeticClass c = CheckTypesMatch(line);

@@ -66,25 +66,10 @@ void CGIA32::StoreCallResult(const TacAddr* result) {
     StoreTacAddr64(kEDX, kEAX, result);
     return;
   }
-  switch (result->mType.GetMainType()) {
-    case kBooleanType:
-      AndImm8(kModRegister, kEAX, 1);
-      break;
-    case kSInt8Type:
-      Cbw();
-      Cwde();
-      break;
-    case kSInt16Type:
-      Cwde();
-      break;
-    case kUInt16Type:
-      AndImm32(kModRegister, kEAX, 0xFFFF);
-      break;
-    case kUInt8Type:
-      AndImm32(kModRegister, kEAX, 0xFF);
-      break;
-    default:
-      break;
+  if (result->mType.GetMainType() == kBooleanType) {
+    AndImm8(kModRegister, kEAX, 1);
+  } else {
+    RederiveSmallInteger(kEAX, result->mType.GetMainType());
   }
   StoreTacAddr(kEAX, result);
 }
@@ -101,6 +86,11 @@ void CGIA32::EmitIntrinsicCall(int32_t intrinsic, const TacAddr* result) {
   AddLocalImport(kLinkCallByName, mIntrinsicLinkNames[static_cast<uint32_t>(intrinsic)], 1);
   CallRel32(0);
   FinishCall(result);
+}
+
+void CGIA32::EmitIntrinsicCallWith(int32_t intrinsic, const TacAddr* argument) {
+  mArguments.Append(argument);
+  EmitIntrinsicCall(intrinsic, nilTacAddr);
 }
 
 // The run-time entry called with opA and opB as its arguments.

@@ -2,61 +2,19 @@
 // and the block copy they share with the parameter copies.
 #include "codegen/CGIA32.h"
 
-#include "frontend/ParseStart.h"
 #include "engine/EngineAssert.h"
+#include "frontend/ParseStart.h"
 
 namespace {
 
 constexpr int32_t kModIndirect = 0;
 constexpr int32_t kModRegister = 3;
 
-enum class Category { kFloat, kEightByte, kStructure, kByte, kHalf, kWord, kOther };
-
-Category CategoryOf(const DataType& type) {
-  switch (type.GetMainType()) {
-    case kReal32Type:
-    case kReal64Type:
-      return Category::kFloat;
-    case kSInt64Type:
-    case kUInt64Type:
-    case kCurrencyType:
-      return Category::kEightByte;
-    case kStructureType:
-      return Category::kStructure;
-    case kBooleanType:
-    case kSInt8Type:
-    case kUInt8Type:
-      return Category::kByte;
-    case kSInt16Type:
-    case kUInt16Type:
-      return Category::kHalf;
-    case kSInt32Type:
-    case kUInt32Type:
-    case kStringType:
-    case kColorType:
-    case kVariantType:
-    case kObjectType:
-    case kReferenceType:
-    case kArrayType:
-    case kClassType:
-    case kPtrType:
-      return Category::kWord;
-    default:
-      return type.GetMainType() >= 25 && type.GetMainType() <= 30 ? Category::kWord : Category::kOther;
-  }
-}
-
 }  // namespace
 
 // ---- Block copy and clear
 
 void CGIA32::EmitBlockCopy(int32_t rDest, int32_t rSrc, uint32_t bytes, uint32_t scheme) {
-  static const RegMemForms kLoad8{&IA32OpWriter::MovLoad8, &IA32OpWriter::MovLoad8Disp, nullptr};
-  static const RegMemForms kLoad16{&IA32OpWriter::MovLoad16, &IA32OpWriter::MovLoad16Disp, nullptr};
-  static const RegMemForms kLoad32{&IA32OpWriter::MovLoad32, &IA32OpWriter::MovLoad32Disp, nullptr};
-  static const RegMemForms kStore8{&IA32OpWriter::MovStore8, &IA32OpWriter::MovStore8Disp, nullptr};
-  static const RegMemForms kStore16{&IA32OpWriter::MovStore16, &IA32OpWriter::MovStore16Disp, nullptr};
-  static const RegMemForms kStore32{&IA32OpWriter::MovStore32, &IA32OpWriter::MovStore32Disp, nullptr};
   if (!ENGINE_ASSERT(rDest != rSrc) || bytes == 0) return;
   int32_t t = AllocateRegister(RemoveFromScheme(rDest, RemoveFromScheme(rSrc, scheme & kSelect8BitGPR)),
                                kNoRegister);
@@ -101,9 +59,6 @@ void CGIA32::EmitBlockCopy(int32_t rDest, int32_t rSrc, uint32_t bytes, uint32_t
 }
 
 void CGIA32::ClearStructure(const TacAddr* dest) {
-  static const RegMemForms kStore8{&IA32OpWriter::MovStore8, &IA32OpWriter::MovStore8Disp, nullptr};
-  static const RegMemForms kStore16{&IA32OpWriter::MovStore16, &IA32OpWriter::MovStore16Disp, nullptr};
-  static const RegMemForms kStore32{&IA32OpWriter::MovStore32, &IA32OpWriter::MovStore32Disp, nullptr};
   uint32_t bytes = dest->mType.StorageSize();
   if (!ENGINE_ASSERT(bytes > 0)) return;
   int32_t address = LoadAddressOf(dest, RemoveFromScheme(kECX, kSelectAnyGPR));
@@ -243,25 +198,20 @@ void CGIA32::AddOffsetToPointer(int32_t pointer, const TacAddr* offset, uint32_t
   Add(kModRegister, pointer, index);
 }
 
-void CGIA32::PeekFloat(const TacLine& line) {
-  static const DigitMemForms kFldSingle{&IA32OpWriter::FldSingle, &IA32OpWriter::FldSingleDisp};
-  static const DigitMemForms kFldDouble{&IA32OpWriter::FldDouble, &IA32OpWriter::FldDoubleDisp};
-  const DigitMemForms& fld = line.result->mType.GetMainType() == kReal64Type ? kFldDouble : kFldSingle;
-  int32_t pointer = LoadTacAddr(line.opA, kSelectAnyGPR);
-  if (line.opB == nilTacAddr) {
-    EmitDigitMem(fld, Indirect(pointer));
-  } else if (!line.opB->IsConstant()) {
-    AddOffsetToPointer(pointer, line.opB, kSelectAnyGPR);
-    EmitDigitMem(fld, Indirect(pointer));
+// FLD or FSTP at the pointer plus the offset; a variable offset is added
+// to the pointer register.
+void CGIA32::EmitFloatThroughPointer(const DigitMemForms& form, int32_t pointer, const TacAddr* offset) {
+  if (offset == nilTacAddr) {
+    EmitDigitMem(form, Indirect(pointer));
+  } else if (!offset->IsConstant()) {
+    AddOffsetToPointer(pointer, offset, kSelectAnyGPR);
+    EmitDigitMem(form, Indirect(pointer));
   } else {
-    EmitDigitMem(fld, Based(pointer, line.opB->GetValue().uSInt32));
+    EmitDigitMem(form, Based(pointer, offset->GetValue().uSInt32));
   }
-  PopFloatTacAddr(line.result);
 }
 
 void CGIA32::Peek64(const TacLine& line) {
-  static const RegMemForms kLoad32{&IA32OpWriter::MovLoad32, &IA32OpWriter::MovLoad32Disp,
-                                   &IA32OpWriter::MovLoad32Sib};
   int32_t pointer = LoadTacAddr(line.opA, kSelectAnyGPR);
   int32_t high, low;
   AllocateRegisterPair(high, low, RemoveFromScheme(pointer, kSelectAnyGPR));
@@ -284,12 +234,6 @@ void CGIA32::Peek64(const TacLine& line) {
 }
 
 void CGIA32::GeneratePeek(const TacLine& line) {
-  static const RegMemForms kLoad8{&IA32OpWriter::MovLoad8, &IA32OpWriter::MovLoad8Disp,
-                                  &IA32OpWriter::MovLoad8Sib};
-  static const RegMemForms kLoad16{&IA32OpWriter::MovLoad16, &IA32OpWriter::MovLoad16Disp,
-                                   &IA32OpWriter::MovLoad16Sib};
-  static const RegMemForms kLoad32{&IA32OpWriter::MovLoad32, &IA32OpWriter::MovLoad32Disp,
-                                   &IA32OpWriter::MovLoad32Sib};
   MainType type = line.result->mType.GetMainType();
   switch (CategoryOf(line.result->mType)) {
     case Category::kByte: {
@@ -317,9 +261,12 @@ void CGIA32::GeneratePeek(const TacLine& line) {
       StoreTacAddr(value, line.result);
       break;
     }
-    case Category::kFloat:
-      PeekFloat(line);
+    case Category::kFloat: {
+      int32_t pointer = LoadTacAddr(line.opA, kSelectAnyGPR);
+      EmitFloatThroughPointer(type == kReal64Type ? kFldDouble : kFldSingle, pointer, line.opB);
+      PopFloatTacAddr(line.result);
       break;
+    }
     case Category::kEightByte:
       Peek64(line);
       break;
@@ -341,25 +288,7 @@ void CGIA32::GeneratePeek(const TacLine& line) {
   }
 }
 
-void CGIA32::PokeFloat(const TacLine& line) {
-  static const DigitMemForms kFstpSingle{&IA32OpWriter::FstpSingle, &IA32OpWriter::FstpSingleDisp};
-  static const DigitMemForms kFstpDouble{&IA32OpWriter::FstpDouble, &IA32OpWriter::FstpDoubleDisp};
-  const DigitMemForms& fstp = line.opA->mType.GetMainType() == kReal64Type ? kFstpDouble : kFstpSingle;
-  PushFloatTacAddr(line.opA);
-  int32_t pointer = LoadTacAddr(line.result, kSelectAnyGPR);
-  if (line.opB == nilTacAddr) {
-    EmitDigitMem(fstp, Indirect(pointer));
-  } else if (!line.opB->IsConstant()) {
-    AddOffsetToPointer(pointer, line.opB, kSelectAnyGPR);
-    EmitDigitMem(fstp, Indirect(pointer));
-  } else {
-    EmitDigitMem(fstp, Based(pointer, line.opB->GetValue().uSInt32));
-  }
-}
-
 void CGIA32::Poke64(const TacLine& line) {
-  static const RegMemForms kStore32{&IA32OpWriter::MovStore32, &IA32OpWriter::MovStore32Disp,
-                                    &IA32OpWriter::MovStore32Sib};
   int32_t pointer = LoadTacAddr(line.result, kSelectAnyGPR);
   int32_t high, low;
   LoadTacAddr64(line.opA, high, low, RemoveFromScheme(pointer, kSelectAnyGPR));
@@ -381,12 +310,6 @@ void CGIA32::Poke64(const TacLine& line) {
 }
 
 void CGIA32::GeneratePoke(const TacLine& line) {
-  static const RegMemForms kStore8{&IA32OpWriter::MovStore8, &IA32OpWriter::MovStore8Disp,
-                                   &IA32OpWriter::MovStore8Sib};
-  static const RegMemForms kStore16{&IA32OpWriter::MovStore16, &IA32OpWriter::MovStore16Disp,
-                                    &IA32OpWriter::MovStore16Sib};
-  static const RegMemForms kStore32{&IA32OpWriter::MovStore32, &IA32OpWriter::MovStore32Disp,
-                                    &IA32OpWriter::MovStore32Sib};
   Category category = CategoryOf(line.opA->mType);
   switch (category) {
     case Category::kByte:
@@ -399,9 +322,13 @@ void CGIA32::GeneratePoke(const TacLine& line) {
       EmitOffsetForm(store, value, pointer, line.opB, RemoveFromScheme(value, kSelectAnyGPR));
       break;
     }
-    case Category::kFloat:
-      PokeFloat(line);
+    case Category::kFloat: {
+      PushFloatTacAddr(line.opA);
+      int32_t pointer = LoadTacAddr(line.result, kSelectAnyGPR);
+      EmitFloatThroughPointer(line.opA->mType.GetMainType() == kReal64Type ? kFstpDouble : kFstpSingle, pointer,
+                              line.opB);
       break;
+    }
     case Category::kEightByte:
       Poke64(line);
       break;

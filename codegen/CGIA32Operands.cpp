@@ -14,24 +14,8 @@ constexpr int32_t kModRegister = 3;
 constexpr int32_t kRmAbsolute = 5;
 constexpr int32_t kRmSib = 4;
 
-// The main types held as one 32-bit word.
-bool IsWordType(MainType type) {
-  switch (type) {
-    case kSInt32Type:
-    case kUInt32Type:
-    case kStringType:
-    case kColorType:
-    case kVariantType:
-    case kObjectType:
-    case kReferenceType:
-    case kArrayType:
-    case kClassType:
-    case kPtrType:
-      return true;
-    default:
-      return type >= 25 && type <= 30;
-  }
-}
+bool IsWordType(MainType type) { return CGIA32::CategoryOf(DataType(type)) == CGIA32::Category::kWord; }
+bool IsByteType(MainType type) { return CGIA32::CategoryOf(DataType(type)) == CGIA32::Category::kByte; }
 
 // Constants whose whole value is their first word. The 8- and 16-bit
 // integers are never given as constants by the front end; their first word
@@ -50,11 +34,65 @@ bool IsWordConstantType(MainType type) {
   }
 }
 
-bool IsByteType(MainType type) { return type == kBooleanType || type == kSInt8Type || type == kUInt8Type; }
-
 uint32_t RoundUp4(uint32_t n) { return (n + 3) & ~3u; }
 
 }  // namespace
+
+const CGIA32::RegMemForms CGIA32::kLoad8{&IA32OpWriter::MovLoad8, &IA32OpWriter::MovLoad8Disp,
+                                         &IA32OpWriter::MovLoad8Sib};
+const CGIA32::RegMemForms CGIA32::kLoad16{&IA32OpWriter::MovLoad16, &IA32OpWriter::MovLoad16Disp,
+                                          &IA32OpWriter::MovLoad16Sib};
+const CGIA32::RegMemForms CGIA32::kLoad32{&IA32OpWriter::MovLoad32, &IA32OpWriter::MovLoad32Disp,
+                                          &IA32OpWriter::MovLoad32Sib};
+const CGIA32::RegMemForms CGIA32::kLoadSingle{&IA32OpWriter::MovssLoad, &IA32OpWriter::MovssLoadDisp, nullptr};
+const CGIA32::RegMemForms CGIA32::kLoadDouble{&IA32OpWriter::MovsdLoad, &IA32OpWriter::MovsdLoadDisp, nullptr};
+const CGIA32::RegMemForms CGIA32::kStore8{&IA32OpWriter::MovStore8, &IA32OpWriter::MovStore8Disp,
+                                          &IA32OpWriter::MovStore8Sib};
+const CGIA32::RegMemForms CGIA32::kStore16{&IA32OpWriter::MovStore16, &IA32OpWriter::MovStore16Disp,
+                                           &IA32OpWriter::MovStore16Sib};
+const CGIA32::RegMemForms CGIA32::kStore32{&IA32OpWriter::MovStore32, &IA32OpWriter::MovStore32Disp,
+                                           &IA32OpWriter::MovStore32Sib};
+const CGIA32::RegMemForms CGIA32::kStoreSingle{&IA32OpWriter::MovssStore, &IA32OpWriter::MovssStoreDisp, nullptr};
+const CGIA32::RegMemForms CGIA32::kStoreDouble{&IA32OpWriter::MovsdStore, &IA32OpWriter::MovsdStoreDisp, nullptr};
+const CGIA32::DigitMemForms CGIA32::kFldSingle{&IA32OpWriter::FldSingle, &IA32OpWriter::FldSingleDisp};
+const CGIA32::DigitMemForms CGIA32::kFldDouble{&IA32OpWriter::FldDouble, &IA32OpWriter::FldDoubleDisp};
+const CGIA32::DigitMemForms CGIA32::kFstpSingle{&IA32OpWriter::FstpSingle, &IA32OpWriter::FstpSingleDisp};
+const CGIA32::DigitMemForms CGIA32::kFstpDouble{&IA32OpWriter::FstpDouble, &IA32OpWriter::FstpDoubleDisp};
+const CGIA32::DigitMemForms CGIA32::kPushMem{nullptr, &IA32OpWriter::PushDisp};
+
+CGIA32::Category CGIA32::CategoryOf(const DataType& type) {
+  switch (type.GetMainType()) {
+    case kReal32Type:
+    case kReal64Type:
+      return Category::kFloat;
+    case kSInt64Type:
+    case kUInt64Type:
+    case kCurrencyType:
+      return Category::kEightByte;
+    case kStructureType:
+      return Category::kStructure;
+    case kBooleanType:
+    case kSInt8Type:
+    case kUInt8Type:
+      return Category::kByte;
+    case kSInt16Type:
+    case kUInt16Type:
+      return Category::kHalf;
+    case kSInt32Type:
+    case kUInt32Type:
+    case kStringType:
+    case kColorType:
+    case kVariantType:
+    case kObjectType:
+    case kReferenceType:
+    case kArrayType:
+    case kClassType:
+    case kPtrType:
+      return Category::kWord;
+    default:
+      return type.GetMainType() >= 25 && type.GetMainType() <= 30 ? Category::kWord : Category::kOther;
+  }
+}
 
 // ---- Memory operands
 
@@ -182,14 +220,6 @@ int32_t CGIA32::LoadConstant(const TacAddr* constant, int32_t reg) {
 }
 
 void CGIA32::LoadFromMemory(const TacAddr* operand, int32_t reg, uint32_t scheme) {
-  static const RegMemForms kLoad8{&IA32OpWriter::MovLoad8, &IA32OpWriter::MovLoad8Disp,
-                                  &IA32OpWriter::MovLoad8Sib};
-  static const RegMemForms kLoad16{&IA32OpWriter::MovLoad16, &IA32OpWriter::MovLoad16Disp,
-                                   &IA32OpWriter::MovLoad16Sib};
-  static const RegMemForms kLoad32{&IA32OpWriter::MovLoad32, &IA32OpWriter::MovLoad32Disp,
-                                   &IA32OpWriter::MovLoad32Sib};
-  static const RegMemForms kLoadSingle{&IA32OpWriter::MovssLoad, &IA32OpWriter::MovssLoadDisp, nullptr};
-  static const RegMemForms kLoadDouble{&IA32OpWriter::MovsdLoad, &IA32OpWriter::MovsdLoadDisp, nullptr};
 
   MainType type = operand->mType.GetMainType();
   uint32_t baseScheme = kSelectAnyGPR;
@@ -280,14 +310,6 @@ int32_t CGIA32::LoadTacAddr(const TacAddr* operand, uint32_t scheme) {
 }
 
 void CGIA32::StoreTacAddr(int32_t reg, const TacAddr* dest) {
-  static const RegMemForms kStore8{&IA32OpWriter::MovStore8, &IA32OpWriter::MovStore8Disp,
-                                   &IA32OpWriter::MovStore8Sib};
-  static const RegMemForms kStore16{&IA32OpWriter::MovStore16, &IA32OpWriter::MovStore16Disp,
-                                    &IA32OpWriter::MovStore16Sib};
-  static const RegMemForms kStore32{&IA32OpWriter::MovStore32, &IA32OpWriter::MovStore32Disp,
-                                    &IA32OpWriter::MovStore32Sib};
-  static const RegMemForms kStoreSingle{&IA32OpWriter::MovssStore, &IA32OpWriter::MovssStoreDisp, nullptr};
-  static const RegMemForms kStoreDouble{&IA32OpWriter::MovsdStore, &IA32OpWriter::MovsdStoreDisp, nullptr};
 
   if (!ENGINE_ASSERT(reg >= 0 && reg < 8) || !ENGINE_ASSERT(!dest->IsConstant()) ||
       !ENGINE_ASSERT(mFunc))
@@ -383,8 +405,6 @@ void CGIA32::AllocateRegisterPair(int32_t& high, int32_t& low, uint32_t scheme) 
 }
 
 void CGIA32::LoadTacAddr64(const TacAddr* operand, int32_t& high, int32_t& low, uint32_t scheme) {
-  static const RegMemForms kLoad32{&IA32OpWriter::MovLoad32, &IA32OpWriter::MovLoad32Disp,
-                                   &IA32OpWriter::MovLoad32Sib};
   ENGINE_ASSERT(operand->mType.IsInteger() or kCurrencyType == operand->mType.GetMainType());
   if (operand->mType.StorageSize() == 8) {
     AllocateRegisterPair(high, low, scheme);
@@ -416,8 +436,6 @@ void CGIA32::LoadTacAddr64(const TacAddr* operand, int32_t& high, int32_t& low, 
 }
 
 void CGIA32::StoreTacAddr64(int32_t high, int32_t low, const TacAddr* dest) {
-  static const RegMemForms kStore32{&IA32OpWriter::MovStore32, &IA32OpWriter::MovStore32Disp,
-                                    &IA32OpWriter::MovStore32Sib};
   ENGINE_ASSERT(dest->mType.IsInteger() or kCurrencyType == dest->mType.GetMainType());
   if (!ENGINE_ASSERT(not dest->IsConstant())) return;
   if (dest->mType.StorageSize() != 8) {
@@ -435,8 +453,6 @@ void CGIA32::StoreTacAddr64(int32_t high, int32_t low, const TacAddr* dest) {
 // ---- The x87 stack
 
 void CGIA32::PushFloatTacAddr(const TacAddr* operand) {
-  static const DigitMemForms kFldSingle{&IA32OpWriter::FldSingle, &IA32OpWriter::FldSingleDisp};
-  static const DigitMemForms kFldDouble{&IA32OpWriter::FldDouble, &IA32OpWriter::FldDoubleDisp};
   if (!ENGINE_ASSERT(operand->mType.IsFloat())) return;
   bool isDouble = operand->mType.GetMainType() == kReal64Type;
   if (operand->IsConstant()) {
@@ -464,8 +480,6 @@ void CGIA32::PushFloatTacAddr(const TacAddr* operand) {
 }
 
 void CGIA32::PopFloatTacAddr(const TacAddr* operand) {
-  static const DigitMemForms kFstpSingle{&IA32OpWriter::FstpSingle, &IA32OpWriter::FstpSingleDisp};
-  static const DigitMemForms kFstpDouble{&IA32OpWriter::FstpDouble, &IA32OpWriter::FstpDoubleDisp};
   if (!ENGINE_ASSERT(operand->mType.IsFloat()) || !ENGINE_ASSERT(!operand->IsConstant())) return;
   bool isDouble = operand->mType.GetMainType() == kReal64Type;
   // An XMM copy of the operand would be stale now.
@@ -485,7 +499,6 @@ void CGIA32::PopFloatTacAddr(const TacAddr* operand) {
 // ---- Argument pushes
 
 void CGIA32::PushTacAddr(const TacAddr* operand) {
-  static const DigitMemForms kPushMem{nullptr, &IA32OpWriter::PushDisp};
   ENGINE_ASSERT(mOptions.mUseSSE2FloatingPointMath or not operand->mType.IsFloat());
   MainType type = operand->mType.GetMainType();
   int32_t held = kNoRegister;

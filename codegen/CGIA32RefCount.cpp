@@ -48,8 +48,7 @@ void CGIA32::GenerateLock(const TacLine& line) {
     ReportInternal("Locking invalid data type");
     return;
   }
-  mArguments.Append(line.opA);
-  EmitIntrinsicCall(entries.lock, nilTacAddr);
+  EmitIntrinsicCallWith(entries.lock, line.opA);
 }
 
 void CGIA32::GenerateUnlock(const TacLine& line) {
@@ -59,8 +58,7 @@ void CGIA32::GenerateUnlock(const TacLine& line) {
     ReportInternal("Unlocking invalid data type");
     return;
   }
-  mArguments.Append(line.opA);
-  EmitIntrinsicCall(entries.unlock, nilTacAddr);
+  EmitIntrinsicCallWith(entries.unlock, line.opA);
   StoreTacAddr(LoadTacAddr(gIntZero, kSelectAnyGPR), line.opA);
 }
 

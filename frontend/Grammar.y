@@ -41,8 +41,6 @@ int ReductionTrace(FILE* stream, const char* format, ...);
 
 %token kUnaryPrecedenceToken 364
 
-%initial-action { StartParse(); }
-
 /* Lowest first. The prefix "-" and "Not" and the IsA operator never meet
    an operator of their own level on the same side, so only their level
    counts. */

@@ -8,6 +8,7 @@
 #include "declarations/ModuleDeclaration.h"
 #include "declarations/StructureDeclaration.h"
 #include "frontend/MinerReaders.h"
+#include "frontend/MinerTokens.h"
 #include "frontend/Scanner.h"
 
 namespace {
@@ -125,7 +126,7 @@ bool MineModuleMember(bool* failed, ModuleDeclaration* out, int32_t token, Modul
         SetFailed(failed, "bad block ender in module");
         return true;
       }
-      if (token != kEndOfLineToken && token != kEndOfTextToken) SkipToEndOfLine();
+      SkipLineUnlessEnded(token);
       return false;
     case kEndOfTextToken:
       SetFailed(failed, "end of input in module");
@@ -137,6 +138,20 @@ bool MineModuleMember(bool* failed, ModuleDeclaration* out, int32_t token, Modul
       SkipToEndOfLine();
       return false;
   }
+}
+
+// Scans a single declaration line up to its optional scope word and
+// "Shared", in that order; answers the token after them.
+int32_t StartDeclarationLine(const QUORstring& text, uint8_t* scope, bool* shared) {
+  StartScanning(text.CString());
+  int32_t token = NextToken();
+  if (IsScopeWord(token)) {
+    *scope = ScopeOfWord(token);
+    token = NextToken();
+  }
+  *shared = token == kSharedKeyword;
+  if (*shared) token = NextToken();
+  return token;
 }
 
 }  // namespace
@@ -194,15 +209,9 @@ ModuleDeclaration* MineDeclarations(const char* text, bool* failed) {
 }
 
 MethodDeclaration* MineMethodDeclaration(const QUORstring& text, ClassDeclaration* owner) {
-  StartScanning(text.CString());
-  int32_t token = NextToken();
   uint8_t scope = Declaration::kPublic;
-  if (IsScopeWord(token)) {
-    scope = ScopeOfWord(token);
-    token = NextToken();
-  }
-  bool shared = token == kSharedKeyword;
-  if (shared) token = NextToken();
+  bool shared = false;
+  int32_t token = StartDeclarationLine(text, &scope, &shared);
   if (token != kSubKeyword && token != kFunctionKeyword) return nullptr;
   MethodDeclaration* method = MineMethodHeader(owner, shared);
   method->mScope = scope;
@@ -210,15 +219,9 @@ MethodDeclaration* MineMethodDeclaration(const QUORstring& text, ClassDeclaratio
 }
 
 PropertyDeclaration* MineVariableDeclaration(const QUORstring& text) {
-  StartScanning(text.CString());
-  int32_t token = NextToken();
   uint8_t scope = Declaration::kPublic;
-  if (IsScopeWord(token)) {
-    scope = ScopeOfWord(token);
-    token = NextToken();
-  }
-  bool shared = token == kSharedKeyword;
-  if (shared) token = NextToken();
+  bool shared = false;
+  int32_t token = StartDeclarationLine(text, &scope, &shared);
   if (token == kDimKeyword) token = NextToken();
   if (token != kIdentifierToken) return nullptr;
   SimpleVector<PropertyDeclaration*> variables;

@@ -63,31 +63,14 @@ EnumDeclaration* MineEnum() {
   out->SetName(MineIdentifier());
   out->SetIntegerType(DataType(kSInt32Type));
   if (NextToken() == kAsKeyword) out->SetIntegerType(MineTypeName());
-  for (;;) {
-    int32_t token = NextToken();
-    switch (token) {
-      case kEndOfTextToken:
-        return out;
-      case kEndKeyword:
-        token = NextToken();
-        if (token == kEnumKeyword) return out;
-        if (token != kEndOfLineToken && token != kEndOfTextToken) SkipToEndOfLine();
-        break;
-      case kIdentifierToken: {
-        // One member per line: the rest of the line is passed over.
-        int32_t last = 0;
-        ConstantDeclaration* member = MineEnumMember(out, &last);
-        if (member == nullptr) break;
-        member->mScope = Declaration::kPublic;
-        out->AddMember(member);
-        if (last != kEndOfLineToken && last != kEndOfTextToken) SkipToEndOfLine();
-        break;
-      }
-      case kEndOfLineToken:
-        break;
-      default:
-        SkipToEndOfLine();
-        break;
-    }
-  }
+  MineIdentifierLines(kEnumKeyword, [out] {
+    // One member per line: the rest of the line is passed over.
+    int32_t last = 0;
+    ConstantDeclaration* member = MineEnumMember(out, &last);
+    if (member == nullptr) return;
+    member->mScope = Declaration::kPublic;
+    out->AddMember(member);
+    SkipLineUnlessEnded(last);
+  });
+  return out;
 }

@@ -79,3 +79,30 @@ MinedLiteral MineLiteral(int32_t token, bool negate) {
       return MinedLiteral();
   }
 }
+
+void SkipLineUnlessEnded(int32_t word) {
+  if (word != kEndOfLineToken && word != kEndOfTextToken) SkipToEndOfLine();
+}
+
+void MineIdentifierLines(int32_t ender, const std::function<void()>& mineMember) {
+  for (;;) {
+    int32_t token = NextToken();
+    switch (token) {
+      case kEndOfTextToken:
+        return;
+      case kEndKeyword:
+        token = NextToken();
+        if (token == ender) return;
+        SkipLineUnlessEnded(token);
+        break;
+      case kIdentifierToken:
+        mineMember();
+        break;
+      case kEndOfLineToken:
+        break;
+      default:
+        SkipToEndOfLine();
+        break;
+    }
+  }
+}

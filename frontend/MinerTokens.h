@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "codegen/InterRep.h"
 #include "declarations/datatypes.h"
@@ -27,3 +28,13 @@ struct MinedLiteral {
 // integer, real, string or colour literal; "-" before a number negates it.
 // Integers keep their own size, so 64-bit values are not cut to 32 bits.
 MinedLiteral MineLiteral(int32_t token, bool negate);
+
+// The rest of the line is passed over, unless the last token read ended it
+// (an End that closes nothing, a member line read in part).
+void SkipLineUnlessEnded(int32_t word);
+
+// The lines of an enum or structure block, up to End followed by the ender
+// or the end of input: a line that starts with an identifier is handed to
+// mineMember with the identifier as current token; other lines are passed
+// over.
+void MineIdentifierLines(int32_t ender, const std::function<void()>& mineMember);

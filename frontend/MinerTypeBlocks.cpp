@@ -22,12 +22,6 @@ bool IsBlockWord(int32_t token) {
          token == kInterfaceKeyword || token == kModuleKeyword;
 }
 
-// After an End that closes nothing: the rest of its line is passed over,
-// unless the line has ended already.
-void SkipAfterEnd(int32_t word) {
-  if (word != kEndOfLineToken && word != kEndOfTextToken) SkipToEndOfLine();
-}
-
 // The routine that yields the type's run-time class record.
 MethodDeclaration* MakeLookupMethod() {
   MethodDeclaration* lookup = new MethodDeclaration;
@@ -140,7 +134,7 @@ bool MineClassMember(bool* failed, ClassDeclaration* out, int32_t token, MemberM
         SetFailed(failed, "bad block end in class");
         return true;
       }
-      SkipAfterEnd(token);
+      SkipLineUnlessEnded(token);
       return false;
     case kEndOfLineToken:
       return false;
@@ -232,7 +226,7 @@ InterfaceDeclaration* MineInterface(bool* failed) {
           SetFailed(failed, "bad block ender in interface");
           done = true;
         }
-        if (!done) SkipAfterEnd(token);
+        if (!done) SkipLineUnlessEnded(token);
         break;
       case kEndOfLineToken:
         break;
@@ -248,24 +242,6 @@ InterfaceDeclaration* MineInterface(bool* failed) {
 StructureDeclaration* MineStructure() {
   StructureDeclaration* out = new StructureDeclaration;
   out->SetName(MineIdentifier());
-  for (;;) {
-    int32_t token = NextToken();
-    switch (token) {
-      case kEndOfTextToken:
-        return out;
-      case kEndKeyword:
-        token = NextToken();
-        if (token == kStructureKeyword) return out;
-        SkipAfterEnd(token);
-        break;
-      case kIdentifierToken:
-        MineStructureField(out);
-        break;
-      case kEndOfLineToken:
-        break;
-      default:
-        SkipToEndOfLine();
-        break;
-    }
-  }
+  MineIdentifierLines(kStructureKeyword, [out] { MineStructureField(out); });
+  return out;
 }

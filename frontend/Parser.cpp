@@ -8,30 +8,15 @@
 #include "frontend/CompileErrorReport.h"
 #include "frontend/ParseStart.h"
 #include "frontend/Scanner.h"
+#include "frontend/ScannerValues.h"
 #include "frontend/SrcContext.h"
 
 namespace {
 
-// The generator's texts for a syntax error and a full stack.
+// The generator's text for a full stack; every other message is a syntax error.
 constexpr const char* kStackOverflowMessage = "memory exhausted";
 
-// The value of keywords, punctuation and ends of line: a set handle with
-// no content, shared by every such token of the text being scanned.
-SemRef& PlaceholderValue() {
-  static SemRef placeholder;
-  return placeholder;
-}
-
-SemRef TokenSemanticValue() {
-  const TokenValue& token = CurrentTokenValue();
-  if (token.isIdentifier) return NewSemIdentifierAt(token.name, token.range);
-  if (token.operand != nullptr) return NewSemValue(token.operand, &token.range);
-  return PlaceholderValue();
-}
-
 }  // namespace
-
-void StartParse() { PlaceholderValue() = NewSemBase(); }
 
 int yylex() {
   int token = NextToken();

@@ -14,8 +14,6 @@ extern SemRef yylval;
 int yyparse();
 // Reports a parser message: error 5 for an exhausted stack, else 1.
 void yyerror(const char* message);
-// Run as the parse begins: a new placeholder value for the text.
-void StartParse();
 // The parser's reader: the scanner's next token, its value in yylval.
 int yylex();
 // Asked after certain reductions; true ends the parse with result 1.

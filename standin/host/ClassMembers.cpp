@@ -8,6 +8,8 @@
 #include "standin/host/HostState.h"
 #include "standin/host/ScriptText.h"
 
+#include <cctype>
+#include <cstring>
 #include <vector>
 
 namespace standin {
@@ -103,10 +105,25 @@ PluginCode Accessor(PluginCode given, PluginCode field) {
   return given == HostAccessesField() ? field : given;
 }
 
+// A leading Public, Protected or Private, with its blank; "" for none.
+std::string ScopeWord(const std::string& text) {
+  for (const char* word : {"public ", "protected ", "private "}) {
+    size_t length = std::strlen(word);
+    if (text.size() <= length) continue;
+    bool same = true;
+    for (size_t i = 0; i < length && same; ++i)
+      same = std::tolower(static_cast<unsigned char>(text[i])) == word[i];
+    if (same) return text.substr(0, length);
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string MethodDeclarationWithSelf(const std::string& className, const char* declaration) {
   std::string text = declaration != nullptr ? declaration : "";
+  std::string scope = ScopeWord(text);
+  text.erase(0, scope.size());
   size_t open = text.find('(');
   size_t close = text.rfind(')');
   if (open == std::string::npos || close == std::string::npos || close < open) open = close = text.size();
@@ -114,7 +131,7 @@ std::string MethodDeclarationWithSelf(const std::string& className, const char* 
   std::string parameters = open < close ? Trimmed(text.substr(open + 1, close - open - 1)) : "";
   std::string result = close < text.size() ? Trimmed(text.substr(close + 1)) : "";
   std::string self = "self As " + className;
-  return (result.empty() ? "Sub " : "Function ") + name + "(" + self +
+  return scope + (result.empty() ? "Sub " : "Function ") + name + "(" + self +
          (parameters.empty() ? "" : ", " + parameters) + ")" + (result.empty() ? "" : " " + result);
 }
 

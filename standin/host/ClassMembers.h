@@ -20,7 +20,7 @@ class ClassRegistry;
 class StringStore;
 
 // "Run()" of class QvScript: "Sub Run(self As QvScript)"; a declaration
-// with a result becomes a Function.
+// with a result becomes a Function; a leading scope word stays in front.
 std::string MethodDeclarationWithSelf(const std::string& className, const char* declaration);
 
 // The four services, over the classes of the current host; a class's own

@@ -5,13 +5,7 @@
 
 namespace {
 
-class BinaryOperatorTest : public SemanticsTest {
- protected:
-  SemRef Binary(SemRef left, uint32_t op, SemRef right) {
-    SemRef result;
-    return ExprBinaryOperator(result, left, op, right);
-  }
-};
+class BinaryOperatorTest : public SemanticsTest {};
 
 const uint32_t kOperators[] = {kOperatorAdd,      kOperatorSubtract,  kOperatorMultiply,  kOperatorDivide,
                                kOperatorIntegerDivide, kOperatorModulo, kOperatorPower, kOperatorEqual,

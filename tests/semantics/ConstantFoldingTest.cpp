@@ -14,10 +14,6 @@ namespace {
 
 class ConstantFoldingTest : public SemanticsTest {
  protected:
-  SemRef Binary(SemRef left, uint32_t op, SemRef right) {
-    SemRef result;
-    return ExprBinaryOperator(result, left, op, right);
-  }
   SemRef Int64(int64_t v) { return Const(ConstantValue(uint32_t(v), uint32_t(uint64_t(v) >> 32)), DataType(kSInt64Type)); }
   SemRef UInt64(uint64_t v) { return Const(ConstantValue(uint32_t(v), uint32_t(v >> 32)), DataType(kUInt64Type)); }
   SemRef UInt32(uint32_t v) { return Const(ConstantValue(int32_t(v)), DataType(kUInt32Type)); }

@@ -92,4 +92,41 @@ TEST_F(SemBaseTest, InvalidCallsAreReportedNotCrashes) {
   EXPECT_NE(capture.Messages()[0].find("SetType is prohibited on SemValue"), std::string::npos);
 }
 
+TEST_F(SemBaseTest, ChainsJoinWholeAndListsTypeEveryElement) {
+  SemRef list = AppendToList(Name("a"), Name("b"));
+  SemRef chain = AppendToList(Name("c"), Name("d"));
+  list->Append(chain->Head());
+  EXPECT_EQ(Text(list), "[a,b,c,d]");
+  list->Append(Name("e"));
+  EXPECT_EQ(Text(list), "[a,b,c,d,e]");
+  list->SetType(DataType(kStringType));
+  for (SemRef e = list->Head(); e; e = e->Next()) EXPECT_EQ(e->GetType().GetMainType(), kStringType);
+  EXPECT_EQ(Text(NewSemList(Name("a"))), "[a]");
+}
+
+TEST_F(SemBaseTest, ValuesAnswerForTheirOperandOrResult) {
+  SemRef empty = NewSemCode(DataType(kNoType));
+  EXPECT_EQ(empty->GetType().GetMainType(), kNoType);
+  EXPECT_EQ(empty->GetAddr(), nilTacAddr);
+  SemRef constantResult = NewSemCodeWithResult(NewSemValue(gIntOne));
+  EXPECT_EQ(constantResult->GetValue().uSInt32, 0);
+  EXPECT_FALSE(constantResult->IsConstant());
+  EXPECT_FALSE(NewSemValue(nilTacAddr)->IsSymbol());
+  EXPECT_EQ(Text(NewSemValue(gIntOne)), "1");
+  EXPECT_EQ(Text(NewSemBase()), "<null>");
+}
+
+// Temporaries are named by a process-wide counter in eight hex digits.
+TEST_F(SemBaseTest, TemporariesAreNumberedInHex) {
+  SemRef code = NewSemCode(DataType(kNoType));
+  std::string first = code->NewTemp(DataType(kSInt32Type), nullptr)->GetAddr()->GetName().CString();
+  std::string second = code->NewTemp(DataType(kSInt32Type), nullptr)->GetAddr()->GetName().CString();
+  ASSERT_GE(first.size(), 8u);
+  uint32_t a = std::stoul(first.substr(first.size() - 8), nullptr, 16);
+  uint32_t b = std::stoul(second.substr(second.size() - 8), nullptr, 16);
+  EXPECT_EQ(b, a + 1);
+  EXPECT_EQ(code->Temporaries()->size(), 2u);
+  EXPECT_EQ((*code->Temporaries())[0]->mShowInDebugger, 0);
+}
+
 }  // namespace

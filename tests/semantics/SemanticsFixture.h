@@ -67,6 +67,11 @@ class SemanticsTest : public ::testing::Test {
   SemRef Str(const char* text) { return NewSemValue(mContext.StringConstant(QUORstring(text))); }
   SemRef Real(double value) { return Const(ConstantValue(value), DataType(kReal64Type)); }
 
+  SemRef Binary(SemRef left, uint32_t op, SemRef right) {
+    SemRef result;
+    return ExprBinaryOperator(result, left, op, right);
+  }
+
   std::vector<ReportedError>& Errors() { return mErrors.mErrors; }
 
   SrcContext mContext;

@@ -87,6 +87,8 @@ TEST(MemberDeclarations, NameTheObjectFirst) {
   EXPECT_EQ(standin::MethodDeclarationWithSelf("Serpent", "Encrypt(data as String) As String"),
             "Function Encrypt(self As Serpent, data as String) As String");
   EXPECT_EQ(standin::MethodDeclarationWithSelf("C", "Close"), "Sub Close(self As C)");
+  EXPECT_EQ(standin::MethodDeclarationWithSelf("C", "private Hide(n As Integer)"),
+            "private Sub Hide(self As C, n As Integer)");
 }
 
 // A context class as a test plug-in registers it.

@@ -1,0 +1,104 @@
+// Lines per second of the front end on a synthetic program of 100000 lines
+// (declarations, expressions, nested blocks inside methods and at the top
+// level): the declaration miner's pass, then the parser's, as a compile
+// runs them. Prints the rate of both together and of the parse alone.
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "declarations/ModuleDeclaration.h"
+#include "frontend/CompileErrorReport.h"
+#include "frontend/Miner.h"
+#include "frontend/ParseStart.h"
+#include "frontend/Parser.h"
+#include "frontend/Scanner.h"
+#include "frontend/SrcContext.h"
+
+namespace {
+
+constexpr int kLines = 100000;
+
+const char* const kBlock[] = {
+    "Sub Work#(a As Integer, b As Double)",
+    "Dim x As Integer = 1 + 2 * 3",
+    "Dim s As String = \"text\", t(10) As Double",
+    "Const k = 10",
+    "For i As Integer = 1 To 10 Step 2",
+    "If i > 5 And i < 9 Then",
+    "x = x + i * (2 - 1)",
+    "ElseIf i = 3 Then",
+    "s = s + \"a\"",
+    "Else",
+    "While a < 10",
+    "a = a + 1",
+    "Wend",
+    "End If",
+    "Next",
+    "Return",
+    "End Sub",
+    "Dim g# As Integer = 5 * 7 - 2",
+    "g# = g# + 1",
+    "Select Case g#",
+    "Case 1, 2 To 4",
+    "Exit",
+    "Case Else",
+    "Do Until g# > 3",
+    "Loop",
+    "End Select",
+};
+constexpr int kBlockLines = sizeof(kBlock) / sizeof(kBlock[0]);
+
+std::string SyntheticProgram() {
+  std::string text;
+  int lines = 0;
+  for (int n = 0; lines + kBlockLines <= kLines; ++n) {
+    for (const char* line : kBlock) {
+      std::string row(line);
+      for (size_t at = row.find('#'); at != std::string::npos; at = row.find('#')) row.replace(at, 1, std::to_string(n));
+      text += row + "\n";
+      ++lines;
+    }
+  }
+  for (; lines < kLines; ++lines) text += "x = 1\n";
+  return text;
+}
+
+// Takes every report and never stops the parse.
+class QuietListener : public CompileErrorListener {
+ public:
+  bool Report(const CompileErrorRecord&) override { return true; }
+};
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+}  // namespace
+
+int main() {
+  std::string program = SyntheticProgram();
+  QuietListener listener;
+
+  auto start = std::chrono::steady_clock::now();
+  bool failed = false;
+  ModuleDeclaration* module = MineDeclarations(program.c_str(), &failed);
+  double mining = Seconds(start);
+
+  module->Lock();
+  SrcContext* context = new SrcContext;
+  BeginParse(context);
+  context->mErrorListener = &listener;
+  context->blocks.Push(module);
+  auto parseStart = std::chrono::steady_clock::now();
+  StartScanning(program.c_str());
+  int result = yyparse();
+  double parsing = Seconds(parseStart);
+  context->blocks.Pop(module);
+  delete context;
+  module->Unlock();
+
+  std::printf("parse result %d over %d lines\n", result, kLines);
+  std::printf("mining and parsing: %.0f lines per second\n", kLines / (mining + parsing));
+  std::printf("parsing alone:      %.0f lines per second\n", kLines / parsing);
+  return result;
+}
