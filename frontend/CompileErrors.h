@@ -52,6 +52,7 @@ enum CompileErrorNumber : uint8_t {
   kErrorDeclareArrayType = 49,
   kErrorDeclareObjectType = 50,
   kErrorDeclareStringType = 51,
+  kErrorNotSortable = 52,                  // Sort or SortWith on elements without an order
   kErrorMemberNotAccessible = 53,
   kErrorMethodNotAccessible = 54,
   kErrorNameIsModuleMethod = 56,

@@ -1,6 +1,6 @@
-// Placeholder bodies until the class, structure and array compilers are
-// built: each reports the construct as not yet supported; those that close
-// a scope the grammar opened still close it.
+// Placeholder bodies until the class and structure compilers are built:
+// each reports the construct as not yet supported; those that close a
+// scope the grammar opened still close it.
 #include "types/TypesEntryPoints.h"
 
 #include "semantics/SemanticsEntryPoints.h"
@@ -16,8 +16,6 @@ SemRef BeginPropertyAccessor(const SemRef&) { return ReportNotYetSupported(); }
 SemRef EndPropertyAccessor(const SemRef&, const SemRef&, const SemRef&, const SemRef&) { return ReportNotYetSupportedClosingScope(); }
 SemRef BeginStructure(const SemRef&) { return ReportNotYetSupported(); }
 SemRef EndStructure(const SemRef&, const SemRef&, const SemRef&) { return ReportNotYetSupported(); }
-SemRef CompileArrayAllocation(const SemRef&, const DataType&) { return ReportNotYetSupported(); }
-SemRef CompileArrayLiteral(const SemRef&, const DataType&) { return ReportNotYetSupported(); }
 SemRef CompileEventDeclaration(const SemRef&, const SemRef&, const SemRef&, const SemRef&) {
   return ReportNotYetSupported();
 }
@@ -26,6 +24,5 @@ SemRef CompileImplements(const SemRef&) { return ReportNotYetSupported(); }
 SemRef CompileMemberDim(const SemRef&, const SemRef&, const SemRef&, const SemRef&, const SemRef&) {
   return ReportNotYetSupported();
 }
-SemRef CompileRedim(const SemRef&, const SemRef&) { return ReportNotYetSupported(); }
 SemRef CompileStructureField(const SemRef&, const SemRef&, const SemRef&, const SemRef&) { return ReportNotYetSupported(); }
 SemRef EndInterface(const SemRef&, const SemRef&) { return ReportNotYetSupportedClosingScope(); }
