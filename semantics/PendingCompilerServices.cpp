@@ -68,14 +68,6 @@ SemRef& ResolveStructureTypeMember(SemRef& result, SemRef base, SemRef ident, Se
   return PendingMember(result, base, ident, shouldHaveResult);
 }
 
-SemRef LoadArrayElement(SemRef array, SemRef) { return PendingValue(array); }
-void StoreArrayElement(SemRef array, SemRef, SemRef, SemRef) { ReportErrorAt(kErrorNotYetSupported, array->mRange); }
-SemRef CompileArrayUBound(SemRef args) { return PendingValue(args); }
-bool IsArrayMethodName(const QUORstring&) { return false; }
-SemRef& CompileArrayMethod(SemRef& result, SemRef array, SemRef ident, SemRef, uint8_t shouldHaveResult) {
-  return PendingMember(result, array, ident, shouldHaveResult);
-}
-
 SemRef& ResolveVariantMember(SemRef& result, SemRef expr, SemRef ident, SemRef, SemRef, uint8_t shouldHaveResult) {
   return PendingMember(result, expr, ident, shouldHaveResult);
 }

@@ -1,6 +1,8 @@
 // The compiler's knowledge of run-time arrays: element kinds, creation,
 // the nil test, Redim and UBound, element access, the eight array methods
-// and literals. Every operation becomes a call through the array's own
+// and literals (the entries that name resolution calls are declared with
+// the semantics' compiler services, those of the grammar with the types'
+// entry points). Every operation becomes a call through the array's own
 // function table, so no code here depends on an element kind's routines.
 #pragma once
 
@@ -9,6 +11,7 @@
 #include "declarations/datatypes.h"
 #include "engine/QUORstring.h"
 #include "engine/SimpleVector.h"
+#include "semantics/CompilerServices.h"
 #include "semantics/SemBase.h"
 
 class TacAddr;
@@ -37,12 +40,7 @@ SemRef ConvertCheckedArray(SemRef array, const DataType& type, const SemRef& cod
 // array's dimensions.
 void EmitIndexArguments(const SemRef& array, const SimpleVector<TacAddr*>& leading, const SemRef& indexes,
                         const SemRef& code);
-// UBound(array [, dimension]): an Int32 result.
-SemRef CompileArrayUBound(SemRef args);
 
-// a(i, ...) as a value; a(i, ...) = value appended to code.
-SemRef LoadArrayElement(SemRef array, SemRef indexes);
-void StoreArrayElement(SemRef array, SemRef indexes, SemRef value, SemRef code);
 // The element type of an array, or of the array a reference refers to.
 bool FindArrayElementType(const SemRef& expr, DataType* outType);
 // The value converted to the element type into code, as Set and Insert
@@ -53,8 +51,6 @@ SemRef& DeclineArrayMethod(SemRef& result, uint8_t& whyFailed, uint8_t number);
 // The array converted into code to the one-dimensional array of its
 // element type; its operand.
 TacAddr* OneDimensionalArray(const SemRef& array, const DataType& elementType, const SemRef& code);
-// Whether an argument can be passed for a parameter of the type.
-bool CanPassAs(const DataType& parameter, const SemRef& argument);
 
 // The array methods. A handler leaves result empty and sets whyFailed when
 // it declines; it reports nothing itself.
@@ -63,8 +59,3 @@ using ArrayMethodHandlerFunction = SemRef&(SemRef& result, SemRef array, SemRef 
 using ArrayMethodHandler = ArrayMethodHandlerFunction*;
 ArrayMethodHandlerFunction CompileArrayAppend, CompileArrayInsert, CompileArrayRemove, CompileArrayPop;
 ArrayMethodHandlerFunction CompileArraySort, CompileArraySortWith, CompileArrayIndexOf, CompileArrayShuffle;
-
-bool IsArrayMethodName(const QUORstring& name);
-// array.name(args): routed to the method's handler; a call that does not
-// fit or that the handler declines is reported with its number.
-SemRef& CompileArrayMethod(SemRef& result, SemRef array, SemRef ident, SemRef args, uint8_t shouldHaveResult);

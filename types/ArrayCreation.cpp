@@ -102,16 +102,16 @@ SemRef CompileArrayAllocation(const SemRef& bounds, const DataType& elementType)
   for (uint32_t i = 0; i < list.size(); ++i) list[i] = EvaluatedOnce(list[i], code);
   if (elementType.GetMainType() == kNamedType) return code;
   bool structure = elementType.GetMainType() == kStructureType;
-  int32_t second = structure ? static_cast<int32_t>(elementType.StorageSize())
-                             : ArrayElementKindOf(elementType.GetMainType());
+  int32_t second =
+      structure ? static_cast<int32_t>(elementType.StorageSize()) : ArrayElementKindOf(elementType.GetMainType());
   for (uint32_t i = 0; i < list.size(); ++i) {
     // A refused bound is reported once, not again by its conversion.
     if (CheckArrayBound(list[i])) list[i] = ConvertOperandToType(list[i], DataType(kSInt32Type), code);
   }
   AppendArguments(code, {Int32Operand(dimensions), Int32Operand(second)});
   for (uint32_t i = 0; i < list.size(); ++i) AppendArguments(code, {list[i]->GetAddr()});
-  code->AddLine(CallIntrinsic, GetIntrinsic(structure ? kIntrinsicRuntimeCreateStructureArray : kIntrinsicCreateArray), nilTacAddr,
-                code->GetAddr());
+  code->AddLine(CallIntrinsic, GetIntrinsic(structure ? kIntrinsicRuntimeCreateStructureArray : kIntrinsicCreateArray),
+                nilTacAddr, code->GetAddr());
   return code;
 }
 

@@ -2,8 +2,8 @@
 // Set slot (the unchecked ones while BoundsChecking is off).
 #include "engine/EngineAssert.h"
 #include "frontend/CompileErrorReport.h"
-#include "frontend/SrcContext.h"
 #include "frontend/ParseStart.h"
+#include "frontend/SrcContext.h"
 #include "semantics/SemanticsEntryPoints.h"
 #include "types/ArrayCompiler.h"
 #include "types/ArraySlotCall.h"

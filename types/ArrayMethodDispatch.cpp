@@ -17,10 +17,10 @@ struct ArrayMethod {
 };
 
 constexpr ArrayMethod kArrayMethods[] = {
-    {"Append", false, CompileArrayAppend},   {"Insert", false, CompileArrayInsert},
-    {"Remove", false, CompileArrayRemove},   {"Pop", true, CompileArrayPop},
-    {"Sort", false, CompileArraySort},       {"SortWith", false, CompileArraySortWith},
-    {"IndexOf", true, CompileArrayIndexOf},  {"Shuffle", false, CompileArrayShuffle},
+    {"Append", false, CompileArrayAppend},  {"Insert", false, CompileArrayInsert},
+    {"Remove", false, CompileArrayRemove},  {"Pop", true, CompileArrayPop},
+    {"Sort", false, CompileArraySort},      {"SortWith", false, CompileArraySortWith},
+    {"IndexOf", true, CompileArrayIndexOf}, {"Shuffle", false, CompileArrayShuffle},
 };
 
 const ArrayMethod* FindArrayMethod(const QUORstring& name) {
@@ -53,10 +53,6 @@ SemRef& DeclineArrayMethod(SemRef& result, uint8_t& whyFailed, uint8_t number) {
 
 TacAddr* OneDimensionalArray(const SemRef& array, const DataType& elementType, const SemRef& code) {
   return ConvertOperandToType(array, elementType.MakeArray(1), code)->GetAddr();
-}
-
-bool CanPassAs(const DataType& parameter, const SemRef& argument) {
-  return CanConvertImplicitly(parameter, argument->GetType(), nullptr);
 }
 
 SemRef& CompileArrayMethod(SemRef& result, SemRef array, SemRef ident, SemRef args, uint8_t shouldHaveResult) {

@@ -7,12 +7,12 @@
 #include "types/ArrayCompiler.h"
 #include "types/ArraySlotCall.h"
 
-SemRef& CompileArrayAppend(SemRef& result, SemRef array, SemRef args, const DataType& elementType,
-                           uint8_t& whyFailed) {
+SemRef& CompileArrayAppend(SemRef& result, SemRef array, SemRef args, const DataType& elementType, uint8_t& whyFailed) {
   SemRef code = NewSemCode(DataType(kNoType));
   if (!args) return DeclineArrayMethod(result, whyFailed, kErrorTooFewArguments);
   if (args->IsList()) return DeclineArrayMethod(result, whyFailed, kErrorTooManyArguments);
-  if (!CanPassAs(elementType, args)) return DeclineArrayMethod(result, whyFailed, kErrorArgumentMismatch);
+  if (!ParamAndArgAreCompatible(elementType, args, nullptr))
+    return DeclineArrayMethod(result, whyFailed, kErrorArgumentMismatch);
   TacAddr* arrayOperand = OneDimensionalArray(array, elementType, code);
   TacAddr* value = PassElementValue(args, elementType, code);
   TacAddr* fn = NewPtrTemp(code);
@@ -23,29 +23,29 @@ SemRef& CompileArrayAppend(SemRef& result, SemRef array, SemRef args, const Data
   return result = code;
 }
 
-SemRef& CompileArrayInsert(SemRef& result, SemRef array, SemRef args, const DataType& elementType,
-                           uint8_t& whyFailed) {
+SemRef& CompileArrayInsert(SemRef& result, SemRef array, SemRef args, const DataType& elementType, uint8_t& whyFailed) {
   SemRef code = NewSemCode(DataType(kNoType));
   SimpleVector<SemRef> values = ListValues(args);
   if (values.size() < 2) return DeclineArrayMethod(result, whyFailed, kErrorTooFewArguments);
-  if (!CanPassAs(DataType(kSInt32Type), values[0])) {
+  if (!ParamAndArgAreCompatible(DataType(kSInt32Type), values[0], nullptr)) {
     return DeclineArrayMethod(result, whyFailed, kErrorArgumentMismatch);
   }
   TacAddr* arrayOperand = OneDimensionalArray(array, elementType, code);
   TacAddr* index = ConvertOperandToType(values[0], DataType(kSInt32Type), code)->GetAddr();
   if (values.size() > 2) return DeclineArrayMethod(result, whyFailed, kErrorTooManyArguments);
-  if (!CanPassAs(elementType, values[1])) return DeclineArrayMethod(result, whyFailed, kErrorArgumentMismatch);
+  if (!ParamAndArgAreCompatible(elementType, values[1], nullptr))
+    return DeclineArrayMethod(result, whyFailed, kErrorArgumentMismatch);
   TacAddr* value = PassElementValue(values[1], elementType, code);
   EmitSlotCall(code, NewPtrTemp(code), arrayOperand, kSlotInsert, {index, value}, nilTacAddr, CallIndirect);
   return result = code;
 }
 
-SemRef& CompileArrayRemove(SemRef& result, SemRef array, SemRef args, const DataType& elementType,
-                           uint8_t& whyFailed) {
+SemRef& CompileArrayRemove(SemRef& result, SemRef array, SemRef args, const DataType& elementType, uint8_t& whyFailed) {
   SemRef code = NewSemCode(DataType(kNoType));
   if (!args) return DeclineArrayMethod(result, whyFailed, kErrorTooFewArguments);
   if (args->IsList()) return DeclineArrayMethod(result, whyFailed, kErrorTooManyArguments);
-  if (!CanPassAs(DataType(kSInt32Type), args)) return DeclineArrayMethod(result, whyFailed, kErrorArgumentMismatch);
+  if (!ParamAndArgAreCompatible(DataType(kSInt32Type), args, nullptr))
+    return DeclineArrayMethod(result, whyFailed, kErrorArgumentMismatch);
   TacAddr* arrayOperand = OneDimensionalArray(array, elementType, code);
   TacAddr* index = ConvertOperandToType(args, DataType(kSInt32Type), code)->GetAddr();
   EmitSlotCall(code, NewPtrTemp(code), arrayOperand, kSlotRemove, {index}, nilTacAddr, CallIndirect);
@@ -55,8 +55,7 @@ SemRef& CompileArrayRemove(SemRef& result, SemRef array, SemRef args, const Data
 // Get always tests the index, so Pop of an empty array raises whatever
 // BoundsChecking says. A structure element is copied out of the array
 // before Remove frees its place.
-SemRef& CompileArrayPop(SemRef& result, SemRef array, SemRef args, const DataType& elementType,
-                        uint8_t& whyFailed) {
+SemRef& CompileArrayPop(SemRef& result, SemRef array, SemRef args, const DataType& elementType, uint8_t& whyFailed) {
   SemRef code = NewSemCode(elementType);
   EmitUnlockIfRefCounted(code->GetAddr(), code);
   TacAddr* upperBound = code->NewTemp(DataType(kSInt32Type), nullptr)->GetAddr();
@@ -65,8 +64,7 @@ SemRef& CompileArrayPop(SemRef& result, SemRef array, SemRef args, const DataTyp
   TacAddr* slot = NewPtrTemp(code);
   TacAddr* arrayOperand = OneDimensionalArray(array, elementType, code);
   bool structure = elementType.GetMainType() == kStructureType;
-  TacAddr* element =
-      structure ? code->NewTemp(elementType.MakeReference(), nullptr)->GetAddr() : code->GetAddr();
+  TacAddr* element = structure ? code->NewTemp(elementType.MakeReference(), nullptr)->GetAddr() : code->GetAddr();
   LoadFunctionTable(code, arrayOperand, table);
   LoadSlot(code, table, kSlotUBound, slot);
   AppendArguments(code, {arrayOperand, gIntOne});

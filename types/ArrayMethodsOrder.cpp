@@ -6,8 +6,7 @@
 #include "types/ArrayCompiler.h"
 #include "types/ArraySlotCall.h"
 
-SemRef& CompileArraySort(SemRef& result, SemRef array, SemRef args, const DataType& elementType,
-                         uint8_t& whyFailed) {
+SemRef& CompileArraySort(SemRef& result, SemRef array, SemRef args, const DataType& elementType, uint8_t& whyFailed) {
   SemRef code = NewSemCode(DataType(kNoType));
   if (args) return DeclineArrayMethod(result, whyFailed, kErrorTooManyArguments);
   TacAddr* arrayOperand = OneDimensionalArray(array, elementType, code);
@@ -50,13 +49,13 @@ SemRef& CompileArrayIndexOf(SemRef& result, SemRef array, SemRef args, const Dat
   TacAddr* arrayOperand = OneDimensionalArray(array, elementType, code);
   SimpleVector<SemRef> values = ListValues(args);
   if (values.size() == 0) return DeclineArrayMethod(result, whyFailed, kErrorTooFewArguments);
-  if (elementType.GetMainType() == kStructureType || !CanPassAs(elementType, values[0])) {
+  if (elementType.GetMainType() == kStructureType || !ParamAndArgAreCompatible(elementType, values[0], nullptr)) {
     return DeclineArrayMethod(result, whyFailed, kErrorArgumentMismatch);
   }
   TacAddr* value = ConvertOperandToType(values[0], elementType, code)->GetAddr();
   TacAddr* start = gIntZero;
   if (values.size() > 1) {
-    if (!CanPassAs(DataType(kSInt32Type), values[1])) {
+    if (!ParamAndArgAreCompatible(DataType(kSInt32Type), values[1], nullptr)) {
       return DeclineArrayMethod(result, whyFailed, kErrorArgumentMismatch);
     }
     start = ConvertOperandToType(values[1], DataType(kSInt32Type), code)->GetAddr();

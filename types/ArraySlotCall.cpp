@@ -3,8 +3,8 @@
 
 #include "codegen/InterRep.h"
 #include "declarations/SymbolUtilities.h"
-#include "frontend/SrcContext.h"
 #include "frontend/ParseStart.h"
+#include "frontend/SrcContext.h"
 
 namespace {
 
@@ -37,8 +37,8 @@ void AppendArguments(const SemRef& code, std::initializer_list<TacAddr*> argumen
   for (TacAddr* argument : arguments) code->AddLine(Argument, argument, nilTacAddr, nilTacAddr);
 }
 
-void EmitSlotCall(const SemRef& code, TacAddr* fn, TacAddr* array, int32_t slot,
-                  std::initializer_list<TacAddr*> rest, TacAddr* result, uint8_t callOp) {
+void EmitSlotCall(const SemRef& code, TacAddr* fn, TacAddr* array, int32_t slot, std::initializer_list<TacAddr*> rest,
+                  TacAddr* result, uint8_t callOp) {
   LoadFunctionTable(code, array, fn);
   LoadSlot(code, fn, slot, fn);
   AppendArguments(code, {array});

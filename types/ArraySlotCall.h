@@ -41,8 +41,8 @@ void LoadSlot(const SemRef& code, TacAddr* table, int32_t slot, TacAddr* target)
 TacAddr* LoadArraySlot(const SemRef& code, TacAddr* array, int32_t slot);
 void AppendArguments(const SemRef& code, std::initializer_list<TacAddr*> arguments);
 // Both Peeks into fn, the arguments (the array first) and the call.
-void EmitSlotCall(const SemRef& code, TacAddr* fn, TacAddr* array, int32_t slot,
-                  std::initializer_list<TacAddr*> rest, TacAddr* result, uint8_t callOp);
+void EmitSlotCall(const SemRef& code, TacAddr* fn, TacAddr* array, int32_t slot, std::initializer_list<TacAddr*> rest,
+                  TacAddr* result, uint8_t callOp);
 // The values of an argument or index list: none, the one value, or the
 // list's elements in order.
 SimpleVector<SemRef> ListValues(const SemRef& values);

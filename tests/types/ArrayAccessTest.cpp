@@ -79,7 +79,8 @@ TEST_F(ArrayAccessTest, UBoundErrors) {
 }
 
 TEST_F(ArrayAccessTest, LoadsCallGetWithTheIndexesInOrder) {
-  EXPECT_EQ(Printed(LoadArrayElement(Array("m", DataType(kReal64Type), 2), List({Real(1.0), Var("k", DataType(kSInt16Type))}))),
+  EXPECT_EQ(Printed(LoadArrayElement(Array("m", DataType(kReal64Type), 2),
+                                     List({Real(1.0), Var("k", DataType(kSInt16Type))}))),
             "Peek m, i32 4 -> t1\nPeek t1, i32 0 -> t1\nConvert k, - -> t2\n"
             "Argument m, - -> -\nArgument i32 1, - -> -\nArgument t2, - -> -\nCallIndirectNative t1, - -> t3\n=> t3");
   // The result temporary lets go of an earlier element before the next.

@@ -11,10 +11,10 @@ TEST_F(ArrayCreationTest, ElementKindsAndSortableTypes) {
     int32_t kind;
     bool sortable;
   } cases[] = {
-      {kBooleanType, 5, false}, {kSInt8Type, 6, true},   {kUInt8Type, 5, true},     {kSInt16Type, 8, true},
-      {kUInt16Type, 7, true},   {kSInt32Type, 0, true},  {kUInt32Type, 9, true},    {kSInt64Type, 11, true},
-      {kUInt64Type, 10, true},  {kReal32Type, 1, true},  {kReal64Type, 2, true},    {kCurrencyType, 11, true},
-      {kStringType, 3, true},   {kColorType, 0, false},  {kVariantType, 4, false},  {kObjectType, 4, false},
+      {kBooleanType, 5, false}, {kSInt8Type, 6, true},  {kUInt8Type, 5, true},    {kSInt16Type, 8, true},
+      {kUInt16Type, 7, true},   {kSInt32Type, 0, true}, {kUInt32Type, 9, true},   {kSInt64Type, 11, true},
+      {kUInt64Type, 10, true},  {kReal32Type, 1, true}, {kReal64Type, 2, true},   {kCurrencyType, 11, true},
+      {kStringType, 3, true},   {kColorType, 0, false}, {kVariantType, 4, false}, {kObjectType, 4, false},
       {kPtrType, 0, false},
   };
   for (const Case& c : cases) {
@@ -22,8 +22,8 @@ TEST_F(ArrayCreationTest, ElementKindsAndSortableTypes) {
     EXPECT_EQ(ArrayElementKindOf(c.type), c.kind) << int(c.type);
     EXPECT_EQ(IsSortableElementType(DataType(c.type)), c.sortable) << int(c.type);
   }
-  for (MainType none : {kNoType, kUnnamedNumericType, kStructureType, kNamedType, kReferenceType, kArrayType,
-                        kNilType, kClassType, kExternalCStringType}) {
+  for (MainType none : {kNoType, kUnnamedNumericType, kStructureType, kNamedType, kReferenceType, kArrayType, kNilType,
+                        kClassType, kExternalCStringType}) {
     EXPECT_FALSE(HasArrayElementKind(none)) << int(none);
     EXPECT_FALSE(IsSortableElementType(DataType(none))) << int(none);
   }

@@ -29,9 +29,9 @@ TEST_F(ArrayLiteralTest, ElementTypeIsTheCommonTypeOfTheValues) {
     std::vector<MainType> types;
     MainType element;
   } cases[] = {
-      {{kSInt32Type, kReal64Type}, kReal64Type},   {{kSInt16Type, kUInt8Type}, kSInt32Type},
-      {{kUInt8Type, kUInt16Type}, kUInt32Type},    {{kSInt64Type, kUInt32Type}, kSInt64Type},
-      {{kReal32Type, kReal32Type}, kReal32Type},   {{kReal32Type, kSInt32Type}, kReal64Type},
+      {{kSInt32Type, kReal64Type}, kReal64Type}, {{kSInt16Type, kUInt8Type}, kSInt32Type},
+      {{kUInt8Type, kUInt16Type}, kUInt32Type},  {{kSInt64Type, kUInt32Type}, kSInt64Type},
+      {{kReal32Type, kReal32Type}, kReal32Type}, {{kReal32Type, kSInt32Type}, kReal64Type},
   };
   for (const Case& c : cases) {
     SemRef values;
