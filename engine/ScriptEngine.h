@@ -13,6 +13,7 @@
 #include "frontend/CompileErrorReport.h"
 
 class MiniLinker;
+class ModuleDeclaration;
 
 // A function the script may call at a host address.
 struct HostDeclarationItem {
@@ -49,6 +50,12 @@ class ScriptEngine : public ScriptRunCallbacks, public CompileErrorListener {
   // Runs the program, compiling first when needed. A call made while the
   // program runs (from one of its callbacks) does nothing.
   virtual void Run();
+
+  // Adds the host's functions and the context object's members, as methods
+  // called through their host addresses, to the module of the script's
+  // built-in declarations; what cannot be mined, or uses a type scripts
+  // cannot hand to the host, is left out.
+  void DeclareHostMembers(ModuleDeclaration* module) const;
 
   virtual void CompilerError(uint8_t /*errorNumber*/, int32_t /*line*/) {}
   void RuntimeError(uint8_t /*kind*/, int32_t /*line*/) override {}
