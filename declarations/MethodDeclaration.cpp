@@ -17,6 +17,19 @@ void MethodDeclaration::InsertParameter(uint32_t index, ParameterDeclaration* pa
     mParameters.Insert(index, parameter);
 }
 
+void MethodDeclaration::AddSelectorParameter(const QUORstring& selector) {
+    ParameterDeclaration* parameter = new ParameterDeclaration;
+    parameter->SetName(QUORstring("_sel"));
+    parameter->mType = DataType(kPtrType);
+    parameter->mDefaultState = ParameterDeclaration::kHasDefault;
+    uint32_t index = selector.Length() != 0 && selector.CString()[0] == '#' ? 2 : 1;
+    if (ParameterCount() >= index) {
+        InsertParameter(index, parameter);
+    } else {
+        AddParameter(parameter);
+    }
+}
+
 bool MethodDeclaration::RoleAt(uint32_t index, uint8_t role) const {
     return index < ParameterCount() && role == GetParameter(index)->mRole;
 }

@@ -27,6 +27,10 @@ public:
 
     void AddParameter(ParameterDeclaration* parameter);
     void InsertParameter(uint32_t index, ParameterDeclaration* parameter);
+    // The hidden selector parameter of a message routine: after the
+    // receiver, one place further when the selector begins with "#", at
+    // the end when there are fewer parameters.
+    void AddSelectorParameter(const QUORstring& selector);
     ParameterDeclaration* GetParameter(uint32_t index) const { return mParameters[index]; }
     uint32_t ParameterCount() const { return mParameters.size(); }
 

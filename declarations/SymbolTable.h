@@ -73,6 +73,8 @@ class SymbolTable {
   uint32_t SymbolCount() const { return mSymbols.size(); }
   Symbol* SymbolAt(uint32_t i) const { return mSymbols[i]; }
   const QUORstring& GetName() const { return mName; }
+  // A routine's scope takes its link name once the routine is known.
+  void SetName(const QUORstring& name) { mName = name; }
   const QUORstring& QualifiedName() const { return mQualifiedName; }
   SymbolTable* Enclosing() const { return mNext; }
   uint8_t PendingDispatch() const { return mPendingDispatch; }

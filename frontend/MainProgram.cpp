@@ -12,19 +12,8 @@
 
 namespace {
 
-// Calls visit for each item in source order.
-template <class Visit>
-void ForEachItem(const SemRef& items, Visit visit) {
-  if (!items) return;
-  if (!items->IsList()) {
-    visit(items);
-    return;
-  }
-  for (SemRef item = items->Head(); item; item = item->Next()) visit(item);
-}
-
 void AppendItems(SemBase& program, const SemRef& items, bool methods) {
-  ForEachItem(items, [&](const SemRef& item) {
+  ForEachElement(items, [&](const SemRef& item) {
     if (BlockIsFunction(item) == methods && item->Code() != nullptr) program.Append(item);
   });
 }

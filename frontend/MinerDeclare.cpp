@@ -7,35 +7,15 @@
 #include "frontend/MinerTokens.h"
 #include "frontend/Scanner.h"
 
-namespace {
-
-ParameterDeclaration* MakeSelectorParameter() {
-  ParameterDeclaration* selector = new ParameterDeclaration;
-  selector->SetName(QUORstring("_sel"));
-  selector->mType = DataType(kPtrType);
-  selector->mDefaultState = ParameterDeclaration::kHasDefault;
-  return selector;
-}
-
-// After the receiver; one place further when the selector begins with "#".
-void PlaceSelectorParameter(MethodDeclaration* method, const QUORstring& externalName) {
-  uint32_t index = externalName.Length() != 0 && externalName.CString()[0] == '#' ? 2 : 1;
-  if (method->ParameterCount() >= index) {
-    method->InsertParameter(index, MakeSelectorParameter());
-  } else {
-    method->AddParameter(MakeSelectorParameter());
-  }
-}
-
-}  // namespace
-
-MethodDeclaration* MineDeclare(bool soft, ClassDeclaration* container) {
+// "Soft" makes no difference: every routine is loaded by name when its
+// call runs, since nothing at link time knows the libraries.
+MethodDeclaration* MineDeclare(bool, ClassDeclaration* container) {
   MethodDeclaration* method = new MethodDeclaration;
   int32_t kind = NextToken();
   if (kind != kSubKeyword && kind != kFunctionKeyword) return method;
   method->SetName(MineIdentifier());
   method->SetExternal(true);
-  if (soft) method->mDispatch = MethodDeclaration::ExternalLibrary;
+  method->mDispatch = MethodDeclaration::ExternalLibrary;
   if (container != nullptr) method->AddParameter(ParameterDeclaration::MakeSelf());
 
   if (NextToken() == kLibKeyword) {
@@ -56,7 +36,7 @@ MethodDeclaration* MineDeclare(bool soft, ClassDeclaration* container) {
     if (kind == kFunctionKeyword) token = NextToken();
   }
   if (kind == kFunctionKeyword) method->mReturnType = MineResultType(&token);
-  if (selector) PlaceSelectorParameter(method, externalName);
+  if (selector) method->AddSelectorParameter(externalName);
   if (externalName.Length() != 0) method->SetID(externalName);
   return method;
 }

@@ -22,8 +22,6 @@ SemRef Pending(const SourceRange& range, const DataType& type) {
   return NewSemCode(type);
 }
 
-SemRef PendingValue(const SemRef& at) { return Pending(at ? at->mRange : Here(), DataType(kSInt32Type)); }
-
 SemRef& PendingMember(SemRef& result, const SemRef& base, const SemRef& ident, uint8_t shouldHaveResult) {
   SourceRange range = base && ident ? MergeSourceRanges(base->mRange, ident->mRange) : Here();
   DataType type(shouldHaveResult == kRequireFunctionResult ? kSInt32Type : kNoType);
@@ -31,17 +29,6 @@ SemRef& PendingMember(SemRef& result, const SemRef& base, const SemRef& ident, u
 }
 
 }  // namespace
-
-SemRef CompileModulePropertyGet(PropertyDeclaration* property) {
-  return Pending(Here(), property ? property->mType : DataType(kSInt32Type));
-}
-SemRef CompileModulePropertySet(PropertyDeclaration*, SemRef) { return Pending(Here(), DataType(kNoType)); }
-SemRef& ResolveEnumMember(SemRef& result, SemRef base, SemRef ident, SemRef, SemRef, uint8_t shouldHaveResult) {
-  return PendingMember(result, base, ident, shouldHaveResult);
-}
-SemRef& CompilePtrAccess(SemRef& result, SemRef expr, SemRef ident, SemRef, SemRef, uint8_t shouldHaveResult) {
-  return PendingMember(result, expr, ident, shouldHaveResult);
-}
 
 // Values that need no check pass; the check itself is pending.
 SemRef EmitNilObjectCheck(SemRef value) {

@@ -127,3 +127,15 @@ SemRef AppendToList(SemRef a, SemRef b);
 // As AppendToList, but a code value on the left absorbs the right value.
 SemRef AppendToCodeOrList(SemRef a, SemRef b);
 SemRef AppendCode(SemRef a, SemRef b);
+
+// Calls visit for each element of a flat list in order, or once for a value
+// that is not a list; nothing for an empty handle.
+template <class Visit>
+void ForEachElement(const SemRef& values, Visit visit) {
+  if (!values) return;
+  if (!values->IsList()) {
+    visit(values);
+    return;
+  }
+  for (SemRef item = values->Head(); item; item = item->Next()) visit(item);
+}

@@ -1,5 +1,6 @@
-// Test helper: one parse of a source as the compile driver runs it (a new
-// compile context with a module as the outermost block, a listener that
+// Test helper: one parse of a source as the compile driver runs it (its
+// declarations mined and resolved first, a new compile context with their
+// module as the outermost block, a listener that
 // records every report, the scanner started on the text), with the
 // result and the reports kept for the test to read.
 #pragma once
@@ -12,6 +13,8 @@
 
 #include "declarations/ModuleDeclaration.h"
 #include "frontend/CompileErrorReport.h"
+#include "frontend/DeclarationResolution.h"
+#include "frontend/Miner.h"
 #include "frontend/ParseStart.h"
 #include "frontend/Parser.h"
 #include "frontend/Scanner.h"
@@ -38,7 +41,8 @@ class RecordingListener : public CompileErrorListener {
 
 class ParsedSource {
  public:
-  explicit ParsedSource(const std::string& source, bool withListener = true) : mText(source) {
+  explicit ParsedSource(const std::string& source, bool withListener = true)
+      : mText(source), mModule(MinedModule(mText)) {
     mModule->Lock();
     BeginParse(mContext.get());
     if (withListener) mContext->mErrorListener = &mListener;
@@ -46,8 +50,9 @@ class ParsedSource {
     StartScanning(mText.c_str());
     result = yyparse();
   }
+  // A parse that ended early may leave blocks open above the module; the
+  // block stack owns none of them.
   ~ParsedSource() {
-    mContext->blocks.Pop(mModule);
     mContext.reset();
     mModule->Unlock();
   }
@@ -67,8 +72,15 @@ class ParsedSource {
   int result = -1;
 
  private:
+  static ModuleDeclaration* MinedModule(const std::string& text) {
+    bool failed = false;
+    ModuleDeclaration* module = MineDeclarations(text.c_str(), &failed);
+    ResolveDeclarations(module);
+    return module;
+  }
+
   std::string mText;
-  ModuleDeclaration* mModule = new ModuleDeclaration;
+  ModuleDeclaration* mModule;
   std::unique_ptr<SrcContext> mContext = std::make_unique<SrcContext>();
   RecordingListener mListener;
 };

@@ -60,7 +60,7 @@ TEST(ParserTest, SyntaxErrorsAreReportedAtTheirLineAndRecoveredInsideAStatementL
       {"Sub F()\nExit\nExit )\nExit\nEnd Sub\nSub G()\nExit\nExit (\nEnd Sub\n", 0, {{1, 3}, {1, 8}}},
       // The first statement of a body, and a top-level statement, end the parse.
       {"Sub F()\nExit )\nEnd Sub\n", 1, {{1, 2}}},
-      {"Exit )\nExit\n", 1, {{1, 1}}},
+      {"Exit )\nExit\n", 1, {{103, 1}, {1, 1}}},
       // Inside an If of a body whose first statement is complete: the If is
       // abandoned and the body's list takes over; a token that may close the
       // body (here the If's own End) ends the recovery there.
@@ -85,7 +85,9 @@ TEST(ParserTest, UnbuiltConstructsKeepTheScopesBalanced) {
       "Interface I\nSub S(x As Integer)\nEnd Interface\n"
       "Module M\nProperty P As Integer\nGet\nReturn 1\nEnd Get\nEnd Property\nEnd Module\n");
   EXPECT_EQ(parsed.result, 0);
-  EXPECT_EQ(parsed.Errors(), Errors{});
+  // Until class and property blocks open, a class's method is not found in
+  // its class and an accessor's Return stands in no method.
+  EXPECT_EQ(parsed.Errors(), (Errors{{11, 2}, {34, 14}}));
   EXPECT_EQ(parsed.Context().mSymbols, Scope(parsed, 0));
 }
 
@@ -149,7 +151,7 @@ TEST(ParserTest, OnlyTheExactWordStdCallSelectsThatConvention) {
 
 TEST(ParserTest, AnUnknownPragmaIsReportedAndChangesNothing) {
   ParsedSource parsed("Exit\n#pragma Bogus True\n");
-  EXPECT_EQ(parsed.Errors(), (Errors{{87, 2}}));
+  EXPECT_EQ(parsed.Errors(), (Errors{{103, 1}, {87, 2}}));
   EXPECT_EQ(parsed.Context().mOptions.mDebug, 0);
 }
 
@@ -233,9 +235,9 @@ TEST(ParserTest, AStatementAfterABlockConditionWithoutThenIsReported) {
 }
 
 TEST(ParserTest, OneLineDirectivesCompileOrDropTheirStatement) {
-  // A compiled Exit reports its unbuilt compiler at its line.
+  // A compiled Exit outside any loop is reported at its line.
   ParsedSource parsed("#if True Then Exit\n#if False Then Exit\n#if 1 Then Exit\n");
-  EXPECT_EQ(parsed.AllReports(), (Errors{{255, 1}, {45, 3}}));
+  EXPECT_EQ(parsed.AllReports(), (Errors{{103, 1}, {45, 3}}));
   EXPECT_EQ(parsed.Context().mIfDepth, 0u);
 }
 

@@ -1,0 +1,176 @@
+// Exception statements: Try regions, Catch clauses with their type tests,
+// Raise, and the pass-on handler that runs a piece of code on the normal
+// way and on an exception's way and then passes the exception on (Finally
+// blocks and every method's exit code).
+//
+// A handler marker's slot is written by the run time without releasing
+// what it held, so it never owns a reference: the handler's first lines
+// release the variable that does own one and move the new reference into
+// it. A handler inside a loop therefore loses nothing, and the slot is a
+// stack slot also in the top-level code, which has no routine scope.
+#include "codegen/CodeGenerator.h"
+#include "codegen/Intrinsics.h"
+#include "declarations/ClassDeclaration.h"
+#include "declarations/LabelUtilities.h"
+#include "declarations/ModuleDeclaration.h"
+#include "declarations/SymbolTable.h"
+#include "declarations/SymbolUtilities.h"
+#include "engine/EngineAssert.h"
+#include "engine/utility.h"
+#include "frontend/CompileErrorReport.h"
+#include "frontend/ParseStart.h"
+#include "frontend/Scanner.h"
+#include "frontend/SrcContext.h"
+#include "frontend/StatementWrappers.h"
+#include "semantics/SemanticsEntryPoints.h"
+#include "statements/StatementCode.h"
+#include "statements/StatementsEntryPoints.h"
+
+namespace {
+
+const char kExceptionClassName[] = "RuntimeException";
+
+int32_t FindMainBodyFrame() {
+  OwningVector<SymbolTable>& scopes = *gContext->mAllScopes;
+  for (uint32_t i = 1; i < scopes.size(); ++i) {
+    if (scopes[i]->IsMethodScope() && scopes[i]->GetName().Compare(QUORstring(kMainBodyFunctionName)) == 0) {
+      return static_cast<int32_t>(i);
+    }
+  }
+  return 0;
+}
+
+// A stack slot of the routine being compiled that only a handler marker
+// writes; nothing releases it.
+TacAddr* NewHandlerSlot() {
+  SymbolTable* storage = gContext->mSymbols->GetStorageScope();
+  if (!storage->IsMethodScope()) storage = MainBodyFrame();
+  Symbol* slot = storage->AddSymbol(QUORstring("% handler ") + HexString8(storage->SymbolCount()),
+                                    DataType(kObjectType));
+  if (!ENGINE_ASSERT(slot)) return nilTacAddr;
+  slot->mNeedsFinalization = 0;
+  slot->mShowInDebugger = 0;
+  return &slot->mVariable;
+}
+
+// Marks a handler that stores into a slot of its own; the exception ends
+// up in owner, whose earlier reference is released. Normal flow goes on
+// at after, or when after is null past the hand-over.
+void AddHandlerInto(const SemRef& code, TacAddr* owner, TacAddr* after) {
+  TacAddr* slot = NewHandlerSlot();
+  TacAddr* normalFlow = after != nullptr ? after : NewLabel();
+  code->AddLine(TryHandler, slot, nilTacAddr, normalFlow);
+  code->AddLine(Unlock, owner, nilTacAddr, nilTacAddr);
+  code->AddLine(Move, slot, nilTacAddr, owner);
+  if (after == nullptr) code->AddLine(Label, normalFlow, nilTacAddr, nilTacAddr);
+}
+
+void AddReraise(const SemRef& code, TacAddr* exception) {
+  code->AddLine(Argument, exception, nilTacAddr, nilTacAddr);
+  code->AddLine(CallIntrinsic, GetIntrinsic(kIntrinsicRuntimeReraiseException), nilTacAddr, nilTacAddr);
+}
+
+bool IsExceptionClass(const DataType& type) {
+  if (type.GetMainType() != kObjectType) return false;
+  Declaration* decl = type.Declaration();
+  if (decl == nullptr || !decl->IsA(Declaration::kClass)) return false;
+  for (ClassDeclaration* c = static_cast<ClassDeclaration*>(decl); c != nullptr; c = c->GetSuperclass()) {
+    if (CStringCompareNoCase(c->GetName().CString(), kExceptionClassName) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+SymbolTable* MainBodyFrame() {
+  int32_t number = FindMainBodyFrame();
+  if (number != 0) return (*gContext->mAllScopes)[static_cast<uint32_t>(number)];
+  // Listed among the scopes, for the code generator, but never current and
+  // never closed: the handlers of any top-level block add slots to it.
+  SymbolTable* frame = new MethodScopeTable(QUORstring(kMainBodyFunctionName));
+  frame->SetEnclosing((*gContext->mAllScopes)[0], static_cast<uint32_t>(CurrentLine()));
+  gContext->mAllScopes->Append(frame);
+  return frame;
+}
+
+int32_t MainBodyFrameNumber() { return FindMainBodyFrame(); }
+
+SemRef CompileTryBegin() {
+  SemRef code = NewStatementCode();
+  code->AddLine(TryBegin, nilTacAddr, nilTacAddr, nilTacAddr);
+  return AddDebuggerHook(code);
+}
+
+SemRef CompileTryEnd(const SemRef& start, const SemRef& body) {
+  if (!ENGINE_ASSERT(start)) return NewStatementCode();
+  SemRef code = start;
+  AppendIfCode(code, body);
+  code->AddLine(TryEnd, nilTacAddr, nilTacAddr, nilTacAddr);
+  return code;
+}
+
+SemRef CompileCatch(const SemRef& block, const SemRef& variable, const SemRef& caughtType) {
+  SemRef code = NewStatementCode();
+  SemRef exception;
+  if (variable) {
+    exception = LookupVariableValue(variable);
+    if (!ENGINE_ASSERT(exception) || !ENGINE_ASSERT(exception->IsSymbol())) exception.Clear();
+  }
+  if (caughtType && !IsExceptionClass(caughtType->GetType())) {
+    ReportErrorAt(kErrorCatchTypeNotException, caughtType->Range());
+  }
+  TacAddr* end = NewLabel();
+  if (exception) {
+    AddHandlerInto(code, exception->GetAddr(), end);
+  } else {
+    code->AddLine(TryHandler, nilTacAddr, nilTacAddr, end);
+  }
+  if (caughtType && exception) {
+    TacAddr* match = NewLabel();
+    SemRef object = exception;
+    SemRef type = caughtType;
+    SemRef isa = ExprIsA(object, type);
+    AppendIfCode(code, isa);
+    code->AddLine(IfNEI, isa ? isa->GetAddr() : nilTacAddr, gFalse, match);
+    AddReraise(code, exception->GetAddr());
+    code->AddLine(Label, match, nilTacAddr, nilTacAddr);
+  }
+  AppendIfCode(code, block);
+  code->AddLine(Label, end, nilTacAddr, nilTacAddr);
+  return code;
+}
+
+SemRef CompileRaise(const SemRef& exception) {
+  SemRef out = NewStatementCode();
+  ModuleDeclaration* module = static_cast<ModuleDeclaration*>(gContext->blocks.CurrentModule());
+  TypeDeclaration* classDecl = module != nullptr ? module->FindType(QUORstring(kExceptionClassName)) : nullptr;
+  // The engine declares the class among its built-ins; a compile without
+  // them cannot raise.
+  if (classDecl == nullptr) {
+    ReportErrorAt(kErrorNotFound, exception ? exception->Range() : out->Range());
+    return out;
+  }
+  if (!exception) return out;
+  SemRef exp = ConvertOperandToType(exception, classDecl->GetDataType(), out);
+  if (!ENGINE_ASSERT(exp)) return out;
+  out->AddLine(Argument, exp->GetAddr(), nilTacAddr, nilTacAddr);
+  out->AddLine(CallIntrinsic, GetIntrinsic(kIntrinsicRuntimeRaiseException), nilTacAddr, nilTacAddr);
+  return out;
+}
+
+SemRef CompileMethodExceptionHandler(const SemRef& finallyBlock) {
+  SemRef code = NewStatementCode();
+  if (!ENGINE_ASSERT(finallyBlock)) return code;
+  SemRef exVar = code->NewTemp(DataType(kObjectType), nullptr);
+  if (!ENGINE_ASSERT(exVar)) return code;
+  TacAddr* exception = exVar->GetAddr();
+  code->AddLine(Unlock, exception, nilTacAddr, nilTacAddr);
+  AddHandlerInto(code, exception, nullptr);
+  AppendIfCode(code, finallyBlock);
+  TacAddr* done = NewLabel();
+  code->AddLine(IfEQI, exception, gIntZero, done);
+  AddReraise(code, exception);
+  code->AddLine(Unlock, exception, nilTacAddr, nilTacAddr);
+  code->AddLine(Label, done, nilTacAddr, nilTacAddr);
+  return code;
+}

@@ -1,0 +1,350 @@
+// Flow control: If, While, Do and For/Next loops, Select Case, Exit and
+// Continue, GoTo and labels. Every construct jumps to labels taken in
+// advance or to the placeholders of its own end, which the construct's
+// closing action patches.
+#include "codegen/Intrinsics.h"
+#include "declarations/LabelUtilities.h"
+#include "declarations/SymbolUtilities.h"
+#include "engine/EngineAssert.h"
+#include "frontend/CompileErrorReport.h"
+#include "frontend/LabelStack.h"
+#include "frontend/ParseStart.h"
+#include "frontend/Scanner.h"
+#include "frontend/SrcContext.h"
+#include "frontend/StatementWrappers.h"
+#include "semantics/SemanticsEntryPoints.h"
+#include "statements/StatementCode.h"
+#include "statements/StatementsEntryPoints.h"
+
+namespace {
+
+QUORstring NameText(const SemRef& name) { return name ? name->toString() : QUORstring(); }
+
+void AddYieldIfBackgroundTasks(const SemRef& code) {
+  if (gContext->mOptions.mBackgroundTasks) {
+    code->AddLine(CallIntrinsic, GetIntrinsic(kIntrinsicQUORYieldToQV), nilTacAddr, nilTacAddr);
+  }
+}
+
+void PushLoopLabels(int32_t kind, const QUORstring& name) {
+  gContext->mExitLabelStack.Push(kind, name);
+  gContext->mContinueLabelStack.Push(kind, name);
+}
+
+// A stack that holds only the placeholders it starts with has no entry.
+bool HasLoopEntry(const LabelStack& stack) { return stack.Find(kNoLoop, QUORstring()) != nullptr; }
+
+SemRef ReportMissingLoop(const char* word, int32_t kind, const SemRef& name, uint8_t errorType, SemRef code) {
+  SourceRange here = LineRange(static_cast<uint32_t>(CurrentLine()));
+  if (errorType == kErrorNoLoopOpen) {
+    ReportErrorAt(kErrorNoLoopOpen, here);
+  } else if (errorType == kErrorLoopNotOpen) {
+    SimpleVector<QUORstring> args;
+    args.Append(QUORstring(word));
+    if (kind == kForLoop) {
+      args.Append(name ? QUORstring("For ") + name->toString() : QUORstring("For"));
+    } else if (kind == kDoLoop) {
+      args.Append(QUORstring("Do"));
+    } else if (kind == kWhileLoop) {
+      args.Append(QUORstring("While"));
+    }
+    ReportErrorWithArgs(kErrorLoopNotOpen, here, args);
+  }
+  return code;
+}
+
+// The sign of a constant step: only a signed type can count down.
+bool ConstantStepIsNegative(const SemRef& step) {
+  ConstantValue value = step->GetValue();
+  switch (step->GetType().GetMainType()) {
+    case kSInt8Type:
+    case kSInt16Type:
+    case kSInt32Type:
+      return value.uSInt32 < 0;
+    case kSInt64Type:
+    case kCurrencyType:
+      return static_cast<int32_t>(value.uHighWord) < 0;
+    case kReal32Type:
+      return value.AsReal32() < 0.0f;
+    case kReal64Type:
+      return value.AsReal64() < 0.0;
+    default:
+      return false;
+  }
+}
+
+SemRef Compare(SemRef left, uint32_t op, SemRef right) {
+  SemRef result;
+  ExprBinaryOperator(result, left, op, right);
+  return ReleaseTemporaries(result);
+}
+
+// The comparison's code, then a jump on its value.
+void AppendComparisonJump(const SemRef& code, const SemRef& comparison, uint8_t jump, TacAddr* label) {
+  AppendIfCode(code, comparison);
+  code->AddLine(jump, comparison ? comparison->GetAddr() : nilTacAddr, gFalse, label);
+}
+
+SemRef LoopVariableValue(const SemRef& name) {
+  return ResolveIdentifier(name, SemRef(), SemRef(), kRequireFunctionResult, kErrorNotFound, false);
+}
+
+// The test of a step known only at run time: counting up leaves when the
+// variable passes the end, counting down when it falls below it.
+void AppendRunTimeStepTest(const SemRef& code, SemRef step, SemRef var, SemRef toVal, TacAddr* exitLabel) {
+  TacAddr* descending = NewLabel();
+  TacAddr* body = NewLabel();
+  step = MaterializeExpression(step, code);
+  var = MaterializeExpression(var, code);
+  toVal = MaterializeExpression(toVal, code);
+  AppendComparisonJump(code, Compare(step, kOperatorLess, NewSemValue(gIntZero)), IfNEI, descending);
+  AppendComparisonJump(code, Compare(var, kOperatorGreater, toVal), IfEQI, body);
+  code->AddLine(Jump, nilTacAddr, nilTacAddr, exitLabel);
+  code->AddLine(Label, descending, nilTacAddr, nilTacAddr);
+  AppendComparisonJump(code, Compare(var, kOperatorLess, toVal), IfNEI, exitLabel);
+  code->AddLine(Label, body, nilTacAddr, nilTacAddr);
+}
+
+}  // namespace
+
+SemRef EmptyStatement(const SemRef&) {
+  SemRef head = NewStatementCode();
+  return AddDebuggerHook(head);
+}
+
+SemRef CompileElseIfClause(const SemRef& condition, const SemRef& block) {
+  SemRef clause = NewStatementCode();
+  if (!ENGINE_ASSERT(condition)) return clause;
+  clause->ExtendSourceRange(condition->Range());
+  SemRef converted = ConvertOperandToType(condition, DataType(kBooleanType), clause);
+  TacAddr* next = NewLabel();
+  clause->AddLine(IfEQI, converted ? converted->GetAddr() : nilTacAddr, gFalse, next);
+  AppendIfCode(clause, block);
+  clause->AddLine(Jump, nilTacAddr, nilTacAddr, EndOfStatementPlaceholder());
+  clause->AddLine(Label, next, nilTacAddr, nilTacAddr);
+  return clause;
+}
+
+SemRef CompileIf(const SemRef& condition, const SemRef& start, const SemRef& thenPart, const SemRef& elseIfs,
+                 const SemRef& elsePart) {
+  SemRef head = start;
+  if (!head) {
+    head = NewStatementCode();
+    head = AddDebuggerHook(head);
+  }
+  if (!condition) {
+    ReportErrorAt(kErrorIfWithoutCondition, head->Range());
+    return head;
+  }
+  TacAddr* end = NewLabel();
+  TacAddr* falseBranch = (elseIfs || elsePart) ? NewLabel() : end;
+  TacAddr* test = AppendBooleanTest(condition, head);
+  head->AddLine(IfEQI, test, gFalse, falseBranch);
+  AppendIfCode(head, thenPart);
+  if (elseIfs || elsePart) {
+    head->AddLine(Jump, nilTacAddr, nilTacAddr, end);
+    head->AddLine(Label, falseBranch, nilTacAddr, nilTacAddr);
+  }
+  if (elseIfs && elseIfs->Code() != nullptr) {
+    PatchForwardJumps(elseIfs->Code(), end);
+    head->Append(elseIfs);
+  }
+  AppendIfCode(head, elsePart);
+  head->AddLine(Label, end, nilTacAddr, nilTacAddr);
+  return head;
+}
+
+SemRef FindLoopLabel(const LabelStack& stack, int32_t kind, const SemRef& name, uint8_t* errorType) {
+  *errorType = 0;
+  SemRef code = NewStatementCode();
+  if (!HasLoopEntry(stack)) {
+    *errorType = kErrorNoLoopOpen;
+    return code;
+  }
+  TacAddr* label = stack.Find(kind, NameText(name));
+  if (label == nullptr) {
+    *errorType = kErrorLoopNotOpen;
+    return code;
+  }
+  code->AddLine(Jump, nilTacAddr, nilTacAddr, label);
+  return code;
+}
+
+SemRef CompileExit(int32_t kind, const SemRef& loopVariable) {
+  uint8_t errorType = 0;
+  SemRef code = FindLoopLabel(gContext->mExitLabelStack, kind, loopVariable, &errorType);
+  return ReportMissingLoop("Exit", kind, loopVariable, errorType, code);
+}
+
+SemRef CompileContinue(int32_t kind, const SemRef& loopVariable) {
+  uint8_t errorType = 0;
+  SemRef code = FindLoopLabel(gContext->mContinueLabelStack, kind, loopVariable, &errorType);
+  return ReportMissingLoop("Continue", kind, loopVariable, errorType, code);
+}
+
+SemRef BeginWhileLoop(const SemRef&) {
+  PushLoopLabels(kWhileLoop, QUORstring());
+  return NewStatementCode();
+}
+
+SemRef BeginDoLoop(const SemRef&) {
+  PushLoopLabels(kDoLoop, QUORstring());
+  return NewStatementCode();
+}
+
+SemRef CompileWhileLoop(const SemRef& condition, const SemRef& start, const SemRef& body) {
+  TacAddr* again = gContext->mContinueLabelStack.Pop().mLabel;
+  TacAddr* exit = gContext->mExitLabelStack.Pop().mLabel;
+  SemRef code = start ? start : NewStatementCode();
+  code->AddLine(Label, again, nilTacAddr, nilTacAddr);
+  code->AddLine(IfEQI, AppendBooleanTest(condition, code), gFalse, exit);
+  AppendIfCode(code, body);
+  AddYieldIfBackgroundTasks(code);
+  code->AddLine(Jump, nilTacAddr, nilTacAddr, again);
+  code->AddLine(Label, exit, nilTacAddr, nilTacAddr);
+  return code;
+}
+
+SemRef CompileDoLoop(const SemRef& topCondition, const SemRef& start, const SemRef& body,
+                     const SemRef& bottomCondition) {
+  TacAddr* again = gContext->mContinueLabelStack.Pop().mLabel;
+  TacAddr* exit = gContext->mExitLabelStack.Pop().mLabel;
+  SemRef code = start ? start : NewStatementCode();
+  code->AddLine(Label, again, nilTacAddr, nilTacAddr);
+  if (topCondition) code->AddLine(IfNEI, AppendBooleanTest(topCondition, code), gFalse, exit);
+  AppendIfCode(code, body);
+  AddYieldIfBackgroundTasks(code);
+  if (bottomCondition) {
+    code->AddLine(IfEQI, AppendBooleanTest(bottomCondition, code), gFalse, again);
+  } else {
+    code->AddLine(Jump, nilTacAddr, nilTacAddr, again);
+  }
+  code->AddLine(Label, exit, nilTacAddr, nilTacAddr);
+  return code;
+}
+
+SemRef BeginForLoop(const SemRef& variable, const SemRef& startValue) {
+  if (!ENGINE_ASSERT(gContext) || !ENGINE_ASSERT(variable)) return NewStatementCode();
+  PushLoopLabels(kForLoop, variable->toString());
+  SemRef assignment = ResolveIdentifier(variable, SemRef(), startValue, kProhibitFunctionResult, kErrorNotFound, false);
+  if (!assignment || assignment->Code() == nullptr) assignment = NewStatementCode();
+  return AddDebuggerHook(assignment);
+}
+
+SemRef CompileForNext(const SemRef& variable, const SemRef& start, int32_t direction, const SemRef& limit,
+                      const SemRef& step, const SemRef& body, const SemRef& nextName) {
+  if (!ENGINE_ASSERT(variable) || !ENGINE_ASSERT(start)) return NewStatementCode();
+  SemRef code = start;
+  TacAddr* top = NewLabel();
+  TacAddr* exit = gContext->mExitLabelStack.Pop().mLabel;
+  CheckNextVariableName(nextName, variable);
+  SemRef increment = step ? step : NewSemValue(gIntOne);
+  if (direction == 1) {
+    SemRef negated;
+    increment = ExprNegate(negated, increment);
+  }
+  code->AddLine(Label, top, nilTacAddr, nilTacAddr);
+  // A loop variable that resolved to nothing has been reported; its tests
+  // and increment would only add errors about it.
+  SemRef current = LoopVariableValue(variable);
+  bool resolved = current && current->GetType().GetMainType() != kNoType;
+  if (limit && resolved) {
+    if (increment->IsConstant()) {
+      SemRef passed = ConstantStepIsNegative(increment) ? Compare(current, kOperatorLess, limit)
+                                                        : Compare(limit, kOperatorLess, current);
+      AppendComparisonJump(code, passed, IfNEI, exit);
+    } else {
+      AppendRunTimeStepTest(code, increment, current, limit, exit);
+    }
+  }
+  AppendIfCode(code, body);
+  AddYieldIfBackgroundTasks(code);
+  TacAddr* again = gContext->mContinueLabelStack.Pop().mLabel;
+  code->AddLine(Label, again, nilTacAddr, nilTacAddr);
+  SemRef next = NewStatementCode();
+  SemRef sum = LoopVariableValue(variable);
+  if (resolved) ExprBinaryOperator(sum, SemRef(sum), kOperatorAdd, increment);
+  AppendIfCode(next, ResolveIdentifier(variable, SemRef(), sum, kProhibitFunctionResult, kErrorNotFound, false));
+  next->AddLine(Jump, nilTacAddr, nilTacAddr, top);
+  next->AddLine(Label, exit, nilTacAddr, nilTacAddr);
+  code->Append(AddDebuggerHook(next));
+  return code;
+}
+
+void CheckNextVariableName(const SemRef& nextName, const SemRef& loopVariable) {
+  if (!nextName || !loopVariable) return;
+  if (nextName->toString().Compare(loopVariable->toString()) == 0) return;
+  SimpleVector<QUORstring> args;
+  args.Append(nextName->toString());
+  args.Append(loopVariable->toString());
+  ReportErrorWithArgs(kErrorNextNameMismatch, nextName->Range(), args);
+}
+
+SemRef BeginSelectCase(const SemRef& subject) {
+  SemRef head = NewStatementCode();
+  if (!ENGINE_ASSERT(subject) || !ENGINE_ASSERT(gContext)) return head;
+  if (subject->GetType().GetMainType() == kNoType) {
+    gContext->mSelectCaseTemps.Append(head->NewTemp(DataType(kSInt32Type), nullptr));
+  } else {
+    gContext->mSelectCaseTemps.Append(MaterializeExpression(subject, head));
+  }
+  return AddDebuggerHook(head);
+}
+
+SemRef CurrentSelectCaseTemp() {
+  SimpleVector<SemRef>& subjects = gContext->mSelectCaseTemps;
+  if (!ENGINE_ASSERT(subjects.size() > 0)) return NewStatementCode();
+  SemRef subject = subjects[subjects.size() - 1];
+  if (!subject) {
+    ReportError(kErrorCaseWithoutSelect);
+    return NewStatementCode();
+  }
+  return subject;
+}
+
+SemRef CompileCaseClause(const SemRef& test, const SemRef& start, const SemRef& block) {
+  if (!ENGINE_ASSERT(start) || !ENGINE_ASSERT(test)) return start;
+  TacAddr* next = NewLabel();
+  AppendIfCode(start, test);
+  start->AddLine(IfEQI, test->GetAddr(), gFalse, next);
+  AppendIfCode(start, block);
+  start->AddLine(Jump, nilTacAddr, nilTacAddr, EndOfStatementPlaceholder());
+  start->AddLine(Label, next, nilTacAddr, nilTacAddr);
+  return start;
+}
+
+SemRef CompileCaseElse(const SemRef& start, const SemRef& block) {
+  if (!ENGINE_ASSERT(start)) return start;
+  AppendIfCode(start, block);
+  start->AddLine(Jump, nilTacAddr, nilTacAddr, EndOfStatementPlaceholder());
+  SimpleVector<SemRef>& subjects = gContext->mSelectCaseTemps;
+  if (!ENGINE_ASSERT(subjects.size() > 0)) return start;
+  if (!subjects.pop_back()) ReportErrorAt(kErrorCaseWithoutSelect, start->Range());
+  subjects.Append(SemRef());
+  return start;
+}
+
+SemRef CompileSelectCase(const SemRef& head, const SemRef& clauses) {
+  SemRef statement = NewStatementCode();
+  if (!ENGINE_ASSERT(head) || !ENGINE_ASSERT(gContext)) return statement;
+  statement->ExtendSourceRange(head->Range());
+  AppendIfCode(statement, head);
+  AppendIfCode(statement, clauses);
+  TacAddr* end = NewLabel();
+  statement->AddLine(Label, end, nilTacAddr, nilTacAddr);
+  PatchForwardJumps(statement->Code(), end);
+  if (ENGINE_ASSERT(gContext->mSelectCaseTemps.size() > 0)) gContext->mSelectCaseTemps.pop_back();
+  return statement;
+}
+
+SemRef CompileLabel(const SemRef& name) {
+  SemRef code = NewStatementCode();
+  if (ENGINE_ASSERT(name)) code->AddLine(Label, gContext->NameIndexConstant(name->toString()), nilTacAddr, nilTacAddr);
+  return code;
+}
+
+SemRef CompileGoTo(const SemRef& name) {
+  SemRef code = NewStatementCode();
+  if (ENGINE_ASSERT(name)) code->AddLine(Jump, nilTacAddr, nilTacAddr, gContext->NameIndexConstant(name->toString()));
+  return code;
+}

@@ -1,0 +1,293 @@
+// Methods: the header that finds a method's declaration and opens what
+// its body needs, the routine built from the whole method, its prologue,
+// and the Return statement.
+#include "codegen/Intrinsics.h"
+#include "declarations/ClassDeclaration.h"
+#include "declarations/LabelUtilities.h"
+#include "declarations/ModuleDeclaration.h"
+#include "declarations/NameMangler.h"
+#include "declarations/SymbolTable.h"
+#include "declarations/SymbolUtilities.h"
+#include "engine/EngineAssert.h"
+#include "frontend/CompileErrorReport.h"
+#include "frontend/ParseStart.h"
+#include "frontend/Pragmas.h"
+#include "frontend/SrcContext.h"
+#include "frontend/StatementWrappers.h"
+#include "semantics/SemanticsEntryPoints.h"
+#include "statements/Initialization.h"
+#include "statements/StatementCode.h"
+#include "statements/StatementsEntryPoints.h"
+
+namespace {
+
+constexpr int32_t kObjectHeaderSize = 24;  // object fields start after the header
+
+ClassDeclaration* CurrentClass() { return static_cast<ClassDeclaration*>(gContext->blocks.CurrentClass()); }
+MethodDeclaration* CurrentMethod() { return static_cast<MethodDeclaration*>(gContext->blocks.CurrentMethod()); }
+ModuleDeclaration* CurrentModule() { return static_cast<ModuleDeclaration*>(gContext->blocks.CurrentModule()); }
+
+SemRef NamedIdentifier(const char* name) { return NewSemIdentifier(QUORstring(name)); }
+
+SymbolTable* ScopeNumbered(const SemRef& scope) {
+  int32_t number = scope ? scope->GetValue().uSInt32 : 0;
+  if (!ENGINE_ASSERT(number > 0) || !ENGINE_ASSERT(static_cast<uint32_t>(number) < gContext->mAllScopes->size())) {
+    return nullptr;
+  }
+  return (*gContext->mAllScopes)[static_cast<uint32_t>(number)];
+}
+
+void CheckHandledEvent(const QUORstring& name, const SourceRange& range) {
+  ClassDeclaration* owner = CurrentClass();
+  if (owner == nullptr) {
+    ReportErrorAt(kErrorHandlerOutsideClass, range);
+    return;
+  }
+  bool found = false;
+  for (ClassDeclaration* c = owner->GetSuperclass(); c != nullptr && !found; c = c->GetSuperclass()) {
+    found = c->FindEvent(name) != nullptr;
+    if (c->FindEventHandler(name) != nullptr) break;
+  }
+  if (!found) ReportErrorAt(kErrorEventNotDeclared, range);
+}
+
+// The method's link ID as the header spells it, and the container that
+// must hold a method of that ID.
+QUORstring HeaderKey(const SemRef& name, const SemRef& alias, const SemRef& parameters, const SemRef& returnType,
+                     const SemRef& handles, const SemRef& shared) {
+  if (alias) {
+    SemRef word = alias->IsList() ? alias->Head() : alias;
+    SemRef text = word ? word->Next() : SemRef();
+    return text ? text->GetValue().uString : QUORstring();
+  }
+  QUORstring key = name->toString();
+  if (handles) {
+    CheckHandledEvent(key, name->Range());
+    key = InsertHashMarker(key);
+  }
+  ClassDeclaration* owner = CurrentClass();
+  if (owner != nullptr && !shared) key = AppendParameterTypeCode(key, owner->GetDataType());
+  key = MangleMethodHeader(key, parameters, returnType);
+  if (owner != nullptr) return JoinQualifiedName(owner->mQualifiedName, key);
+  return JoinQualifiedName(CurrentModule()->mQualifiedName, key);
+}
+
+MethodDeclaration* FindHeaderMethod(const QUORstring& key) {
+  if (ClassDeclaration* owner = CurrentClass()) return owner->FindMethodByLinkID(key);
+  ModuleDeclaration* module = CurrentModule();
+  return module != nullptr ? module->FindMethodByLinkID(key) : nullptr;
+}
+
+void DeclareReturnVariable(MethodDeclaration* method) {
+  DataType type = method->mReturnType;
+  if (type.GetMainType() == kStructureType) type = type.MakeReference();
+  SemRef ret = NamedIdentifier("Return");
+  ret->SetType(type);
+  AddVariableSymbol(ret);
+  ClearNeedsFinalization(ret);
+}
+
+// Each identifier of the list that names a variable of the routine: the
+// parameters in written order. The order rules of Extends, Assigns and
+// ParamArray across the list are checked on the way.
+SimpleVector<SemRef> CollectParameters(const SemRef& parameters) {
+  SimpleVector<SemRef> found;
+  bool assignsSeen = false;
+  bool paramArraySeen = false;
+  bool modifierJustSeen = false;
+  ForEachElement(parameters, [&](const SemRef& item) {
+    if (!item->IsIdentifier()) return;
+    SemRef var = LookupVariableValue(item);
+    if (var) {
+      ENGINE_ASSERT(var->IsSymbol());
+      if (modifierJustSeen) {
+        modifierJustSeen = false;
+      } else if (paramArraySeen) {
+        ReportErrorAt(kErrorParameterAfterParamArray, item->Range());
+      } else if (assignsSeen) {
+        ReportErrorAt(kErrorParameterAfterAssigns, item->Range());
+      }
+      ClearNeedsInitialization(item);
+      found.Append(var);
+    } else if (NameIs(item, "ASSIGNS")) {
+      if (assignsSeen) ReportErrorAt(kErrorSecondAssigns, item->Range());
+      modifierJustSeen = assignsSeen = true;
+    } else if (NameIs(item, "EXTENDS")) {
+      if (found.size() > 0) ReportErrorAt(kErrorExtendsNotFirst, item->Range());
+    } else if (NameIs(item, "PARAMARRAY")) {
+      if (assignsSeen) {
+        ReportErrorAt(kErrorParameterAfterAssigns, item->Range());
+      } else if (paramArraySeen) {
+        ReportErrorAt(kErrorSecondParamArray, item->Range());
+      }
+      modifierJustSeen = paramArraySeen = true;
+    } else {
+      ENGINE_ASSERT(NameIs(item, "BYREF") || NameIs(item, "BYVAL") || NameIs(item, "OPTIONAL"));
+    }
+  });
+  return found;
+}
+
+void AddIntrinsicCall(const SemRef& code, int32_t intrinsic) {
+  code->AddLine(CallIntrinsic, GetIntrinsic(intrinsic), nilTacAddr, nilTacAddr);
+}
+
+// The release of the method's variables, on the normal way out and on an
+// exception's, which it passes on afterwards.
+SemRef MethodExitCode(SymbolTable* scope) {
+  SemRef exit = NewStatementCode();
+  FinalizeSymbolTable(scope, exit);
+  if (gContext->mOptions.mAutoWaitCursorDisabled) AddIntrinsicCall(exit, kIntrinsicEnableAutoWaitCursor);
+  SemRef wrapped = CompileMethodExceptionHandler(exit);
+  return AddDebuggerHook(wrapped);
+}
+
+// What the header opened, when it found no declaration to close it with.
+void CloseFailedMethod() {
+  gContext->mExitLabelStack.Pop();
+  PopScope();
+  PopOptions();
+}
+
+}  // namespace
+
+void DeclareImplicitSelf(const SemRef& shared) {
+  ClassDeclaration* owner = CurrentClass();
+  if (owner == nullptr || shared) return;
+  SemRef self = NamedIdentifier("self");
+  self->SetType(owner->GetDataType());
+  AddVariableSymbol(self);
+}
+
+SemRef CompileMethodHeader(const SemRef& name, const SemRef& alias, const SemRef& parameters,
+                           const SemRef& returnType, const SemRef& handles, const SemRef& shared) {
+  if (!ENGINE_ASSERT(name && name->IsIdentifier()) || !ENGINE_ASSERT(CurrentMethod() == nullptr)) return SemRef();
+  QUORstring key = HeaderKey(name, alias, parameters, returnType, handles, shared);
+  MethodDeclaration* method = FindHeaderMethod(key);
+  if (method == nullptr) {
+    ReportErrorAt(kErrorNotFound, name->Range());
+  } else {
+    gContext->blocks.Push(method);
+    if (method->mReturnType.GetMainType() != kNoType) {
+      CheckOverrideReturnTypes(method, name->Range());
+      DeclareReturnVariable(method);
+    }
+    if (method->GetSourceLine() != static_cast<int32_t>(name->Range().startLine)) {
+      ReportErrorAt(kErrorSecondDefinition, name->Range());
+    }
+  }
+  ENGINE_ASSERT(gContext->mSymbols->GetName().Compare(name->toString()) == 0);
+  gContext->mSymbols->SetName(key);
+  PushOptions();
+  gContext->mExitLabelStack.Push(returnType ? kFunctionExit : kSubExit, QUORstring());
+  return SemRef();
+}
+
+SemRef CompileMethodPrologue(const SemRef& scope, const SemRef& parameters) {
+  SemRef code = NewStatementCode();
+  SimpleVector<SemRef> found = CollectParameters(parameters);
+  for (uint32_t i = found.size(); i-- > 0;) code->AddLine(Parameter, nilTacAddr, nilTacAddr, found[i]->GetAddr());
+  SemRef returnName = NamedIdentifier("Return");
+  SemRef returnVar = LookupVariableValue(returnName);
+  if (returnVar) {
+    ENGINE_ASSERT(returnVar->IsSymbol());
+    DataType type = returnVar->GetType();
+    if (type.GetMainType() == kReferenceType && type.GetElementType() == kStructureType) {
+      code->AddLine(Parameter, nilTacAddr, nilTacAddr, returnVar->GetAddr());
+      ClearNeedsInitialization(returnName);
+    }
+  }
+  InitializeVariables(ScopeNumbered(scope), code);
+  if (gContext->mOptions.mLockRefCountedParameters) {
+    for (uint32_t i = 0; i < found.size(); ++i) {
+      if (found[i]->GetType().RefCounted()) code->AddLine(Lock, found[i]->GetAddr(), nilTacAddr, nilTacAddr);
+    }
+  } else {
+    ForEachElement(parameters, [](const SemRef& item) {
+      if (item->IsIdentifier() && item->GetType().RefCounted()) ClearNeedsFinalization(item);
+    });
+  }
+  if (gContext->mOptions.mStackOverflowChecking) AddIntrinsicCall(code, kIntrinsicRuntimeCheckStack);
+  if (gContext->mOptions.mAutoWaitCursorDisabled) AddIntrinsicCall(code, kIntrinsicDisableAutoWaitCursor);
+  return code;
+}
+
+SemRef CompileMethod(const SemRef&, const SemRef& scope, const SemRef& parameters, const SemRef&,
+                     const SemRef& body) {
+  SemRef routine = NewStatementCode();
+  if (!ENGINE_ASSERT(gContext)) return routine;
+  MethodDeclaration* method = CurrentMethod();
+  if (method == nullptr) {
+    CloseFailedMethod();
+    return routine;
+  }
+  SemRef params = parameters;
+  SemRef self;
+  if (method->HasImplicitSelf()) {
+    if (CurrentClass() == nullptr) ReportAssertion("instance methods always live in a class", __FILE__, __LINE__);
+    SemRef selfName = NamedIdentifier("self");
+    self = LookupVariableValue(selfName);
+    if (ENGINE_ASSERT(self)) {
+      selfName->SetType(self->GetType());
+      params = AppendToList(selfName, params);
+    }
+  }
+  QUORstring linkID = method->GetLinkID();
+  SymbolTable* methodScope = ScopeNumbered(scope);
+  if (methodScope != nullptr) methodScope->SetName(linkID);
+  routine->AddLine(FunctionEntry, gContext->StringConstant(linkID), scope ? scope->GetAddr() : nilTacAddr,
+                   nilTacAddr);
+  SemRef prologue = CompileMethodPrologue(scope, params);
+  // The exit code follows the prologue, which decides what it releases;
+  // its own variables start cleared like the others.
+  uint32_t declared = methodScope != nullptr ? methodScope->SymbolCount() : 0;
+  SemRef exit = MethodExitCode(methodScope);
+  for (uint32_t i = declared; methodScope != nullptr && i < methodScope->SymbolCount(); ++i) {
+    InitializeVariable(methodScope->SymbolAt(i), prologue);
+  }
+  routine->Append(prologue);
+  if (self) routine->AddLine(SetObjectBase, self->GetAddr(), Int32Constant(kObjectHeaderSize), nilTacAddr);
+  AppendIfCode(routine, body);
+  routine->AddLine(Label, gContext->mExitLabelStack.Pop().mLabel, nilTacAddr, nilTacAddr);
+  TacAddr* returnLabel = NewLabel();
+  routine->AddLine(Label, returnLabel, nilTacAddr, nilTacAddr);
+  PatchReturnJumps(routine->Code(), returnLabel);
+  AppendIfCode(routine, exit);
+  uint16_t convention = gContext->mOptions.mCallingConvention;
+  if (convention != 0) routine->AddLine(SetRoutineOption, gIntZero, Int32Constant(convention), nilTacAddr);
+  TacAddr* result = nilTacAddr;
+  if (method->mReturnType.GetMainType() != kNoType) {
+    SemRef returnVar = LookupVariableValue(NamedIdentifier("Return"));
+    if (ENGINE_ASSERT(returnVar)) result = returnVar->GetAddr();
+  }
+  routine->AddLine(FunctionBody, result, nilTacAddr, nilTacAddr);
+  gContext->blocks.Pop(method);
+  PopScope();
+  PopOptions();
+  routine->Temporaries()->SetCapacity(0);
+  return routine;
+}
+
+bool BlockIsFunction(const SemRef& code) {
+  CodeList* lines = code ? code->Code() : nullptr;
+  return lines != nullptr && lines->Head() != nullptr && lines->Head()->op == FunctionEntry;
+}
+
+SemRef CompileReturn(const SemRef& value) {
+  SemRef code = NewStatementCode();
+  if (!ENGINE_ASSERT(gContext)) return code;
+  MethodDeclaration* method = CurrentMethod();
+  if (value) {
+    SemRef returnVar = LookupVariableValue(NamedIdentifier("Return"));
+    if (!returnVar || method == nullptr) {
+      ReportErrorAt(kErrorReturnValueInSub, value->Range());
+      return code;
+    }
+    CompileAssignment(returnVar->GetAddr(), value, code);
+  } else if (method != nullptr && method->mReturnType.GetMainType() != kNoType) {
+    ReportErrorAt(kErrorReturnWithoutValue, code->Range());
+    return code;
+  }
+  code->AddLine(Jump, nilTacAddr, nilTacAddr, ReturnPlaceholder());
+  return code;
+}

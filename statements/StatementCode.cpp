@@ -1,0 +1,36 @@
+// The shared steps of the statement compilers.
+#include "statements/StatementCode.h"
+
+#include "codegen/InterRep.h"
+#include "engine/utility.h"
+#include "frontend/ParseStart.h"
+#include "frontend/SrcContext.h"
+#include "frontend/StatementWrappers.h"
+#include "semantics/SemanticsEntryPoints.h"
+
+SemRef NewStatementCode() { return NewSemCode(DataType(kNoType)); }
+
+void AppendIfCode(const SemRef& code, const SemRef& value) {
+  if (value && value->Code() != nullptr) code->Append(value);
+}
+
+TacAddr* Int32Constant(int32_t value) {
+  return gContext->IntegerConstant(static_cast<uint32_t>(value), value < 0 ? ~0u : 0u, kSInt32Type);
+}
+
+TacAddr* EndOfStatementPlaceholder() { return Int32Constant(-1); }
+TacAddr* ReturnPlaceholder() { return Int32Constant(-2); }
+
+TacAddr* AppendBooleanTest(const SemRef& condition, const SemRef& code) {
+  // A condition whose own action failed has been reported already.
+  if (!condition) return gFalse;
+  SemRef test = NewStatementCode();
+  SemRef converted = ConvertOperandToType(condition, DataType(kBooleanType), test);
+  test = ReleaseTemporaries(test);
+  AppendIfCode(code, test);
+  return converted ? converted->GetAddr() : nilTacAddr;
+}
+
+bool NameIs(const SemRef& value, const char* word) {
+  return value && CStringCompareNoCase(value->toString().CString(), word) == 0;
+}

@@ -1,0 +1,24 @@
+// Small steps that every statement compiler takes: a new empty code value,
+// appending a value's code when it has any, Int32 constants, and a
+// condition turned into a Boolean whose temporaries are released.
+#pragma once
+
+#include <cstdint>
+
+#include "semantics/SemBase.h"
+
+class TacAddr;
+
+SemRef NewStatementCode();
+// Nothing for an empty value or one without code.
+void AppendIfCode(const SemRef& code, const SemRef& value);
+TacAddr* Int32Constant(int32_t value);
+// The operand of a jump placeholder: -1 the end of the statement, -2 the
+// return label of the routine.
+TacAddr* EndOfStatementPlaceholder();
+TacAddr* ReturnPlaceholder();
+// The condition's code and its conversion to Boolean, its temporaries
+// released, appended to code; the Boolean's operand.
+TacAddr* AppendBooleanTest(const SemRef& condition, const SemRef& code);
+// Case-blind comparison of a value's text with a word.
+bool NameIs(const SemRef& value, const char* word);
