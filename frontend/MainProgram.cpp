@@ -1,8 +1,10 @@
-// The program's code: run-time start, initialisation, top-level statements,
+// The program's code: the main body's frame when its handlers need one,
+// run-time start, initialisation, top-level statements,
 // end label, finalisation, release of the globals, run-time end, the end
 // of the main body, then the methods.
 #include "frontend/MainProgram.h"
 
+#include "codegen/CodeGenerator.h"
 #include "codegen/Intrinsics.h"
 #include "declarations/LabelUtilities.h"
 #include "frontend/ParseStart.h"
@@ -19,6 +21,13 @@ void AppendItems(SemBase& program, const SemRef& items, bool methods) {
 }
 
 void AddMainBody(SemBase& program, const SemRef& items) {
+  // The handlers of top-level code store exceptions into stack slots of a
+  // frame of the main body's own.
+  int32_t frame = MainBodyFrameNumber();
+  if (frame != 0) {
+    program.AddLine(FunctionEntry, gContext->StringConstant(QUORstring(kMainBodyFunctionName)),
+                    gContext->IntegerConstant(static_cast<uint32_t>(frame), 0, kSInt32Type), nilTacAddr);
+  }
   program.AddLine(CallIntrinsic, GetIntrinsic(kIntrinsicRuntimeInit), nilTacAddr, nilTacAddr);
   program.AddLine(CallByName, gContext->StringConstant(QUORstring("% initialize")), nilTacAddr, nilTacAddr);
   AppendItems(program, items, false);

@@ -14,6 +14,7 @@
 #include "frontend/ConditionalDirectives.h"
 #include "frontend/ParseFixture.h"
 #include "frontend/Pragmas.h"
+#include "statements/StatementsEntryPoints.h"
 #include "frontend/TypeNames.h"
 #include "support/AssertionCapture.h"
 
@@ -48,6 +49,20 @@ TEST(ParserTest, EmptySourceIsAcceptedAndFramesAnEmptyMainBody) {
             "CallByName str \"% finalize\", - -> -\n"
             "CallIntrinsic i32 2, - -> t:T\n"
             "MainBody t:T, - -> -\n");
+}
+
+// A Catch variable and a Finally block at the top level need stack slots
+// for their handlers, which only a frame of the main body's own gives.
+TEST(ParserTest, TopLevelHandlersGiveTheMainBodyAFrame) {
+  ParsedSource parsed("Try\nCatch e\nFinally\nEnd Try\n");
+  std::string text = ProgramText(parsed);
+  int32_t frame = MainBodyFrameNumber();
+  ASSERT_GT(frame, 0);
+  EXPECT_EQ(text.substr(0, text.find('\n')),
+            "FunctionEntry str \"% main\", i32 " + std::to_string(frame) + " -> -");
+  std::smatch slot;
+  ASSERT_TRUE(std::regex_search(text, slot, std::regex("TryHandler (s:[^,]*),")));
+  EXPECT_EQ(Scope(parsed, static_cast<uint32_t>(frame))->SymbolAt(0)->mVariable.mStorageClass, kStackDataStorage);
 }
 
 TEST(ParserTest, SyntaxErrorsAreReportedAtTheirLineAndRecoveredInsideAStatementList) {
