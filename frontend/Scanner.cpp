@@ -2,11 +2,12 @@
 // continuation and the look-ahead and skip operations of the directives.
 #include "frontend/Scanner.h"
 
+#include <cstring>
 #include <string>
 
-#include "engine/stringmap.h"
 #include "engine/utility.h"
 #include "frontend/ScannerValues.h"
+#include "frontend/ScannerWords.h"
 
 namespace {
 
@@ -36,10 +37,15 @@ void AddTokenChar(char c) {
   sTokenText[sTokenLength] = 0;
 }
 
-void SetTokenText(const char* text) {
-  ClearTokenText();
-  while (*text != 0) AddTokenChar(*text++);
+void SetTokenBytes(const char* bytes, uint32_t length) {
+  uint32_t kept = length < kTokenTextSize - 1 ? length : kTokenTextSize - 1;
+  std::memcpy(sTokenText, bytes, kept);
+  sTokenText[kept] = 0;
+  sTokenLength = kept;
+  sTokenOverlong = kept != length;
 }
+
+void SetTokenText(const char* text) { SetTokenBytes(text, static_cast<uint32_t>(std::strlen(text))); }
 
 // Reading stops at the NUL: it is returned again on every later read.
 uint8_t ReadChar() {
@@ -84,16 +90,6 @@ void ClearStatementStartOutsideParens() {
   if (sState.mParenDepth == 0) sState.mStatementStart = 0;
 }
 
-stringmap<int32_t>& KeywordMap() {
-  static stringmap<int32_t>* sKeywordMap = nullptr;
-  if (sKeywordMap == nullptr) {
-    sKeywordMap = new stringmap<int32_t>(256);
-#define KEYWORD(code, text, constant) sKeywordMap->SetEntry(QUORstring(text), code);
-#include "frontend/Keywords.def"
-  }
-  return *sKeywordMap;
-}
-
 int32_t EndOfLine() {
   ++sState.mLine;
   sState.mLineStart = sState.mPosition;
@@ -133,23 +129,21 @@ void KeywordBookkeeping(int32_t code) {
   }
 }
 
-int32_t IdentifierOrKeyword(uint8_t first) {
-  ClearTokenText();
-  AddTokenChar(static_cast<char>(first));
-  uint8_t c = ReadChar();
-  while (IsIdentifierPart(c)) {
-    AddTokenChar(static_cast<char>(c));
-    c = ReadChar();
-  }
-  UnreadChar(c);
+// The first character has been read already.
+int32_t IdentifierOrKeyword() {
+  const char* start = sState.mText + sState.mPosition - 1;
+  const char* end = start + 1;
+  while (IsIdentifierPart(static_cast<uint8_t>(*end))) ++end;
+  sState.mPosition += static_cast<int32_t>(end - start - 1);
+  SetTokenBytes(start, static_cast<uint32_t>(end - start));
   if (sTokenOverlong) return kOverlongToken;
 
-  int32_t code = 0;
-  if (!KeywordMap().GetEntry(QUORstring(sTokenText), &code)) {
+  int32_t code = KeywordCode(sTokenText, sTokenLength);
+  if (code == 0) {
     if (sTokenText[0] == '_' && sTokenText[1] == 0) return kLineContinuationToken;
     SetValue(nullptr);
     sValue.isIdentifier = true;
-    sValue.name = IdentifierName(sTokenText);
+    sValue.name = SharedName(sTokenText, sTokenLength);
     CountLeadingName();
     return kIdentifierToken;
   }
@@ -350,7 +344,7 @@ int32_t ScanRawToken() {
   sState.mTokenLine = sState.mLine;
   sTokenStartColumn = Column() - (c != 0 ? 1 : 0);
 
-  if (IsIdentifierStart(c)) return IdentifierOrKeyword(c);
+  if (IsIdentifierStart(c)) return IdentifierOrKeyword();
   if (IsDigit(c)) return DecimalNumber(c);
   uint8_t next;
   switch (c) {
@@ -439,12 +433,14 @@ int32_t ReadTokenWithContinuation() {
 void StartScanning(const char* text) {
   if (text == nullptr) text = kEmptyText;
   int32_t lineFeeds = 0;
-  for (const char* p = text; *p != 0; ++p) {
-    if (*p == '\n') ++lineFeeds;
+  const char* end = text + std::strlen(text);
+  for (const char* p = text; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr; ++p) {
+    ++lineFeeds;
   }
   sState = ScannerState{text, 0, 1, 0, 0, 0, 1, 0, 0, lineFeeds};
   sValue = TokenValue();
   ClearTokenText();
+  ForgetNames();
   RenewPlaceholderValue();
 }
 

@@ -4,7 +4,6 @@
 
 #include <locale.h>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "codegen/InterRep.h"
@@ -117,8 +116,6 @@ TacAddr* EscapedStringLiteral(const char* bytes, uint32_t length) {
   std::string text = ReplaceEscapes(bytes, length);
   return StringLiteral(text.data(), static_cast<uint32_t>(text.size()));
 }
-
-QUORstring IdentifierName(const char* text) { return UTF8Text(text, static_cast<uint32_t>(std::strlen(text))); }
 
 SemRef TokenSemanticValue() {
   const TokenValue& value = CurrentTokenValue();

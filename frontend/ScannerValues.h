@@ -26,8 +26,6 @@ TacAddr* StringLiteral(const char* bytes, uint32_t length);
 // are replaced by the bytes they stand for.
 TacAddr* EscapedStringLiteral(const char* bytes, uint32_t length);
 
-QUORstring IdentifierName(const char* text);
-
 // The parser's semantic value of the token read last: a new identifier or
 // literal value with the token's range, or else the placeholder value that
 // every token without a value of its own shares during one scan.

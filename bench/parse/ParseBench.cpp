@@ -63,10 +63,17 @@ std::string SyntheticProgram() {
   return text;
 }
 
-// Takes every report and never stops the parse.
-class QuietListener : public CompileErrorListener {
+// Counts every report and never stops the parse: a rate measured over
+// error reporting is not a parse rate, so the count is printed.
+class CountingListener : public CompileErrorListener {
  public:
-  bool Report(const CompileErrorRecord&) override { return true; }
+  bool Report(const CompileErrorRecord& record) override {
+    if (mReports++ == 0) mFirst = record.code, mFirstLine = record.range.startLine;
+    return true;
+  }
+  int mReports = 0;
+  int mFirst = 0;
+  int mFirstLine = 0;
 };
 
 double Seconds(std::chrono::steady_clock::time_point since) {
@@ -77,7 +84,7 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 
 int main() {
   std::string program = SyntheticProgram();
-  QuietListener listener;
+  CountingListener listener;
 
   auto start = std::chrono::steady_clock::now();
   bool failed = false;
@@ -98,6 +105,10 @@ int main() {
   module->Unlock();
 
   std::printf("parse result %d over %d lines\n", result, kLines);
+  if (listener.mReports != 0) {
+    std::printf("WARNING: %d compile errors reported (first: error %d at line %d); the rates include reporting\n",
+                listener.mReports, listener.mFirst, listener.mFirstLine);
+  }
   std::printf("mining and parsing: %.0f lines per second\n", kLines / (mining + parsing));
   std::printf("parsing alone:      %.0f lines per second\n", kLines / parsing);
   return result;
