@@ -61,10 +61,10 @@ SemRef DeclareLocalVariable(const SemRef& name, const SimpleVector<SemRef>& boun
   uint8_t rank = static_cast<uint8_t>(bounds.size());
   name->SetType(rank == 0 ? declared : declared.MakeArray(rank));
   DeclareVariable(name);
-  SemRef variable = ResolveIdentifier(name, SemRef(), SemRef(), kAllowFunctionResult, kErrorNotFound, false);
   SemRef value = initial;
   if (rank > 0 && !value) value = CompileArrayAllocation(BoundsValue(bounds), declared);
-  if (!value) return variable;
+  if (!value) return SemRef();
+  SemRef variable = ResolveIdentifier(name, SemRef(), SemRef(), kAllowFunctionResult, kErrorNotFound, false);
   SemRef code = NewSemCodeWithResult(variable, &name->Range());
   CompileAssignment(variable ? variable->GetAddr() : nilTacAddr, value, code);
   return code;

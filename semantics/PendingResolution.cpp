@@ -16,7 +16,6 @@ SemRef ReportNotYetSupportedClosingScope() {
   return ReportNotYetSupported();
 }
 
-SemRef ResolveIdentifier(SemRef, SemRef, SemRef, uint8_t, uint8_t, bool) { return ReportNotYetSupported(); }
 SemRef& ResolveMemberCall(SemRef& result, SemRef, SemRef, SemRef, SemRef, uint8_t) {
   return result = ReportNotYetSupported();
 }

@@ -85,7 +85,7 @@ TEST(ParserTest, SyntaxErrorsAreReportedAtTheirLineAndRecoveredInsideAStatementL
       // tokens later an error is reported again.
       {"Sub F()\nExit\nExit ) ) )\nExit\nExit\nExit )\nEnd Sub\n", 0, {{1, 3}, {1, 6}}},
       // Words no rule uses, and characters without a token of their own.
-      {"Sub F()\nExit\nWith x\nExit\nNamespace\nExit\nExit ; \nEnd Sub\n", 0, {{1, 3}, {1, 5}, {1, 7}}},
+      {"Sub F()\nExit\nWith x\nExit\nNamespace\nExit\nExit ; \nEnd Sub\n", 0, {{1, 3}, {11, 3}, {1, 5}, {1, 7}}},
   };
   for (const Case& c : cases) {
     ParsedSource parsed(c.source);
@@ -107,12 +107,14 @@ TEST(ParserTest, UnbuiltConstructsKeepTheScopesBalanced) {
 }
 
 TEST(ParserTest, NestingBeyondTheStackReportsOverflow) {
-  auto nested = [](int depth) { return "x = " + std::string(depth, '(') + "1" + std::string(depth, ')') + "\n"; };
+  auto nested = [](int depth) {
+    return "Dim x As Integer\nx = " + std::string(depth, '(') + "1" + std::string(depth, ')') + "\n";
+  };
   int deepest = 0;
   for (int depth = 150; depth < 400; ++depth) {
     ParsedSource parsed(nested(depth));
     if (parsed.result == 2) {
-      EXPECT_EQ(parsed.Errors(), (Errors{{5, 1}}));
+      EXPECT_EQ(parsed.Errors(), (Errors{{5, 2}}));
       break;
     }
     EXPECT_EQ(parsed.Errors(), Errors{});

@@ -1,0 +1,173 @@
+// Names written without a base: searched in the open method's scopes, the
+// open class, the open module, then as type names, module names and
+// UBound. The first builder that accepts the use gives the result; when
+// none does, one error is reported at the name.
+#include "declarations/ClassDeclaration.h"
+#include "declarations/ModuleDeclaration.h"
+#include "declarations/SymbolTable.h"
+#include "declarations/SymbolUtilities.h"
+#include "engine/EngineAssert.h"
+#include "engine/utility.h"
+#include "frontend/CompileErrorReport.h"
+#include "frontend/ParseStart.h"
+#include "frontend/SrcContext.h"
+#include "semantics/ArgumentPairing.h"
+#include "semantics/CompilerServices.h"
+#include "semantics/SemanticsEntryPoints.h"
+
+namespace {
+
+constexpr uint8_t kPlainCall = 1;
+constexpr uint8_t kSetterCall = 3;
+
+bool HasCandidates(const MethodListRef& list) { return list && list->size() > 0; }
+
+// What the name is in one search: who it is, how it is used, why it failed.
+struct NameUse {
+  SemRef ident;
+  QUORstring name;
+  SemRef args;
+  SemRef value;
+  SemRef callArgs;
+  uint8_t shouldHaveResult;
+  uint8_t callKind;
+  uint8_t error;
+};
+
+SemRef CallChosen(NameUse& use, const MethodListRef& candidates, const SemRef& base) {
+  MethodDeclaration* chosen = ResolveOverload(candidates, base, use.callArgs, use.shouldHaveResult, &use.error);
+  return chosen != nullptr ? BuildCall(chosen, base, use.callArgs) : SemRef();
+}
+
+// Parameters, locals and Declare routines of the open method; top-level
+// code keeps its block-scoped variables the same way.
+SemRef SearchMethodScope(NameUse& use) {
+  if (SemRef variable = LookupVariableValue(use.ident)) {
+    if (SemRef r = MakeVariableReference(variable, use.args, use.value, use.shouldHaveResult, &use.error)) return r;
+  }
+  if (ConstantDeclaration* constant = gContext->mSymbols->FindConstant(use.name)) {
+    if (SemRef r = MakeConstantReference(use.ident, constant, use.args, use.value, use.shouldHaveResult, &use.error)) {
+      return r;
+    }
+  }
+  MethodListRef routines = gContext->mSymbols->FindMethods(use.name, use.callKind);
+  if (!HasCandidates(routines)) return SemRef();
+  if (SemRef r = CallChosen(use, routines, SemRef())) return r;
+  use.error = kErrorArgumentMismatch;
+  return SemRef();
+}
+
+SemRef SearchClass(NameUse& use, ClassDeclaration* open) {
+  if (PropertyDeclaration* property = open->FindProperty(use.name)) {
+    if (SemRef r = MakeClassPropertyReference(property, use.ident->mRange, use.args, use.value, use.shouldHaveResult,
+                                              &use.error)) {
+      return r;
+    }
+  }
+  if (ConstantDeclaration* constant = open->FindConstant(use.name)) {
+    if (SemRef r = MakeConstantReference(use.ident, constant, use.args, use.value, use.shouldHaveResult, &use.error)) {
+      return r;
+    }
+  }
+  MethodListRef candidates = open->FindMethods(use.name, use.callKind);
+  if (!use.value) {
+    if (MethodDeclaration* event = open->FindEvent(use.name)) {
+      if (!candidates) candidates = MethodListRef(new MethodList);
+      candidates->Append(event);
+    }
+  }
+  if (!HasCandidates(candidates)) return SemRef();
+  SemRef base;
+  if (CurrentScopeHasSelf()) ExprSelf(base);
+  return CallChosen(use, candidates, base);
+}
+
+SemRef SearchModule(NameUse& use, ModuleDeclaration* module) {
+  if (PropertyDeclaration* property = module->FindProperty(use.name)) {
+    if (SemRef r = MakeModulePropertyReference(property, use.ident->mRange, use.args, use.value, use.shouldHaveResult,
+                                               &use.error)) {
+      return r;
+    }
+  }
+  if (ConstantDeclaration* constant = module->FindConstant(use.name)) {
+    if (SemRef r = MakeConstantReference(use.ident, constant, use.args, use.value, use.shouldHaveResult, &use.error)) {
+      return r;
+    }
+  }
+  MethodListRef candidates = module->FindMethodsInScope(use.name, use.callKind);
+  return HasCandidates(candidates) ? CallChosen(use, candidates, SemRef()) : SemRef();
+}
+
+DataType NamedType(const QUORstring& name, ModuleDeclaration* module) {
+  DataType type = DataType::FromName(name);
+  if (type.GetMainType() != kNamedType) return type;
+  TypeDeclaration* declared = module != nullptr ? module->FindType(name) : nullptr;
+  return declared != nullptr ? declared->GetDataType() : DataType(kNoType);
+}
+
+// A type name, a module name or UBound; the name itself stands for a type
+// or module that a member access follows.
+SemRef SearchNames(NameUse& use, ModuleDeclaration* module, bool callOnly) {
+  bool statement = use.shouldHaveResult == kProhibitFunctionResult;
+  DataType type = NamedType(use.name, module);
+  if (type.GetMainType() != kNoType) {
+    if (use.args && !statement) {
+      SemRef cast;
+      return ExprCast(cast, use.ident, type, use.args);
+    }
+    if (statement) {
+      use.error = kErrorResultDiscarded;
+    } else if (callOnly) {
+      use.error = kErrorTypeAsAssignmentTarget;
+    } else {
+      return use.ident;
+    }
+  }
+  if (module != nullptr && module->FindModule(use.name) != nullptr) {
+    if (use.args) {
+      use.error = kErrorTooManyArguments;
+    } else if (statement) {
+      use.error = kErrorResultDiscarded;
+    } else if (callOnly) {
+      use.error = kErrorTypeAsAssignmentTarget;
+    } else {
+      return use.ident;
+    }
+  }
+  if (CStringCompareNoCase(use.name.CString(), "UBound") == 0) return CompileArrayUBound(use.args);
+  if (callOnly) use.error = kErrorTypeAsAssignmentTarget;
+  return SemRef();
+}
+
+SemRef Placeholder(uint8_t shouldHaveResult) {
+  return NewSemCode(DataType(shouldHaveResult == kRequireFunctionResult ? kSInt32Type : kNoType));
+}
+
+}  // namespace
+
+bool CurrentScopeHasSelf() {
+  Declaration* method = gContext->blocks.CurrentMethod();
+  if (method != nullptr) return static_cast<MethodDeclaration*>(method)->HasImplicitSelf();
+  auto* property = static_cast<PropertyDeclaration*>(gContext->blocks.CurrentProperty());
+  return !(gContext->blocks.CurrentClass() != nullptr && property != nullptr && property->mShared);
+}
+
+SemRef ResolveIdentifier(SemRef ident, SemRef args, SemRef value, uint8_t shouldHaveResult, uint8_t ifFailedErr,
+                         bool callOnly) {
+  if (!ENGINE_ASSERT(gContext) || !ENGINE_ASSERT(gContext->mSymbols) || !ENGINE_ASSERT(ident)) return SemRef();
+  ENGINE_ASSERT(!value || kProhibitFunctionResult == shouldHaveResult);
+  NameUse use{ident, ident->toString(), args, value, CallArguments(args, value), shouldHaveResult,
+              value ? kSetterCall : kPlainCall, ifFailedErr};
+  BlockStack& blocks = gContext->blocks;
+  auto* open = static_cast<ClassDeclaration*>(blocks.CurrentClass());
+  auto* module = static_cast<ModuleDeclaration*>(blocks.CurrentModule());
+  bool topLevel = blocks.CurrentMethod() == nullptr && open == nullptr;
+  SemRef result;
+  if (blocks.CurrentMethod() != nullptr || topLevel) result = SearchMethodScope(use);
+  if (!result && open != nullptr) result = SearchClass(use, open);
+  if (!result && module != nullptr) result = SearchModule(use, module);
+  if (!result && !value) result = SearchNames(use, module, callOnly);
+  if (result) return result;
+  ReportErrorAt(use.error, ident->mRange);
+  return Placeholder(shouldHaveResult);
+}

@@ -1,0 +1,168 @@
+// Names without a base: the order of the search (method scope, class,
+// module, type and module names, UBound), what each builder accepts, and
+// the one error at the name when nothing does.
+#include "DeclarationBuilder.h"
+#include "SemanticsFixture.h"
+
+namespace {
+
+class IdentifierTest : public SemanticsTest {
+ protected:
+  IdentifierTest() {
+    mModule = d.Module("");
+    mContext.blocks.Push(mModule);
+  }
+  ~IdentifierTest() override {
+    while (!mOpen.empty()) {
+      mContext.blocks.Pop(mOpen.back());
+      mOpen.pop_back();
+    }
+    mContext.blocks.Pop(mModule);
+  }
+  void Open(Declaration* block) {
+    mContext.blocks.Push(block);
+    mOpen.push_back(block);
+  }
+  SemRef Name(const char* text) {
+    SourceRange range{0, 4, 0, 4 + static_cast<int32_t>(strlen(text))};
+    return NewSemIdentifierAt(QUORstring(text), range);
+  }
+  SemRef Resolve(const char* name, SemRef args = SemRef(), SemRef value = SemRef(),
+                 uint8_t use = kRequireFunctionResult, uint8_t error = 11, bool callOnly = false) {
+    return ResolveIdentifier(Name(name), args, value, value ? uint8_t(kProhibitFunctionResult) : use, error,
+                             callOnly);
+  }
+  std::vector<int> Numbers() {
+    std::vector<int> numbers;
+    for (const ReportedError& e : Errors()) numbers.push_back(e.number);
+    Errors().clear();
+    return numbers;
+  }
+  MethodDeclaration* AddModuleMethod(const char* name, const DataType& result,
+                                     std::initializer_list<ParameterDeclaration*> parameters) {
+    MethodDeclaration* m = d.Method(name, result, parameters);
+    mModule->AddMethod(m);
+    return m;
+  }
+
+  DeclarationBuilder d;
+  ModuleDeclaration* mModule;
+  std::vector<Declaration*> mOpen;
+};
+
+TEST_F(IdentifierTest, LocalsAreReadAssignedAndRefusedAsStatements) {
+  Open(d.Method("F", DataType(kNoType), {}));
+  Var("n", DataType(kSInt32Type));
+  EXPECT_EQ(OperandText(Resolve("n")), "s:F.n");
+  EXPECT_EQ(Golden(Resolve("N", SemRef(), Int(4))), "Move i32 4, - -> n\n");
+  Resolve("n", SemRef(), SemRef(), kProhibitFunctionResult);
+  Resolve("n", Int(1));
+  EXPECT_EQ(Numbers(), (std::vector<int>{15, 16}));
+  // A method of the same name still takes a call with arguments.
+  AddModuleMethod("n", DataType(kSInt32Type), {d.Param("x", DataType(kSInt32Type))});
+  EXPECT_EQ(Golden(Resolve("n", Int(1))), "Argument i32 1, - -> -\nCallByName str \"n\", - -> t1\n");
+  EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(IdentifierTest, ConstantsAndModuleMembers) {
+  Open(d.Method("F", DataType(kNoType), {}));
+  mContext.mSymbols->AddConstant(d.Constant("LIMIT", DataType(kSInt32Type), ConstantValue(10)));
+  SemRef limit = Resolve("limit");
+  EXPECT_EQ(OperandText(limit), "i32 10");
+  EXPECT_EQ(limit->mRange.startColumn, 4);
+  Resolve("LIMIT", SemRef(), Int(1));
+  EXPECT_EQ(Numbers(), (std::vector<int>{70}));
+
+  PropertyDeclaration* global = d.Property("total", DataType(kReal64Type));
+  mModule->AddProperty(global);
+  EXPECT_EQ(OperandText(Resolve("total")), "g:total");
+  EXPECT_EQ(Golden(Resolve("total", SemRef(), Int(2))), "Move f64 2, - -> g:total\n");
+
+  AddModuleMethod("P", DataType(kNoType), {});
+  AddModuleMethod("G", DataType(kSInt32Type), {});
+  SemRef placeholder = Resolve("P");
+  EXPECT_EQ(placeholder->GetType().GetMainType(), kSInt32Type);
+  Resolve("G", SemRef(), SemRef(), kProhibitFunctionResult);
+  EXPECT_EQ(Numbers(), (std::vector<int>{67, 31}));
+  EXPECT_EQ(Golden(Resolve("G", SemRef(), SemRef(), kAllowFunctionResult, 0, true)), "CallByName str \"G\", - -> t1\n");
+  EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(IdentifierTest, SettersTakeTheValueLast) {
+  Open(d.Method("F", DataType(kNoType), {}));
+  AddModuleMethod("Item", DataType(kNoType), {d.Param("i", DataType(kSInt32Type)),
+                                              d.Param("v", DataType(kStringType), ParameterDeclaration::kAssigns)});
+  SemRef args = Int(3);
+  EXPECT_EQ(Golden(Resolve("Item", args, Str("x"))),
+            "Argument i32 3, - -> -\nArgument str \"x\", - -> -\nCallByName str \"Item\", - -> -\n");
+  EXPECT_FALSE(args->Next());
+}
+
+TEST_F(IdentifierTest, ClassMembersNeedASelf) {
+  ClassDeclaration* c = d.Class("C");
+  PropertyDeclaration* field = d.Property("count", DataType(kSInt32Type));
+  field->mFieldOffset = 8;
+  c->AddProperty(field);
+  MethodDeclaration* helper = d.Method("C.Helper", DataType(kNoType), {d.Self(c->GetDataType())});
+  helper->SetName(QUORstring("Helper"));
+  c->AddMethod(helper);
+  MethodDeclaration* event = d.Method("Changed", DataType(kNoType), {d.Self(c->GetDataType())},
+                                      MethodDeclaration::Event);
+  c->AddEvent(event);
+  Open(c);
+
+  MethodDeclaration* instance = d.Method("C.M", DataType(kNoType), {d.Self(c->GetDataType())});
+  Open(instance);
+  Var("self", c->GetDataType());
+  EXPECT_EQ(OperandText(Resolve("count")), "o:count");
+  EXPECT_EQ(Golden(Resolve("Helper", SemRef(), SemRef(), kProhibitFunctionResult)),
+            "Argument self, - -> -\nCallByName str \"C.Helper\", - -> -\n");
+  std::string raise = Golden(Resolve("Changed", SemRef(), SemRef(), kProhibitFunctionResult));
+  EXPECT_NE(raise.find("Peek self, i32 8"), std::string::npos);
+  EXPECT_TRUE(Errors().empty());
+
+  // A Shared method has no Self: the field reports 105 once, the instance
+  // method is not applicable.
+  mContext.blocks.Pop(instance);
+  mOpen.pop_back();
+  Open(d.Method("C.S", DataType(kNoType), {}));
+  Resolve("count");
+  Resolve("Helper", SemRef(), SemRef(), kProhibitFunctionResult);
+  EXPECT_EQ(Numbers(), (std::vector<int>{105, 11}));
+}
+
+TEST_F(IdentifierTest, TypeNamesModuleNamesAndUBound) {
+  Open(d.Method("F", DataType(kNoType), {}));
+  mModule->AddModule(d.Module("Tools"));
+  SemRef type = Resolve("Integer");
+  EXPECT_TRUE(type->IsIdentifier());
+  SemRef cast = Resolve("Integer", Var("u", DataType(kUInt32Type)));
+  EXPECT_EQ(cast->GetType().GetMainType(), kSInt32Type);
+  EXPECT_TRUE(Resolve("Tools")->IsIdentifier());
+  EXPECT_EQ(Errors(), std::vector<ReportedError>{});
+
+  Resolve("Integer", SemRef(), SemRef(), kProhibitFunctionResult);
+  Resolve("Integer", SemRef(), SemRef(), kAllowFunctionResult, 0, true);
+  Resolve("Tools", Int(1));
+  Resolve("Nowhere", SemRef(), SemRef(), kAllowFunctionResult, 0, true);
+  Resolve("Nowhere");
+  EXPECT_EQ(Numbers(), (std::vector<int>{31, 89, 6, 89, 11}));
+  // The builder of UBound is the array compiler's; any letter case reaches it.
+  Resolve("uBOUND", Var("a", DataType(kSInt32Type).MakeArray(1)));
+  EXPECT_EQ(Numbers(), (std::vector<int>{255}));
+  Resolve("UBound", SemRef(), Int(1));
+  EXPECT_EQ(Numbers(), (std::vector<int>{11}));
+}
+
+TEST_F(IdentifierTest, TopLevelCodeFindsItsBlockVariables) {
+  // No method is open: the main body's loop variable lives in a block.
+  PushScope(new BlockScopeTable);
+  SemRef i = Var("i", DataType(kSInt32Type));
+  SemRef store = Resolve("i", SemRef(), Int(1));
+  ASSERT_NE(store->Code()->Tail(), nullptr);
+  EXPECT_EQ(store->Code()->Tail()->result, i->GetAddr());
+  EXPECT_TRUE(Errors().empty());
+  PopScope();
+}
+
+}  // namespace
