@@ -147,9 +147,11 @@ TEST_F(IdentifierTest, TypeNamesModuleNamesAndUBound) {
   Resolve("Nowhere", SemRef(), SemRef(), kAllowFunctionResult, 0, true);
   Resolve("Nowhere");
   EXPECT_EQ(Numbers(), (std::vector<int>{31, 89, 6, 89, 11}));
-  // The builder of UBound is the array compiler's; any letter case reaches it.
-  Resolve("uBOUND", Var("a", DataType(kSInt32Type).MakeArray(1)));
-  EXPECT_EQ(Numbers(), (std::vector<int>{255}));
+  // Any letter case reaches the array compiler's UBound.
+  SemRef bound = Resolve("uBOUND", Var("a", DataType(kSInt32Type).MakeArray(1)));
+  EXPECT_EQ(bound->GetType().GetMainType(), kSInt32Type);
+  EXPECT_NE(bound->Code(), nullptr);
+  EXPECT_TRUE(Errors().empty());
   Resolve("UBound", SemRef(), Int(1));
   EXPECT_EQ(Numbers(), (std::vector<int>{11}));
 }
