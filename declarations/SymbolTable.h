@@ -73,6 +73,8 @@ class SymbolTable {
   uint32_t SymbolCount() const { return mSymbols.size(); }
   Symbol* SymbolAt(uint32_t i) const { return mSymbols[i]; }
   const QUORstring& GetName() const { return mName; }
+  uint32_t OpenLine() const { return mOpenLine; }
+  uint32_t CloseLine() const { return mCloseLine; }
   // A routine's scope takes its link name once the routine is known.
   void SetName(const QUORstring& name) { mName = name; }
   const QUORstring& QualifiedName() const { return mQualifiedName; }

@@ -8,6 +8,6 @@ CompileOptions::CompileOptions() { mIntrinsicLinkNames.SetCapacity(kQtyIntrinsic
 void ConfigureScriptCompile(CompileOptions& options, CompileErrorListener* listener) {
   options.mIntrinsicLinkNames = InitIntrinsicNames();
   options.mCodeType = kCodeTypeIA32;
-  options.mIA32Options[kIA32AlignCallArguments] = 1;
+  options.mIA32Options[kIA32AlignCallStack] = 1;
   options.mErrorListener = listener;
 }

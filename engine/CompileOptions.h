@@ -8,6 +8,8 @@
 
 #include "engine/QUORstring.h"
 #include "engine/SimpleVector.h"
+#include "engine/SmartRef.h"
+#include "engine/codestorage.h"
 #include "engine/stringmap.h"
 #include "frontend/CompileErrorReport.h"
 #include "frontend/PragmaOptions.h"
@@ -15,9 +17,12 @@
 constexpr uint8_t kCodeTypePowerPC = 0;
 constexpr uint8_t kCodeTypeIA32 = 1;
 
-// Places in mIA32Options.
-constexpr uint32_t kIA32AlignCallArguments = 0;  // pad each call's arguments to 16 bytes
+// Places in mIA32Options, in the order of the IA-32 generator's options.
+constexpr uint32_t kIA32AlignCallStack = 0;  // ESP 16-byte aligned at every call
 constexpr uint32_t kIA32UseSSE2FloatingPointMath = 1;
+
+class ModuleDeclaration;
+class SrcContext;
 
 class CompileOptions {
  public:
@@ -25,6 +30,16 @@ class CompileOptions {
   virtual ~CompileOptions() = default;
   CompileOptions(const CompileOptions&) = delete;
   CompileOptions& operator=(const CompileOptions&) = delete;
+
+  // The compile driver: the unit of the source's machine code and data, or
+  // empty when the source has errors (each went to mErrorListener as it
+  // was found). context holds every declaration the program can see,
+  // already resolved; it gains the predeclared constants.
+  SmartRef<CompiledUnit> Compile(const char* source, const QUORstring& unitName,
+                                 ModuleDeclaration* context, bool debugSymbols) const;
+  // The caller's constants, then TargetBigEndian and TargetLittleEndian, as
+  // Public Boolean constants of decls.
+  void DefineTargetConstants(ModuleDeclaration* decls, const SrcContext* context) const;
 
   // Copied into the compile context at the start; pragmas change that copy.
   PragmaOptions mSwitches;

@@ -1,26 +1,40 @@
-// Until the compiler is joined to the engine, a source with anything in it
-// is answered with the not-yet-supported error on its first line; a blank
-// source compiles to nothing.
+// The engine's compile sequence, from the declaration table to the link.
 #include "engine/ScriptCompile.h"
 
-#include <cctype>
+#include <memory>
 
-#include "frontend/CompileErrors.h"
+#include "declarations/ModuleDeclaration.h"
+#include "engine/ScriptBuiltins.h"
+#include "engine/ScriptEngine.h"
+#include "frontend/DeclarationResolution.h"
+#include "frontend/Miner.h"
 
 namespace {
 
-bool IsBlank(const char* source) {
-  for (const char* c = source; *c != 0; ++c)
-    if (!std::isspace(static_cast<unsigned char>(*c))) return false;
-  return true;
+// The mined declarations of the source with the built-ins and the host's
+// members merged in, resolved.
+std::unique_ptr<ModuleDeclaration> DeclarationTable(const char* source, ScriptEngine& engine) {
+  std::unique_ptr<ModuleDeclaration> builtins(DeclareScriptBuiltins(&engine));
+  engine.DeclareHostMembers(builtins.get());
+  // A mining failure shows again in the compile driver's own mining.
+  bool minerFailed = false;
+  std::unique_ptr<ModuleDeclaration> mined(MineDeclarations(source, &minerFailed));
+  mined->AddMembersFrom(*builtins);
+  builtins.reset();
+  ResolveDeclarations(mined.get());
+  return mined;
 }
 
 }  // namespace
 
-MiniLinker* CompileScriptProgram(const CompileOptions& options, const char* source,
-                                 ScriptEngine&) {
-  if (IsBlank(source) || options.mErrorListener == nullptr) return nullptr;
-  SimpleVector<QUORstring> noArguments;
-  options.mErrorListener->Report(CompileErrorRecord(kErrorNotYetSupported, LineRange(0), noArguments));
+SmartRef<CompiledUnit> CompileScriptUnit(const CompileOptions& options, const char* source,
+                                         ScriptEngine& engine) {
+  std::unique_ptr<ModuleDeclaration> declarations = DeclarationTable(source, engine);
+  return options.Compile(source, QUORstring(), declarations.get(), false);
+}
+
+MiniLinker* CompileScriptProgram(const CompileOptions& options, const char* source, ScriptEngine& engine) {
+  SmartRef<CompiledUnit> unit = CompileScriptUnit(options, source, engine);
+  // The link joins here once the linker is in.
   return nullptr;
 }

@@ -134,7 +134,7 @@ TEST(CompileOptionsRecord, TheEnginesCompileIsIA32WithAlignedCalls) {
   CompileOptions options;
   ConfigureScriptCompile(options, &engine);
   EXPECT_EQ(options.mCodeType, kCodeTypeIA32);
-  EXPECT_EQ(options.mIA32Options[kIA32AlignCallArguments], 1);
+  EXPECT_EQ(options.mIA32Options[kIA32AlignCallStack], 1);
   EXPECT_EQ(options.mIA32Options[kIA32UseSSE2FloatingPointMath], 0);
   EXPECT_EQ(options.mErrorListener, &engine);
   ASSERT_EQ(options.mIntrinsicLinkNames.size(), uint32_t(kQtyIntrinsics));

@@ -1,0 +1,179 @@
+// The compile driver on real sources: which sources give a unit, which
+// errors reach the listener (all, or only syntax errors after a failed
+// mining, yet never none for a failed compile), the predeclared constants,
+// the compile context's life, and the debugger tables of routine scopes.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "codegen/Intrinsics.h"
+#include "declarations/ModuleDeclaration.h"
+#include "engine/CompileDebugSymbols.h"
+#include "engine/CompileOptions.h"
+#include "frontend/DeclarationResolution.h"
+#include "frontend/Miner.h"
+#include "frontend/ParseStart.h"
+#include "frontend/SrcContext.h"
+#include "support/AssertionCapture.h"
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+struct Reported {
+  int code;
+  int line;  // as the record carries it: the first line is 0
+  bool operator==(const Reported& other) const { return code == other.code && line == other.line; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Reported& r) {
+  return out << "error " << r.code << " line " << r.line;
+}
+
+class Listener : public CompileErrorListener {
+ public:
+  bool Report(const CompileErrorRecord& record) override {
+    errors.push_back({record.code, static_cast<int>(record.range.startLine)});
+    return true;
+  }
+  std::vector<Reported> errors;
+};
+
+// One compile of a source over its own mined and resolved declarations.
+struct Compiled {
+  Compiled(const std::string& text, uint8_t codeType = kCodeTypeIA32, bool debugSymbols = false)
+      : source(text + "\n") {
+    options.mIntrinsicLinkNames = InitIntrinsicNames();
+    options.mCodeType = codeType;
+    options.mIA32Options[kIA32AlignCallStack] = 1;
+    options.mErrorListener = &listener;
+    bool failed = false;
+    declarations.reset(MineDeclarations(source.c_str(), &failed));
+    ResolveDeclarations(declarations.get());
+    unit = options.Compile(source.c_str(), QUORstring("unit"), declarations.get(), debugSymbols);
+  }
+
+  const ConstantDeclaration* Constant(const char* name) const {
+    return declarations->FindConstant(QUORstring(name));
+  }
+
+  std::string source;
+  CompileOptions options;
+  Listener listener;
+  std::unique_ptr<ModuleDeclaration> declarations;
+  SmartRef<CompiledUnit> unit;
+};
+
+TEST(CompileDriverTest, AnEmptySourceGivesAUnitWithItsMainBodyAndNoError) {
+  Compiled c("");
+  ASSERT_TRUE(c.unit);
+  EXPECT_THAT(c.listener.errors, IsEmpty());
+  EXPECT_EQ(c.unit->mProcessorFamily, CompiledUnit::kIA32Family);
+  ASSERT_GE(c.unit->mStorages.size(), 1u);
+  EXPECT_STREQ(c.unit->mStorages[0]->mName.CString(), "% main");
+  EXPECT_EQ(gContext, nullptr);
+}
+
+TEST(CompileDriverTest, DeclarationsCompileAndTheirTextIsKeptWithTheUnit) {
+  Compiled c("Const limit = 10\nConst name = \"x\"\n");
+  ASSERT_TRUE(c.unit);
+  EXPECT_THAT(c.listener.errors, IsEmpty());
+  std::string text = c.unit->mDeclarationText.CString();
+  EXPECT_NE(text.find("limit"), std::string::npos) << text;
+  EXPECT_NE(text.find("name"), std::string::npos) << text;
+}
+
+TEST(CompileDriverTest, ErrorsGiveNoUnitAndReachTheListenerWithTheirLines) {
+  Compiled syntax("Const a = 1\n)(\n");
+  EXPECT_FALSE(syntax.unit);
+  EXPECT_THAT(syntax.listener.errors, ElementsAre(Reported{1, 1}));
+  Compiled pragma("Const a = 1\n#pragma Whatever\n");
+  EXPECT_FALSE(pragma.unit);
+  EXPECT_THAT(pragma.listener.errors, ElementsAre(Reported{kErrorUnknownPragma, 1}));
+  EXPECT_EQ(gContext, nullptr);
+}
+
+bool MinerFails(const char* source) {
+  bool failed = false;
+  std::unique_ptr<ModuleDeclaration> module(MineDeclarations(source, &failed));
+  return failed;
+}
+
+TEST(CompileDriverTest, AfterAFailedMiningOnlySyntaxErrorsPass) {
+  const char* source = "#pragma Whatever\n)(\nModule M\n";
+  ASSERT_TRUE(MinerFails(source));
+  Compiled c(source);
+  EXPECT_FALSE(c.unit);
+  ASSERT_FALSE(c.listener.errors.empty());
+  for (const Reported& error : c.listener.errors) EXPECT_EQ(error.code, 1) << error;
+  EXPECT_EQ(c.listener.errors[0].line, 1);
+}
+
+// The miner reads every branch of a directive, the parser only the one taken.
+TEST(CompileDriverTest, AFailedMiningInABranchNotCompiledFailsNothing) {
+  const char* source = "#if False\nModule M\n#endif\nConst a = 1\n";
+  ASSERT_TRUE(MinerFails(source));
+  Compiled c(source);
+  EXPECT_TRUE(c.unit);
+  EXPECT_THAT(c.listener.errors, IsEmpty());
+}
+
+TEST(CompileDriverTest, ACompileWhoseErrorsWereAllHeldBackReportsTheFirst) {
+  const char* source = "#if False\nModule M\n#endif\n#pragma Whatever\n#pragma Other\n";
+  ASSERT_TRUE(MinerFails(source));
+  Compiled c(source);
+  EXPECT_FALSE(c.unit);
+  EXPECT_THAT(c.listener.errors, ElementsAre(Reported{kErrorUnknownPragma, 3}));
+}
+
+TEST(CompileDriverTest, TheTargetConstantsFollowTheCodeTypeAfterTheCallersOwn) {
+  struct Case {
+    uint8_t codeType;
+    int bigEndian;
+  };
+  for (const Case& k : {Case{kCodeTypeIA32, 0}, Case{kCodeTypePowerPC, 1}}) {
+    CompileOptions options;
+    options.mCodeType = k.codeType;
+    options.mConstants.SetEntry(QUORstring("Yes"), 1);
+    options.mConstants.SetEntry(QUORstring("No"), 0);
+    SrcContext context;
+    context.mTargetBigEndian = static_cast<uint8_t>(k.bigEndian);
+    ModuleDeclaration decls;
+    options.DefineTargetConstants(&decls, &context);
+    std::vector<std::string> lines;
+    for (uint32_t i = 0; i < decls.Constants().size(); ++i) {
+      const ConstantDeclaration* constant = decls.Constants()[i];
+      EXPECT_EQ(constant->mType.GetMainType(), kBooleanType);
+      EXPECT_EQ(constant->GetScope(), Declaration::kPublic);
+      lines.push_back(std::string(constant->GetName().CString()) + "=" +
+                      std::to_string(constant->GetValue().uSInt32));
+    }
+    EXPECT_THAT(lines, ElementsAre("Yes=1", "No=0", "TargetBigEndian=" + std::to_string(k.bigEndian),
+                                   "TargetLittleEndian=" + std::to_string(1 - k.bigEndian)));
+  }
+}
+
+TEST(CompileDriverTest, AnUnknownCodeTypeIsReportedAtSetUp) {
+  AssertionCapture capture;
+  Compiled c("", 7);
+  EXPECT_FALSE(c.unit);
+  ASSERT_GE(capture.Count(), 1u);
+  EXPECT_EQ(capture.Messages()[0], "failed assertion: \runknown code type");
+  EXPECT_EQ(gContext, nullptr);
+}
+
+TEST(CompileDebugSymbolsTest, TypeNamesShowArraysReferencesAndDeclaredTypes) {
+  EXPECT_STREQ(DebugTypeName(DataType(kSInt32Type).MakeArray(1)).CString(), "Int32()");
+  EXPECT_STREQ(DebugTypeName(DataType(kReal64Type).MakeArray(2)).CString(), "Double(,)");
+  EXPECT_STREQ(DebugTypeName(DataType(kStringType).MakeReference()).CString(), "String");
+  Compiled c("Module M\nStructure S\nx As Integer\nEnd Structure\nEnd Module\n");
+  const TypeDeclaration* structure = c.declarations->FindModule(QUORstring("M"))->FindType(QUORstring("S"));
+  ASSERT_NE(structure, nullptr);
+  EXPECT_STREQ(DebugTypeName(structure->GetDataType()).CString(), "M.S");
+}
+
+}  // namespace
