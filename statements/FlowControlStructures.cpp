@@ -20,17 +20,6 @@ namespace {
 
 QUORstring NameText(const SemRef& name) { return name ? name->toString() : QUORstring(); }
 
-void AddYieldIfBackgroundTasks(const SemRef& code) {
-  if (gContext->mOptions.mBackgroundTasks) {
-    code->AddLine(CallIntrinsic, GetIntrinsic(kIntrinsicQUORYieldToQV), nilTacAddr, nilTacAddr);
-  }
-}
-
-void PushLoopLabels(int32_t kind, const QUORstring& name) {
-  gContext->mExitLabelStack.Push(kind, name);
-  gContext->mContinueLabelStack.Push(kind, name);
-}
-
 // A stack that holds only the placeholders it starts with has no entry.
 bool HasLoopEntry(const LabelStack& stack) { return stack.Find(kNoLoop, QUORstring()) != nullptr; }
 

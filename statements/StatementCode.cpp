@@ -2,6 +2,7 @@
 #include "statements/StatementCode.h"
 
 #include "codegen/InterRep.h"
+#include "codegen/Intrinsics.h"
 #include "engine/utility.h"
 #include "frontend/ParseStart.h"
 #include "frontend/SrcContext.h"
@@ -33,4 +34,15 @@ TacAddr* AppendBooleanTest(const SemRef& condition, const SemRef& code) {
 
 bool NameIs(const SemRef& value, const char* word) {
   return value && CStringCompareNoCase(value->toString().CString(), word) == 0;
+}
+
+void AddYieldIfBackgroundTasks(const SemRef& code) {
+  if (gContext->mOptions.mBackgroundTasks) {
+    code->AddLine(CallIntrinsic, GetIntrinsic(kIntrinsicQUORYieldToQV), nilTacAddr, nilTacAddr);
+  }
+}
+
+void PushLoopLabels(int32_t kind, const QUORstring& name) {
+  gContext->mExitLabelStack.Push(kind, name);
+  gContext->mContinueLabelStack.Push(kind, name);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/QUORstring.h"
 #include "semantics/SemBase.h"
 
 class TacAddr;
@@ -22,3 +23,8 @@ TacAddr* ReturnPlaceholder();
 TacAddr* AppendBooleanTest(const SemRef& condition, const SemRef& code);
 // Case-blind comparison of a value's text with a word.
 bool NameIs(const SemRef& value, const char* word);
+// The yield to the host at the end of a loop pass, while BackgroundTasks
+// is on.
+void AddYieldIfBackgroundTasks(const SemRef& code);
+// A loop's entries on the exit and the continue label stacks.
+void PushLoopLabels(int32_t kind, const QUORstring& name);

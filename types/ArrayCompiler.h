@@ -41,6 +41,9 @@ SemRef ConvertCheckedArray(SemRef array, const DataType& type, const SemRef& cod
 void EmitIndexArguments(const SemRef& array, const SimpleVector<TacAddr*>& leading, const SemRef& indexes,
                         const SemRef& code);
 
+// LoadArrayElement without the nil test, for a caller that has tested the
+// array itself.
+SemRef LoadElementOfNonNilArray(SemRef array, SemRef indexes);
 // The element type of an array, or of the array a reference refers to.
 bool FindArrayElementType(const SemRef& expr, DataType* outType);
 // The value converted to the element type into code, as Set and Insert

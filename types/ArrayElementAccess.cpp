@@ -8,12 +8,6 @@
 #include "types/ArrayCompiler.h"
 #include "types/ArraySlotCall.h"
 
-namespace {
-
-bool BoundsChecking() { return gContext->mOptions.mBoundsChecking != 0; }
-
-}  // namespace
-
 bool FindArrayElementType(const SemRef& expr, DataType* outType) {
   if (!ENGINE_ASSERT(outType) || !expr) return false;
   DataType type = LookThroughReference(expr->GetType());
@@ -22,8 +16,12 @@ bool FindArrayElementType(const SemRef& expr, DataType* outType) {
   return true;
 }
 
+namespace {
+
+bool BoundsChecking() { return gContext->mOptions.mBoundsChecking != 0; }
+
 // A structure element is read as its address inside the array.
-SemRef LoadArrayElement(SemRef array, SemRef indexes) {
+SemRef LoadElement(SemRef array, SemRef indexes, bool nilTest) {
   if (!ENGINE_ASSERT(array)) return NewSemCode(DataType(kNoType));
   SourceRange range = indexes ? MergeSourceRanges(array->Range(), indexes->Range()) : array->Range();
   DataType type = LookThroughReference(array->GetType());
@@ -34,7 +32,7 @@ SemRef LoadArrayElement(SemRef array, SemRef indexes) {
   DataType element = type.GetElementDataType();
   DataType resultType = element.GetMainType() == kStructureType ? element.MakeReference() : element;
   SemRef code = NewSemCode(resultType, &range);
-  SemRef converted = ConvertCheckedArray(array, type, code);
+  SemRef converted = nilTest ? ConvertCheckedArray(array, type, code) : ConvertOperandToType(array, type, code);
   // Get adds a reference: the temporary lets go of what an earlier pass left.
   EmitUnlockIfRefCounted(code->GetAddr(), code);
   TacAddr* fn = LoadArraySlot(code, converted->GetAddr(), BoundsChecking() ? kSlotGet : kSlotGetUnchecked);
@@ -44,6 +42,12 @@ SemRef LoadArrayElement(SemRef array, SemRef indexes) {
   code->AddLine(CallIndirectNative, fn, nilTacAddr, code->GetAddr());
   return code;
 }
+
+}  // namespace
+
+SemRef LoadArrayElement(SemRef array, SemRef indexes) { return LoadElement(array, indexes, true); }
+
+SemRef LoadElementOfNonNilArray(SemRef array, SemRef indexes) { return LoadElement(array, indexes, false); }
 
 TacAddr* PassElementValue(const SemRef& value, const DataType& element, const SemRef& code) {
   TacAddr* passed = ConvertOperandToType(value, element, code)->GetAddr();
