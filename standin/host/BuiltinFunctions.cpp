@@ -4,6 +4,8 @@
 // its declaration gives them, in the C calling convention.
 #include "standin/host/BuiltinFunctions.h"
 
+#include "runtime/ArrayRecord.h"
+#include "standin/host/HostState.h"
 #include "standin/host/NamedEntries.h"
 #include "standin/host/NumberText.h"
 #include "standin/host/ScriptText.h"
@@ -11,8 +13,11 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace standin {
 namespace {
@@ -229,6 +234,65 @@ Record RadixText(int32_t value) {
   return NewScriptString(digits, kEncodingASCII);
 }
 
+// The elements of a one-dimensional array of the given kind; none for null.
+template <typename Element>
+std::vector<Element> ArrayElements(const ArrayRecord* array) {
+  if (array == nullptr || array->buffer == nullptr || array->upperBounds[0] < 0) return {};
+  const auto* first = static_cast<const Element*>(array->buffer);
+  return std::vector<Element>(first, first + array->upperBounds[0] + 1);
+}
+
+Record Join(ArrayRecord* fields, Record delimiter) {
+  std::string joined;
+  std::string separator = ScriptTextUtf8(delimiter);
+  std::vector<QUORstringRecord*> texts = ArrayElements<QUORstringRecord*>(fields);
+  for (size_t i = 0; i < texts.size(); ++i) joined += (i == 0 ? "" : separator) + ScriptTextUtf8(texts[i]);
+  return NewScriptString(joined);
+}
+
+// The fields between the delimiters (matched case-blind), or each
+// character when the delimiter is empty, in a new String array of the
+// script engine's; null when no engine gives arrays.
+ArrayRecord* Split(Record source, Record delimiter) {
+  using CreateArray = ArrayRecord* (*)(int32_t dimensions, int32_t kind, ...);
+  auto create = reinterpret_cast<CreateArray>(FindPluginExport("CreateArray"));
+  if (create == nullptr) return nullptr;
+  Units text = UnitsOf<false>(source);
+  std::string separator = ScriptTextUtf8(delimiter);
+  std::vector<Record> fields;
+  if (separator.empty()) {
+    for (int32_t i = 0; i < text.Count(); ++i) fields.push_back(text.Slice(i, 1));
+  } else {
+    int32_t separatorUnits = static_cast<int32_t>(CharacterStarts(separator).size()) - 1;
+    std::basic_string<int32_t> starts = FieldStarts(text, separator, separatorUnits);
+    for (size_t i = 0; i < starts.size(); ++i) {
+      int32_t end = i + 1 < starts.size() ? starts[i + 1] - separatorUnits : text.Count();
+      fields.push_back(text.Slice(starts[i], end - starts[i]));
+    }
+  }
+  ArrayRecord* array = create(1, kArrayString, static_cast<int32_t>(fields.size()) - 1);
+  if (array == nullptr || array->buffer == nullptr) {
+    for (Record field : fields) std::free(field);
+    return array;
+  }
+  std::copy(fields.begin(), fields.end(), static_cast<Record*>(array->buffer));
+  return array;
+}
+
+// The largest (or smallest) of all the arguments; NaN among them wins.
+template <bool kLargest>
+double Extreme(double first, double second, ArrayRecord* others) {
+  std::vector<double> values = ArrayElements<double>(others);
+  values.push_back(first);
+  values.push_back(second);
+  double result = values.front();
+  for (double value : values) {
+    if (std::isnan(value)) return value;
+    if (kLargest ? value > result : value < result) result = value;
+  }
+  return result;
+}
+
 Record Str(double value) { return NewScriptString(ShortestNumberText(value), kEncodingASCII); }
 double Val(Record text) { return LeadingNumber(ScriptTextUtf8(text)); }
 Record Format(double value, Record pattern) { return NewScriptString(FormatNumber(value, ScriptTextUtf8(pattern))); }
@@ -254,6 +318,7 @@ const NamedEntry kBuiltinFunctions[] = {
     Offer("runCStr", &Str),
     Offer("StringFormat", &Format),
     Offer("RuntimeHex", &RadixText<4>),
+    Offer("StringJoin", &Join),
     Offer("StringInStr", &InStr<false>),
     Offer("StringInStrB", &InStr<true>),
     Offer("StringExtendsInStr", &ExtendsInStr<false>),
@@ -264,11 +329,13 @@ const NamedEntry kBuiltinFunctions[] = {
     Offer("StringLen", &Len<true>),
     Offer("StringLCase", &ChangeCase<false>),
     Offer("runLTrim", &Trim<true, false>),
+    Offer("RuntimeMax", &Extreme<true>),
     Offer("RuntimeMicroseconds", &Microseconds),
     Offer("StringDBCSMid3", &Mid3<false>),
     Offer("StringDBCSMid2", &Mid2<false>),
     Offer("StringMid3", &Mid3<true>),
     Offer("StringMid2", &Mid2<true>),
+    Offer("RuntimeMin", &Extreme<false>),
     Offer("StringNthField", &NthField),
     Offer("RuntimeOct", &RadixText<3>),
     Offer("StringReplace", &Replace<false, false>),
@@ -278,6 +345,7 @@ const NamedEntry kBuiltinFunctions[] = {
     Offer("StringDBCSRight", &Right<false>),
     Offer("StringRight", &Right<true>),
     Offer("runRTrim", &Trim<false, true>),
+    Offer("StringSplit", &Split),
     Offer("StringStrDouble", &Str),
     Offer("StringStrCompare", &StrComp),
     Offer("RuntimeTicks", &Ticks),

@@ -1,6 +1,7 @@
 // The stand-in's built-in functions, called as compiled scripts call them:
 // by the address the resolver answers for their link names.
 #include "HostServiceAccess.h"
+#include "runtime/ArrayRecord.h"
 #include "standin/host/NumberText.h"
 #include "standin/host/ScriptText.h"
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -182,6 +184,56 @@ TEST_F(BuiltinFunctions, FormatFollowsTheCommonPatterns) {
   };
   for (const FormatCase& c : cases)
     EXPECT_EQ(Take(format(c.value, ScriptString(c.pattern))), c.text) << c.pattern;
+}
+
+// A one-dimensional array record of the given elements, as the engine's
+// run time lays it out.
+template <typename Element>
+struct TestArray {
+  explicit TestArray(std::vector<Element> items) : elements(std::move(items)) {
+    record.refCount = 1;
+    record.buffer = elements.empty() ? nullptr : elements.data();
+    record.dimensions = 1;
+    record.upperBounds[0] = static_cast<int32_t>(elements.size()) - 1;
+  }
+  std::vector<Element> elements;
+  ArrayRecord record{};
+};
+
+TEST_F(BuiltinFunctions, JoinMaxAndMinReadTheScriptsArrays) {
+  ScriptString a("a"), b("b\xC3\xA9");
+  TestArray<Record> fields({a, nullptr, b});
+  auto join = Entry<Record (*)(ArrayRecord*, Record)>("StringJoin");
+  EXPECT_EQ(Take(join(&fields.record, ScriptString(", "))), "a, , b\xC3\xA9");
+  EXPECT_EQ(join(nullptr, ScriptString(",")), nullptr);
+  TestArray<double> others({4.5, -7});
+  auto max = Entry<double (*)(double, double, ArrayRecord*)>("RuntimeMax");
+  auto min = Entry<double (*)(double, double, ArrayRecord*)>("RuntimeMin");
+  EXPECT_EQ(max(1, 2, &others.record), 4.5);
+  EXPECT_EQ(min(1, 2, &others.record), -7);
+  EXPECT_EQ(max(3, 2, nullptr), 3);
+  EXPECT_TRUE(std::isnan(min(1, NAN, nullptr)));
+}
+
+TEST_F(BuiltinFunctions, SplitMakesAStringArrayOfTheEngines) {
+  auto split = Entry<ArrayRecord* (*)(Record, Record)>("StringSplit");
+  EXPECT_EQ(split(ScriptString("a,b"), ScriptString(",")), nullptr);  // no engine loaded
+  ASSERT_TRUE(host.LoadPlugin(std::string(QUOR_PLUGIN_DIR) + "/QVScript600.so")) << host.LastError();
+  auto unlock = HostService<void (*)(ArrayRecord*)>("RuntimeUnlockArray");
+  ASSERT_NE(unlock, nullptr);
+  auto fieldsOf = [&](const std::string& text, const std::string& delimiter) {
+    ArrayRecord* array = split(ScriptString(text), ScriptString(delimiter));
+    std::vector<std::string> fields;
+    if (array == nullptr) return fields;
+    for (int32_t i = 0; i <= array->upperBounds[0]; ++i)
+      fields.push_back(standin::Host::StringBytes(static_cast<Record*>(array->buffer)[i]));
+    unlock(array);
+    return fields;
+  };
+  EXPECT_EQ(fieldsOf("a,,B", ","), (std::vector<std::string>{"a", "", "B"}));
+  EXPECT_EQ(fieldsOf("aXbxc", "x"), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(fieldsOf("h\xC3\xA9", ""), (std::vector<std::string>{"h", "\xC3\xA9"}));
+  EXPECT_EQ(fieldsOf("", ","), std::vector<std::string>{});
 }
 
 TEST_F(BuiltinFunctions, TicksAndMicrosecondsMoveForward) {
