@@ -12,6 +12,9 @@
 
 namespace {
 
+// The host answers this entry; no array here is nil.
+extern "C" void NilObjectReached() { ADD_FAILURE() << "RuntimeNilObject called"; }
+
 class ArrayRunTest : public ArrayTest {
  protected:
   ArrayRunTest() { NilChecking(false); }
@@ -19,7 +22,10 @@ class ArrayRunTest : public ArrayTest {
   // A new one-dimensional array of the element type, as a value for the
   // pieces that follow; its reference is dropped when the routine ends.
   SemRef NewArray(const DataType& element, int32_t upperBound) {
-    SemRef made = CompileArrayAllocation(Int(upperBound), element);
+    return Made(CompileArrayAllocation(Int(upperBound), element));
+  }
+  // An array made by the code of a literal or an allocation.
+  SemRef Made(const SemRef& made) {
     mPieces.push_back(made);
     mReleased.push_back(made->GetAddr());
     return NewSemValue(made->GetAddr());
@@ -40,6 +46,11 @@ class ArrayRunTest : public ArrayTest {
     SemRef code = NewSemCode(DataType(kNoType));
     StoreArrayElement(array->Clone(), index, value, code);
     Add(code);
+  }
+  TacAddr* CompileArrayUBoundOf(const SemRef& array, int32_t dimension) {
+    SemRef bound = CompileArrayUBound(List({array->Clone(), Int(dimension)}));
+    Add(bound);
+    return bound->GetAddr();
   }
   SemRef UBound(const SemRef& array) {
     SemRef bound = CompileArrayUBound(array->Clone());
@@ -106,6 +117,7 @@ class ArrayRunTest : public ArrayTest {
     ENTRY(RuntimeLockString);
     ENTRY(RuntimeUnlockString);
 #undef ENTRY
+    entries["RuntimeNilObject"] = reinterpret_cast<const void*>(&NilObjectReached);
     TestLinker linker(entries);
     if (!unit || !linker.Link(*unit)) {
       ADD_FAILURE() << "not linked: " << linker.Failure();
@@ -165,6 +177,31 @@ TEST_F(ArrayRunTest, StringElementsKeepTheirCounts) {
   QUORstring b("beta"), a("alpha");
   EXPECT_EQ(Run(total, {beta, alpha}, {reinterpret_cast<uint32_t>(b.Record()), reinterpret_cast<uint32_t>(a.Record())}),
             990u);
+}
+
+// The literal's values land at 0, 1, 2; SortWith carries the companion's
+// elements along with the keys: 1, 2, 3 with 10, 20.5, 30.
+TEST_F(ArrayRunTest, LiteralsAndSortWith) {
+  SemRef keys = Made(CompileArrayLiteral(List({Int(3), Int(1), Int(2)}), DataType(kNoType)));
+  SemRef names = Made(CompileArrayLiteral(List({Real(30.0), Real(10.0), Real(20.5)}), DataType(kNoType)));
+  Method(keys, "SortWith", names);
+  SemRef total = Sum({Scaled(Element(keys, Int(0)), 100), Scaled(Element(keys, Int(2)), 10), UBound(names)});
+  SemRef last = NewSemCode(DataType(kSInt32Type));
+  last->AddLine(Convert, Element(names, Int(2))->GetAddr(), nilTacAddr, last->GetAddr());
+  Add(last);
+  EXPECT_EQ(Run(Sum({total, Scaled(NewSemValue(last->GetAddr()), 1000)})), 30000u + 100u + 30u + 2u);
+}
+
+// Two dimensions: indexes in source order, Redim to new bounds, UBound of
+// each dimension and the number of dimensions for -1.
+TEST_F(ArrayRunTest, TwoDimensionsAndRedim) {
+  SemRef m = Made(CompileArrayAllocation(List({Int(1), Int(2)}), DataType(kSInt16Type)));
+  Store(m, List({Int(1), Int(2)}), Int(7));
+  SemRef stored = Element(m, List({Int(1), Int(2)}));
+  Add(CompileRedim(m->Clone(), List({Int(3), Int(4)})));
+  SemRef bounds = Sum({Scaled(UBound(m), 100), Scaled(NewSemValue(CompileArrayUBoundOf(m, 2)), 10),
+                       NewSemValue(CompileArrayUBoundOf(m, -1))});
+  EXPECT_EQ(Run(Sum({bounds, Scaled(stored, 1000)})), 7000u + 300u + 40u + 2u);
 }
 
 }  // namespace
