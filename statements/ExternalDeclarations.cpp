@@ -52,7 +52,7 @@ void AddDeclaredParameters(MethodDeclaration* method, const SemRef& parameters) 
     } else if (item->IsConstant()) {
       pending->SetDefaultValue(item->GetValue(), item->GetType());
     } else {
-      ReportAssertion("Unknown SemBase type in CompileExternalDeclaration", __FILE__, __LINE__);
+      ReportAssertion("failed assertion: \rUnknown SemBase type in CompileExternalDeclaration", __FILE__, __LINE__);
     }
   });
   pending->Unlock();

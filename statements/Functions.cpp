@@ -224,7 +224,7 @@ SemRef CompileMethod(const SemRef&, const SemRef& scope, const SemRef& parameter
   SemRef params = parameters;
   SemRef self;
   if (method->HasImplicitSelf()) {
-    if (CurrentClass() == nullptr) ReportAssertion("instance methods always live in a class", __FILE__, __LINE__);
+    if (CurrentClass() == nullptr) ReportAssertion("failed assertion: \rinstance methods always live in a class", __FILE__, __LINE__);
     SemRef selfName = NamedIdentifier("self");
     self = LookupVariableValue(selfName);
     if (ENGINE_ASSERT(self)) {
