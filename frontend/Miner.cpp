@@ -190,6 +190,18 @@ void MineTopLevel(ModuleDeclaration* module, bool* failed) {
       case kModuleKeyword:
         AddModuleIfNamed(module, MineModule(failed));
         break;
+      // A Declare of the top-level code declares its routine for the whole
+      // program, as one in a module does.
+      case kSoftKeyword:
+        if (NextToken() == kDeclareKeyword) {
+          module->AddMethod(MineDeclare(true, nullptr));
+        } else {
+          DropRestOfLine();
+        }
+        break;
+      case kDeclareKeyword:
+        module->AddMethod(MineDeclare(false, nullptr));
+        break;
       case kEndOfLineToken:
         break;
       case kEndOfTextToken:
