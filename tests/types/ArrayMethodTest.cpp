@@ -37,6 +37,17 @@ TEST_F(ArrayMethodTest, AppendInsertAndRemove) {
   EXPECT_TRUE(Errors().empty());
 }
 
+// The reference is read once, before the value, and serves both calls.
+TEST_F(ArrayMethodTest, AppendToAByRefArrayReadsTheReferenceOnce) {
+  SemRef sum;
+  ExprBinaryOperator(sum, Var("x", DataType(kSInt32Type)), kOperatorAdd, Int(1));
+  EXPECT_EQ(Called(Var("r", DataType(kSInt32Type).MakeArray(1).MakeReference()), "Append", sum),
+            "Unlock t1, - -> -\nPeek r, - -> t1\nLock t1, - -> -\nAdd x, i32 1 -> t2\n"
+            "Peek t1, i32 4 -> t3\nPeek t3, i32 44 -> t3\nArgument t1, - -> -\nArgument i32 1, - -> -\n"
+            "CallIndirect t3, - -> t4\nAdd t4, i32 1 -> t4\nPeek t1, i32 4 -> t3\nPeek t3, i32 20 -> t3\n"
+            "Argument t1, - -> -\nArgument t4, - -> -\nArgument t2, - -> -\nCallIndirect t3, - -> -\n=> -");
+}
+
 TEST_F(ArrayMethodTest, PopReadsAndRemovesTheLastElement) {
   EXPECT_EQ(Called(Array("s", DataType(kStringType)), "Pop", SemRef(), kRequireFunctionResult),
             "Unlock t1, - -> -\nPeek s, i32 4 -> t2\nPeek t2, i32 44 -> t3\nArgument s, - -> -\n"
