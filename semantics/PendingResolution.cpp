@@ -1,7 +1,7 @@
-// Placeholder bodies of the resolution and delegate
-// entry points until identifier resolution is built: each reports the
-// construct as not yet supported, so no script is silently accepted, and
-// answers an empty code value that the caller can go on with.
+// Placeholder bodies of the delegate entry points until delegates are
+// built: each reports the construct as not yet supported, so no script is
+// silently accepted, and answers an empty code value that the caller can
+// go on with.
 #include "declarations/SymbolUtilities.h"
 #include "frontend/CompileErrorReport.h"
 #include "semantics/SemanticsEntryPoints.h"
@@ -16,9 +16,5 @@ SemRef ReportNotYetSupportedClosingScope() {
   return ReportNotYetSupported();
 }
 
-SemRef& ResolveMemberCall(SemRef& result, SemRef, SemRef, SemRef, SemRef, uint8_t) {
-  return result = ReportNotYetSupported();
-}
-SemRef ResolveCall(SemRef, SemRef, uint8_t) { return ReportNotYetSupported(); }
 SemRef ExprAddressOf(SemRef) { return ReportNotYetSupported(); }
 SemRef ExprAddressOfMember(SemRef, SemRef) { return ReportNotYetSupported(); }
