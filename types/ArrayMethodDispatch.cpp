@@ -66,7 +66,9 @@ SemRef& CompileArrayMethod(SemRef& result, SemRef array, SemRef ident, SemRef ar
   if (shouldHaveResult == kProhibitFunctionResult && method->hasResult) whyFailed = kErrorResultDiscarded;
   DataType elementType;
   if (whyFailed == 0 && ENGINE_ASSERT(FindArrayElementType(expr, &elementType))) {
-    method->handler(result, expr->Clone(), args, elementType, whyFailed);
+    // Copies: a declined call leaves the array's and the arguments' code
+    // whole for another member of the same name.
+    method->handler(result, expr->Clone(), args ? args->Clone() : SemRef(), elementType, whyFailed);
   }
   if (result) return result;
   return ReportArrayMethodFailure(result, expr, ident, whyFailed, shouldHaveResult);

@@ -140,6 +140,20 @@ TEST_F(ArrayMethodTest, RefusalsAreReportedByNumberWithNoCodeLeft) {
   }
 }
 
+// Another member of the name may still take a declined call: the array
+// and the arguments keep their code.
+TEST_F(ArrayMethodTest, DeclinedCallLeavesTheOperandsWhole) {
+  SemRef index;
+  ExprBinaryOperator(index, Var("i", DataType(kSInt32Type)), kOperatorAdd, Int(1));
+  SemRef made = NewSemCode(DataType(kSInt32Type).MakeArray(1));
+  made->AddLine(CallByName, Str("MakeArray")->GetAddr(), nilTacAddr, made->GetAddr());
+  SemRef args = List({index, Str("x")});
+  Call(made, "Insert", args);
+  EXPECT_EQ(ErrorNumbers(), std::vector<int>{9});
+  EXPECT_EQ(Printed(index), "Add i, i32 1 -> t1\n=> t1");
+  EXPECT_EQ(Printed(made), "CallByName str \"MakeArray\", - -> t1\n=> t1");
+}
+
 // Structure arrays have no IndexOf slot to call.
 TEST_F(ArrayMethodTest, IndexOfOnStructuresIsRefused) {
   SemRef result = Call(Array("p", PointType()), "IndexOf", Var("q", PointType()), kRequireFunctionResult);
