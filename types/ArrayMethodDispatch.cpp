@@ -1,10 +1,11 @@
 // The single entry of the eight array methods: checks that the call's
 // place fits whether the method yields a value, and hands it to the
-// method's handler. The vocabulary is one table, looked up by name
+// method's handler; a call refused here goes to the other members of the
+// name (extension methods), which report the reason when none takes it. The vocabulary is one table, looked up by name
 // without regard to case.
 #include "engine/EngineAssert.h"
 #include "engine/stringmap.h"
-#include "frontend/CompileErrorReport.h"
+#include "frontend/CompileErrors.h"
 #include "semantics/SemanticsEntryPoints.h"
 #include "types/ArrayCompiler.h"
 
@@ -31,15 +32,6 @@ const ArrayMethod* FindArrayMethod(const QUORstring& name) {
   const ArrayMethod* found = nullptr;
   methods.GetEntry(name, &found);
   return found;
-}
-
-// No other member of an array takes the call: the reason is reported at
-// the array and the method name, and a placeholder of the demanded kind
-// keeps the parse going.
-SemRef& ReportArrayMethodFailure(SemRef& result, const SemRef& array, const SemRef& ident, uint8_t whyFailed,
-                                 uint8_t shouldHaveResult) {
-  ReportErrorAt(whyFailed, MergeSourceRanges(array->Range(), ident->Range()));
-  return result = NewSemCode(DataType(shouldHaveResult == kRequireFunctionResult ? kSInt32Type : kNoType));
 }
 
 }  // namespace
@@ -71,5 +63,5 @@ SemRef& CompileArrayMethod(SemRef& result, SemRef array, SemRef ident, SemRef ar
     method->handler(result, expr->Clone(), args ? args->Clone() : SemRef(), elementType, whyFailed);
   }
   if (result) return result;
-  return ReportArrayMethodFailure(result, expr, ident, whyFailed, shouldHaveResult);
+  return ResolveMember(result, expr, ident, args, SemRef(), shouldHaveResult, whyFailed);
 }
