@@ -116,16 +116,17 @@ SemRef CompileCatch(const SemRef& block, const SemRef& variable, const SemRef& c
     exception = LookupVariableValue(variable);
     if (!ENGINE_ASSERT(exception) || !ENGINE_ASSERT(exception->IsSymbol())) exception.Clear();
   }
-  if (caughtType && !IsExceptionClass(caughtType->GetType())) {
-    ReportErrorAt(kErrorCatchTypeNotException, caughtType->Range());
-  }
+  // A type outside the exception classes is reported once; no test of it
+  // is built.
+  bool typed = caughtType && IsExceptionClass(caughtType->GetType());
+  if (caughtType && !typed) ReportErrorAt(kErrorCatchTypeNotException, caughtType->Range());
   TacAddr* end = NewLabel();
   if (exception) {
     AddHandlerInto(code, exception->GetAddr(), end);
   } else {
     code->AddLine(TryHandler, nilTacAddr, nilTacAddr, end);
   }
-  if (caughtType && exception) {
+  if (typed && exception) {
     TacAddr* match = NewLabel();
     SemRef object = exception;
     SemRef type = caughtType;

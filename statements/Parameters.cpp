@@ -1,6 +1,9 @@
 // Parameters: the judgement of one parameter's modifier words, its formed
 // type and default value, its declaration in the routine's scope, and the
 // link name that a method header's parameters and result make.
+#include <cstring>
+#include <string>
+
 #include "declarations/NameMangler.h"
 #include "declarations/SymbolUtilities.h"
 #include "engine/EngineAssert.h"
@@ -65,6 +68,28 @@ DataType FormType(const SemRef& modifiers, const DataType& declared, const SemRe
   return formed;
 }
 
+// A parameter's written role word (the last of them counts), followed by
+// its typed identifier.
+struct HeaderParameter {
+  SemRef roleWord;
+  SemRef ident;
+};
+
+SimpleVector<HeaderParameter> HeaderParameters(const SemRef& parameters) {
+  SimpleVector<HeaderParameter> found;
+  SemRef roleWord;
+  ForEachElement(parameters, [&](const SemRef& item) {
+    if (!item->IsIdentifier()) return;
+    if (NameIs(item, "EXTENDS") || NameIs(item, "ASSIGNS") || NameIs(item, "PARAMARRAY")) {
+      roleWord = item;
+    } else if (item->GetType().GetMainType() != kNoType) {
+      found.Append(HeaderParameter{roleWord, item});
+      roleWord.Clear();
+    }
+  });
+  return found;
+}
+
 }  // namespace
 
 bool CheckParameterModifiers(const SemRef& modifiers, const SemRef& defaultValue) {
@@ -125,18 +150,33 @@ SemRef NewMeIdentifier() {
 }
 
 QUORstring MangleMethodHeader(QUORstring linkName, const SemRef& parameters, const SemRef& result) {
-  ForEachElement(parameters, [&](const SemRef& item) {
-    if (!item->IsIdentifier()) return;
-    if (NameIs(item, "EXTENDS")) {
-      linkName = InsertExtensionMarker(linkName);
-    } else if (NameIs(item, "ASSIGNS")) {
-      linkName = InsertSetterMarker(linkName);
-    } else if (NameIs(item, "PARAMARRAY")) {
-      linkName = InsertParamArrayMarker(linkName);
-    } else if (item->GetType().GetMainType() != kNoType) {
-      linkName = AppendParameterTypeCode(linkName, item->GetType());
+  // The markers follow the roles that the declaration table records: an
+  // extension's first parameter, a setter's last, a ParamArray among the
+  // last two; a word elsewhere is the prologue's error, not another name.
+  // They go into the name in front of the type codes, whose class names
+  // may hold dots.
+  const char* codes = std::strchr(linkName.CString(), '%');
+  size_t nameLength = codes != nullptr ? static_cast<size_t>(codes - linkName.CString()) : linkName.Length();
+  QUORstring name(std::string(linkName.CString(), nameLength).c_str());
+  QUORstring typeCodes(linkName.CString() + nameLength);
+  bool precededBySelf = codes != nullptr;
+  SimpleVector<HeaderParameter> params = HeaderParameters(parameters);
+  uint32_t count = params.size() + (precededBySelf ? 1 : 0);
+  for (uint32_t i = 0; i < params.size(); ++i) {
+    uint32_t position = i + (precededBySelf ? 1 : 0);
+    const SemRef& word = params[i].roleWord;
+    if (NameIs(word, "EXTENDS") && position == 0) {
+      name = InsertExtensionMarker(name);
+    } else if (NameIs(word, "ASSIGNS") && position + 1 == count) {
+      name = InsertSetterMarker(name);
+    } else if (NameIs(word, "PARAMARRAY") && position + 2 >= count) {
+      name = InsertParamArrayMarker(name);
     }
-  });
+  }
+  linkName = name + typeCodes;
+  for (uint32_t i = 0; i < params.size(); ++i) {
+    linkName = AppendParameterTypeCode(linkName, params[i].ident->GetType());
+  }
   if (result) linkName = InsertResultTypeCode(linkName, result->GetType());
   return linkName;
 }

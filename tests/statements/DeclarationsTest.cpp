@@ -113,13 +113,13 @@ TEST_F(MethodBodyTest, CaughtTypeMustBeOfTheExceptionFamily) {
   }
   std::vector<int> numbers = ErrorNumbers();
   EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 35), 0);
+  Errors().clear();
   for (const DataType& type : refused) {
     SemRef e = CatchVariable("e", type);
     CompileCatch(SemRef(), e, Ident("T", type));
     PopScope();
   }
-  numbers = ErrorNumbers();
-  EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 35), 3);
+  EXPECT_EQ(ErrorNumbers(), (std::vector<int>{35, 35, 35}));
 }
 
 TEST_F(MethodBodyTest, RaiseConvertsToTheExceptionClass) {

@@ -316,6 +316,17 @@ TEST_F(MethodsTest, HeaderLinkNamesCarryMarkersAndTypeCodes) {
       SemRef());
   EXPECT_STREQ(many.CString(), (std::string("*") + array.CString()).c_str());
   EXPECT_STREQ(MangleMethodHeader(QUORstring("M"), SemRef(), SemRef()).CString(), "M");
+  // Words where the declaration table gives no role add no marker: they
+  // are the prologue's errors.
+  SemRef misplaced = AppendToCodeOrList(Param("x1", kSInt32Type, Word("ASSIGNS")),
+                                        Param("x2", kSInt32Type, Word("EXTENDS")));
+  EXPECT_STREQ(MangleMethodHeader(QUORstring("M"), misplaced, SemRef()).CString(), "M%%i4i4");
+  EXPECT_STREQ(MangleMethodHeader(QUORstring("M%%o<Mod.C>"), Param("e", kSInt32Type, Word("EXTENDS")), SemRef())
+                   .CString(),
+               "M%%o<Mod.C>i4");
+  EXPECT_STREQ(MangleMethodHeader(QUORstring("M%%o<Mod.C>"), Param("v", kSInt32Type, Word("ASSIGNS")), SemRef())
+                   .CString(),
+               "=M%%o<Mod.C>i4");
   PopScope();
 }
 
