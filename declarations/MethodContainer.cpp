@@ -38,10 +38,25 @@ MethodListRef MethodContainer::FindMethods(const QUORstring& name, uint8_t callK
     return found;
 }
 
+void MethodContainer::IndexLinkIDs() const {
+    uint32_t bins = 256;
+    while (bins < mMethods.size()) bins *= 2;
+    mLinkIDIndex.reset(new stringmap<uint32_t>(bins));
+    for (uint32_t i = 0; i < mMethods.size(); ++i) {
+        QUORstring id = mMethods[i]->GetLinkID();
+        if (!mLinkIDIndex->Contains(id)) mLinkIDIndex->SetEntry(id, i);
+    }
+    mIndexedMethods = mMethods.size();
+    mIndexedChanges = MethodDeclaration::LinkIDChanges();
+}
+
 MethodDeclaration* MethodContainer::FindMethodByLinkID(const QUORstring& linkID) const {
-    for (uint32_t i = 0; i < mMethods.size(); ++i)
-        if (0 == mMethods[i]->GetLinkID().Compare(linkID)) return mMethods[i];
-    return nullptr;
+    if (!mLinkIDIndex || mIndexedMethods != mMethods.size() ||
+        mIndexedChanges != MethodDeclaration::LinkIDChanges()) {
+        IndexLinkIDs();
+    }
+    uint32_t index = 0;
+    return mLinkIDIndex->GetEntry(linkID, &index) ? mMethods[index] : nullptr;
 }
 
 namespace {

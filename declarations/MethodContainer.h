@@ -31,9 +31,17 @@ public:
 private:
     typedef SimpleVector<uint32_t> OverloadGroup;
 
+    // Remade when a method was added or any link ID set since it was made.
+    void IndexLinkIDs() const;
+
     LockedList<MethodDeclaration> mMethods;
     std::unique_ptr<stringmap<uint32_t>> mNameMap;  // made with the first method
     SimpleVector<OverloadGroup*> mGroups;
+    // Link ID to the first method of that ID; a header lookup per method
+    // must not walk the whole list.
+    mutable std::unique_ptr<stringmap<uint32_t>> mLinkIDIndex;
+    mutable uint32_t mIndexedMethods = 0;
+    mutable uint32_t mIndexedChanges = 0;
 };
 
 // A copied property gets the copied container's own accessor methods: the

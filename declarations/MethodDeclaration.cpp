@@ -76,10 +76,17 @@ void MethodDeclaration::SetExternal(bool state) {
     ENGINE_ASSERT(state == External());
 }
 
+namespace {
+uint32_t sLinkIDChanges = 0;
+}  // namespace
+
 void MethodDeclaration::SetID(const QUORstring& itsID) {
     ENGINE_ASSERT(itsID.Length());
     mLinkID = itsID;
+    ++sLinkIDChanges;
 }
+
+uint32_t MethodDeclaration::LinkIDChanges() { return sLinkIDChanges; }
 
 MethodDeclaration* MethodDeclaration::Clone() const { return CloneOf(*this); }
 

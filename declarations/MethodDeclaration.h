@@ -48,6 +48,9 @@ public:
     const QUORstring& GetLibrary() const { return mLibrary; }
     void SetID(const QUORstring& itsID);
     QUORstring GetLinkID() const { return mLinkID; }
+    // Counts SetID calls on any method, so an index of link IDs knows when
+    // it is out of date.
+    static uint32_t LinkIDChanges();
 
     uint8_t GetDispatchMethod() const { return mDispatch; }
     uint8_t GetScope() const { return mScope; }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <utility>
 
 #include "engine/EngineAssert.h"
@@ -212,16 +213,26 @@ char& QUORstring::operator[](int32_t pos) {
   return reinterpret_cast<char*>(RecordText(mRecord))[pos];
 }
 
-int32_t QUORstring::Compare(const QUORstring& other) const {
+int32_t QUORstring::Compare(const QUORstring& other) const noexcept {
   if (mRecord == other.mRecord) return 0;
   uint32_t e1 = Encoding();
   uint32_t e2 = other.Encoding();
-  if (e1 == e2 || e1 == kEncodingUnset || e2 == kEncodingUnset) {
+  // The pairs that share their bytes' meaning, as the common encoding
+  // would find: nothing to convert.
+  if (e1 == e2 || e1 == kEncodingUnset || e2 == kEncodingUnset || Length() == 0 || other.Length() == 0 ||
+      CombineEncodings(e1, e2) != kEncodingUnset) {
     return CompareTextNoCase(CString(), Length(), other.CString(), other.Length());
   }
   QUORstring a = *this;
   QUORstring b = other;
-  MakeCommonEncoding(&a, &b);
+  // Run-time sorts and searches compare inside noexcept entries: a
+  // conversion that fails, for memory too, leaves both texts as they stand.
+  try {
+    MakeCommonEncoding(&a, &b);
+  } catch (const std::exception&) {
+    a = *this;
+    b = other;
+  }
   return CompareTextNoCase(a.CString(), a.Length(), b.CString(), b.Length());
 }
 

@@ -63,8 +63,9 @@ class QUORstring {
   // Writable byte at pos; a shared record is copied first.
   char& operator[](int32_t pos);
 
-  // Case-blind three-way comparison, through a common encoding.
-  int32_t Compare(const QUORstring& other) const;
+  // Case-blind three-way comparison, through a common encoding; texts that
+  // cannot be converted are compared as they stand.
+  int32_t Compare(const QUORstring& other) const noexcept;
   bool IsASCII() const;
   QUORstring ToUTF8() const;
   QUORstring ToUTF16() const;

@@ -308,14 +308,18 @@ QUORstring ConvertStringEncoding(const QUORstring& s, uint32_t target) {
       gLastResult.Length() != 0 && gLastResult.Encoding() == target) {
     return gLastResult;
   }
+  // The cache changes only once the conversion is done: a conversion that
+  // throws must not leave it pairing s with the last one's result.
+  QUORstring result;
+  if (CarriesOverUnconverted(s, target)) {
+    result.SetBytes(s.CString(), s.Length());
+    result.SetEncoding(target);
+  } else {
+    result = QUORstring::AdoptRecord(ConvertRecord(s.Record(), from, target));
+  }
   gLastSource = s;
   gLastSourceEncoding = from;
-  if (CarriesOverUnconverted(s, target)) {
-    gLastResult.SetBytes(s.CString(), s.Length());
-    gLastResult.SetEncoding(target);
-  } else {
-    gLastResult = QUORstring::AdoptRecord(ConvertRecord(s.Record(), from, target));
-  }
+  gLastResult = result;
   return gLastResult;
 }
 

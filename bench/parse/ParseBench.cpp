@@ -1,13 +1,14 @@
 // Lines per second of the front end on a synthetic program of 100000 lines
 // (declarations, expressions, nested blocks inside methods and at the top
-// level): the declaration miner's pass, then the parser's, as a compile
-// runs them. Prints the rate of both together and of the parse alone.
+// level): the declaration miner's pass with the resolution of what it
+// mined, then the parser's, as a compile runs them. Prints the rate of both together and of the parse alone.
 #include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "declarations/ModuleDeclaration.h"
 #include "frontend/CompileErrorReport.h"
+#include "frontend/DeclarationResolution.h"
 #include "frontend/Miner.h"
 #include "frontend/ParseStart.h"
 #include "frontend/Parser.h"
@@ -40,7 +41,7 @@ const char* const kBlock[] = {
     "g# = g# + 1",
     "Select Case g#",
     "Case 1, 2 To 4",
-    "Exit",
+    "g# = g# - 1",
     "Case Else",
     "Do Until g# > 3",
     "Loop",
@@ -89,6 +90,7 @@ int main() {
   auto start = std::chrono::steady_clock::now();
   bool failed = false;
   ModuleDeclaration* module = MineDeclarations(program.c_str(), &failed);
+  ResolveDeclarations(module);
   double mining = Seconds(start);
 
   module->Lock();

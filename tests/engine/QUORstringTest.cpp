@@ -2,9 +2,12 @@
 // on write, comparison and conversion to UTF-16.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
 #include <string>
 
 #include "engine/QUORstring.h"
+#include "engine/utility.h"
 #include "support/AssertionCapture.h"
 #include "support/TestStrings.h"
 
@@ -233,4 +236,39 @@ TEST(NewStringRecord, RefusesLengthsBeyondARecord) {
   EXPECT_EQ(NewStringRecord(0), nullptr);
   EXPECT_EQ(NewStringRecord(UINT32_MAX), nullptr);
   EXPECT_EQ(NewStringRecord(UINT32_MAX - 21), nullptr);
+}
+
+namespace {
+
+// While set, every allocation through operator new fails, as it does when
+// memory runs out. The library's operator delete frees with free().
+bool sFailAllocations = false;
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  void* block = sFailAllocations ? nullptr : std::malloc(size != 0 ? size : 1);
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
+}
+
+TEST(QUORstring, CompareWithoutMemoryComparesTheBytesAsTheyStand) {
+  // Code page 1252 against UTF-16: the texts meet only once converted, and
+  // the conversion of 40 characters needs heap blocks.
+  std::string latin, wide;
+  for (int i = 0; i < 4; ++i) {
+    latin += "abcdefghij";
+    for (char c : std::string("ABCDEFGHIJ")) wide += std::string{c, '\0'};
+  }
+  QUORstring a = Text(latin, 0xFFFF04E4);
+  QUORstring b = Text(wide, kEncodingUTF16);
+  int32_t unconverted = CompareTextNoCase(a.CString(), a.Length(), b.CString(), b.Length());
+  ASSERT_NE(unconverted, 0);
+
+  sFailAllocations = true;
+  int32_t starved = a.Compare(b);
+  sFailAllocations = false;
+  EXPECT_EQ(starved, unconverted);
+  // The failed conversion left no stale result behind.
+  EXPECT_EQ(a.Compare(b), 0);
 }
