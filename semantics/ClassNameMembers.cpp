@@ -57,22 +57,13 @@ SemRef SharedMember(ClassDeclaration* c, const SemRef& ident, const SemRef& args
       *error = kErrorMethodNotAccessible;
     }
   }
+  // Instance properties are not reached through the class name.
   PropertyDeclaration* property = c->FindProperty(name);
-  if (property != nullptr && property->mShared) {
-    if (!IsPropertyAccessible(c, property)) {
-      *error = kErrorMemberNotAccessible;
-    } else if (SemRef r = MakeModulePropertyReference(property, ident->mRange, args, value, shouldHaveResult, error)) {
-      return r;
-    }
-  }
-  if (ConstantDeclaration* constant = c->FindConstant(name)) {
-    if (!IsConstantAccessible(c, constant)) {
-      *error = kErrorMemberNotAccessible;
-    } else if (SemRef r = MakeConstantReference(ident, constant, args, value, shouldHaveResult, error)) {
-      return r;
-    }
-  }
-  return SemRef();
+  if (property != nullptr && !property->mShared) property = nullptr;
+  ConstantDeclaration* constant = c->FindConstant(name);
+  return MakeQualifiedMemberReference(ident, property, property && IsPropertyAccessible(c, property), constant,
+                                      constant && IsConstantAccessible(c, constant), args, value, shouldHaveResult,
+                                      error);
 }
 
 }  // namespace

@@ -57,18 +57,23 @@ SemRef SearchMethodScope(NameUse& use) {
   return SemRef();
 }
 
+using PropertyBuilder = SemRef (*)(PropertyDeclaration* propRef, const SourceRange& range, SemRef args, SemRef value,
+                                   uint8_t shouldHaveResult, uint8_t* ifFailedErr);
+
+// A scope's property, else its constant, when the builder takes the use.
+SemRef PropertyOrConstant(NameUse& use, PropertyDeclaration* property, PropertyBuilder build,
+                          ConstantDeclaration* constant) {
+  if (property != nullptr) {
+    if (SemRef r = build(property, use.ident->mRange, use.args, use.value, use.shouldHaveResult, &use.error)) return r;
+  }
+  if (constant == nullptr) return SemRef();
+  return MakeConstantReference(use.ident, constant, use.args, use.value, use.shouldHaveResult, &use.error);
+}
+
 SemRef SearchClass(NameUse& use, ClassDeclaration* open) {
-  if (PropertyDeclaration* property = open->FindProperty(use.name)) {
-    if (SemRef r = MakeClassPropertyReference(property, use.ident->mRange, use.args, use.value, use.shouldHaveResult,
-                                              &use.error)) {
-      return r;
-    }
-  }
-  if (ConstantDeclaration* constant = open->FindConstant(use.name)) {
-    if (SemRef r = MakeConstantReference(use.ident, constant, use.args, use.value, use.shouldHaveResult, &use.error)) {
-      return r;
-    }
-  }
+  SemRef member = PropertyOrConstant(use, open->FindProperty(use.name), MakeClassPropertyReference,
+                                     open->FindConstant(use.name));
+  if (member) return member;
   MethodListRef candidates = open->FindMethods(use.name, use.callKind);
   if (!use.value) {
     if (MethodDeclaration* event = open->FindEvent(use.name)) {
@@ -83,17 +88,9 @@ SemRef SearchClass(NameUse& use, ClassDeclaration* open) {
 }
 
 SemRef SearchModule(NameUse& use, ModuleDeclaration* module) {
-  if (PropertyDeclaration* property = module->FindProperty(use.name)) {
-    if (SemRef r = MakeModulePropertyReference(property, use.ident->mRange, use.args, use.value, use.shouldHaveResult,
-                                               &use.error)) {
-      return r;
-    }
-  }
-  if (ConstantDeclaration* constant = module->FindConstant(use.name)) {
-    if (SemRef r = MakeConstantReference(use.ident, constant, use.args, use.value, use.shouldHaveResult, &use.error)) {
-      return r;
-    }
-  }
+  SemRef member = PropertyOrConstant(use, module->FindProperty(use.name), MakeModulePropertyReference,
+                                     module->FindConstant(use.name));
+  if (member) return member;
   MethodListRef candidates = module->FindMethodsInScope(use.name, use.callKind);
   return HasCandidates(candidates) ? CallChosen(use, candidates, SemRef()) : SemRef();
 }

@@ -26,21 +26,11 @@ SemRef SearchModule(ModuleDeclaration* named, const SemRef& ident, const SemRef&
       *error = kErrorMethodNotAccessible;
     }
   }
-  if (PropertyDeclaration* property = named->FindProperty(name)) {
-    if (property->GetScope() == Declaration::kPrivate) {
-      *error = kErrorMemberNotAccessible;
-    } else if (SemRef r = MakeModulePropertyReference(property, ident->mRange, args, value, shouldHaveResult, error)) {
-      return r;
-    }
-  }
-  if (ConstantDeclaration* constant = named->FindConstant(name)) {
-    if (constant->GetScope() == Declaration::kPrivate) {
-      *error = kErrorMemberNotAccessible;
-    } else if (SemRef r = MakeConstantReference(ident, constant, args, value, shouldHaveResult, error)) {
-      return r;
-    }
-  }
-  return SemRef();
+  PropertyDeclaration* property = named->FindProperty(name);
+  ConstantDeclaration* constant = named->FindConstant(name);
+  return MakeQualifiedMemberReference(ident, property, property && property->GetScope() != Declaration::kPrivate,
+                                      constant, constant && constant->GetScope() != Declaration::kPrivate, args,
+                                      value, shouldHaveResult, error);
 }
 
 }  // namespace

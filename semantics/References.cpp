@@ -157,3 +157,20 @@ SemRef MakeExpressionPropertyReference(SemRef expr, PropertyDeclaration* propRef
   }
   return code;
 }
+
+SemRef MakeQualifiedMemberReference(SemRef ident, PropertyDeclaration* property, bool propertyAccessible,
+                                    ConstantDeclaration* constant, bool constantAccessible, SemRef args, SemRef value,
+                                    uint8_t shouldHaveResult, uint8_t* ifFailedErr) {
+  if (property != nullptr) {
+    if (!propertyAccessible) {
+      *ifFailedErr = kErrorMemberNotAccessible;
+    } else if (SemRef r = MakeModulePropertyReference(property, ident->mRange, args, value, shouldHaveResult,
+                                                      ifFailedErr)) {
+      return r;
+    }
+  }
+  if (constant == nullptr) return SemRef();
+  if (constantAccessible) return MakeConstantReference(ident, constant, args, value, shouldHaveResult, ifFailedErr);
+  *ifFailedErr = kErrorMemberNotAccessible;
+  return SemRef();
+}

@@ -203,6 +203,11 @@ SemRef MakeModulePropertyReference(PropertyDeclaration* propRef, const SourceRan
                                    SemRef value, uint8_t shouldHaveResult, uint8_t* ifFailedErr);
 SemRef MakeExpressionPropertyReference(SemRef expr, PropertyDeclaration* propRef, SemRef args, SemRef value,
                                        uint8_t shouldHaveResult, uint8_t* ifFailedErr);
+// A property (or null) of module storage, else a constant (or null), named
+// through a module or class: one not accessible from here gives 53.
+SemRef MakeQualifiedMemberReference(SemRef ident, PropertyDeclaration* property, bool propertyAccessible,
+                                    ConstantDeclaration* constant, bool constantAccessible, SemRef args, SemRef value,
+                                    uint8_t shouldHaveResult, uint8_t* ifFailedErr);
 
 // Member handlers: result, base, member name, arguments, assigned value,
 // result use. ResolveMember is the extension-method fallback of them all.
