@@ -53,7 +53,7 @@ void QvScriptEngine::RuntimeError(uint8_t kind, int32_t line) {
   if (Handler handler = EventHandler<Handler>(mInstance, kEventRuntimeError)) {
     void* error = host::PluginNewInstance(RuntimeErrorClass(kind));
     handler(mInstance, line, error);
-    host::QUORUnlockObject(error);
+    if (error) host::QUORUnlockObject(error);
   }
   EnterErrorState();
 }
