@@ -7,5 +7,6 @@
 // of the entry through the thunk into generated code, and RuntimeExit once
 // more afterwards, which frees what the run left on the class list. An
 // exception no handler takes ends the run here after the engine heard of
-// it. The running context stays set after the run.
+// it. The running context stays set after the run, unless the run was
+// started inside another, whose run state it then gives back.
 void RunLinkedEntry(const void* entry, ScriptRunCallbacks& callbacks);

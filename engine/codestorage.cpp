@@ -21,6 +21,13 @@ uint8_t* CodeStorage::AllocateBlock(uint32_t n) { return new uint8_t[n]; }
 
 void CodeStorage::FreeBlock(uint8_t* block) { delete[] block; }
 
+void CodeStorage::ReleaseBlock() {
+  FreeBlock(mBuffer);
+  mBuffer = nullptr;
+  mCapacity = 0;
+  mCodeLen = 0;
+}
+
 void CodeStorage::AppendCodeOf(const SmartRef<CodeStorage>& morecode) {
   if (!ENGINE_ASSERT(morecode)) return;
   AppendBytes(morecode->Bytes(), morecode->Length());
@@ -110,6 +117,12 @@ void CodeStorage::Write16(uint32_t offset, uint32_t value) {
 void CodeStorage::Write32(uint32_t offset, uint32_t value) {
   if (!ENGINE_ASSERT(mBuffer)) return;
   if (mCapacity >= 4 && offset <= mCapacity - 4) Store(offset, value, 4);
+}
+
+void CodeStorage::WriteBytes(uint32_t offset, const void* bytes, uint32_t n) {
+  if (!ENGINE_ASSERT(mBuffer)) return;
+  if (uint64_t(offset) + n > mCapacity) return;
+  std::memcpy(mBuffer + offset, bytes, n);
 }
 
 uint32_t CodeStorage::Read32(uint32_t offset) const {

@@ -38,6 +38,9 @@ class CodeStorage {
   void Write8(uint32_t offset, uint32_t value);
   void Write16(uint32_t offset, uint32_t value);
   void Write32(uint32_t offset, uint32_t value);
+  // n bytes at the offset, in place; nothing when they reach past the
+  // capacity.
+  void WriteBytes(uint32_t offset, const void* bytes, uint32_t n);
   // 0 past the capacity.
   uint32_t Read32(uint32_t offset) const;
 
@@ -52,6 +55,10 @@ class CodeStorage {
  protected:
   virtual uint8_t* AllocateBlock(uint32_t n);
   virtual void FreeBlock(uint8_t* block);
+  // Frees the block through this class's FreeBlock and empties the
+  // storage; a subclass whose blocks are not array allocations calls it
+  // from its destructor, before the base class would free them.
+  void ReleaseBlock();
 
  private:
   void Store(uint32_t offset, uint32_t value, uint32_t width);
@@ -69,7 +76,17 @@ enum LinkItemKind : uint8_t {
   kLinkDataAddress = 3,       // the absolute address of a global datum (added to the field)
   kLinkCodeAddress = 7,       // the absolute address of a routine (added to the field)
   kLinkStringLiteral = 11,    // the address of a literal's string record; mName is the text
+  kLinkAnchor = 12,           // a position-independent-code anchor at the offset
 };
+
+// The kinds a linker meets, grouped as it resolves them (the IA-32
+// generator makes one of each group; the others come from PowerPC code).
+inline bool IsCallLinkItem(uint8_t kind) { return kind == 0 || kind == 1; }
+inline bool IsDataLinkItem(uint8_t kind) { return kind == 2 || kind == 3; }
+inline bool IsCodeAddressLinkItem(uint8_t kind) { return kind == 4 || kind == 5 || kind == 7; }
+inline bool IsLiteralLinkItem(uint8_t kind) { return kind >= 9 && kind <= 11; }
+// A datum addressed relative to the anchor of that name.
+inline bool IsAnchoredDataLinkItem(uint8_t kind) { return kind == 13 || kind == 14; }
 
 // One named reference inside a storage, at the offset of the 32-bit field
 // that it names.

@@ -123,6 +123,20 @@ void SetFunctionNotFoundExceptionClass(ClassRecord* exc) noexcept {
   SetClassSlot(sFunctionNotFoundClass, exc);
 }
 
+RaiseSettings CurrentRaiseSettings() noexcept {
+  return RaiseSettings{sHook,           sNilObjectClass,   sIllegalCastClass,
+                       sOutOfBoundsClass, sOutOfMemoryClass, sFunctionNotFoundClass};
+}
+
+void RestoreRaiseSettings(const RaiseSettings& settings) noexcept {
+  sHook = settings.hook;
+  sNilObjectClass = settings.nilObjectClass;
+  sIllegalCastClass = settings.illegalCastClass;
+  sOutOfBoundsClass = settings.outOfBoundsClass;
+  sOutOfMemoryClass = settings.outOfMemoryClass;
+  sFunctionNotFoundClass = settings.functionNotFoundClass;
+}
+
 void RuntimeRaiseException(ObjectHeader* exception) noexcept {
   if (exception != nullptr) RaiseThroughFrames(exception, true);
 }

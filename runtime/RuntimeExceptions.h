@@ -41,3 +41,17 @@ void SetOutOfBoundsExceptionClass(ClassRecord* exceptionClass) noexcept;
 void SetOutOfMemoryExceptionClass(ClassRecord* exceptionClass) noexcept;
 // A class whose instances hold a string field at offset 28, the message.
 void SetFunctionNotFoundExceptionClass(ClassRecord* exceptionClass) noexcept;
+
+// What the setters installed. A run started inside another saves the outer
+// run's settings and gives them back when it ends, so the outer run never
+// raises with the inner run's freed classes.
+struct RaiseSettings {
+  UnhandledExceptionHook hook;
+  ClassRecord* nilObjectClass;
+  ClassRecord* illegalCastClass;
+  ClassRecord* outOfBoundsClass;
+  ClassRecord* outOfMemoryClass;
+  ClassRecord* functionNotFoundClass;
+};
+RaiseSettings CurrentRaiseSettings() noexcept;
+void RestoreRaiseSettings(const RaiseSettings& settings) noexcept;

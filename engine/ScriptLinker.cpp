@@ -1,0 +1,181 @@
+// Resolving a joined unit into the program's code block, globals block and
+// literal strings. A name the link cannot find is reported; its calls and
+// addresses then lead to the unresolved-routine stub and its data to a
+// zeroed slot of the globals block, so the program runs until it reaches
+// the missing piece.
+#include "engine/ScriptLinker.h"
+
+#include "codegen/CodeGenerator.h"
+#include "engine/EngineAssert.h"
+#include "engine/UnresolvedRoutineStub.h"
+
+namespace {
+
+// The file and line numbers the link's reports have always carried.
+constexpr char kReportFile[] = "QVScriptLinker";
+constexpr int32_t kMissingCallLine = 73;
+constexpr int32_t kLibraryAddressLine = 126;
+constexpr int32_t kMissingRoutineLine = 139;
+constexpr int32_t kMissingDataLine = 145;
+
+void ReportLinkProblem(const QUORstring& message, int32_t line) {
+  QUORstring text = QUORstring("failed assertion: \r") + message;
+  ReportAssertion(text.CString(), kReportFile, line);
+}
+
+uint32_t AddressWord(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+
+}  // namespace
+
+ScriptLinker::~ScriptLinker() = default;
+
+uint32_t ScriptLinker::CodeStart() const { return AddressWord(mCode->Bytes()); }
+uint32_t ScriptLinker::GlobalsStart() const { return AddressWord(mGlobals->Bytes()); }
+
+uint32_t ScriptLinker::GetEntryPoint() const {
+  uint32_t entrypointOffset = 0;
+  if (!ENGINE_ASSERT(mEntrypoints.GetEntry(QUORstring(kMainBodyFunctionName), &entrypointOffset)) ||
+      !ENGINE_ASSERT(mCode))
+    return 0;
+  return CodeStart() + entrypointOffset;
+}
+
+void ScriptLinker::LinkUnit() {
+  if (!MakeCodeBlock()) {
+    mLinkFailed = true;
+    return;
+  }
+  mGlobals = mSrc->NewPlainStorage();
+  AfterBlocks();
+  ResolveCalls();
+  if (mLinkFailed) return;
+  PlaceGlobals();
+  ApplyLinkItems();
+  if (mLinkFailed) return;
+  AfterLink();
+  if (!ENGINE_ASSERT(mCode->Seal(mRoutines))) mLinkFailed = true;
+}
+
+bool ScriptLinker::MakeCodeBlock() {
+  if (!ENGINE_ASSERT(mOneCode)) return false;
+  mCode = SmartRef<CodeBlockStorage>(new CodeBlockStorage(mOneCode->IsBigEndian()));
+  mCode->SetCapacity(mOneCode->Length());
+  mCode->AppendBytes(mOneCode->Bytes(), mOneCode->Length());
+  return mCode->Bytes() != nullptr && mCode->Length() == mOneCode->Length();
+}
+
+void ScriptLinker::ResolveCalls() {
+  SimpleVector<LinkItem> stayed;
+  const SimpleVector<LinkItem>& items = mOneCode->mImports;
+  for (uint32_t i = 0; i < items.size(); ++i) {
+    if (IsCallLinkItem(items[i].kind))
+      ResolveCall(items[i]);
+    else
+      stayed.Append(items[i]);
+  }
+  mOneCode->mImports = stayed;
+}
+
+void ScriptLinker::ResolveCall(const LinkItem& item) {
+  uint32_t target = 0;
+  if (item.mSourceLibrary.Length() == 0 && mEntrypoints.GetEntry(item.mName, &target)) {
+    PatchCallToOffset(item.offset, target);
+    return;
+  }
+  uint32_t address = ENGINE_ASSERT(mQVSDelegate) ? mQVSDelegate->FindFunction(item.mName) : 0;
+  if (address == 0) {
+    ReportLinkProblem(item.mName, kMissingCallLine);
+    address = UnresolvedRoutineAddress();
+    mCode->AddUnresolvedCall(item.offset + 4, item.mName, item.mSourceLibrary);
+  }
+  PatchCallToAddress(item, address);
+}
+
+void ScriptLinker::PlaceGlobals() {
+  uint32_t offset = mGlobals->Length() + mStaticData->Length();
+  const SimpleVector<LinkItem>& items = mOneCode->mImports;
+  for (uint32_t i = 0; i < items.size(); ++i) {
+    const LinkItem& item = items[i];
+    if (!IsDataLinkItem(item.kind) || mStaticDataOffsets.Contains(item.mName) ||
+        mGlobalOffsets.Contains(item.mName))
+      continue;
+    uint32_t globalSize = 0;
+    if (!ENGINE_ASSERT(mSrc->mGlobals.GetEntry(item.mName, &globalSize))) {
+      mHasUnresolvedDatum = true;
+      continue;
+    }
+    // A global of an empty structure needs no alignment.
+    if (globalSize != 0 && offset % globalSize != 0) offset = (offset / globalSize + 1) * globalSize;
+    mGlobalOffsets.SetEntry(item.mName, offset);
+    offset += globalSize;
+  }
+  if (mHasUnresolvedDatum) {
+    offset = (offset + 7) / 8 * 8;
+    mUnresolvedDatumOffset = offset;
+    offset += kUnresolvedDatumSize;
+  }
+  SmartRef<CodeStorage> placed = mSrc->NewPlainStorage();
+  placed->SetCapacity(offset);
+  placed->AppendBytes(mGlobals->Bytes(), mGlobals->Length());
+  placed->AppendBytes(mStaticData->Bytes(), mStaticData->Length());
+  placed->SetLength(offset);
+  mGlobals = placed;
+}
+
+void ScriptLinker::ApplyLinkItems() {
+  NameMap<QUORstring> made;
+  const SimpleVector<LinkItem>& items = mOneCode->mImports;
+  for (uint32_t i = 0; i < items.size(); ++i) {
+    const LinkItem& item = items[i];
+    if (IsLiteralLinkItem(item.kind)) {
+      AddToWord(item, LiteralAddress(item.mName, made));
+    } else if (IsCodeAddressLinkItem(item.kind)) {
+      AddToWord(item, CodeAddress(item));
+    } else if (IsDataLinkItem(item.kind)) {
+      AddToWord(item, GlobalsStart() + DataOffset(item));
+    } else if (item.kind == kLinkAnchor) {
+      mPICBaseAnchorMap.SetEntry(item.mName, item.offset);
+    } else if (IsAnchoredDataLinkItem(item.kind)) {
+      uint32_t anchorOffset = 0;
+      if (!ENGINE_ASSERT(mPICBaseAnchorMap.GetEntry(item.mName, &anchorOffset))) continue;
+      AddToWord(item, GlobalsStart() - (CodeStart() + anchorOffset));
+    } else {
+      ENGINE_ASSERT(0);
+    }
+  }
+}
+
+uint32_t ScriptLinker::LiteralAddress(const QUORstring& text, NameMap<QUORstring>& made) {
+  QUORstring literal;
+  if (made.GetEntry(text, &literal)) return AddressWord(literal.Record());
+  uint32_t offset = 0;
+  if (!ENGINE_ASSERT(mLiterals.GetEntry(text, &offset))) return 0;
+  const uint8_t* image = mLiteralData->Bytes() + offset;
+  // The image reads as a string record from here on.
+  mLiteralData->Write32(offset + 4, AddressWord(image + kLiteralImageHeader));
+  literal.SetBytes(image + kLiteralImageHeader + 1, mLiteralData->Read32(offset + 12));
+  literal.SetEncoding(mLiteralData->Read32(offset + 16));
+  made.SetEntry(text, literal);
+  mLiteralStrings.Append(literal);
+  return AddressWord(literal.Record());
+}
+
+uint32_t ScriptLinker::CodeAddress(const LinkItem& item) {
+  if (item.mSourceLibrary.Length() != 0)
+    ReportLinkProblem(QUORstring("A function to another library was found."), kLibraryAddressLine);
+  uint32_t offset = 0;
+  if (mEntrypoints.GetEntry(item.mName, &offset)) return CodeStart() + offset;
+  uint32_t address = ENGINE_ASSERT(mQVSDelegate) ? mQVSDelegate->FindFunction(item.mName) : 0;
+  if (address != 0) return address;
+  ReportLinkProblem(QUORstring("The function ") + item.mName + QUORstring(" could not be found."),
+                    kMissingRoutineLine);
+  return UnresolvedRoutineAddress();
+}
+
+uint32_t ScriptLinker::DataOffset(const LinkItem& item) const {
+  uint32_t offset = 0;
+  if (mStaticDataOffsets.GetEntry(item.mName, &offset) || mGlobalOffsets.GetEntry(item.mName, &offset))
+    return offset;
+  ReportLinkProblem(QUORstring("Could not find data: ") + item.mName, kMissingDataLine);
+  return mUnresolvedDatumOffset;
+}
