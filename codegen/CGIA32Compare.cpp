@@ -94,7 +94,9 @@ void CGIA32::EmitCompare64(const TacLine& line, ArithmeticClass category) {
 }
 
 // FCOMPP compares ST(0) with ST(1); C0 (0x100) below, C2 (0x400) unordered,
-// C3 (0x4000) equal. CmpLT pushes its operands the other way round.
+// C3 (0x4000) equal; an unordered pair sets all three. CmpLT pushes its
+// operands the other way round. CmpLE tests "opB not below opA, and
+// ordered" (C0 and C2 clear), so a NaN gives 0 as IEEE and the folder do.
 void CGIA32::EmitCompareFloat(const TacLine& line) {
   bool lessThan = line.op == CmpLT;
   PushFloatTacAddr(lessThan ? line.opB : line.opA);
@@ -104,12 +106,12 @@ void CGIA32::EmitCompareFloat(const TacLine& line) {
   ClaimRegister(kEAX);
   bool equality = line.op == CmpEQ || line.op == CmpNE;
   AndImm32(kModRegister, kEAX, equality ? 0x4400 : 0x500);
-  CmpImm32(kModRegister, kEAX, equality ? 0x4000 : 0x100);
+  CmpImm32(kModRegister, kEAX, equality ? 0x4000 : lessThan ? 0x100 : 0);
   int32_t r = AllocateRegister(kSelect8BitGPR, kNoRegister);
-  if (line.op == CmpEQ || line.op == CmpLT) {
-    Sete(kModRegister, r);
-  } else {
+  if (line.op == CmpNE) {
     Setne(kModRegister, r);
+  } else {
+    Sete(kModRegister, r);
   }
   AndImm8(kModRegister, r, 1);
   StoreTacAddr(r, line.result);

@@ -52,7 +52,10 @@ TEST(CGIA32Compare, ComparisonsGiveOneOrZero) {
       {"NaN eq", CmpEQ, F64(kNaN), F64(kNaN), 0},
       {"NaN ne", CmpNE, F64(kNaN), F64(1), 1},
       {"NaN lt", CmpLT, F64(kNaN), F64(1), 0},
-      {"NaN le", CmpLE, F64(1), F64(kNaN), 1},
+      {"NaN le", CmpLE, F64(1), F64(kNaN), 0},
+      {"le NaN", CmpLE, F64(kNaN), F64(1), 0},
+      {"NaN le NaN", CmpLE, F64(kNaN), F64(kNaN), 0},
+      {"float le below", CmpLE, F64(-1), F64(0.5), 1},
       {"single", CmpLT, F32(0.25f), F32(0.5f), 1},
   };
   for (const Case& c : cases) {

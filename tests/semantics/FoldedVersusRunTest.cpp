@@ -109,16 +109,8 @@ class FoldedVersusRunTest : public SemanticsTest {
     return false;
   }
 
-  // The generator's CmpLE answers 1 for an unordered pair, where the fold
-  // (and IEEE) answer false; that pair is the generator's to mend.
-  static bool IsUnorderedAtMost(uint32_t op, const Value& a, const Value& b) {
-    bool atMost = op == kOperatorLessEqual || op == kOperatorGreaterEqual;
-    return atMost && (IsNaN(a.type, a.bits) || IsNaN(b.type, b.bits));
-  }
-
   // Folds a op b; when it folds, runs the same operation on variables.
   void Compare(uint32_t op, const Value& a, const Value& b) {
-    if (IsUnorderedAtMost(op, a, b)) return;
     SemRef folded;
     ExprBinaryOperator(folded, Constant(a), op, Constant(b));
     if (folded->Code() != nullptr) return;  // left to the run time
