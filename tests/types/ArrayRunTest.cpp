@@ -9,6 +9,7 @@
 #include "engine/GeneratedCodeCall.h"
 #include "runtime/RuntimeArrays.h"
 #include "runtime/RuntimeStrings.h"
+#include "runtime/StructureArrays.h"
 
 namespace {
 
@@ -112,6 +113,7 @@ class ArrayRunTest : public ArrayTest {
     std::map<std::string, const void*> entries = TestLinker::RuntimeEntries();
 #define ENTRY(name) entries[#name] = reinterpret_cast<const void*>(&name)
     ENTRY(CreateArray);
+    ENTRY(RuntimeCreateStructureArray);
     ENTRY(RuntimeLockArray);
     ENTRY(RuntimeUnlockArray);
     ENTRY(RuntimeLockString);
@@ -202,6 +204,34 @@ TEST_F(ArrayRunTest, TwoDimensionsAndRedim) {
   SemRef bounds = Sum({Scaled(UBound(m), 100), Scaled(NewSemValue(CompileArrayUBoundOf(m, 2)), 10),
                        NewSemValue(CompileArrayUBoundOf(m, -1))});
   EXPECT_EQ(Run(Sum({bounds, Scaled(stored, 1000)})), 7000u + 300u + 40u + 2u);
+}
+
+// Pop of a structure array copies the element out before Remove frees its
+// place: valgrind sees a read of freed memory otherwise.
+TEST_F(ArrayRunTest, PoppedStructureIsACopy) {
+  SemRef points = NewArray(PointType(), -1);
+  SemRef point = Var("q", PointType());
+  SemRef fill = NewSemCode(DataType(kNoType));
+  SemRef at = fill->NewTemp(DataType(kPtrType), nullptr);
+  fill->AddLine(AddressOf, point->GetAddr(), nilTacAddr, at->GetAddr());
+  fill->AddLine(Poke, Int(41)->GetAddr(), Int(8)->GetAddr(), at->GetAddr());
+  Add(fill);
+  Method(points, "Append", point);
+  fill = NewSemCode(DataType(kNoType));
+  fill->AddLine(Poke, Int(7)->GetAddr(), Int(8)->GetAddr(), at->GetAddr());
+  Add(fill);
+  Method(points, "Append", point);
+  SemRef popped = Method(points, "Pop", SemRef(), kRequireFunctionResult);
+  SemRef read = NewSemCode(DataType(kSInt32Type));
+  SemRef from = read->NewTemp(DataType(kPtrType), nullptr);
+  read->AddLine(AddressOf, popped->GetAddr(), nilTacAddr, from->GetAddr());
+  read->AddLine(Peek, from->GetAddr(), Int(8)->GetAddr(), read->GetAddr());
+  Add(read);
+  SemRef first = Element(points, Int(0));
+  SemRef kept = NewSemCode(DataType(kSInt32Type));
+  kept->AddLine(Peek, first->GetAddr(), Int(8)->GetAddr(), kept->GetAddr());
+  Add(kept);
+  EXPECT_EQ(Run(Sum({Scaled(NewSemValue(read->GetAddr()), 100), NewSemValue(kept->GetAddr()), UBound(points)})), 741u);
 }
 
 }  // namespace
