@@ -1,0 +1,210 @@
+// Scripts compiled and run by the QVScript600 plug-in in the stand-in host,
+// through the QvScript members a host program uses: output and input, the
+// compile and run errors with the states they leave, runs repeated, reset
+// and precompiled, changes refused while running, and a context object.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/PluginRecords.h"
+#include "standin/host/Host.h"
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+const std::string kScriptPlugin = std::string(QUOR_PLUGIN_DIR) + "/QVScript600.so";
+
+constexpr uint32_t kIdle = 0;
+constexpr uint32_t kFinished = 2;
+constexpr uint32_t kError = 3;
+
+std::vector<std::string> gEvents;
+std::vector<std::string> gAnswers;
+std::function<void()> gDuringPrint;
+
+void OnPrint(void*, QUORstringRecord* message) {
+  gEvents.push_back("Print " + standin::Host::StringBytes(message));
+  if (gDuringPrint) gDuringPrint();
+}
+
+QUORstringRecord* OnInput(void*, QUORstringRecord* prompt) {
+  gEvents.push_back("Input " + standin::Host::StringBytes(prompt));
+  std::string answer;
+  if (!gAnswers.empty()) {
+    answer = gAnswers.front();
+    gAnswers.erase(gAnswers.begin());
+  }
+  return standin::Host::Current().BuildString(answer);
+}
+
+void OnCompilerError(void*, int32_t line, int32_t number, QUORstringRecord*) {
+  gEvents.push_back("CompilerError " + std::to_string(number) + " line " + std::to_string(line));
+}
+
+void OnRuntimeError(void*, int32_t line, void* error) {
+  const standin::ClassInfo* info = standin::Host::Current().ClassOf(error);
+  gEvents.push_back("RuntimeError line " + std::to_string(line) + " " + (info ? info->name : "?"));
+}
+
+class ScriptRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gEvents.clear();
+    gAnswers.clear();
+    gDuringPrint = nullptr;
+    ASSERT_TRUE(host.LoadPlugin(kScriptPlugin)) << host.LastError();
+    script = host.NewInstance("QvScript");
+    ASSERT_NE(script, nullptr);
+    ASSERT_TRUE(host.AttachEventHandler(script, "Print", AsPluginCode(&OnPrint)));
+    ASSERT_TRUE(host.AttachEventHandler(script, "Input", AsPluginCode(&OnInput)));
+    ASSERT_TRUE(host.AttachEventHandler(script, "CompilerError", AsPluginCode(&OnCompilerError)));
+    ASSERT_TRUE(host.AttachEventHandler(script, "RuntimeError", AsPluginCode(&OnRuntimeError)));
+  }
+  void TearDown() override {
+    gDuringPrint = nullptr;
+    if (script != nullptr) host.UnlockObject(script);
+  }
+
+  void SetSource(const std::string& text) {
+    QUORstringRecord* source = host.BuildString(text);
+    host.WriteProperty(script, "Source", reinterpret_cast<uint32_t>(source));
+    host.UnlockString(source);
+  }
+  std::string Source() {
+    return standin::Host::StringBytes(reinterpret_cast<QUORstringRecord*>(host.ReadProperty(script, "Source")));
+  }
+  void Call(const char* method) { standin::Host::Call(host.FindMethod("QvScript", method)->function, script); }
+  uint32_t State() { return host.ReadProperty(script, "State"); }
+
+  // The events of one run of the source.
+  std::vector<std::string> Run(const std::string& text) {
+    SetSource(text);
+    gEvents.clear();
+    Call("Run()");
+    return gEvents;
+  }
+
+  standin::Host host;
+  void* script = nullptr;
+};
+
+TEST_F(ScriptRun, TheFirstScriptPrintsItsSum) {
+  EXPECT_THAT(Run("Dim i As Integer = 1 + 2\nPrint Str(i)\n"), ElementsAre("Print 3"));
+  EXPECT_EQ(State(), kFinished);
+}
+
+TEST_F(ScriptRun, ASyntaxErrorIsReportedAtItsLineFromZeroAndEveryRunCompilesAgain) {
+  EXPECT_THAT(Run("Print \"a\"\nPrint )\n"), ElementsAre("CompilerError 1 line 1"));
+  EXPECT_EQ(State(), kError);
+  gEvents.clear();
+  Call("Run()");
+  EXPECT_THAT(gEvents, ElementsAre("CompilerError 1 line 1"));
+  EXPECT_EQ(State(), kError);
+}
+
+TEST_F(ScriptRun, AnUncaughtExceptionEndsTheRunInTheErrorState) {
+  EXPECT_THAT(Run("Print \"before\"\nDim a(2) As Integer\na(5) = 1\nPrint \"after\"\n"),
+              ElementsAre("Print before", "RuntimeError line 0 RuntimeException"));
+  EXPECT_EQ(State(), kError);
+}
+
+TEST_F(ScriptRun, RunTwiceResetAndPrecompile) {
+  SetSource("Dim n As Integer\nn = n + 1\nPrint Str(n)\n");
+  Call("Precompile()");
+  EXPECT_THAT(gEvents, IsEmpty());
+  EXPECT_EQ(State(), kIdle);
+  Call("Run()");
+  Call("Run()");  // the globals start again from their linked values
+  EXPECT_THAT(gEvents, ElementsAre("Print 1", "Print 1"));
+  EXPECT_EQ(State(), kFinished);
+  Call("Reset()");
+  EXPECT_EQ(State(), kIdle);
+  Call("Run()");
+  EXPECT_EQ(State(), kFinished);
+}
+
+TEST_F(ScriptRun, PrecompileReportsCompileErrorsWithoutRunning) {
+  SetSource("Print \"never\"\n)(\n");
+  Call("Precompile()");
+  EXPECT_THAT(gEvents, ElementsAre("CompilerError 1 line 1"));
+  EXPECT_EQ(State(), kError);
+}
+
+TEST_F(ScriptRun, SourceAssignedWhileRunningIsRefusedAndTheRunGoesOn) {
+  gDuringPrint = [this] {
+    gDuringPrint = nullptr;
+    SetSource("Print \"other\"\n");
+  };
+  EXPECT_THAT(Run("Print \"one\"\nPrint \"two\"\n"), ElementsAre("Print one", "Print two"));
+  ASSERT_EQ(host.RaisedExceptions().size(), 1u);
+  EXPECT_EQ(host.ClassOf(host.RaisedExceptions()[0])->name, "QvScriptAlreadyRunningException");
+  EXPECT_EQ(Source(), "Print \"one\"\nPrint \"two\"\n");
+  EXPECT_EQ(State(), kFinished);
+}
+
+TEST_F(ScriptRun, ContextAssignedWhileRunningIsRefused) {
+  void* other = host.NewInstance("QvScript");
+  gDuringPrint = [this, other] {
+    gDuringPrint = nullptr;
+    host.WriteProperty(script, "Context", reinterpret_cast<uint32_t>(other));
+  };
+  EXPECT_THAT(Run("Print \"one\"\nPrint \"two\"\n"), ElementsAre("Print one", "Print two"));
+  ASSERT_EQ(host.RaisedExceptions().size(), 1u);
+  EXPECT_EQ(host.ReadProperty(script, "Context"), 0u);
+  host.UnlockObject(other);
+}
+
+TEST_F(ScriptRun, InputGivesTheHostsAnswers) {
+  gAnswers = {"Ada", ""};
+  EXPECT_THAT(Run("Dim name As String = Input(\"Name? \")\nPrint \"Hello \" + name\n"
+                  "Print \"[\" + Input(\"Again? \") + \"]\"\n"),
+              ElementsAre("Input Name? ", "Print Hello Ada", "Input Again? ", "Print []"));
+}
+
+// A context class of the host program: a method and accessor properties.
+struct Counter {
+  int32_t count;
+};
+
+PluginClassDefinition9 gCounterClass{};
+
+Counter* CounterOf(void* instance) {
+  return reinterpret_cast<Counter*>(static_cast<uint8_t*>(instance) + gCounterClass.dataOffset);
+}
+int32_t AddTo(void* instance, int32_t n) { return CounterOf(instance)->count += n; }
+int32_t GetCount(void* instance, int32_t) { return CounterOf(instance)->count; }
+void SetCount(void* instance, int32_t, int32_t value) { CounterOf(instance)->count = value; }
+
+const PluginMethod kCounterMethods[] = {
+    {AsPluginCode(&AddTo), nullptr, "Add(n As Integer) As Integer", 4},
+};
+
+const PluginProperty kCounterProperties[] = {
+    {nullptr, "Count", "Integer", 4, AsPluginCode(&GetCount), AsPluginCode(&SetCount), 0, 0, 0, nullptr},
+};
+
+TEST_F(ScriptRun, AContextObjectsMethodsAndPropertiesAreTheScriptsOwn) {
+  gCounterClass = PluginClassDefinition9{};
+  gCounterClass.version = kInterfaceVersion9;
+  gCounterClass.name = "Counter";
+  gCounterClass.dataSize = sizeof(Counter);
+  gCounterClass.properties = kCounterProperties;
+  gCounterClass.propertyCount = 1;
+  gCounterClass.methods = kCounterMethods;
+  gCounterClass.methodCount = 1;
+  reinterpret_cast<void (*)(void*)>(standin::Host::Resolver()("PluginRegisterClass"))(&gCounterClass);
+  void* counter = host.NewInstance("Counter");
+  host.WriteProperty(script, "Context", reinterpret_cast<uint32_t>(counter));
+  EXPECT_THAT(Run("Count = 40\nPrint Str(Add(2))\nPrint Str(Count)\n"), ElementsAre("Print 42", "Print 42"));
+  EXPECT_EQ(CounterOf(counter)->count, 42);
+  host.WriteProperty(script, "Context", 0);
+  host.UnlockObject(counter);
+}
+
+}  // namespace
