@@ -157,6 +157,15 @@ TEST(CompileDriverTest, TheTargetConstantsFollowTheCodeTypeAfterTheCallersOwn) {
   }
 }
 
+TEST(CompileDriverTest, ScriptsSeeThePredeclaredConstants) {
+  Compiled little("#if TargetLittleEndian\nDim a As Integer\n#else\n)(\n#endif\n");
+  EXPECT_TRUE(little.unit);
+  EXPECT_THAT(little.listener.errors, IsEmpty());
+  ASSERT_NE(little.Constant("TargetBigEndian"), nullptr);
+  EXPECT_EQ(little.Constant("TargetBigEndian")->GetValue().uSInt32, 0);
+  EXPECT_EQ(little.Constant("targetlittleendian")->GetValue().uSInt32, 1);
+}
+
 TEST(CompileDriverTest, AnUnknownCodeTypeIsReportedAtSetUp) {
   AssertionCapture capture;
   Compiled c("", 7);
@@ -174,6 +183,26 @@ TEST(CompileDebugSymbolsTest, TypeNamesShowArraysReferencesAndDeclaredTypes) {
   const TypeDeclaration* structure = c.declarations->FindModule(QUORstring("M"))->FindType(QUORstring("S"));
   ASSERT_NE(structure, nullptr);
   EXPECT_STREQ(DebugTypeName(structure->GetDataType()).CString(), "M.S");
+}
+
+TEST(CompileDebugSymbolsTest, RoutineScopesWithVariablesGetTablesWhenAskedFor) {
+  const std::string source = "Sub Empty()\nEnd Sub\nSub Full()\nDim grid(2, 3) As Double\nDim n As Integer\nEnd Sub\n";
+  Compiled without(source);
+  ASSERT_TRUE(without.unit) << ::testing::PrintToString(without.listener.errors);
+  EXPECT_EQ(without.unit->mDebuggerSymbols.scopeSymbols.size(), 0u);
+  Compiled with(source, kCodeTypeIA32, true);
+  ASSERT_TRUE(with.unit);
+  const OwningVector<DebugSymbolList>& tables = with.unit->mDebuggerSymbols.scopeSymbols;
+  ASSERT_EQ(tables.size(), 1u);
+  const DebugSymbolList& full = *tables[0];
+  EXPECT_STREQ(full.mSuperclassName.CString(), "unit");
+  EXPECT_EQ(full.mStartLine, 2u);
+  ASSERT_EQ(full.Count(), 2u);
+  EXPECT_STREQ(full.Item(0).mName.CString(), "grid");
+  EXPECT_STREQ(full.Item(0).mTypeName.CString(), "Double(,)");
+  EXPECT_EQ(full.Item(0).mStorageClass, kStackDataStorage);
+  EXPECT_STREQ(full.Item(1).mTypeName.CString(), "Int32");
+  EXPECT_EQ(full.Item(1).mSize, 4u);
 }
 
 }  // namespace

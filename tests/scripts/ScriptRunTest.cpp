@@ -100,7 +100,7 @@ TEST_F(ScriptRun, TheFirstScriptPrintsItsSum) {
 }
 
 TEST_F(ScriptRun, ASyntaxErrorIsReportedAtItsLineFromZeroAndEveryRunCompilesAgain) {
-  EXPECT_THAT(Run("Print \"a\"\nPrint )\n"), ElementsAre("CompilerError 1 line 1"));
+  EXPECT_THAT(Run("Print \"a\"\n)(\n"), ElementsAre("CompilerError 1 line 1"));
   EXPECT_EQ(State(), kError);
   gEvents.clear();
   Call("Run()");
