@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "declarations/ModuleDeclaration.h"
+#include "engine/RuntimeLinkTable.h"
 #include "engine/ScriptBuiltins.h"
 #include "engine/ScriptEngine.h"
 #include "frontend/DeclarationResolution.h"
@@ -35,6 +36,7 @@ SmartRef<CompiledUnit> CompileScriptUnit(const CompileOptions& options, const ch
 
 MiniLinker* CompileScriptProgram(const CompileOptions& options, const char* source, ScriptEngine& engine) {
   SmartRef<CompiledUnit> unit = CompileScriptUnit(options, source, engine);
-  // The link joins here once the linker is in.
-  return nullptr;
+  if (!unit) return nullptr;
+  std::unique_ptr<RuntimeLinkTable> table(BuildRuntimeLinkTable());
+  return MakeMiniLinker(unit, *table);
 }

@@ -133,10 +133,16 @@ std::string ShortestNumberText(double value) {
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
   if (value == 0) return "0";
   char text[32];
-  for (int precision = 1; precision <= 17; ++precision) {
+  int precision = 1;
+  for (; precision < 17; ++precision) {
     std::snprintf(text, sizeof text, "%.*g", precision, value);
     if (std::strtod(text, nullptr) == value) break;
   }
+  // The digits of the integer part are written out (32000, not 3.2e+04)
+  // up to the magnitude of a Double's exact integers.
+  int exponent = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+  if (exponent >= precision && exponent < 16) precision = exponent + 1;
+  std::snprintf(text, sizeof text, "%.*g", precision, value);
   return text;
 }
 

@@ -7,6 +7,7 @@
 #include "host/HostBinding.h"
 #include "standin/host/Host.h"
 #include "support/AssertionCapture.h"
+#include "support/HostClasses.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -279,15 +280,7 @@ class QvScriptContext : public QvScriptFixture {
  protected:
   void SetUp() override {
     QvScriptFixture::SetUp();
-    gCounterClass = PluginClassDefinition9{};
-    gCounterClass.version = kInterfaceVersion9;
-    gCounterClass.name = "Counter";
-    gCounterClass.dataSize = sizeof(Counter);
-    gCounterClass.properties = kCounterProperties;
-    gCounterClass.propertyCount = 3;
-    gCounterClass.methods = kCounterMethods;
-    gCounterClass.methodCount = 3;
-    reinterpret_cast<void (*)(void*)>(standin::Host::Resolver()("PluginRegisterClass"))(&gCounterClass);
+    RegisterHostClass(gCounterClass, "Counter", sizeof(Counter), kCounterMethods, kCounterProperties);
     MakeScript();
   }
 

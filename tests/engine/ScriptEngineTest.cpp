@@ -4,6 +4,8 @@
 #include "ScriptTestPrograms.h"
 #include "codegen/Intrinsics.h"
 #include "engine/CompileOptions.h"
+#include "host/HostBinding.h"
+#include "standin/host/Host.h"
 #include "support/AssertionCapture.h"
 
 #include <gmock/gmock.h>
@@ -33,12 +35,29 @@ TEST(ScriptEngineCompile, WithoutSourceNothingIsCompiledOrRun) {
   EXPECT_THAT(engine.events, IsEmpty());
 }
 
-TEST(ScriptEngineCompile, ABlankSourceGivesNoProgramAndNoError) {
+// An engine that compiles and links in the stand-in host, this binary
+// being the plug-in.
+class EngineInHost : public ::testing::Test {
+ protected:
+  void SetUp() override { QUORPluginMain(standin::Host::Resolver()); }
+
+  standin::Host host;
   RecordingEngine engine;
+};
+
+TEST_F(EngineInHost, ABlankSourceIsAProgramThatRunsWithoutEvents) {
   engine.SetSource(" \n\t", 3);
   engine.Run();
-  EXPECT_FALSE(engine.HasProgram());
+  EXPECT_TRUE(engine.HasProgram());
   EXPECT_THAT(engine.events, IsEmpty());
+}
+
+TEST_F(EngineInHost, ACompileErrorLeavesNoProgramAndIsReportedAgainByTheNextRun) {
+  engine.SetSource("Print \"x\"\n)(", 12);
+  engine.Run();
+  engine.Run();
+  EXPECT_FALSE(engine.HasProgram());
+  EXPECT_THAT(engine.events, ElementsAre("CompilerError 1 line 1", "CompilerError 1 line 1"));
 }
 
 TEST(ScriptEngineProgram, CompiledOnceRunTwiceAndDroppedByEveryChange) {

@@ -12,6 +12,7 @@
 
 #include "host/PluginRecords.h"
 #include "standin/host/Host.h"
+#include "support/HostClasses.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -108,6 +109,14 @@ TEST_F(ScriptRun, ASyntaxErrorIsReportedAtItsLineFromZeroAndEveryRunCompilesAgai
   EXPECT_EQ(State(), kError);
 }
 
+// The miner cannot read the module the parser skips; the one error of the
+// parse is not a syntax error, and still reaches the host.
+TEST_F(ScriptRun, AFailedCompileReportsAnErrorEvenWhenNoSyntaxErrorPasses) {
+  EXPECT_THAT(Run("#if False\nModule M\n#endif\n#pragma Whatever\nPrint \"never\"\n"),
+              ElementsAre("CompilerError 87 line 3"));
+  EXPECT_EQ(State(), kError);
+}
+
 TEST_F(ScriptRun, AnUncaughtExceptionEndsTheRunInTheErrorState) {
   EXPECT_THAT(Run("Print \"before\"\nDim a(2) As Integer\na(5) = 1\nPrint \"after\"\n"),
               ElementsAre("Print before", "RuntimeError line 0 RuntimeException"));
@@ -190,15 +199,7 @@ const PluginProperty kCounterProperties[] = {
 };
 
 TEST_F(ScriptRun, AContextObjectsMethodsAndPropertiesAreTheScriptsOwn) {
-  gCounterClass = PluginClassDefinition9{};
-  gCounterClass.version = kInterfaceVersion9;
-  gCounterClass.name = "Counter";
-  gCounterClass.dataSize = sizeof(Counter);
-  gCounterClass.properties = kCounterProperties;
-  gCounterClass.propertyCount = 1;
-  gCounterClass.methods = kCounterMethods;
-  gCounterClass.methodCount = 1;
-  reinterpret_cast<void (*)(void*)>(standin::Host::Resolver()("PluginRegisterClass"))(&gCounterClass);
+  RegisterHostClass(gCounterClass, "Counter", sizeof(Counter), kCounterMethods, kCounterProperties);
   void* counter = host.NewInstance("Counter");
   host.WriteProperty(script, "Context", reinterpret_cast<uint32_t>(counter));
   EXPECT_THAT(Run("Count = 40\nPrint Str(Add(2))\nPrint Str(Count)\n"), ElementsAre("Print 42", "Print 42"));

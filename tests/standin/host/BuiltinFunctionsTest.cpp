@@ -155,7 +155,9 @@ TEST_F(BuiltinFunctions, StrGivesTheShortestTextThatReadsBack) {
   auto str = Entry<Record (*)(double)>("StringStrDouble");
   const StrCase cases[] = {{3, "3"},        {-0.5, "-0.5"}, {0.1, "0.1"},
                            {1e20, "1e+20"}, {-0.0, "0"},    {1.0 / 3, "0.3333333333333333"},
-                           {123456789012.0, "123456789012"}, {NAN, "NaN"}};
+                           {123456789012.0, "123456789012"}, {NAN, "NaN"},
+                           {-32000, "-32000"}, {3e5, "300000"}, {1.8e10, "18000000000"},
+                           {1e15, "1000000000000000"}, {1e16, "1e+16"}, {2500.5, "2500.5"}};
   for (const StrCase& c : cases) EXPECT_EQ(Take(str(c.value)), c.text) << c.value;
   EXPECT_EQ(Take(Entry<Record (*)(double)>("runCStr")(2.5)), "2.5");
 }

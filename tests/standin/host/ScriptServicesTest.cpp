@@ -6,6 +6,7 @@
 #include "standin/host/ClassMembers.h"
 #include "standin/host/RuntimeServices.h"
 #include "standin/host/ScriptText.h"
+#include "support/HostClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -123,15 +124,7 @@ const PluginProperty kCounterProperties[] = {
 class ClassMembers : public ::testing::Test {
  protected:
   void SetUp() override {
-    gCounterClass = PluginClassDefinition9{};
-    gCounterClass.version = kInterfaceVersion9;
-    gCounterClass.name = "Counter";
-    gCounterClass.dataSize = sizeof(Counter);
-    gCounterClass.properties = kCounterProperties;
-    gCounterClass.propertyCount = 5;
-    gCounterClass.methods = kCounterMethods;
-    gCounterClass.methodCount = 1;
-    HostService<void (*)(void*)>("PluginRegisterClass")(&gCounterClass);
+    RegisterHostClass(gCounterClass, "Counter", sizeof(Counter), kCounterMethods, kCounterProperties);
     object = host.NewInstance("Counter");
     ASSERT_NE(object, nullptr);
   }
