@@ -25,7 +25,7 @@ void BuildEventCall(MethodDeclaration* target, SemRef baseExpr, SemRef args, Tac
                 funcPtrRef->GetAddr());
   // Without a handler the result is still defined: zero (a counted result
   // was cleared by its Unlock).
-  if (result != nilTacAddr && !result->mType.RefCounted()) {
+  if (result != nilTacAddr && !result->mType.RefCounted() && result->mType.GetMainType() != kStructureType) {
     code->AddLine(Move, gContext->Constant(kEmptyConstantValue, result->mType), nilTacAddr, result);
   }
   TacConstant* skip = NewLabel();
