@@ -176,6 +176,15 @@ TEST_F(ScriptRun, InputGivesTheHostsAnswers) {
               ElementsAre("Input Name? ", "Print Hello Ada", "Input Again? ", "Print []"));
 }
 
+TEST_F(ScriptRun, LoopsGiveTheHostTimeWhileTheyRun) {
+  int yieldsInRun = 0;
+  host.SetYieldHandler([&] { ++yieldsInRun; });
+  EXPECT_THAT(Run("Dim n As Integer\nFor i As Integer = 1 To 3000000\n  n = n + 1\nNext\nPrint Str(n)\n"),
+              ElementsAre("Print 3000000"));
+  EXPECT_GT(yieldsInRun, 0);
+  EXPECT_EQ(State(), kFinished);
+}
+
 // A context class of the host program: a method and accessor properties.
 struct Counter {
   int32_t count;
