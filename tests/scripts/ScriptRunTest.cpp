@@ -157,6 +157,20 @@ TEST_F(ScriptRun, SourceAssignedWhileRunningIsRefusedAndTheRunGoesOn) {
   EXPECT_EQ(State(), kFinished);
 }
 
+// The running program's code must not be freed under it, even once the
+// state no longer says it runs.
+TEST_F(ScriptRun, SourceAssignedAfterAResetDuringTheRunIsStillRefused) {
+  gDuringPrint = [this] {
+    gDuringPrint = nullptr;
+    Call("Reset()");
+    SetSource("Print \"other\"\n");
+  };
+  EXPECT_THAT(Run("Print \"one\"\nPrint \"two\"\n"), ElementsAre("Print one", "Print two"));
+  EXPECT_EQ(host.RaisedExceptions().size(), 1u);
+  EXPECT_EQ(Source(), "Print \"one\"\nPrint \"two\"\n");
+  EXPECT_EQ(State(), kIdle);
+}
+
 TEST_F(ScriptRun, ContextAssignedWhileRunningIsRefused) {
   void* other = host.NewInstance("QvScript");
   gDuringPrint = [this, other] {
