@@ -205,4 +205,19 @@ TEST(CompileDebugSymbolsTest, RoutineScopesWithVariablesGetTablesWhenAskedFor) {
   EXPECT_EQ(full.Item(1).mSize, 4u);
 }
 
+TEST(CompileDebugSymbolsTest, ABlockInARoutineListsItsOwnVariablesInATableOfItsOwn) {
+  Compiled c("Sub Tally()\nDim outer As Integer\nWhile outer < 3\nDim inner As Double\nouter = outer + 1\nWend\nEnd Sub\n",
+             kCodeTypeIA32, true);
+  ASSERT_TRUE(c.unit) << ::testing::PrintToString(c.listener.errors);
+  const OwningVector<DebugSymbolList>& tables = c.unit->mDebuggerSymbols.scopeSymbols;
+  ASSERT_EQ(tables.size(), 2u);
+  std::vector<std::string> routine, block;
+  for (uint32_t i = 0; i < tables[0]->Count(); ++i) routine.push_back(tables[0]->Item(i).mName.CString());
+  for (uint32_t i = 0; i < tables[1]->Count(); ++i) block.push_back(tables[1]->Item(i).mName.CString());
+  EXPECT_THAT(routine, ElementsAre("outer"));
+  EXPECT_THAT(block, ElementsAre("inner"));
+  EXPECT_STREQ(tables[1]->Name().CString(), "");
+  EXPECT_EQ(tables[1]->mStartLine, 2u);
+}
+
 }  // namespace
