@@ -45,8 +45,10 @@ class Listener : public CompileErrorListener {
 
 // One compile of a source over its own mined and resolved declarations.
 struct Compiled {
-  Compiled(const std::string& text, uint8_t codeType = kCodeTypeIA32, bool debugSymbols = false)
+  Compiled(const std::string& text, uint8_t codeType = kCodeTypeIA32, bool debugSymbols = false,
+           uint8_t profileCode = 0)
       : source(text + "\n") {
+    options.mSwitches.mProfileCode = profileCode;
     options.mIntrinsicLinkNames = InitIntrinsicNames();
     options.mCodeType = codeType;
     options.mIA32Options[kIA32AlignCallStack] = 1;
@@ -164,6 +166,25 @@ TEST(CompileDriverTest, ScriptsSeeThePredeclaredConstants) {
   ASSERT_NE(little.Constant("TargetBigEndian"), nullptr);
   EXPECT_EQ(little.Constant("TargetBigEndian")->GetValue().uSInt32, 0);
   EXPECT_EQ(little.Constant("targetlittleendian")->GetValue().uSInt32, 1);
+}
+
+std::vector<std::string> RoutineBytes(const CompiledUnit& unit) {
+  std::vector<std::string> routines;
+  for (uint32_t i = 0; i < unit.mStorages.size(); ++i) {
+    const UnitStorage& routine = *unit.mStorages[i];
+    routines.push_back(std::string(reinterpret_cast<const char*>(routine.Bytes()), routine.Length()));
+  }
+  return routines;
+}
+
+TEST(CompileDriverTest, TheProfileSwitchChangesNoCode) {
+  const std::string source = "Function F(n As Integer) As Integer\nReturn n * 2\nEnd Function\nDim x As Integer = F(3)\n";
+  Compiled plain(source);
+  Compiled profiled(source, kCodeTypeIA32, false, 1);
+  ASSERT_TRUE(plain.unit);
+  ASSERT_TRUE(profiled.unit);
+  EXPECT_EQ(RoutineBytes(*plain.unit), RoutineBytes(*profiled.unit));
+  EXPECT_EQ(RoutineBytes(*plain.unit).size(), 2u);
 }
 
 TEST(CompileDriverTest, AnUnknownCodeTypeIsReportedAtSetUp) {
