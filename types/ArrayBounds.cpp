@@ -3,6 +3,7 @@
 #include "engine/EngineAssert.h"
 #include "frontend/CompileErrorReport.h"
 #include "frontend/ParseStart.h"
+#include "semantics/ArgumentPairing.h"
 #include "semantics/SemanticsEntryPoints.h"
 #include "types/ArrayCompiler.h"
 #include "types/ArraySlotCall.h"
@@ -17,7 +18,7 @@ void EmitIndexArguments(const SemRef& array, const SimpleVector<TacAddr*>& leadi
     ReportErrorAt(kErrorTooFewIndexes, array->Range());
     return;
   }
-  SimpleVector<SemRef> converted = ListValues(indexes);
+  SimpleVector<SemRef> converted = ArgumentVector(indexes);
   for (uint32_t i = 0; i < converted.size(); ++i) {
     converted[i] = ConvertOperandToType(converted[i], DataType(kSInt32Type), code);
   }
@@ -38,7 +39,7 @@ SemRef CompileRedim(const SemRef& array, const SemRef& bounds) {
     return code;
   }
   SemRef converted = ConvertCheckedArray(array, type, code);
-  uint32_t count = ListValues(bounds).size();
+  uint32_t count = ArgumentVector(bounds).size();
   if (count != type.GetDimensions()) {
     ReportErrorAt(count < type.GetDimensions() ? kErrorTooFewIndexes : kErrorTooManyIndexes, array->Range());
     return code;

@@ -6,6 +6,7 @@
 #include "frontend/CompileErrorReport.h"
 #include "frontend/ParseStart.h"
 #include "frontend/SrcContext.h"
+#include "semantics/ArgumentPairing.h"
 #include "semantics/SemanticsEntryPoints.h"
 #include "types/ArrayCompiler.h"
 #include "types/ArraySlotCall.h"
@@ -91,7 +92,7 @@ bool CheckArrayBound(const SemRef& bound) {
 }
 
 SemRef CompileArrayAllocation(const SemRef& bounds, const DataType& elementType) {
-  SimpleVector<SemRef> list = ListValues(bounds);
+  SimpleVector<SemRef> list = ArgumentVector(bounds);
   if (list.size() == 0) list.Append(NewSemValue(Int32Operand(-1)));
   uint8_t dimensions = static_cast<uint8_t>(list.size());
   if (!CanCreateArrayOf(elementType)) {

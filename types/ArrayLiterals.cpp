@@ -3,6 +3,7 @@
 #include "codegen/Intrinsics.h"
 #include "frontend/CompileErrorReport.h"
 #include "frontend/ParseStart.h"
+#include "semantics/ArgumentPairing.h"
 #include "semantics/SemanticsEntryPoints.h"
 #include "types/ArrayCompiler.h"
 #include "types/ArraySlotCall.h"
@@ -23,7 +24,7 @@ DataType LiteralElementType(const SimpleVector<SemRef>& values) {
 // an external string) is refused like an array of arrays rather than
 // created as an array of another width.
 SemRef CompileArrayLiteral(const SemRef& values, const DataType& elementType) {
-  SimpleVector<SemRef> list = ListValues(values);
+  SimpleVector<SemRef> list = ArgumentVector(values);
   DataType type = elementType;
   if (type.GetMainType() == kNoType) {
     if (list.size() == 0) {

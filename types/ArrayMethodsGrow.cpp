@@ -3,6 +3,7 @@
 // with the UBound slot.
 #include "frontend/CompileErrorReport.h"
 #include "frontend/ParseStart.h"
+#include "semantics/ArgumentPairing.h"
 #include "semantics/SemanticsEntryPoints.h"
 #include "types/ArrayCompiler.h"
 #include "types/ArraySlotCall.h"
@@ -25,7 +26,7 @@ SemRef& CompileArrayAppend(SemRef& result, SemRef array, SemRef args, const Data
 
 SemRef& CompileArrayInsert(SemRef& result, SemRef array, SemRef args, const DataType& elementType, uint8_t& whyFailed) {
   SemRef code = NewSemCode(DataType(kNoType));
-  SimpleVector<SemRef> values = ListValues(args);
+  SimpleVector<SemRef> values = ArgumentVector(args);
   if (values.size() < 2) return DeclineArrayMethod(result, whyFailed, kErrorTooFewArguments);
   if (!ParamAndArgAreCompatible(DataType(kSInt32Type), values[0], nullptr)) {
     return DeclineArrayMethod(result, whyFailed, kErrorArgumentMismatch);

@@ -2,6 +2,7 @@
 // and searching slots.
 #include "frontend/CompileErrorReport.h"
 #include "frontend/ParseStart.h"
+#include "semantics/ArgumentPairing.h"
 #include "semantics/SemanticsEntryPoints.h"
 #include "types/ArrayCompiler.h"
 #include "types/ArraySlotCall.h"
@@ -22,7 +23,7 @@ SemRef& CompileArraySortWith(SemRef& result, SemRef array, SemRef args, const Da
                              uint8_t& whyFailed) {
   SemRef code = NewSemCode(DataType(kNoType));
   TacAddr* arrayOperand = OneDimensionalArray(array, elementType, code);
-  SimpleVector<SemRef> values = ListValues(args);
+  SimpleVector<SemRef> values = ArgumentVector(args);
   if (values.size() == 0) return DeclineArrayMethod(result, whyFailed, kErrorTooFewArguments);
   SimpleVector<TacAddr*> companions;
   for (uint32_t i = 0; i < values.size(); ++i) {
@@ -47,7 +48,7 @@ SemRef& CompileArrayIndexOf(SemRef& result, SemRef array, SemRef args, const Dat
                             uint8_t& whyFailed) {
   SemRef code = NewSemCode(DataType(kSInt32Type));
   TacAddr* arrayOperand = OneDimensionalArray(array, elementType, code);
-  SimpleVector<SemRef> values = ListValues(args);
+  SimpleVector<SemRef> values = ArgumentVector(args);
   if (values.size() == 0) return DeclineArrayMethod(result, whyFailed, kErrorTooFewArguments);
   if (elementType.GetMainType() == kStructureType || !ParamAndArgAreCompatible(elementType, values[0], nullptr)) {
     return DeclineArrayMethod(result, whyFailed, kErrorArgumentMismatch);

@@ -46,17 +46,6 @@ void EmitSlotCall(const SemRef& code, TacAddr* fn, TacAddr* array, int32_t slot,
   code->AddLine(callOp, fn, nilTacAddr, result);
 }
 
-SimpleVector<SemRef> ListValues(const SemRef& values) {
-  SimpleVector<SemRef> out;
-  if (!values) return out;
-  if (!values->IsList()) {
-    out.Append(values);
-    return out;
-  }
-  for (SemRef item = values->Head(); item; item = item->Next()) out.Append(item);
-  return out;
-}
-
 SemRef EvaluatedOnce(const SemRef& value, const SemRef& code) {
   if (!value || value->Code() == nullptr) return value;
   TacAddr* result = value->GetAddr();

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "engine/SimpleVector.h"
 #include "runtime/ArrayRecord.h"
 #include "semantics/SemBase.h"
 
@@ -43,8 +42,5 @@ void AppendArguments(const SemRef& code, std::initializer_list<TacAddr*> argumen
 // Both Peeks into fn, the arguments (the array first) and the call.
 void EmitSlotCall(const SemRef& code, TacAddr* fn, TacAddr* array, int32_t slot, std::initializer_list<TacAddr*> rest,
                   TacAddr* result, uint8_t callOp);
-// The values of an argument or index list: none, the one value, or the
-// list's elements in order.
-SimpleVector<SemRef> ListValues(const SemRef& values);
 // A value's code moved into code once; the plain value of its result.
 SemRef EvaluatedOnce(const SemRef& value, const SemRef& code);
