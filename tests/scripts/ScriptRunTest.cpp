@@ -199,6 +199,36 @@ TEST_F(ScriptRun, LoopsGiveTheHostTimeWhileTheyRun) {
   EXPECT_EQ(State(), kFinished);
 }
 
+// A second script run from the host's yield, inside a loop of the first:
+// each has its own globals, handlers and exceptions, and the outer run goes
+// on from where it yielded.
+TEST_F(ScriptRun, AScriptRunInsideTheYieldOfAnotherLeavesTheOuterRunIntact) {
+  void* inner = host.NewInstance("QvScript");
+  ASSERT_NE(inner, nullptr);
+  ASSERT_TRUE(host.AttachEventHandler(inner, "Print", AsPluginCode(&OnPrint)));
+  QUORstringRecord* innerSource = host.BuildString(
+      "Dim total As Integer = 7\nTry\n  Dim b(1) As Integer\n  b(2) = 1\nCatch\n  Print \"inner caught\"\n"
+      "End Try\nPrint Str(total)\n");
+  host.WriteProperty(inner, "Source", reinterpret_cast<uint32_t>(innerSource));
+  host.UnlockString(innerSource);
+  bool ranInner = false;
+  host.SetYieldHandler([&] {
+    if (ranInner) return;
+    ranInner = true;
+    standin::Host::Call(host.FindMethod("QvScript", "Run()")->function, inner);
+  });
+  EXPECT_THAT(Run("Dim total As Integer\nFunction Add(a As Integer, b As Integer) As Integer\n  Return a + b\n"
+                  "End Function\nFor i As Integer = 1 To 3000000\n  total = Add(total, 1)\nNext\nTry\n"
+                  "  Dim a(1) As Integer\n  a(3) = 1\nCatch e\n  Print \"outer caught\"\nEnd Try\n"
+                  "Print Str(total)\n"),
+              ElementsAre("Print inner caught", "Print 7", "Print outer caught", "Print 3000000"));
+  EXPECT_TRUE(ranInner);
+  EXPECT_EQ(State(), kFinished);
+  EXPECT_EQ(host.ReadProperty(inner, "State"), kFinished);
+  host.SetYieldHandler(nullptr);
+  host.UnlockObject(inner);
+}
+
 // A context class of the host program: a method and accessor properties.
 struct Counter {
   int32_t count;
