@@ -93,11 +93,7 @@ SemRef& ResolveEnumMember(SemRef& result, SemRef expr, SemRef ident, SemRef args
   }
   ConstantDeclaration* member = static_cast<EnumDeclaration*>(typeDecl)->FindMember(ident->toString());
   uint8_t error = EnumReferenceError(member, args, value, shouldHaveResult);
-  // No method of the module takes the reference in place of a member.
-  if (error != 0) {
-    ReportErrorAt(error, MergeSourceRanges(expr->Range(), ident->Range()));
-    return result = NewStatementCode();
-  }
+  if (error != 0) return ResolveMember(result, expr, ident, args, value, shouldHaveResult, error);
   TacAddr* valAddr = gContext->Constant(member->GetValue(), member->GetType());
   ENGINE_ASSERT(valAddr);
   return result = NewSemValue(valAddr, &ident->Range());

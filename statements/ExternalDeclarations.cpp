@@ -180,12 +180,6 @@ SemRef CompileExternalDeclaration(const SemRef& name, const SemRef& library, con
   return empty;
 }
 
-bool IsPtrAccessType(const SemRef& name) {
-  DataType type = ResolvedType(name);
-  if (type.GetMainType() == kNamedType) return false;
-  return type.IsExternalString() || !type.RefCounted();
-}
-
 SemRef& CompilePtrAccess(SemRef& result, SemRef base, SemRef ident, SemRef args, SemRef value,
                          uint8_t shouldHaveResult) {
   SourceRange range = MergeSourceRanges(base ? base->Range() : ident->Range(), ident->Range());

@@ -1,6 +1,6 @@
 // The operations of statements, methods and modules that grammar actions
 // and the parser's wrappers call: loops, If, Select, Try, Exit and Continue,
-// labels, methods and parameters, modules, enums, Declare and Ptr access.
+// labels, methods and parameters, modules, enums and Declare.
 // The initialisation and finalisation of scopes are in Initialization.h;
 // what the expression semantics call (module properties, enum members, Ptr
 // access) is in semantics/CompilerServices.h.
@@ -51,9 +51,6 @@ SemRef CompileExternalDeclaration(const SemRef& name, const SemRef& library, con
                                   const SemRef& parameters, const SemRef& returnType);
 // Errors 49 to 51 for a type that a library other than a plug-in cannot take.
 void CheckExternalType(const DataType& type);
-// Whether a member of a Ptr value names a type that the pointer can be
-// read or written as.
-bool IsPtrAccessType(const SemRef& name);
 SemRef CompileIf(const SemRef& condition, const SemRef& start, const SemRef& thenPart, const SemRef& elseIfs,
                  const SemRef& elsePart);
 SemRef CompileLabel(const SemRef& name);

@@ -423,17 +423,4 @@ TEST_F(PtrTest, AccessErrors) {
   EXPECT_EQ(ErrorNumbers(), (std::vector<int>{6, 31, 67}));
 }
 
-TEST_F(PtrTest, OnlyTypesThatAreNotCountedOrAreExternalStrings) {
-  for (const char* accepted : {"Int32", "Byte", "Double", "Ptr", "CString", "WString", "Boolean"}) {
-    EXPECT_TRUE(IsPtrAccessType(Ident(accepted))) << accepted;
-  }
-  AddClass("Shape", nullptr);
-  for (const char* refused : {"String", "Object", "Variant", "Shape"}) {
-    EXPECT_FALSE(IsPtrAccessType(Ident(refused))) << refused;
-  }
-  EXPECT_TRUE(Errors().empty());
-  EXPECT_FALSE(IsPtrAccessType(Ident("Nothing")));
-  EXPECT_EQ(ErrorNumbers(), std::vector<int>{63});
-}
-
 }  // namespace
