@@ -214,6 +214,8 @@ struct LoopJumpCase {
   int target;  // label jumped to when there is no error
 };
 
+std::ostream& operator<<(std::ostream& out, const LoopJumpCase& c) { return out << c.statement; }
+
 class LoopJumpTest : public FlowControlTest, public ::testing::WithParamInterface<LoopJumpCase> {};
 
 // Open: Function (exit L1), For i (L2 exit, L3 continue), Do (L4, L5),

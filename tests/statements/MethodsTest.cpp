@@ -206,6 +206,8 @@ struct PrologueCase {
   std::vector<int> errors;
 };
 
+std::ostream& operator<<(std::ostream& out, const PrologueCase& c) { return out << c.header; }
+
 class PrologueOrderTest : public MethodsTest, public ::testing::WithParamInterface<PrologueCase> {};
 
 TEST_P(PrologueOrderTest, ExtendsAssignsAndParamArrayStandWhereTheyMay) {
@@ -241,6 +243,11 @@ struct ModifierCase {
   bool ok;
   std::vector<ReportedError> errors;
 };
+
+std::ostream& operator<<(std::ostream& out, const ModifierCase& c) {
+  for (const char* w : c.words) out << w << ' ';
+  return out << (c.withDefault ? "= default" : "");
+}
 
 class ModifierCheckTest : public MethodsTest, public ::testing::WithParamInterface<ModifierCase> {};
 
