@@ -14,7 +14,7 @@ constexpr uint32_t kInitialIndexBins = 17;
 uint32_t HashName(const QUORstring& name) {
   uint32_t h = 0;
   const char* text = name.CString();
-  for (uint32_t i = 0; i < name.Length(); ++i) {
+  for (uint32_t i = 0, n = name.Length(); i < n; ++i) {
     int32_t c = static_cast<int8_t>(text[i]);
     if (c >= 'a' && c <= 'z') c -= 32;
     h = h * 31 + static_cast<uint32_t>(c);

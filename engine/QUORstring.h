@@ -39,7 +39,7 @@ class QUORstring {
   // count UTF-16 code units, encoding UTF-16.
   void SetWide(const char16_t* units, uint32_t count);
 
-  uint32_t Length() const noexcept { return QUORstringRecord::Length(mRecord); }
+  uint32_t Length() const noexcept { return mRecord == nullptr ? 0 : mRecord->length; }
   const char* CString() const noexcept { return QUORstringRecord::CString(mRecord); }
   operator const char*() const noexcept { return CString(); }
   // The buffer with its length byte first.

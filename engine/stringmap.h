@@ -1,8 +1,8 @@
 // Hash maps of the engine. stringmap is keyed by engine strings, normalised
 // to UTF-8 before hashing, and keeps its entries in insertion order; the
 // letter-case rule is the class's, through two virtual operations (the base
-// class ignores case, NameMap does not). PointerMap is a fixed-size map
-// keyed by a 32-bit value.
+// class ignores case, NameMap does not). PointerMap is a map keyed by a
+// 32-bit value.
 #pragma once
 
 #include <cstdint>
@@ -215,9 +215,11 @@ class PointerMap {
       delete entry;
       entry = next;
     }
+    delete[] mBins;
   }
 
   void Set(uint32_t key, const V& value) {
+    if (mBins == nullptr) Rehash(kInitialBinCount);
     Entry** bin = &mBins[Bin(key)];
     for (Entry* e = *bin; e != nullptr; e = e->mBinNext) {
       if (e->mKey == key) {
@@ -229,9 +231,11 @@ class PointerMap {
     *bin = entry;
     (mLast != nullptr ? mLast->mOrderNext : mFirst) = entry;
     mLast = entry;
+    if (++mCount > mBinCount) Rehash(mBinCount * 2);
   }
 
   bool Get(uint32_t key, V* value) const {
+    if (mBins == nullptr) return false;
     for (const Entry* e = mBins[Bin(key)]; e != nullptr; e = e->mBinNext) {
       if (e->mKey == key) {
         if (value != nullptr) *value = e->mValue;
@@ -242,6 +246,7 @@ class PointerMap {
   }
 
   void Remove(uint32_t key) {
+    if (mBins == nullptr) return;
     Entry** link = &mBins[Bin(key)];
     while (*link != nullptr && (*link)->mKey != key) link = &(*link)->mBinNext;
     if (*link == nullptr) return;
@@ -252,10 +257,13 @@ class PointerMap {
     (previous != nullptr ? previous->mOrderNext : mFirst) = entry->mOrderNext;
     if (mLast == entry) mLast = previous;
     delete entry;
+    --mCount;
   }
 
  private:
-  static constexpr uint32_t kBinCount = 1024;
+  // The bins double when the entries outnumber them, so a compile with
+  // tens of thousands of distinct constants keeps its chains short.
+  static constexpr uint32_t kInitialBinCount = 1024;
   struct Entry {
     Entry* mBinNext;
     Entry* mOrderNext;
@@ -263,9 +271,22 @@ class PointerMap {
     V mValue;
   };
 
-  static uint32_t Bin(uint32_t key) { return (key * 13u) & (kBinCount - 1); }
+  uint32_t Bin(uint32_t key) const { return (key * 13u) & (mBinCount - 1); }
 
-  Entry* mBins[kBinCount] = {};
+  void Rehash(uint32_t binCount) {
+    delete[] mBins;
+    mBins = new Entry*[binCount]();
+    mBinCount = binCount;
+    for (Entry* e = mFirst; e != nullptr; e = e->mOrderNext) {
+      Entry** bin = &mBins[Bin(e->mKey)];
+      e->mBinNext = *bin;
+      *bin = e;
+    }
+  }
+
+  Entry** mBins = nullptr;  // made by the first Set
+  uint32_t mBinCount = 0;
+  uint32_t mCount = 0;
   Entry* mFirst = nullptr;
   Entry* mLast = nullptr;
 };

@@ -118,9 +118,12 @@ QUORstring DoubleToString(double value, bool exponent) {
   return ASCIIString(text, CStringLength(text));
 }
 
+// Every temporary of a compile is named by it: formatted by hand, not
+// through the C library's format parser.
 QUORstring HexString8(uint32_t value) {
-  char text[9];
-  std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(value));
+  static const char kDigits[] = "0123456789ABCDEF";
+  char text[8];
+  for (int i = 7; i >= 0; --i, value >>= 4) text[i] = kDigits[value & 0xF];
   return ASCIIString(text, 8);
 }
 

@@ -60,7 +60,7 @@ std::string SyntheticProgram() {
       ++lines;
     }
   }
-  for (; lines < kLines; ++lines) text += "x = 1\n";
+  for (; lines < kLines; ++lines) text += "g0 = g0 + 1\n";
   return text;
 }
 

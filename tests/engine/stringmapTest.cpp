@@ -173,3 +173,16 @@ TEST(PointerMap, SharedBinAndRemovalOfItsHead) {
   EXPECT_TRUE(map.Get(5, &value));
   EXPECT_TRUE(map.Get(7, &value));
 }
+
+TEST(PointerMap, KeepsEveryEntryAcrossGrowth) {
+  PointerMap<uint32_t> map;
+  for (uint32_t key = 0; key < 5000; ++key) map.Set(key * 1024, key);
+  for (uint32_t key = 0; key < 5000; key += 2) map.Remove(key * 1024);
+  uint32_t value = 0;
+  for (uint32_t key = 0; key < 5000; ++key) {
+    EXPECT_EQ(map.Get(key * 1024, &value), key % 2 == 1) << key;
+    if (key % 2 == 1) {
+      EXPECT_EQ(value, key);
+    }
+  }
+}
