@@ -241,7 +241,8 @@ TEST(NewStringRecord, RefusesLengthsBeyondARecord) {
 namespace {
 
 // While set, every allocation through operator new fails, as it does when
-// memory runs out. The library's operator delete frees with free().
+// memory runs out. The matching deletes are replaced too, so the pair stays
+// consistent under sanitizers that replace the library's own.
 bool sFailAllocations = false;
 
 }  // namespace
@@ -251,6 +252,9 @@ void* operator new(std::size_t size) {
   if (block == nullptr) throw std::bad_alloc();
   return block;
 }
+
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 TEST(QUORstring, CompareWithoutMemoryComparesTheBytesAsTheyStand) {
   // Code page 1252 against UTF-16: the texts meet only once converted, and
