@@ -21,6 +21,16 @@ const char* const kLinkNames[kQtyIntrinsics] = {
 
 TacAddr* sIntrinsicOperands[kQtyIntrinsics];
 
+// Made on first use, they go when the library is unloaded.
+struct IntrinsicOperandsOwner {
+  ~IntrinsicOperandsOwner() {
+    for (TacAddr*& operand : sIntrinsicOperands) {
+      delete operand;
+      operand = nullptr;
+    }
+  }
+} sIntrinsicOperandsOwner;
+
 SimpleVector<QUORstring> MakeLinkMap() {
   SimpleVector<QUORstring> linkMap;
   for (const char* name : kLinkNames) linkMap.Append(QUORstring(name));

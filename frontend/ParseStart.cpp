@@ -3,6 +3,8 @@
 
 #include "codegen/InterRep.h"
 
+#include <initializer_list>
+
 SrcContext* gContext = nullptr;
 TacAddr* gIntOne = nullptr;
 TacAddr* gIntZero = nullptr;
@@ -15,6 +17,17 @@ namespace {
 void MakeOnce(TacAddr*& operand, MainType mainType, const ConstantValue& value) {
   if (operand == nullptr) operand = new TacConstant(DataType(mainType), value);
 }
+
+// The operands live as long as the library: they go when it is unloaded,
+// after every table made while it ran.
+struct SharedOperandsOwner {
+  ~SharedOperandsOwner() {
+    for (TacAddr** operand : {&gIntOne, &gIntZero, &gTrue, &gFalse, &gDoubleZero, &nilTacAddr}) {
+      delete *operand;
+      *operand = nullptr;
+    }
+  }
+} sSharedOperandsOwner;
 
 }  // namespace
 

@@ -77,12 +77,9 @@ TacAddr* Literal(const ConstantValue& value, uint8_t mainType) {
 // literals need the shared operands, so they are made with it.
 OperandPool& CurrentOperandPool() {
   if (gContext != nullptr) return *gContext;
-  static OperandPool* sFallbackPool = nullptr;
-  if (sFallbackPool == nullptr) {
-    MakeSharedOperands();
-    sFallbackPool = new OperandPool;
-  }
-  return *sFallbackPool;
+  MakeSharedOperands();
+  static OperandPool sFallbackPool;  // until the library is unloaded
+  return sFallbackPool;
 }
 
 TacAddr* DecimalLiteral(uint64_t value) {

@@ -83,20 +83,23 @@ class WordTable {
   SimpleVector<Word> mWords;
 };
 
-WordTable& Keywords() {
-  static WordTable* sKeywords = nullptr;
-  if (sKeywords == nullptr) {
-    sKeywords = new WordTable(256);
+// Both tables live until the library is unloaded.
+WordTable MakeKeywords() {
+  WordTable keywords(256);
 #define KEYWORD(code, text, constant) \
-  sKeywords->Add(QUORstring(text), FoldedHash(text, sizeof(text) - 1), code);
+  keywords.Add(QUORstring(text), FoldedHash(text, sizeof(text) - 1), code);
 #include "frontend/Keywords.def"
-  }
-  return *sKeywords;
+  return keywords;
+}
+
+WordTable& Keywords() {
+  static WordTable sKeywords = MakeKeywords();
+  return sKeywords;
 }
 
 WordTable& Names() {
-  static WordTable* sNames = new WordTable(4096);
-  return *sNames;
+  static WordTable sNames(4096);
+  return sNames;
 }
 
 }  // namespace

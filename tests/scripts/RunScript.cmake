@@ -1,4 +1,5 @@
-# Runs one end-to-end script through quorhost and compares what it gives
+# Runs one end-to-end script through quorhost (QUORHOST may be a command
+# list that wraps it) and compares what it gives
 # with what lies beside it: NAME.out (standard output), NAME.err (standard
 # error; absent: none) and the exit status that standard error implies
 # (1 after compile errors, 2 after a run-time error, else 0). NAME.in, when
