@@ -4,4 +4,4 @@ for i = 1, 3000 do
     sum = sum + i * 0.5 + j / 3.0
   end
 end
-print(sum)
+print(string.format("%.0f", math.floor(sum + 0.5)))
