@@ -135,6 +135,7 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void LoadTacAddr64(const TacAddr* operand, int32_t& high, int32_t& low, uint32_t scheme);
   void StoreTacAddr64(int32_t high, int32_t low, const TacAddr* dest);
   void PushFloatTacAddr(const TacAddr* operand);
+  void PushFloatConstant(const ConstantValue& value, bool isDouble);
   void PopFloatTacAddr(const TacAddr* operand);
   void PushTacAddr(const TacAddr* operand);
   void PushTacAddr64(const TacAddr* operand);

@@ -5,6 +5,10 @@
 
 #include "engine/EngineAssert.h"
 
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
 namespace {
 
 constexpr int32_t kModIndirect = 0;
@@ -452,19 +456,46 @@ void CGIA32::StoreTacAddr64(int32_t high, int32_t low, const TacAddr* dest) {
 
 // ---- The x87 stack
 
+// A Double pushed as two words and read back as one quadword cannot be
+// forwarded from the store buffer and stalls every time; so +0 and 1 have
+// their own instructions and a Double that a Single holds exactly goes
+// through one word.
+void CGIA32::PushFloatConstant(const ConstantValue& value, bool isDouble) {
+  uint32_t low = static_cast<uint32_t>(value.uSInt32);
+  uint32_t high = isDouble ? value.uHighWord : 0;
+  if (low == 0 && high == 0) {
+    Fldz();
+    return;
+  }
+  if (isDouble ? (low == 0 && high == 0x3FF00000) : low == 0x3F800000) {
+    Fld1();
+    return;
+  }
+  if (isDouble) {
+    double wide = value.AsReal64();
+    if (std::isfinite(wide) && std::fabs(wide) <= FLT_MAX &&
+        static_cast<double>(static_cast<float>(wide)) == wide) {
+      float narrow = static_cast<float>(wide);
+      std::memcpy(&low, &narrow, sizeof low);
+      isDouble = false;
+    } else {
+      PushImm32(static_cast<int32_t>(high));
+    }
+  }
+  PushImm32(static_cast<int32_t>(low));
+  if (isDouble) {
+    FldDouble(kModIndirect, kESP);
+  } else {
+    FldSingle(kModIndirect, kESP);
+  }
+  AddImm32(kModRegister, kESP, isDouble ? 8 : 4);
+}
+
 void CGIA32::PushFloatTacAddr(const TacAddr* operand) {
   if (!ENGINE_ASSERT(operand->mType.IsFloat())) return;
   bool isDouble = operand->mType.GetMainType() == kReal64Type;
   if (operand->IsConstant()) {
-    const ConstantValue& value = operand->GetValue();
-    if (isDouble) PushImm32(static_cast<int32_t>(value.uHighWord));
-    PushImm32(value.uSInt32);
-    if (isDouble) {
-      FldDouble(kModIndirect, kESP);
-    } else {
-      FldSingle(kModIndirect, kESP);
-    }
-    AddImm32(kModRegister, kESP, isDouble ? 8 : 4);
+    PushFloatConstant(operand->GetValue(), isDouble);
     return;
   }
   MemoryOperand m;

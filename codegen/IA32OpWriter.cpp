@@ -352,6 +352,8 @@ void IA32OpWriter::Faddp() { WriteBytes2(0xDE, 0xC1); }
 void IA32OpWriter::Fchs() { WriteBytes2(0xD9, 0xE0); }
 void IA32OpWriter::Fcompp() { WriteBytes2(0xDE, 0xD9); }
 void IA32OpWriter::Fdivp() { WriteBytes2(0xDE, 0xF9); }
+void IA32OpWriter::Fld1() { WriteBytes2(0xD9, 0xE8); }
+void IA32OpWriter::Fldz() { WriteBytes2(0xD9, 0xEE); }
 void IA32OpWriter::Fmulp() { WriteBytes2(0xDE, 0xC9); }
 void IA32OpWriter::Fnstsw() { WriteBytes2(0xDF, 0xE0); }
 void IA32OpWriter::Fsubp() { WriteBytes2(0xDE, 0xE9); }

@@ -129,6 +129,8 @@ class IA32OpWriter {
   void Fchs();
   void Fcompp();
   void Fdivp();
+  void Fld1();
+  void Fldz();
   void Fmulp();
   void Fnstsw();
   void Fsubp();

@@ -8,6 +8,10 @@
 #include "declarations/StructureDeclaration.h"
 #include "engine/GeneratedCodeCall.h"
 
+#include <cstring>
+#include <limits>
+#include <string>
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -186,6 +190,55 @@ TEST(CGIA32Operands, SSE2KeepsFloatingValuesInXMMRegisters) {
   GeneratedCallArguments().Call(linker.Entry("F"));
   EXPECT_EQ(*static_cast<double*>(linker.Global("g")), 0.0);
   EXPECT_EQ(*static_cast<double*>(linker.Global("h")), 2.5);
+}
+
+// Each constant must load with its exact bits; 0, 1 and Doubles that a
+// Single holds exactly load without a quadword read of two pushed words.
+TEST(CGIA32Operands, FloatingConstantsLoadTheirExactValue) {
+  struct Case {
+    TypedValue constant;
+    std::string load;
+  };
+  const Case cases[] = {
+      {F64(0.0), "fldz"},
+      {F64(1.0), "fld1"},
+      {F64(-0.0), "push 0x80000000"},
+      {F64(0.5), "push 0x3f000000"},
+      {F64(-3.0), "push 0xc0400000"},
+      {F64(0.1), "push 0x3fb99999"},
+      {F64(1e300), "push 0x7e37e43c"},
+      {F64(std::numeric_limits<double>::infinity()), "push 0x7ff00000"},
+      {F64(std::numeric_limits<double>::quiet_NaN()), "push 0x7ff80000"},
+      {F64(std::numeric_limits<double>::denorm_min()), "push 0x0"},
+      {F32(0.0f), "fldz"},
+      {F32(1.0f), "fld1"},
+      {F32(2.5f), "push 0x40200000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.load);
+    CodeFixture f;
+    f.Begin("F");
+    TacAddr* r = f.Local(c.constant.type);
+    bool isDouble = c.constant.type == kReal64Type;
+    double value;
+    if (isDouble) {
+      std::memcpy(&value, &c.constant.bits, sizeof value);
+    } else {
+      float narrow;
+      std::memcpy(&narrow, &c.constant.bits, sizeof narrow);
+      value = narrow;
+    }
+    f.Line(Move, isDouble ? f.Dbl(value) : f.Sgl(static_cast<float>(value)), nullptr, r);
+    f.End(r);
+    SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+    ASSERT_TRUE(unit);
+    EXPECT_EQ(BodyOf(*unit, 1), Texts{c.load});
+    TestLinker linker;
+    ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+    double result = GeneratedCallArguments().CallDouble(linker.Entry("F"));
+    uint64_t bits = isDouble ? F64(result).bits : F32(static_cast<float>(result)).bits;
+    EXPECT_EQ(bits, c.constant.bits);
+  }
 }
 
 }  // namespace

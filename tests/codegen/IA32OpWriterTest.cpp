@@ -405,6 +405,8 @@ const std::vector<Row>& MethodTable() {
       Fixed("Ret", &W::Ret, "ret"),
       Fixed("Faddp", &W::Faddp, "faddp st(1),st"),
       Fixed("Fchs", &W::Fchs, "fchs"),
+      Fixed("Fld1", &W::Fld1, "fld1"),
+      Fixed("Fldz", &W::Fldz, "fldz"),
       Fixed("Fcompp", &W::Fcompp, "fcompp"),
       Fixed("Fdivp", &W::Fdivp, "fdivp st(1),st"),
       Fixed("Fmulp", &W::Fmulp, "fmulp st(1),st"),
