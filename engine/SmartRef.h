@@ -20,7 +20,7 @@ class SmartRef {
 
   SmartRef() noexcept = default;
   // A new representation for a new object (which may be null).
-  explicit SmartRef(T* object) : mRep(new Rep{object, 1, nullptr}) {}
+  explicit SmartRef(T* object) : mRep(NewRep(object)) {}
   // Shares a representation handed over without a handle.
   explicit SmartRef(Rep* rep) noexcept : mRep(rep) {
     if (mRep != nullptr) ++mRep->mRefCount;
@@ -77,14 +77,40 @@ class SmartRef {
       --next->mRefCount;
       if (!ENGINE_ASSERT(!next->mRefCount)) continue;
       delete next->mObject;
-      delete next;
+      FreeRep(next);
     }
     sBusy = false;
   }
 
  private:
+  // A parse makes and drops a representation for nearly every value: freed
+  // ones are kept, up to a bound, for the next handle to reuse.
+  static constexpr uint32_t kMaxFreeReps = 4096;
+
+  static Rep* NewRep(T* object) {
+    Rep* rep = sFreeReps;
+    if (rep == nullptr) return new Rep{object, 1, nullptr};
+    sFreeReps = rep->mPending;
+    --sFreeRepCount;
+    *rep = Rep{object, 1, nullptr};
+    return rep;
+  }
+
+  static void FreeRep(Rep* rep) {
+    if (sFreeRepCount >= kMaxFreeReps) {
+      delete rep;
+      return;
+    }
+    rep->mObject = nullptr;
+    rep->mPending = sFreeReps;
+    sFreeReps = rep;
+    ++sFreeRepCount;
+  }
+
   Rep* mRep = nullptr;
 
   static inline Rep* sPendingHead = nullptr;
   static inline bool sBusy = false;
+  static inline Rep* sFreeReps = nullptr;
+  static inline uint32_t sFreeRepCount = 0;
 };
