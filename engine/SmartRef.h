@@ -84,33 +84,46 @@ class SmartRef {
 
  private:
   // A parse makes and drops a representation for nearly every value: freed
-  // ones are kept, up to a bound, for the next handle to reuse.
+  // ones are kept, up to a bound, for the next handle to reuse. The kept
+  // ones are freed with the library; a release after that frees at once.
+  struct FreeReps {
+    Rep* mHead = nullptr;
+    uint32_t mCount = 0;
+    bool mClosed = false;
+    ~FreeReps() {
+      mClosed = true;
+      while (mHead != nullptr) {
+        Rep* next = mHead->mPending;
+        delete mHead;
+        mHead = next;
+      }
+    }
+  };
   static constexpr uint32_t kMaxFreeReps = 4096;
 
   static Rep* NewRep(T* object) {
-    Rep* rep = sFreeReps;
+    Rep* rep = sFreeReps.mHead;
     if (rep == nullptr) return new Rep{object, 1, nullptr};
-    sFreeReps = rep->mPending;
-    --sFreeRepCount;
+    sFreeReps.mHead = rep->mPending;
+    --sFreeReps.mCount;
     *rep = Rep{object, 1, nullptr};
     return rep;
   }
 
   static void FreeRep(Rep* rep) {
-    if (sFreeRepCount >= kMaxFreeReps) {
+    if (sFreeReps.mClosed || sFreeReps.mCount >= kMaxFreeReps) {
       delete rep;
       return;
     }
     rep->mObject = nullptr;
-    rep->mPending = sFreeReps;
-    sFreeReps = rep;
-    ++sFreeRepCount;
+    rep->mPending = sFreeReps.mHead;
+    sFreeReps.mHead = rep;
+    ++sFreeReps.mCount;
   }
 
   Rep* mRep = nullptr;
 
   static inline Rep* sPendingHead = nullptr;
   static inline bool sBusy = false;
-  static inline Rep* sFreeReps = nullptr;
-  static inline uint32_t sFreeRepCount = 0;
+  static inline FreeReps sFreeReps;
 };
