@@ -38,7 +38,7 @@ const TacAddr* RegisterInfo::GetTacAddr(int32_t index) const {
 
 // ---- CodeGenerator
 
-CodeGenerator::CodeGenerator() : mLinkItems(new LinkItem[kMaxLinkItems]) {}
+CodeGenerator::CodeGenerator() = default;
 
 CodeGenerator::~CodeGenerator() { DropOpenFunction(); }
 
@@ -138,15 +138,16 @@ void CodeGenerator::ReportErrorWithArgs(uint8_t code, const SimpleVector<QUORstr
 
 void CodeGenerator::AddImport(uint8_t kind, const QUORstring& name, const QUORstring& library,
                               int32_t offset) {
-  if (mLinkItemCount >= kMaxLinkItems) {
+  if (mLinkItems.size() >= kMaxLinkItems) {
     ReportError(121);
     return;
   }
-  LinkItem& item = mLinkItems[mLinkItemCount++];
+  LinkItem item;
   item.kind = kind;
   item.mName = name;
   item.mSourceLibrary = library;
   item.offset = CodeBufferLength() + static_cast<uint32_t>(offset);
+  mLinkItems.Append(item);
 }
 
 void CodeGenerator::AddLocalImport(uint8_t kind, const QUORstring& name, int32_t offset) {
@@ -155,17 +156,13 @@ void CodeGenerator::AddLocalImport(uint8_t kind, const QUORstring& name, int32_t
 
 void CodeGenerator::MoveImportsTo(UnitStorage* targetFunc) {
   if (!ENGINE_ASSERT(targetFunc) || !ENGINE_ASSERT(targetFunc->mImports.size() == 0)) return;
-  if (mLinkItemCount == 0) return;
-  targetFunc->mImports.SetCapacity(mLinkItemCount);
-  for (uint32_t i = 0; i < mLinkItemCount; ++i) {
-    targetFunc->mImports.Append(mLinkItems[i]);
-    mLinkItems[i] = LinkItem();
-  }
-  mLinkItemCount = 0;
+  if (mLinkItems.size() == 0) return;
+  targetFunc->mImports = mLinkItems;
+  mLinkItems = SimpleVector<LinkItem>();
 }
 
 void CodeGenerator::OffsetImports(uint32_t delta) {
-  for (uint32_t i = 0; i < mLinkItemCount; ++i) mLinkItems[i].offset += delta;
+  for (uint32_t i = 0; i < mLinkItems.size(); ++i) mLinkItems[i].offset += delta;
 }
 
 bool CodeGenerator::IsFloatOperation(const TacLine& line) {

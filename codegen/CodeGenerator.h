@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "codegen/InterRep.h"
 #include "declarations/SymbolTable.h"
@@ -90,7 +89,7 @@ class CodeGenerator {
   void AddLocalImport(uint8_t kind, const QUORstring& name, int32_t offset);
   void MoveImportsTo(UnitStorage* targetFunc);
   void OffsetImports(uint32_t delta);
-  uint32_t LinkItemCount() const { return mLinkItemCount; }
+  uint32_t LinkItemCount() const { return mLinkItems.size(); }
 
   static bool IsFloatOperation(const TacLine& line);
   static bool Is64BitOperand(const TacAddr* addr);
@@ -115,6 +114,5 @@ class CodeGenerator {
   void DispatchLine(const TacLine& line);
   void DropOpenFunction();
 
-  std::unique_ptr<LinkItem[]> mLinkItems;
-  uint32_t mLinkItemCount = 0;
+  SimpleVector<LinkItem> mLinkItems;  // of the current routine
 };

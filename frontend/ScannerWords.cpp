@@ -50,9 +50,11 @@ class WordTable {
     return mWords[index];
   }
 
+  // Only the bins in use are emptied: the scanner clears the table at
+  // every start, mostly when it holds a few words.
   void Clear() {
+    for (uint32_t i = 0; i < mWords.size(); ++i) mBins[mWords[i].hash & (mBins.size() - 1)] = -1;
     mWords = SimpleVector<Word>();
-    for (uint32_t i = 0; i < mBins.size(); ++i) mBins[i] = -1;
   }
 
  private:
