@@ -1,12 +1,15 @@
 // Scripts compiled and run by the QVScript600 plug-in in the stand-in host,
 // through the QvScript members a host program uses: output and input, the
 // compile and run errors with the states they leave, runs repeated, reset
-// and precompiled, changes refused while running, and a context object.
+// and precompiled, changes refused while running, a context object, and
+// bad input: empty, huge, garbage and deeply nested source.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -259,6 +262,107 @@ TEST_F(ScriptRun, AContextObjectsMethodsAndPropertiesAreTheScriptsOwn) {
   EXPECT_EQ(CounterOf(counter)->count, 42);
   host.WriteProperty(script, "Context", 0);
   host.UnlockObject(counter);
+}
+
+// Source no one would write: each is compiled and run, or refused with
+// compile errors, without harm to the host.
+std::string Repeated(const std::string& text, size_t times) {
+  std::string out;
+  out.reserve(text.size() * times);
+  for (size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+constexpr size_t kTenMegabytes = 10u << 20;
+
+// The lines in Subs of a thousand each (a routine holds a bounded number of
+// link items); the main body declares the globals, calls the last Sub and
+// ends with the given statement.
+std::string InSubs(const std::string& globals, size_t lines, const std::function<std::string(size_t)>& line,
+                   const std::string& last) {
+  std::string source = globals;
+  size_t subs = (lines + 999) / 1000;
+  for (size_t sub = 0; sub < subs; ++sub) {
+    source += "Sub S" + std::to_string(sub) + "()\n";
+    for (size_t i = sub * 1000; i < std::min(lines, sub * 1000 + 1000); ++i) source += line(i);
+    source += "End Sub\n";
+  }
+  return source + "S" + std::to_string(subs - 1) + "\n" + last;
+}
+
+struct GeneratedSource {
+  const char* name;
+  std::function<std::string()> make;
+  std::vector<std::string> events;
+  uint32_t state;
+};
+
+class GeneratedSourceRun : public ScriptRun, public ::testing::WithParamInterface<GeneratedSource> {};
+
+TEST_P(GeneratedSourceRun, GivesItsResultOrItsErrors) {
+  EXPECT_THAT(Run(GetParam().make()), ::testing::ContainerEq(GetParam().events));
+  EXPECT_EQ(State(), GetParam().state);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInput, GeneratedSourceRun,
+    ::testing::Values(
+        GeneratedSource{"Empty", [] { return std::string(); }, {}, kFinished},
+        GeneratedSource{"TenMegabytesOfComments",
+                        [] { return Repeated("// nothing here\n", kTenMegabytes / 16) + "Print \"end\"\n"; },
+                        {"Print end"}, kFinished},
+        GeneratedSource{"TenMegabytesOfStatements",
+                        [] {
+                          const std::string line = "n = n + 1 // one of many lines of a big source\n";
+                          size_t lines = (kTenMegabytes / line.size() / 1000 + 1) * 1000;
+                          return InSubs("Dim n As Integer\n", lines, [&](size_t) { return line; }, "Print Str(n)\n");
+                        },
+                        {"Print 1000"}, kFinished},
+        GeneratedSource{"ATenMegabyteStringLiteral",
+                        [] { return "Print Str(Len(\"" + std::string(kTenMegabytes, 'a') + "\"))\n"; },
+                        {"Print 10485760"}, kFinished},
+        GeneratedSource{"AHundredThousandStringLiterals",
+                        [] {
+                          return InSubs("Dim s As String\n", 100000,
+                                        [](size_t i) { return "s = \"w" + std::to_string(i) + "\"\n"; },
+                                        "Print s\n");
+                        },
+                        {"Print w99999"}, kFinished},
+        GeneratedSource{"TenThousandParentheses",
+                        [] {
+                          return "Dim x As Integer = " + Repeated("(", 10000) + "1" + Repeated(")", 10000) +
+                                 "\nPrint Str(x)\n";
+                        },
+                        {"CompilerError 5 line 0"}, kError},
+        GeneratedSource{"TenThousandNestedIfs",
+                        [] { return Repeated("If True Then\n", 10000) + "Print \"in\"\n" + Repeated("End If\n", 10000); },
+                        {"CompilerError 5 line 66"}, kError},
+        GeneratedSource{"ALongAdditionChain",
+                        [] { return "Dim x As Integer = 1" + Repeated("+1", 20000) + "\nPrint Str(x)\n"; },
+                        {"Print 20001"}, kFinished},
+        GeneratedSource{"ALongConcatenationChain",
+                        [] { return "Dim s As String = \"a\"" + Repeated(" + \"a\"", 10000) + "\nPrint Str(Len(s))\n"; },
+                        {"Print 10001"}, kFinished}),
+    [](const ::testing::TestParamInfo<GeneratedSource>& info) { return std::string(info.param.name); });
+
+// Past the limit of link items in one routine the compile fails.
+TEST_F(ScriptRun, AHundredThousandStringLiteralsInOneRoutineAreRefused) {
+  std::vector<std::string> events = Run(Repeated("Print \"x\"\n", 100000));
+  EXPECT_THAT(events, ::testing::Not(IsEmpty()));
+  EXPECT_THAT(events, ::testing::Each(::testing::StartsWith("CompilerError 121 ")));
+  EXPECT_EQ(State(), kError);
+}
+
+TEST_F(ScriptRun, BinaryGarbageIsRefusedAndTheScriptRunsSourceAfterIt) {
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    std::mt19937 random(seed);
+    std::string garbage(64 << 10, '\0');
+    for (char& byte : garbage) byte = static_cast<char>(random());
+    std::vector<std::string> events = Run(garbage);
+    EXPECT_THAT(events, ::testing::Each(::testing::StartsWith("CompilerError "))) << seed;
+    EXPECT_EQ(State(), events.empty() ? kFinished : kError) << seed;
+  }
+  EXPECT_THAT(Run("Print \"ok\"\n"), ElementsAre("Print ok"));
 }
 
 }  // namespace
