@@ -7,6 +7,7 @@
 
 namespace {
 
+constexpr int32_t kModIndirect = 0;
 constexpr int32_t kModRegister = 3;
 
 using SetForm = void (IA32OpWriter::*)(int32_t mod, int32_t rm);
@@ -130,7 +131,7 @@ enum ConversionType { kCvtSInt32, kCvtUInt32, kCvtSInt64, kCvtUInt64, kCvtReal32
 
 // What a conversion from a row type to a column type does: a move of a
 // kind, or the run-time entry of that number.
-enum ConversionAction : int32_t { kMove = -1, kPairMove = -2, kX87Move = -3, kUnsupported = -4 };
+enum ConversionAction : int32_t { kMove = -1, kPairMove = -2, kX87Move = -3, kX87IntegerLoad = -4, kUnsupported = -5 };
 
 ConversionType Fold(MainType type, bool destination) {
   switch (type) {
@@ -161,8 +162,7 @@ ConversionType Fold(MainType type, bool destination) {
 // Double, rounded by the store).
 constexpr int32_t kConversions[7][7] = {
     // Int32      UInt32     Int64      UInt64     (Single)      Double   Currency
-    {kMove, kMove, kPairMove, kPairMove, kUnsupported, kIntrinsicRuntimeCvtSInt32ToReal64,
-     kIntrinsicRuntimeCvtSInt32ToCurrency},
+    {kMove, kMove, kPairMove, kPairMove, kUnsupported, kX87IntegerLoad, kIntrinsicRuntimeCvtSInt32ToCurrency},
     {kMove, kMove, kPairMove, kPairMove, kUnsupported, kIntrinsicRuntimeCvtUInt32ToReal64,
      kIntrinsicRuntimeCvtUInt32ToCurrency},
     {kPairMove, kPairMove, kPairMove, kPairMove, kUnsupported, kIntrinsicRuntimeCvtSInt64ToReal64,
@@ -201,6 +201,13 @@ void CGIA32::GenerateConvert(const TacLine& line) {
     }
     case kX87Move:
       PushFloatTacAddr(line.opA);
+      PopFloatTacAddr(line.result);
+      break;
+    case kX87IntegerLoad:
+      // FILD is exact for a signed word, as the run-time entry is, without a call.
+      Push(LoadTacAddr(line.opA, kSelectAnyGPR));
+      FildInt32(kModIndirect, kESP);
+      AddImm32(kModRegister, kESP, 4);
       PopFloatTacAddr(line.result);
       break;
     case kUnsupported:

@@ -360,6 +360,7 @@ void IA32OpWriter::Fsubp() { WriteBytes2(0xDE, 0xE9); }
 
 void IA32OpWriter::FldSingle(int32_t mod, int32_t rm) { X87MemoryForm(0xD9, kDigitFld, mod, rm); }
 void IA32OpWriter::FldDouble(int32_t mod, int32_t rm) { X87MemoryForm(0xDD, kDigitFld, mod, rm); }
+void IA32OpWriter::FildInt32(int32_t mod, int32_t rm) { X87MemoryForm(0xDB, kDigitFld, mod, rm); }
 void IA32OpWriter::FstpSingle(int32_t mod, int32_t rm) { X87MemoryForm(0xD9, kDigitFstp, mod, rm); }
 void IA32OpWriter::FstpDouble(int32_t mod, int32_t rm) { X87MemoryForm(0xDD, kDigitFstp, mod, rm); }
 

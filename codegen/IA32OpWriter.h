@@ -138,6 +138,7 @@ class IA32OpWriter {
   void FldSingleDisp(int32_t mod, int32_t rm, int32_t disp);
   void FldDouble(int32_t mod, int32_t rm);
   void FldDoubleDisp(int32_t mod, int32_t rm, int32_t disp);
+  void FildInt32(int32_t mod, int32_t rm);
   void FstpSingle(int32_t mod, int32_t rm);
   void FstpSingleDisp(int32_t mod, int32_t rm, int32_t disp);
   void FstpDouble(int32_t mod, int32_t rm);

@@ -144,7 +144,7 @@ TEST(CGIA32Convert, EveryRowOfTheTableConverts) {
   }
 }
 
-TEST(CGIA32Convert, IntegerToSingleCallsTheDoubleEntry) {
+TEST(CGIA32Convert, IntegerToSingleIsLoadedByTheFPUAndRoundedByTheStore) {
   CodeFixture f;
   f.Begin("F");
   TacAddr* a = f.Local(kSInt32Type);
@@ -153,12 +153,14 @@ TEST(CGIA32Convert, IntegerToSingleCallsTheDoubleEntry) {
   SmartRef<CompiledUnit> unit = f.Generate();
   ASSERT_TRUE(unit);
   const UnitStorage* routine = FindRoutine(*unit, "F");
-  ASSERT_EQ(routine->mImports.size(), 1u);
-  EXPECT_STREQ(routine->mImports[0].mName.CString(), "RuntimeCvtSInt32ToReal64");
+  EXPECT_EQ(routine->mImports.size(), 0u);
   Texts code = Disassembly(*routine);
-  EXPECT_EQ(Texts(code.begin() + 4, code.begin() + 8),
-            (Texts{"push DWORD PTR [ebp-0x4]", "call 0x17", "mov esp,DWORD PTR [ebp-0xc]",
+  EXPECT_EQ(Texts(code.begin() + 4, code.begin() + 9),
+            (Texts{"mov eax,DWORD PTR [ebp-0x4]", "push eax", "fild DWORD PTR [esp]", "add esp,0x4",
                    "fstp DWORD PTR [ebp-0x8]"}));
+  // 2^24 + 1 has no Single: the store rounds it to even.
+  EXPECT_EQ(RunOneLine(Convert, I32((1 << 24) + 1), kNoOperand, kReal32Type), F32(16777216.0f).bits);
+  EXPECT_EQ(RunOneLine(Convert, I32(INT32_MIN), kNoOperand, kReal64Type), F64(-2147483648.0).bits);
 }
 
 TEST(CGIA32Convert, CurrencyToCurrencyAndNonNumbersAreUnsupported) {

@@ -359,6 +359,7 @@ const std::vector<Row>& MethodTable() {
 
       X87Rm("FldSingle", &W::FldSingle, "fld {rm}", Width::Dword),
       X87Rm("FldDouble", &W::FldDouble, "fld {rm}", Width::Qword),
+      X87Rm("FildInt32", &W::FildInt32, "fild {rm}", Width::Dword),
       X87Rm("FstpSingle", &W::FstpSingle, "fstp {rm}", Width::Dword),
       X87Rm("FstpDouble", &W::FstpDouble, "fstp {rm}", Width::Qword),
 
