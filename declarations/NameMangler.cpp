@@ -138,7 +138,9 @@ QUORstring InsertHashMarker(const QUORstring& name) { return InsertAfterLastDot(
 
 QUORstring JoinQualifiedName(const QUORstring& owner, const QUORstring& member) {
     if (!owner.Length()) return member;
-    return owner + QUORstring(".") + member;
+    // The dot joins as a character: a string of its own would be ASCII, and
+    // joining texts of two encodings converts both.
+    return owner + '.' + member;
 }
 
 QUORstring MangleDestructorName(const QUORstring& name) {
