@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 const char* const kPrograms[] = {"fib", "sieve", "floats", "strings", "arrays"};
 const char kNoBackgroundTasks[] = "#pragma BackgroundTasks False\n";
 
@@ -223,7 +223,7 @@ std::string RatioCell(const std::optional<Timing>& peer, const std::optional<Our
   if (!ours) return "(ours failed)";
   if (peer->output != ours->run.output) return "WRONG";
   char text[32];
-  std::snprintf(text, sizeof text, "%.2fx", peer->seconds / ours->run.seconds);
+  std::snprintf(text, sizeof text, "%.3gx", peer->seconds / ours->run.seconds);
   return text;
 }
 
