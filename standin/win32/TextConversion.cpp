@@ -5,6 +5,8 @@
 #include "standin/win32/Utf8Codec.h"
 #include "standin/win32/Win32.h"
 
+#include <new>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -46,8 +48,20 @@ int Deliver(const String& result, typename String::value_type* out, int capacity
 
 using namespace win32standin;
 
-int MultiByteToWideChar(UINT codePage, DWORD flags, const char* multiByte, int multiByteLength,
-                        char16_t* wide, int wideLength) {
+namespace {
+
+// The system functions fail with 0 when memory runs out; they never throw.
+template <typename Conversion>
+int ZeroWhenMemoryRunsOut(Conversion conversion) noexcept {
+    try {
+        return conversion();
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+int ConvertToWide(UINT codePage, DWORD flags, const char* multiByte, int multiByteLength,
+                  char16_t* wide, int wideLength) {
     if (!ValidArguments(flags, multiByte, multiByteLength, wide, wideLength)) return 0;
     const auto* bytes = reinterpret_cast<const unsigned char*>(multiByte);
     const size_t length = InputLength(multiByte, multiByteLength);
@@ -57,9 +71,9 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, const char* multiByte, int m
     return Deliver(DecodeWithTable(*table, bytes, length), wide, wideLength);
 }
 
-int WideCharToMultiByte(UINT codePage, DWORD flags, const char16_t* wide, int wideLength,
-                        char* multiByte, int multiByteLength, const char* defaultChar,
-                        BOOL* usedDefaultChar) {
+int ConvertFromWide(UINT codePage, DWORD flags, const char16_t* wide, int wideLength,
+                    char* multiByte, int multiByteLength, const char* defaultChar,
+                    BOOL* usedDefaultChar) {
     if (!ValidArguments(flags, wide, wideLength, multiByte, multiByteLength)) return 0;
     const size_t length = InputLength(wide, wideLength);
     if (codePage == kUtf8) {
@@ -73,6 +87,23 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, const char16_t* wide, int wi
     std::string result = EncodeWithTable(*table, wide, length, defaultChar, used);
     if (usedDefaultChar != nullptr) *usedDefaultChar = used;
     return Deliver(result, multiByte, multiByteLength);
+}
+
+}  // namespace
+
+int MultiByteToWideChar(UINT codePage, DWORD flags, const char* multiByte, int multiByteLength,
+                        char16_t* wide, int wideLength) {
+    return ZeroWhenMemoryRunsOut(
+        [&] { return ConvertToWide(codePage, flags, multiByte, multiByteLength, wide, wideLength); });
+}
+
+int WideCharToMultiByte(UINT codePage, DWORD flags, const char16_t* wide, int wideLength,
+                        char* multiByte, int multiByteLength, const char* defaultChar,
+                        BOOL* usedDefaultChar) {
+    return ZeroWhenMemoryRunsOut([&] {
+        return ConvertFromWide(codePage, flags, wide, wideLength, multiByte, multiByteLength, defaultChar,
+                               usedDefaultChar);
+    });
 }
 
 BOOL IsValidCodePage(UINT codePage) {
