@@ -24,9 +24,9 @@ void AppendLiteral(std::string& out, char c) {
     if (c == '%') out += '%';
 }
 
-// Copies one specification starting after its '%'; returns the position after it.
-const char* RewriteSpecification(const char* spec, std::string& out) {
-    const char* p = spec;
+// Copies one conversion directive starting after its '%'; returns the position after it.
+const char* RewriteDirective(const char* directive, std::string& out) {
+    const char* p = directive;
     while (*p == '-' || *p == '#' || *p == '0') ++p;
     while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
     if (*p == '.') {
@@ -37,7 +37,7 @@ const char* RewriteSpecification(const char* spec, std::string& out) {
     if (longPrefix) ++p;
     if (IsConversion(*p, longPrefix)) {
         out += '%';
-        out.append(spec, p + 1);
+        out.append(directive, p + 1);
         return p + 1;
     }
     // Any other conversion prints its character, as wsprintf does for unknown ones.
@@ -50,7 +50,7 @@ std::string RewriteFormat(const char* format) {
     std::string out;
     for (const char* p = format; *p != '\0';) {
         if (*p == '%') {
-            p = RewriteSpecification(p + 1, out);
+            p = RewriteDirective(p + 1, out);
         } else {
             out += *p++;
         }
