@@ -336,10 +336,7 @@ void CGIA32::StoreTacAddr(int32_t reg, const TacAddr* dest) {
   uint32_t otherRegisters = xmm ? kSelectAnyGPR : RemoveFromScheme(reg, kSelectAnyGPR);
   MemoryOperand m;
   if (dest->GetStorageClass() == kGlobalDataStorage) {
-    int32_t address = AllocateRegister(otherRegisters, kNoRegister);
-    RecordGlobalReference(dest, 1);
-    MovImm32(address, 0);
-    m = MemoryOperand{kModDisp8, address, 0, nullptr};
+    m = MemoryOperand{kModDisp8, LoadAddressOf(dest, otherRegisters), 0, nullptr};
   } else {
     m = AddressOf(dest, 0, otherRegisters);
   }
@@ -500,10 +497,7 @@ void CGIA32::PushFloatTacAddr(const TacAddr* operand) {
   }
   MemoryOperand m;
   if (operand->GetStorageClass() == kGlobalDataStorage) {
-    RecordGlobalReference(operand, 1);
-    int32_t address = AllocateRegister(kSelectAnyGPR, kNoRegister);
-    MovImm32(address, 0);
-    m = Indirect(address);
+    m = Indirect(LoadAddressOf(operand, kSelectAnyGPR));
   } else {
     m = AddressOf(operand, 0, kSelectAnyGPR);
   }
@@ -517,10 +511,7 @@ void CGIA32::PopFloatTacAddr(const TacAddr* operand) {
   ForgetOperand(operand, true);
   MemoryOperand m;
   if (operand->GetStorageClass() == kGlobalDataStorage) {
-    RecordGlobalReference(operand, 1);
-    int32_t address = AllocateRegister(kSelectAnyGPR, kNoRegister);
-    MovImm32(address, 0);
-    m = Indirect(address);
+    m = Indirect(LoadAddressOf(operand, kSelectAnyGPR));
   } else {
     m = AddressOf(operand, 0, kSelectAnyGPR);
   }
