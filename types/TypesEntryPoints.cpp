@@ -7,13 +7,6 @@
 
 SemRef BeginClass(const SemRef&) { return ReportNotYetSupported(); }
 SemRef EndClass(const SemRef&, const SemRef&, const SemRef&) { return ReportNotYetSupported(); }
-SemRef BeginProperty(const SemRef& name) {
-  ReportNotYetSupported();
-  return name;
-}
-SemRef EndProperty(const SemRef&, const SemRef&) { return ReportNotYetSupported(); }
-SemRef BeginPropertyAccessor(const SemRef&) { return ReportNotYetSupported(); }
-SemRef EndPropertyAccessor(const SemRef&, const SemRef&, const SemRef&, const SemRef&) { return ReportNotYetSupportedClosingScope(); }
 SemRef BeginStructure(const SemRef&) { return ReportNotYetSupported(); }
 SemRef EndStructure(const SemRef&, const SemRef&, const SemRef&) { return ReportNotYetSupported(); }
 SemRef CompileEventDeclaration(const SemRef&, const SemRef&, const SemRef&, const SemRef&) {
@@ -21,8 +14,5 @@ SemRef CompileEventDeclaration(const SemRef&, const SemRef&, const SemRef&, cons
 }
 SemRef CompileInherits(const SemRef&, const SemRef&) { return ReportNotYetSupported(); }
 SemRef CompileImplements(const SemRef&) { return ReportNotYetSupported(); }
-SemRef CompileMemberDim(const SemRef&, const SemRef&, const SemRef&, const SemRef&, const SemRef&) {
-  return ReportNotYetSupported();
-}
 SemRef CompileStructureField(const SemRef&, const SemRef&, const SemRef&, const SemRef&) { return ReportNotYetSupported(); }
 SemRef EndInterface(const SemRef&, const SemRef&) { return ReportNotYetSupportedClosingScope(); }

@@ -11,6 +11,8 @@ SemRef EndClass(const SemRef& name, const SemRef& start, const SemRef& members);
 SemRef BeginProperty(const SemRef& name);
 SemRef EndProperty(const SemRef& name, const SemRef& accessors);
 SemRef BeginPropertyAccessor(const SemRef& word);
+// Sets at most one flag; any other word is error 91.
+void ClassifyAccessorWord(const SemRef& word, bool* isGet, bool* isSet);
 // Closes the accessor's scope, which the grammar opened.
 SemRef EndPropertyAccessor(const SemRef& word, const SemRef& endWord, const SemRef& scope, const SemRef& body);
 SemRef BeginStructure(const SemRef& name);

@@ -100,9 +100,8 @@ TEST(ParserTest, UnbuiltConstructsKeepTheScopesBalanced) {
       "Interface I\nSub S(x As Integer)\nEnd Interface\n"
       "Module M\nProperty P As Integer\nGet\nReturn 1\nEnd Get\nEnd Property\nEnd Module\n");
   EXPECT_EQ(parsed.result, 0);
-  // Until class and property blocks open, a class's method is not found in
-  // its class and an accessor's Return stands in no method.
-  EXPECT_EQ(parsed.Errors(), (Errors{{11, 2}, {34, 14}}));
+  // Until class blocks open, a class's method is not found in its class.
+  EXPECT_EQ(parsed.Errors(), (Errors{{11, 2}}));
   EXPECT_EQ(parsed.Context().mSymbols, Scope(parsed, 0));
 }
 

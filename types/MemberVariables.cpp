@@ -1,0 +1,76 @@
+// Member variables of classes and modules: the code that gives a member its
+// first value. An instance field's code goes to the class's "__Init"; a
+// shared or module member gets a start-up routine of its own, recorded for
+// the program's "% initialize".
+#include "declarations/ClassDeclaration.h"
+#include "declarations/ModuleDeclaration.h"
+#include "declarations/NameMangler.h"
+#include "declarations/PropertyDeclaration.h"
+#include "declarations/SymbolTable.h"
+#include "declarations/SymbolUtilities.h"
+#include "engine/EngineAssert.h"
+#include "frontend/CompileErrorReport.h"
+#include "frontend/ParseStart.h"
+#include "frontend/SrcContext.h"
+#include "frontend/StatementWrappers.h"
+#include "semantics/SemanticsEntryPoints.h"
+#include "types/ArraySlotCall.h"
+#include "types/TypesEntryPoints.h"
+
+namespace {
+
+const char kInitSuffix[] = "__Init";
+
+// The member's declaration, found as the name resolution of its body finds
+// it: a class's own properties first, then inherited non-private ones.
+PropertyDeclaration* FindMember(const QUORstring& name) {
+  if (auto* owner = static_cast<ClassDeclaration*>(gContext->blocks.CurrentClass())) return owner->FindProperty(name);
+  if (auto* module = static_cast<ModuleDeclaration*>(gContext->blocks.CurrentModule())) {
+    return module->FindProperty(name);
+  }
+  return nullptr;
+}
+
+// Every module member lives in a global; a class member only when Shared.
+bool LivesInGlobal(const PropertyDeclaration* member) {
+  if (member == nullptr) return false;
+  return gContext->blocks.CurrentClass() == nullptr || member->mShared;
+}
+
+// name = value, compiled as a statement; no code when there is no value.
+SemRef FirstValueCode(const SemRef& name, const SemRef& bounds, const SemRef& type, const SemRef& initialValue) {
+  // Bounds win: an initial value written beside them is not compiled.
+  SemRef value = bounds ? CompileArrayAllocation(bounds, type->GetType()) : initialValue;
+  if (!value) return SemRef();
+  return ResolveIdentifier(name, SemRef(), value, kProhibitFunctionResult, kErrorNotFound, false);
+}
+
+// The member's start-up routine around code, recorded under the member's
+// global; nothing when there is no code.
+SemRef StartupRoutine(const PropertyDeclaration* member, int32_t scope, const SemRef& code) {
+  SemRef routine = NewSemCode(DataType(kNoType));
+  if (!code || code->Code() == nullptr) return routine;
+  QUORstring linkName = JoinQualifiedName(member->mLinkName, QUORstring(kInitSuffix));
+  routine->AddLine(FunctionEntry, gContext->StringConstant(linkName), Int32Operand(scope), nilTacAddr);
+  routine->Append(ReleaseTemporaries(code));
+  routine->AddLine(FunctionBody, nilTacAddr, nilTacAddr, nilTacAddr);
+  gContext->mInitializerMap.SetEntry(member->mLinkName, linkName);
+  return routine;
+}
+
+}  // namespace
+
+SemRef CompileMemberDim(const SemRef& name, const SemRef& bounds, const SemRef& type, const SemRef& initialValue,
+                        const SemRef&) {
+  if (!ENGINE_ASSERT(gContext) || !ENGINE_ASSERT(name) || !ENGINE_ASSERT(type)) return NewSemCode(DataType(kNoType));
+  CheckNameNotInUse(name);
+  PropertyDeclaration* member = FindMember(name->toString());
+  if (!LivesInGlobal(member)) {
+    SemRef code = FirstValueCode(name, bounds, type, initialValue);
+    return code ? code : NewSemCode(DataType(kNoType));
+  }
+  int32_t scope = PushScope(new MethodScopeTable(JoinQualifiedName(name->toString(), QUORstring(kInitSuffix))));
+  SemRef routine = StartupRoutine(member, scope, FirstValueCode(name, bounds, type, initialValue));
+  PopScope();
+  return routine;
+}
