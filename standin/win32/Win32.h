@@ -7,6 +7,10 @@
 using UINT = unsigned int;
 using DWORD = uint32_t;
 using BOOL = int;
+using LONG = int32_t;
+using HMODULE = void*;
+using HWND = void*;
+using FARPROC = void (*)();
 constexpr BOOL FALSE = 0;
 constexpr BOOL TRUE = 1;
 
@@ -39,3 +43,34 @@ WIN32_API int MessageBoxA(void* owner, const char* text, const char* caption, UI
 // size prefix l; at most 1024 bytes are written, the NUL included. Returns
 // the number of characters stored, the NUL not counted.
 WIN32_API int wsprintfA(char* out, const char* format, ...);
+
+// Modules: the stand-in knows "User32.dll" and "UxTheme.dll" (names compared
+// without regard to case); a test can make one absent. GetProcAddress answers
+// the module's functions by name, null for an unknown name or module.
+WIN32_API HMODULE LoadLibraryA(const char* name);
+WIN32_API BOOL FreeLibrary(HMODULE module);
+WIN32_API FARPROC GetProcAddress(HMODULE module, const char* name);
+
+// Low byte the major version, next byte the minor, high bit set on the
+// platforms that are not Windows NT. Default: NT 5.1.
+WIN32_API DWORD GetVersion();
+
+// System colours as 0x00BBGGRR; unknown indexes answer 0.
+constexpr int COLOR_ACTIVEBORDER = 10;
+constexpr int COLOR_HIGHLIGHT = 13;
+constexpr int COLOR_HIGHLIGHTTEXT = 14;
+constexpr int COLOR_BTNFACE = 15;
+WIN32_API DWORD GetSysColor(int index);
+
+// 500 milliseconds until a test changes it.
+WIN32_API UINT GetDoubleClickTime();
+
+// Window longs: one value per window and index, 0 until set; the setters
+// answer the previous value. The A and W forms share the values.
+constexpr int GWL_WNDPROC = -4;
+constexpr int GWL_HINSTANCE = -6;
+constexpr int GWL_USERDATA = -21;
+WIN32_API LONG SetWindowLongA(HWND window, int index, LONG value);
+WIN32_API LONG SetWindowLongW(HWND window, int index, LONG value);
+WIN32_API LONG GetWindowLongA(HWND window, int index);
+WIN32_API LONG GetWindowLongW(HWND window, int index);
