@@ -8,6 +8,7 @@
 #include "treeview/Input.h"
 #include "treeview/InstanceData.h"
 #include "treeview/Scrolling.h"
+#include "treeview/TreeViewControl.h"
 
 #include <cstdlib>
 
@@ -57,6 +58,13 @@ void CScrollbar::SetPosition(int32_t) {}
 void CScrollbar::SetRange(int32_t, int32_t) {}
 void CScrollbar::Show(bool shown) { mShown = shown; }
 
+void ReleaseScrolling(void* control) {
+  TreeViewData* data = PluginControlData(control);
+  if (!data->Scrollbar) return;
+  data->Scrollbar->Release();
+  data->Scrollbar = nullptr;
+}
+
 int32_t ScrollbarWidth() { return 16; }
 int32_t GetVerticalScrollbarMax(void* control, uint32_t) {
   return PluginControlData(control)->ScrollMaxNoScrollbar;
@@ -81,7 +89,7 @@ void AssignColumnHeaderText(void*, int32_t, QUORstringRecord*) {}
 
 void BuildColumns(void* control, int32_t count) {
   TreeViewData* data = PluginControlData(control);
-  std::free(data->Columns);
+  FreeColumns(control);
   data->ColumnCount = count;
   data->Columns = static_cast<ColumnEntry*>(std::calloc(count, sizeof(ColumnEntry)));
 }

@@ -33,6 +33,10 @@ bool HandleMouseWheel(void* control, int32_t x, int32_t y, int32_t delta);
 
 }  // namespace TreeView
 
+// Releases the control's scrollbar, when it has one, and gives the window
+// whose procedure was replaced its own procedure back.
+void ReleaseScrolling(void* control);
+
 // The width of the scrollbar in pixels.
 int32_t ScrollbarWidth();
 

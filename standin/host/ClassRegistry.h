@@ -39,6 +39,16 @@ struct ClassInfo {
   uint32_t eventCount = 0;
 };
 
+// A class the host itself provides.
+struct BuiltInClass {
+  const char* name;
+  const char* superName = nullptr;
+  uint32_t dataSize = 0;
+  PluginInstanceCallback constructor = nullptr;
+  PluginInstanceCallback destructor = nullptr;
+  std::vector<MethodView> methods;
+};
+
 // An event as "GetEventInstance" names it: its class and table index.
 struct EventRef {
   const ClassInfo* owner;
@@ -55,6 +65,8 @@ class ClassRegistry {
   // refuses; an accepted record gets its data offset and event words.
   bool RegisterClass(void* definition, double hostVersion);
   bool RegisterControl(PluginControlDefinition* definition, double hostVersion);
+
+  void AddBuiltIn(const BuiltInClass& builtIn);
 
   // Plug-in classes and controls shadow built-in classes of the same name.
   const ClassInfo* Find(const std::string& name) const;
@@ -76,7 +88,6 @@ class ClassRegistry {
   ClassInfo MemberTables(const Record& record, bool fourWordMethods, double hostVersion);
   // Keeps an accepted record, numbers its events; gives its data offset.
   uint32_t Admit(ClassInfo info);
-  void AddBuiltIn(const char* name, const char* superName);
 
   std::deque<ClassInfo> mClasses;                   // stable addresses
   std::deque<PluginClassDefinition9> mBuiltInDefinitions;
