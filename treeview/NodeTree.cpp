@@ -207,6 +207,13 @@ bool IsRow(void* control, int32_t row) { return row >= 0 && row < RowCount(contr
 
 void ResetTreeView(void* control) {
   TreeViewData* data = PluginControlData(control);
+  // A single selection ends with its index; a multiple one stays with
+  // SelectedNodes.
+  if (!data->MultiSelection && data->SelectedIndex >= 0) {
+    void* node = NodeOfRow(control, data->SelectedIndex);
+    if (node) NodeData(node)->Selected = 0;
+    host::QUORUnlockObject(node);
+  }
   data->SelectedIndex = -1;
   if (!data->SelectedNodes) data->SelectedNodes = hostcollection::New();
   if (!data->VisibleRows) data->VisibleRows = hostarray::New();
