@@ -1,6 +1,7 @@
 // The TreeView control's definition record: its property, method, event,
 // event-instance and behaviour tables as the host reads them.
 #include "treeview/Columns.h"
+#include "treeview/DefinitionTables.h"
 #include "treeview/DragAndDrop.h"
 #include "treeview/Drawing.h"
 #include "treeview/Input.h"
@@ -15,11 +16,12 @@
 
 namespace {
 
+using namespace definitions;
+
 // Property flags as the host reads them: 1 shown at design time, 2 only
 // at run time, 0 neither.
 constexpr uint32_t kDesignTime = 1;
 constexpr uint32_t kRunTime = 2;
-constexpr uint32_t kNoFlags = 0;
 constexpr uint32_t kControlFlags = 321;
 constexpr uint32_t kPictureId = 128;
 constexpr uint32_t kDefaultWidth = 171;
@@ -31,41 +33,6 @@ const char* const kSeparatorPlatforms[] = {
     "Linux",        "Mac and Linux", "Windows and Linux", "Mac, Windows and Linux"};
 
 #define FIELD(member) static_cast<uint32_t>(offsetof(TreeViewData, member))
-
-PluginProperty Field(const char* group, const char* name, const char* type, uint32_t flags,
-                     uint32_t offset) {
-  return PluginProperty{group, name, type, flags, HostAccessesField(), HostAccessesField(),
-                        offset, 0, 0, nullptr};
-}
-
-template <size_t N>
-PluginProperty EnumeratedField(const char* group, const char* name, uint32_t flags,
-                               uint32_t offset, const char* const (&texts)[N]) {
-  return PluginProperty{group, name, "Integer", flags, HostAccessesField(), HostAccessesField(),
-                        offset, 0, N, texts};
-}
-
-// The host reads the field itself; writes go through the setter.
-template <typename Setter>
-PluginProperty FieldWithSetter(const char* group, const char* name, const char* type,
-                               uint32_t flags, uint32_t offset, Setter setter) {
-  return PluginProperty{group, name, type, flags, HostAccessesField(), AsPluginCode(setter),
-                        offset, 0, 0, nullptr};
-}
-
-template <typename Getter, typename Setter>
-PluginProperty Accessors(const char* group, const char* name, const char* type, uint32_t flags,
-                         Getter getter, Setter setter) {
-  return PluginProperty{group, name, type, flags, AsPluginCode(getter), AsPluginCode(setter),
-                        0, 0, 0, nullptr};
-}
-
-template <typename Getter>
-PluginProperty ReadOnly(const char* group, const char* name, const char* type, uint32_t flags,
-                        Getter getter) {
-  return PluginProperty{group, name, type, flags, AsPluginCode(getter), nullptr,
-                        0, 0, 0, nullptr};
-}
 
 const PluginProperty kProperties[] = {
     Field(nullptr, "CancelEventAction", "Boolean", kRunTime, FIELD(CancelEventAction)),
@@ -115,16 +82,6 @@ const PluginProperty kProperties[] = {
 };
 
 #undef FIELD
-
-template <typename Function>
-PluginMethod Method(const char* declaration, Function function) {
-  return PluginMethod{AsPluginCode(function), nullptr, declaration, kNoFlags};
-}
-
-template <typename Function, typename Assign>
-PluginMethod Method(const char* declaration, Function function, Assign assign) {
-  return PluginMethod{AsPluginCode(function), AsPluginCode(assign), declaration, kNoFlags};
-}
 
 const PluginMethod kMethods[] = {
     Method("Refresh()", &TreeRefresh),

@@ -1,5 +1,6 @@
 // The definition records of TreeViewNode and TreeViewCheckboxNode: their
 // property and method tables as the host reads them.
+#include "treeview/DefinitionTables.h"
 #include "treeview/InstanceData.h"
 #include "treeview/TreeNode.h"
 
@@ -8,24 +9,39 @@
 
 namespace {
 
-constexpr uint32_t kNoFlags = 0;
+using namespace definitions;
+
 constexpr uint32_t kTextColorOffset = offsetof(TreeViewNodeData, TextColor);
 constexpr uint32_t kEnabledOffset = offsetof(TreeViewCheckboxNodeData, Enabled);
 
 template <typename Getter, typename Setter>
 PluginProperty Property(const char* name, const char* type, Getter getter, Setter setter) {
-  return PluginProperty{nullptr, name, type, kNoFlags, AsPluginCode(getter), AsPluginCode(setter),
-                        0, 0, 0, nullptr};
+  return Accessors(nullptr, name, type, kNoFlags, getter, setter);
 }
 
 PluginProperty FieldProperty(const char* name, const char* type, uint32_t offset) {
-  return PluginProperty{nullptr,  name, type, kNoFlags, HostAccessesField(), HostAccessesField(),
-                        offset, 0,    0,    nullptr};
+  return Field(nullptr, name, type, kNoFlags, offset);
 }
 
-template <typename Function>
-PluginMethod Method(const char* declaration, Function function) {
-  return PluginMethod{AsPluginCode(function), nullptr, declaration, kNoFlags};
+// A class of this plug-in's interface version, without events.
+PluginClassDefinition ClassRecord(const char* name, const char* superName, uint32_t dataSize,
+                                  PluginInstanceCallback constructor,
+                                  PluginInstanceCallback destructor,
+                                  const PluginProperty* properties, uint32_t propertyCount,
+                                  const PluginMethod* methods, uint32_t methodCount) {
+  PluginClassDefinition record{};
+  record.version = kInterfaceVersion8;
+  record.name = name;
+  record.superName = superName;
+  record.dataSize = dataSize;
+  record.constructor = constructor;
+  record.destructor = destructor;
+  record.properties = properties;
+  record.propertyCount = propertyCount;
+  record.methods = methods;
+  record.methodCount = methodCount;
+  record.flags = kNoFlags;
+  return record;
 }
 
 const PluginProperty kNodeProperties[] = {
@@ -51,8 +67,7 @@ const PluginMethod kNodeMethods[] = {
     Method("Depth() as Integer", &NodeDepth),
     Method("Selected() as Boolean", &NodeSelected),
     Method("AddSubItem(text as String)", &NodeAddSubItem),
-    PluginMethod{AsPluginCode(&NodeItemText), AsPluginCode(&AssignNodeItemText),
-                 "ItemText(columnIndex as Integer) as String", kNoFlags},
+    Method("ItemText(columnIndex as Integer) as String", &NodeItemText, &AssignNodeItemText),
     Method("RemoveChildAt(index as Integer)", &NodeRemoveChildAt),
     Method("RemoveChild(node as TreeViewNode)", &NodeRemoveChild),
     Method("Swap(indexA as Integer,indexB as Integer)", &NodeSwap),
@@ -76,46 +91,12 @@ const PluginMethod kCheckboxMethods[] = {
 
 }  // namespace
 
-PluginClassDefinition gTreeViewNodeDefinition = {
-    kInterfaceVersion8,
-    "TreeViewNode",
-    nullptr,
-    sizeof(TreeViewNodeData),
-    0,
-    &ConstructTreeViewNode,
-    &DestructTreeViewNode,
-    kNodeProperties,
-    std::size(kNodeProperties),
-    kNodeMethods,
-    std::size(kNodeMethods),
-    nullptr,
-    0,
-    nullptr,
-    0,
-    nullptr,
-    {0, 0},
-    {0, 0},
-    kNoFlags,
-};
+PluginClassDefinition gTreeViewNodeDefinition =
+    ClassRecord("TreeViewNode", nullptr, sizeof(TreeViewNodeData), &ConstructTreeViewNode,
+                &DestructTreeViewNode, kNodeProperties, std::size(kNodeProperties), kNodeMethods,
+                std::size(kNodeMethods));
 
-PluginClassDefinition gTreeViewCheckboxNodeDefinition = {
-    kInterfaceVersion8,
-    "TreeViewCheckboxNode",
-    "TreeViewNode",
-    sizeof(TreeViewCheckboxNodeData),
-    0,
-    &ConstructTreeViewCheckboxNode,
-    nullptr,
-    kCheckboxProperties,
-    std::size(kCheckboxProperties),
-    kCheckboxMethods,
-    std::size(kCheckboxMethods),
-    nullptr,
-    0,
-    nullptr,
-    0,
-    nullptr,
-    {0, 0},
-    {0, 0},
-    kNoFlags,
-};
+PluginClassDefinition gTreeViewCheckboxNodeDefinition =
+    ClassRecord("TreeViewCheckboxNode", "TreeViewNode", sizeof(TreeViewCheckboxNodeData),
+                &ConstructTreeViewCheckboxNode, nullptr, kCheckboxProperties,
+                std::size(kCheckboxProperties), kCheckboxMethods, std::size(kCheckboxMethods));

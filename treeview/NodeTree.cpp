@@ -349,36 +349,36 @@ int32_t RowsBefore(void* parent, void* node) {
 
 }  // namespace
 
-void AppendChild(void* parent, void* node, int32_t parentRow) {
-  if (!Attach(parent, node, -1)) return;
+namespace {
+
+// Joins the node below the parent at the position (-1 appends) and gives it
+// and its subtree rows when the parent shows its children. Answers the
+// control whose rows changed, or nil.
+void* JoinTree(void* parent, void* node, int32_t where, int32_t parentRow) {
+  if (!Attach(parent, node, where)) return nullptr;
   void* owner = NodeData(parent)->Owner;
-  if (!owner) return;
+  if (!owner) return nullptr;
   if (IsHiddenRoot(parent))
     parentRow = -1;
-  else if (parentRow == -1)
+  else if (parentRow < 0)
     parentRow = RowOfNode(owner, parent);
   RebuildVisibleRows(node, owner, ShowsChildren(parent, parentRow),
                      parentRow + RowsBefore(parent, node));
-  MarkDirtyAndRedraw(owner);
+  return owner;
+}
+
+}  // namespace
+
+void AppendChild(void* parent, void* node, int32_t parentRow) {
+  if (void* owner = JoinTree(parent, node, -1, parentRow)) MarkDirtyAndRedraw(owner);
 }
 
 void InsertChild(void* node, int32_t position, void* parent, int32_t parentRow) {
-  if (!Attach(parent, node, position)) return;
-  void* owner = NodeData(parent)->Owner;
-  if (!owner) return;
-  if (parentRow < -1) parentRow = -1;
-  if (parentRow == -1 && !IsHiddenRoot(parent)) parentRow = RowOfNode(owner, parent);
-  RebuildVisibleRows(node, owner, ShowsChildren(parent, parentRow),
-                     parentRow + RowsBefore(parent, node));
-  MarkDirtyAndRedraw(owner);
+  if (void* owner = JoinTree(parent, node, position, parentRow)) MarkDirtyAndRedraw(owner);
 }
 
 void ReinsertChild(void* node, int32_t position, void* parent, int32_t parentRow) {
-  if (!Attach(parent, node, position)) return;
-  void* owner = NodeData(parent)->Owner;
-  if (!owner) return;
-  RebuildVisibleRows(node, owner, ShowsChildren(parent, parentRow),
-                     parentRow + RowsBefore(parent, node));
+  JoinTree(parent, node, position, parentRow);
 }
 
 void DetachChild(void* parent, void* node) {

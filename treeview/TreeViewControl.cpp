@@ -88,6 +88,23 @@ void SetRowFont(TreeViewData* data) {
   treehost::graphicsTextSizeSetter(data->Row.RowGraphics, 0, data->TextSize);
 }
 
+// After a change of the row graphics' font: the text baseline becomes its
+// ascent, and the header takes the font and size.
+void FollowFontChange(void* control) {
+  TreeViewData* data = PluginControlData(control);
+  if (data->Row.RowGraphics)
+    data->Row.TextBaseline = treehost::RuntimeGraphicsTextAscent(data->Row.RowGraphics);
+  SetHeaderFont(control, data->TextFont, data->TextSize);
+}
+
+// The colour setters store their value and work out the colour again; they
+// do not redraw.
+template <typename Value>
+void StoreAndRecolour(void* control, Value TreeViewData::*field, Value value) {
+  PluginControlData(control)->*field = value;
+  UpdateSelectionColor(control);
+}
+
 }  // namespace
 
 namespace TreeView {
@@ -177,23 +194,16 @@ void UpdateSelectionColor(void* control) {
 }
 
 void SetHasSelectionColor(void* control, uint32_t, bool value) {
-  PluginControlData(control)->HasSelectionColor = value;
-  UpdateSelectionColor(control);
+  StoreAndRecolour(control, &TreeViewData::HasSelectionColor, static_cast<uint8_t>(value));
 }
-
 void SetSelectionColor(void* control, uint32_t, uint32_t value) {
-  PluginControlData(control)->SelectionColor = value;
-  UpdateSelectionColor(control);
+  StoreAndRecolour(control, &TreeViewData::SelectionColor, value);
 }
-
 void SetHasInactiveSelectionColor(void* control, uint32_t, bool value) {
-  PluginControlData(control)->HasInactiveSelectionColor = value;
-  UpdateSelectionColor(control);
+  StoreAndRecolour(control, &TreeViewData::HasInactiveSelectionColor, static_cast<uint8_t>(value));
 }
-
 void SetInactiveSelectionColor(void* control, uint32_t, uint32_t value) {
-  PluginControlData(control)->InactiveSelectionColor = value;
-  UpdateSelectionColor(control);
+  StoreAndRecolour(control, &TreeViewData::InactiveSelectionColor, value);
 }
 
 void SetTextFont(void* control, uint32_t, QUORstringRecord* font) {
@@ -202,22 +212,16 @@ void SetTextFont(void* control, uint32_t, QUORstringRecord* font) {
   treehost::QUORLockString(font);
   host::QUORUnlockString(data->TextFont);
   data->TextFont = font;
-  if (data->Row.RowGraphics) {
-    treehost::graphicsTextFontSetter(data->Row.RowGraphics, 0, font);
-    data->Row.TextBaseline = treehost::RuntimeGraphicsTextAscent(data->Row.RowGraphics);
-  }
-  SetHeaderFont(control, data->TextFont, data->TextSize);
+  if (data->Row.RowGraphics) treehost::graphicsTextFontSetter(data->Row.RowGraphics, 0, font);
+  FollowFontChange(control);
 }
 
 void SetTextSize(void* control, uint32_t, int32_t size) {
   if (size < kMinTextSize) return;
   TreeViewData* data = PluginControlData(control);
   data->TextSize = size;
-  if (data->Row.RowGraphics) {
-    treehost::graphicsTextSizeSetter(data->Row.RowGraphics, 0, size);
-    data->Row.TextBaseline = treehost::RuntimeGraphicsTextAscent(data->Row.RowGraphics);
-  }
-  SetHeaderFont(control, data->TextFont, data->TextSize);
+  if (data->Row.RowGraphics) treehost::graphicsTextSizeSetter(data->Row.RowGraphics, 0, size);
+  FollowFontChange(control);
 }
 
 int32_t GetNodeHeight(void* control, uint32_t) { return PluginControlData(control)->NodeHeight; }
