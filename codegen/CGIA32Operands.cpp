@@ -334,12 +334,7 @@ void CGIA32::StoreTacAddr(int32_t reg, const TacAddr* dest) {
   bank[reg].RecordTacAddr(dest);
 
   uint32_t otherRegisters = xmm ? kSelectAnyGPR : RemoveFromScheme(reg, kSelectAnyGPR);
-  MemoryOperand m;
-  if (dest->GetStorageClass() == kGlobalDataStorage) {
-    m = MemoryOperand{kModDisp8, LoadAddressOf(dest, otherRegisters), 0, nullptr};
-  } else {
-    m = AddressOf(dest, 0, otherRegisters);
-  }
+  MemoryOperand m = AddressOf(dest, 0, otherRegisters);
 
   switch (type) {
     case kBooleanType:
@@ -495,13 +490,7 @@ void CGIA32::PushFloatTacAddr(const TacAddr* operand) {
     PushFloatConstant(operand->GetValue(), isDouble);
     return;
   }
-  MemoryOperand m;
-  if (operand->GetStorageClass() == kGlobalDataStorage) {
-    m = Indirect(LoadAddressOf(operand, kSelectAnyGPR));
-  } else {
-    m = AddressOf(operand, 0, kSelectAnyGPR);
-  }
-  EmitDigitMem(isDouble ? kFldDouble : kFldSingle, m);
+  EmitDigitMem(isDouble ? kFldDouble : kFldSingle, AddressOf(operand, 0, kSelectAnyGPR));
 }
 
 void CGIA32::PopFloatTacAddr(const TacAddr* operand) {
@@ -509,13 +498,7 @@ void CGIA32::PopFloatTacAddr(const TacAddr* operand) {
   bool isDouble = operand->mType.GetMainType() == kReal64Type;
   // An XMM copy of the operand would be stale now.
   ForgetOperand(operand, true);
-  MemoryOperand m;
-  if (operand->GetStorageClass() == kGlobalDataStorage) {
-    m = Indirect(LoadAddressOf(operand, kSelectAnyGPR));
-  } else {
-    m = AddressOf(operand, 0, kSelectAnyGPR);
-  }
-  EmitDigitMem(isDouble ? kFstpDouble : kFstpSingle, m);
+  EmitDigitMem(isDouble ? kFstpDouble : kFstpSingle, AddressOf(operand, 0, kSelectAnyGPR));
 }
 
 // ---- Argument pushes
