@@ -151,6 +151,23 @@ void CGIA32::RecordGlobalReference(const TacAddr* var, int32_t delta) {
     mCode->mGlobals.SetEntry(var->GetName(), var->mType.StorageSize());
 }
 
+bool CGIA32::IsPlainImmediate(const TacAddr* operand) {
+  if (!operand->IsConstant()) return false;
+  MainType type = operand->mType.GetMainType();
+  return IsWordConstantType(type) && type != kStringType && type != kReferenceType && type != kClassType &&
+         type != kOSTypeType;
+}
+
+void CGIA32::CompareWithImmediate(int32_t reg, int32_t value) {
+  if (value == 0) {
+    Test(kModRegister, reg, reg);
+  } else if (value >= -128 && value <= 127) {
+    CmpImm8(kModRegister, reg, value);
+  } else {
+    CmpImm32(kModRegister, reg, value);
+  }
+}
+
 // ---- Loads and stores
 
 void CGIA32::LoadImmediate(int32_t reg, int32_t value) {
@@ -535,8 +552,7 @@ void CGIA32::PushTacAddr(const TacAddr* operand) {
   if (type == kStringType) {
     if (value.uString.Length() > 0) AddLocalImport(kLinkStringLiteral, value.uString, 1);
     PushImm32(0);
-  } else if (IsWordConstantType(type) && type != kReferenceType && type != kClassType &&
-             type != kOSTypeType) {
+  } else if (IsPlainImmediate(operand)) {
     PushImm32(value.uSInt32);
   } else {
     ReportInternalType("unknown constant type ", operand->mType);
