@@ -2,13 +2,12 @@
 // and the names and type tests the structure compiler shares.
 #include "codegen/Intrinsics.h"
 #include "declarations/StructureDeclaration.h"
-#include "declarations/SymbolTable.h"
-#include "declarations/SymbolUtilities.h"
 #include "engine/EngineAssert.h"
 #include "engine/utility.h"
 #include "frontend/SrcContext.h"
 #include "frontend/ParseStart.h"
 #include "semantics/SemanticsEntryPoints.h"
+#include "types/ClassCompiler.h"
 #include "types/StructureCompiler.h"
 
 const char kEndianSwapName[] = "EndianSwap";
@@ -17,14 +16,10 @@ const char kSetName[] = "Set";
 const char kStringValueName[] = "StringValue";
 const char kSizeName[] = "Size";
 
-CompilerMadeRoutine::CompilerMadeRoutine(const QUORstring& scopeName)
-    : mCode(NewSemCode(DataType(kNoType))), mScopeNumber(PushScope(new MethodScopeTable(scopeName))) {}
+CompilerMadeRoutine::CompilerMadeRoutine(const QUORstring& scopeName, const QUORstring& linkName)
+    : mCode(BeginGeneratedRoutine(linkName, scopeName.CString())) {}
 
 TacAddr* CompilerMadeRoutine::Temp(const DataType& type) { return mCode->NewTemp(type, nullptr)->GetAddr(); }
-
-void CompilerMadeRoutine::Enter(const QUORstring& linkName) {
-  Line(FunctionEntry, StringOperand(linkName), Int32Constant(static_cast<uint32_t>(mScopeNumber)));
-}
 
 void CompilerMadeRoutine::Line(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result) {
   mCode->AddLine(op, opA, opB, result);
@@ -39,8 +34,7 @@ void CompilerMadeRoutine::CallRuntime(int32_t intrinsic, TacAddr* result) {
 }
 
 SemRef CompilerMadeRoutine::Finish(TacAddr* returned) {
-  Line(FunctionBody, returned);
-  PopScope();
+  EndGeneratedRoutine(mCode, returned);
   return mCode;
 }
 

@@ -90,11 +90,10 @@ SemRef MakeArrayFieldGetter(StructureFieldDeclaration* fieldDecl, const SemRef& 
   if (!IsArrayField(fieldDecl) || !IsConstantBound(ubound)) return SemRef();
   DataType element = ElementType(fieldDecl);
   bool structure = element.GetMainType() == kStructureType;
-  CompilerMadeRoutine routine(ScopeName(fieldDecl, kGetName));
+  CompilerMadeRoutine routine(ScopeName(fieldDecl, kGetName), LinkName(fieldDecl, kGetName));
   TacAddr* p = routine.Temp(DataType(kPtrType));
   TacAddr* index = routine.Temp(DataType(kSInt32Type));
   TacAddr* r = routine.Temp(structure ? element.MakeReference() : element);
-  routine.Enter(LinkName(fieldDecl, kGetName));
   routine.Line(Parameter, nilTacAddr, nilTacAddr, index);
   routine.Line(Parameter, nilTacAddr, nilTacAddr, p);
   // An index out of bounds returns after the raise: nothing, not garbage.
@@ -118,11 +117,10 @@ SemRef MakeArrayFieldGetter(StructureFieldDeclaration* fieldDecl, const SemRef& 
 SemRef MakeArrayFieldSetter(StructureFieldDeclaration* fieldDecl, const SemRef& ubound, int32_t stringBytes) {
   if (!IsArrayField(fieldDecl) || !IsConstantBound(ubound)) return SemRef();
   DataType element = ElementType(fieldDecl);
-  CompilerMadeRoutine routine(ScopeName(fieldDecl, kSetName));
+  CompilerMadeRoutine routine(ScopeName(fieldDecl, kSetName), LinkName(fieldDecl, kSetName));
   TacAddr* p = routine.Temp(DataType(kPtrType));
   TacAddr* index = routine.Temp(DataType(kSInt32Type));
   TacAddr* value = routine.Temp(element);
-  routine.Enter(LinkName(fieldDecl, kSetName));
   routine.Line(Parameter, nilTacAddr, nilTacAddr, value);
   routine.Line(Parameter, nilTacAddr, nilTacAddr, index);
   routine.Line(Parameter, nilTacAddr, nilTacAddr, p);
@@ -145,12 +143,11 @@ SemRef MakeArrayFieldEndianSwapper(StructureFieldDeclaration* fieldDecl, const S
   if (!IsArrayField(fieldDecl) || !IsConstantBound(ubound)) return SemRef();
   DataType element = ElementType(fieldDecl);
   if (!ArrayElementsAreSwapped(element)) return SemRef();
-  CompilerMadeRoutine routine(ScopeName(fieldDecl, kEndianSwapName));
+  CompilerMadeRoutine routine(ScopeName(fieldDecl, kEndianSwapName), LinkName(fieldDecl, kEndianSwapName));
   TacAddr* p = routine.Temp(DataType(kPtrType));
   TacAddr* i = routine.Temp(DataType(kSInt32Type));
   TacAddr* off = routine.Temp(DataType(kSInt32Type));
   TacAddr* elementTemp = routine.Temp(element.GetMainType() == kStructureType ? element.MakeReference() : element);
-  routine.Enter(LinkName(fieldDecl, kEndianSwapName));
   routine.Line(Parameter, nilTacAddr, nilTacAddr, p);
   routine.Line(Clear, nilTacAddr, nilTacAddr, i);
   TacAddr* done = NewLabel();

@@ -15,15 +15,14 @@
 class StructureDeclaration;
 class StructureFieldDeclaration;
 
-// One compiler-made routine in a code value of its own: a method scope
-// opened on construction, FunctionEntry, the body, and FunctionBody with
-// the scope closed again by Finish. Temporaries made in between belong to
-// the routine's scope.
+// One compiler-made routine in a code value of its own, in the frame the
+// class compiler's routines share: construction opens the method scope and
+// writes FunctionEntry, Finish writes FunctionBody and closes the scope.
+// Temporaries made in between belong to the routine's scope.
 class CompilerMadeRoutine {
  public:
-  explicit CompilerMadeRoutine(const QUORstring& scopeName);
+  CompilerMadeRoutine(const QUORstring& scopeName, const QUORstring& linkName);
   TacAddr* Temp(const DataType& type);
-  void Enter(const QUORstring& linkName);
   void Line(uint8_t op, TacAddr* opA = nilTacAddr, TacAddr* opB = nilTacAddr, TacAddr* result = nilTacAddr);
   void Call(const QUORstring& linkName, TacAddr* result = nilTacAddr);
   void CallRuntime(int32_t intrinsic, TacAddr* result = nilTacAddr);
@@ -31,7 +30,6 @@ class CompilerMadeRoutine {
 
  private:
   SemRef mCode;
-  int32_t mScopeNumber;
 };
 
 // Suffixes of the compiler-made link names.

@@ -30,16 +30,14 @@ TacAddr* OffsetOf(const StructureFieldDeclaration* fieldDecl) { return Int32(fie
 // The routine named after the field, with its scope.
 struct FieldRoutine : CompilerMadeRoutine {
   FieldRoutine(const StructureFieldDeclaration* fieldDecl, const char* suffix)
-      : CompilerMadeRoutine(JoinQualifiedName(fieldDecl->GetName(), QUORstring(suffix))),
-        linkName(JoinQualifiedName(fieldDecl->mQualifiedName, QUORstring(suffix))) {}
-  QUORstring linkName;
+      : CompilerMadeRoutine(JoinQualifiedName(fieldDecl->GetName(), QUORstring(suffix)),
+                            JoinQualifiedName(fieldDecl->mQualifiedName, QUORstring(suffix))) {}
 };
 
 SemRef MakeStringFieldGetter(const StructureFieldDeclaration* fieldDecl, int32_t size) {
   FieldRoutine routine(fieldDecl, kGetName);
   TacAddr* p = routine.Temp(DataType(kPtrType));
   TacAddr* r = routine.Temp(DataType(kStringType));
-  routine.Enter(routine.linkName);
   routine.Line(Parameter, nilTacAddr, nilTacAddr, p);
   routine.Line(Argument, p);
   routine.Line(Argument, OffsetOf(fieldDecl));
@@ -54,7 +52,6 @@ SemRef MakeCopyingSetter(const StructureFieldDeclaration* fieldDecl, int32_t siz
   FieldRoutine routine(fieldDecl, kSetName);
   TacAddr* p = routine.Temp(DataType(kPtrType));
   TacAddr* s = routine.Temp(DataType(kStringType));
-  routine.Enter(routine.linkName);
   routine.Line(Parameter, nilTacAddr, nilTacAddr, s);
   routine.Line(Parameter, nilTacAddr, nilTacAddr, p);
   routine.Line(Argument, p);
@@ -105,7 +102,6 @@ SemRef MakeCStringFieldGetter(const StructureFieldDeclaration* fieldDecl, int32_
   TacAddr* p = routine.Temp(DataType(kPtrType));
   TacAddr* q = routine.Temp(DataType(kExternalCStringType));
   TacAddr* r = routine.Temp(DataType(kStringType));
-  routine.Enter(routine.linkName);
   routine.Line(Parameter, nilTacAddr, nilTacAddr, p);
   routine.Line(Add, p, OffsetOf(fieldDecl), q);
   ReadTerminatedText(routine, q, r, size, kUInt8Type, kIntrinsicStringFromCString, true);
@@ -118,7 +114,6 @@ SemRef MakeWStringFieldGetter(const StructureFieldDeclaration* fieldDecl, int32_
   TacAddr* p = routine.Temp(DataType(kPtrType));
   TacAddr* q = routine.Temp(DataType(kExternalWStringType));
   TacAddr* r = routine.Temp(DataType(kStringType));
-  routine.Enter(routine.linkName);
   routine.Line(Parameter, nilTacAddr, nilTacAddr, p);
   routine.Line(Add, p, OffsetOf(fieldDecl), q);
   ReadTerminatedText(routine, q, r, size, kUInt16Type, kIntrinsicStringFromWString, false);
@@ -136,7 +131,6 @@ SemRef MakePStringFieldGetter(const StructureFieldDeclaration* fieldDecl, int32_
   TacAddr* lengthByte = routine.Temp(DataType(kUInt8Type));
   TacAddr* length = routine.Temp(DataType(kSInt32Type));
   TacAddr* text = routine.Temp(DataType(kPtrType));
-  routine.Enter(routine.linkName);
   routine.Line(Parameter, nilTacAddr, nilTacAddr, p);
   routine.Line(Add, p, OffsetOf(fieldDecl), q);
   TacAddr* room = Int32(PStringTextRoom(size));
@@ -165,7 +159,6 @@ SemRef MakePStringFieldSetter(const StructureFieldDeclaration* fieldDecl, int32_
   TacAddr* s = routine.Temp(DataType(kStringType));
   TacAddr* n = routine.Temp(DataType(kSInt32Type));
   TacAddr* b = routine.Temp(DataType(kUInt8Type));
-  routine.Enter(routine.linkName);
   TacAddr* room = Int32(PStringTextRoom(size));
   TacAddr* stored = NewLabel();
   routine.Line(Parameter, nilTacAddr, nilTacAddr, s);

@@ -31,13 +31,11 @@ TacAddr* SizeOf(const StructureDeclaration* decl) { return Int32Constant(decl->G
 
 SemRef MakeStringValueGetter(StructureDeclaration* decl) {
   if (!ENGINE_ASSERT(decl)) return NewSemCode(DataType(kNoType));
-  CompilerMadeRoutine routine(StringValueName(kGetName));
-  QUORstring linkName = JoinQualifiedName(decl->mQualifiedName, StringValueName(kGetName));
+  CompilerMadeRoutine routine(StringValueName(kGetName), JoinQualifiedName(decl->mQualifiedName, StringValueName(kGetName)));
   TacAddr* ref = routine.Temp(decl->GetDataType().MakeReference());
   TacAddr* flag = routine.Temp(DataType(kBooleanType));
   TacAddr* text = routine.Temp(DataType(kStringType));
   TacAddr* copy = routine.Temp(decl->GetDataType());
-  routine.Enter(linkName);
   routine.Line(Parameter, nilTacAddr, nilTacAddr, flag);
   routine.Line(Parameter, nilTacAddr, nilTacAddr, ref);
   TacAddr* target = TargetOrder();
@@ -57,11 +55,10 @@ SemRef MakeStringValueGetter(StructureDeclaration* decl) {
 
 SemRef MakeStringValueSetter(StructureDeclaration* decl) {
   if (!ENGINE_ASSERT(decl)) return NewSemCode(DataType(kNoType));
-  CompilerMadeRoutine routine(StringValueName(kSetName));
+  CompilerMadeRoutine routine(StringValueName(kSetName), JoinQualifiedName(decl->mQualifiedName, StringValueName(kSetName)));
   TacAddr* p = routine.Temp(DataType(kPtrType));
   TacAddr* flag = routine.Temp(DataType(kBooleanType));
   TacAddr* text = routine.Temp(DataType(kStringType));
-  routine.Enter(JoinQualifiedName(decl->mQualifiedName, StringValueName(kSetName)));
   routine.Line(Parameter, nilTacAddr, nilTacAddr, text);
   routine.Line(Parameter, nilTacAddr, nilTacAddr, flag);
   routine.Line(Parameter, nilTacAddr, nilTacAddr, p);

@@ -70,14 +70,13 @@ void SwapField(CompilerMadeRoutine& routine, const SwapTemporaries& t, const Str
 
 SemRef MakeEndianSwapper(StructureDeclaration* decl) {
   if (!ENGINE_ASSERT(decl)) return NewSemCode(DataType(kNoType));
-  CompilerMadeRoutine routine{QUORstring(kEndianSwapName)};
+  CompilerMadeRoutine routine(QUORstring(kEndianSwapName), JoinQualifiedName(decl->mQualifiedName, QUORstring(kEndianSwapName)));
   SwapTemporaries t;
   t.self = routine.Temp(DataType(kPtrType));
   t.w2 = routine.Temp(DataType(kSInt16Type));
   t.w4 = routine.Temp(DataType(kSInt32Type));
   t.w8 = routine.Temp(DataType(kSInt64Type));
   t.addr = routine.Temp(DataType(kPtrType));
-  routine.Enter(JoinQualifiedName(decl->mQualifiedName, QUORstring(kEndianSwapName)));
   routine.Line(Parameter, nilTacAddr, nilTacAddr, t.self);
   const LockedList<StructureFieldDeclaration>& fields = decl->Fields();
   for (uint32_t i = 0; i < fields.size(); ++i) SwapField(routine, t, fields[i]);

@@ -41,18 +41,20 @@ class StructureTest : public SemanticsTest {
   }
   static DataType TypeOf(StructureDeclaration* s) { return s->GetDataType(); }
 
-  // A routine's lines with its temporaries named, in the order they were
-  // made, scope numbers as "scope" and labels renumbered, so the text pins
+  // A routine's lines with the variables of its scope named, in the order
+  // they were made, scope numbers as "scope" and labels renumbered, so the text pins
   // the order of the temporaries without depending on what was made before.
   static std::string Routine(const SemRef& value, std::initializer_list<const char*> temporaries) {
     if (!value || value->Code() == nullptr) return "<none>";
     std::string text = PrintCodeList(*value->Code());
-    SimpleVector<Symbol*>& made = *value->Temporaries();
-    EXPECT_EQ(made.size(), temporaries.size());
+    const TacLine* entry = value->Code()->Head();
+    if (entry == nullptr || entry->op != FunctionEntry) return "<no routine>";
+    const SymbolTable* scope = (*gContext->mAllScopes)[static_cast<uint32_t>(entry->opB->GetValue().uSInt32)];
+    EXPECT_EQ(scope->SymbolCount(), temporaries.size());
     uint32_t i = 0;
     for (const char* name : temporaries) {
-      if (i == made.size()) break;
-      std::string printed = PrintOperand(&made[i++]->mVariable);
+      if (i == scope->SymbolCount()) break;
+      std::string printed = PrintOperand(&scope->SymbolAt(i++)->mVariable);
       for (size_t at = text.find(printed); at != std::string::npos; at = text.find(printed, at)) {
         text.replace(at, printed.size(), name);
       }
