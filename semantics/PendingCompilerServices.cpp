@@ -47,14 +47,6 @@ SemRef& ResolveClassValueMember(SemRef& result, SemRef expr, SemRef ident, SemRe
   return PendingMember(result, expr, ident, shouldHaveResult);
 }
 
-SemRef& ResolveStructureMember(SemRef& result, SemRef expr, SemRef ident, SemRef, SemRef, uint8_t shouldHaveResult) {
-  return PendingMember(result, expr, ident, shouldHaveResult);
-}
-SemRef& ResolveStructureTypeMember(SemRef& result, SemRef base, SemRef ident, SemRef, SemRef,
-                                   uint8_t shouldHaveResult) {
-  return PendingMember(result, base, ident, shouldHaveResult);
-}
-
 SemRef& ResolveVariantMember(SemRef& result, SemRef expr, SemRef ident, SemRef, SemRef, uint8_t shouldHaveResult) {
   return PendingMember(result, expr, ident, shouldHaveResult);
 }

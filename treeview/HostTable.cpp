@@ -126,10 +126,10 @@ void BindHostTable(double hostVersion) {
 }
 
 int32_t SetWindowLong(void* window, int index, int32_t value) {
-  return sSetWindowLong ? sSetWindowLong(window, index, value) : 0;
+  return sSetWindowLong ? sSetWindowLong(static_cast<HWND>(window), index, value) : 0;
 }
 int32_t GetWindowLong(void* window, int index) {
-  return sGetWindowLong ? sGetWindowLong(window, index) : 0;
+  return sGetWindowLong ? sGetWindowLong(static_cast<HWND>(window), index) : 0;
 }
 
 void KeepDoubleClickTime() { sDoubleClickTime = GetDoubleClickTime(); }

@@ -58,7 +58,11 @@ ClassRegistry::ClassRegistry() {
   for (const auto& builtIn : kBuiltInClasses) AddBuiltIn(BuiltInClass{builtIn[0], builtIn[1]});
 }
 
-void ClassRegistry::AddBuiltIn(const BuiltInClass& builtIn) {
+const ClassInfo& ClassRegistry::AddHostClass(const char* name, PluginInstanceCallback destructor) {
+  return AddBuiltIn(BuiltInClass{name, nullptr, 0, nullptr, destructor});
+}
+
+const ClassInfo& ClassRegistry::AddBuiltIn(const BuiltInClass& builtIn) {
   PluginClassDefinition9& definition = mBuiltInDefinitions.emplace_back();
   definition.version = kInterfaceVersion9;
   definition.name = builtIn.name;
@@ -75,7 +79,7 @@ void ClassRegistry::AddBuiltIn(const BuiltInClass& builtIn) {
   info.destructor = builtIn.destructor;
   info.methods = builtIn.methods;
   definition.dataOffset = info.dataOffset;
-  AddClass(std::move(info));
+  return AddClass(std::move(info));
 }
 
 ClassInfo& ClassRegistry::AddClass(ClassInfo info) {

@@ -66,7 +66,11 @@ class ClassRegistry {
   bool RegisterClass(void* definition, double hostVersion);
   bool RegisterControl(PluginControlDefinition* definition, double hostVersion);
 
-  void AddBuiltIn(const BuiltInClass& builtIn);
+  // A class the host provides, with the members it offers.
+  const ClassInfo& AddBuiltIn(const BuiltInClass& builtIn);
+  // A host class whose objects the stand-in itself makes (pictures,
+  // graphics); the destructor runs when an object's count reaches 0.
+  const ClassInfo& AddHostClass(const char* name, PluginInstanceCallback destructor);
 
   // Plug-in classes and controls shadow built-in classes of the same name.
   const ClassInfo* Find(const std::string& name) const;

@@ -9,12 +9,20 @@ namespace win32standin {
 namespace {
 
 std::atomic<TickSource> tickSource{nullptr};
+std::atomic<DWORD> manualTicks{0};
+
+DWORD ManualTicks() { return manualTicks; }
 // Found when the library loads, so a reading needs no first-use guard.
 const VdsoClockGetTime vdsoClock = FindVdsoClock();
 
 }  // namespace
 
 void SetTickSource(TickSource source) { tickSource = source; }
+
+void SetManualTickCount(DWORD milliseconds) {
+    manualTicks = milliseconds;
+    tickSource = &ManualTicks;
+}
 
 }  // namespace win32standin
 

@@ -41,7 +41,6 @@ TEST_F(ControlTest, SystemColoursArriveAsHostColours) {
   win32standin::SetSysColor(COLOR_HIGHLIGHT, 0x00332211);
   win32standin::SetSysColor(COLOR_HIGHLIGHTTEXT, 0x00665544);
   void* control = NewControl();
-  win32standin::ResetSystemColors();
   EXPECT_EQ(Fields(control).SystemHighlightColor, 0x112233u);
   EXPECT_EQ(Fields(control).SelectionColor, 0x112233u);
   EXPECT_EQ(Fields(control).SystemHighlightTextColor, 0x445566u);
