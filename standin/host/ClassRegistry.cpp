@@ -55,11 +55,11 @@ std::string EventName(const char* declaration) {
 }
 
 ClassRegistry::ClassRegistry() {
-  for (const auto& builtIn : kBuiltInClasses) AddBuiltIn(BuiltInClass{builtIn[0], builtIn[1]});
+  for (const auto& builtIn : kBuiltInClasses) AddBuiltIn(BuiltInClass{builtIn[0], builtIn[1], 0, nullptr, nullptr, {}});
 }
 
 const ClassInfo& ClassRegistry::AddHostClass(const char* name, PluginInstanceCallback destructor) {
-  return AddBuiltIn(BuiltInClass{name, nullptr, 0, nullptr, destructor});
+  return AddBuiltIn(BuiltInClass{name, nullptr, 0, nullptr, destructor, {}});
 }
 
 const ClassInfo& ClassRegistry::AddBuiltIn(const BuiltInClass& builtIn) {
