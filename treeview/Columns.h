@@ -9,7 +9,7 @@
 #include <cstdint>
 
 constexpr int32_t kMaxColumns = 19;
-constexpr int32_t kHeaderHeight = 18;
+constexpr int32_t kHeaderPictureHeight = 18;
 
 // Property accessors (control, parameter[, value]).
 int32_t GetColumnCount(void* control, uint32_t parameter);

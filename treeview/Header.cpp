@@ -92,14 +92,14 @@ void LayoutHeader(void* control, int32_t width, QUORstringRecord* font, int32_t 
   header.HeaderWidth = width;
   header.HeaderDirty = 1;
   ReleaseHeaderPicture(header);
-  header.HeaderPicture = newPicture(width, kHeaderHeight);
+  header.HeaderPicture = newPicture(width, kHeaderPictureHeight);
   header.HeaderGraphics = pluginPictureGraphicsGetter(header.HeaderPicture);
   SetHeaderFont(control, font, size);
   header.HeaderTextBaseline = RuntimeGraphicsTextAscent(header.HeaderGraphics) / 2 + 8;
 }
 
 int32_t ColumnAt(const TreeViewData& data, int32_t x, int32_t y) {
-  if (x < 0 || y < 0 || y > kHeaderHeight || !data.Columns) return -1;
+  if (x < 0 || y < 0 || y > kHeaderPictureHeight || !data.Columns) return -1;
   int32_t right = 0;
   for (int32_t i = 0; i < data.ColumnCount; ++i) {
     right += data.Columns[i].Width;
@@ -148,12 +148,12 @@ void DrawHeader(TreeViewData& data, int32_t count, const ColumnEntry* columns) {
   const bool themed = ThemingOn();
   int32_t drawn;
   if (themed) {
-    drawn = WalkCells(header, count, columns, RECT{0, -2, 0, kHeaderHeight},
+    drawn = WalkCells(header, count, columns, RECT{0, -2, 0, kHeaderPictureHeight},
                       [&](int32_t i, const RECT& cell) {
                         DrawThemePart(ThemeClass::Header, dc, kHeaderPart, CellState(header, i), cell);
                       });
   } else {
-    drawn = WalkCells(header, count, columns, RECT{0, 0, 0, kHeaderHeight},
+    drawn = WalkCells(header, count, columns, RECT{0, 0, 0, kHeaderPictureHeight},
                       [&](int32_t i, const RECT& cell) {
                         DrawHeaderCell(header.HeaderGraphics, cell.left, 0, cell.right - cell.left,
                                        header.ArmedColumn == i);
@@ -167,9 +167,9 @@ void DrawHeaderCell(void* g, int32_t x, int32_t y, int32_t w, bool pressed) {
   const uint32_t face = HostColorFromWindows(GetSysColor(COLOR_BTNFACE));
   graphicsForeColorSetter(g, 0, DarkBevelColor());
   if (pressed) {
-    RuntimeGraphicsDrawRect(g, x, y, w, kHeaderHeight);
+    RuntimeGraphicsDrawRect(g, x, y, w, kHeaderPictureHeight);
     graphicsForeColorSetter(g, 0, face);
-    RuntimeGraphicsFillRect(g, x, y, w - 1, kHeaderHeight - 1);
+    RuntimeGraphicsFillRect(g, x, y, w - 1, kHeaderPictureHeight - 1);
     return;
   }
   RuntimeGraphicsDrawLine(g, x + w - 2, y, x + w - 2, y + 16);

@@ -4,6 +4,7 @@
 // the LockDrawing setter and the check boxes of check-box rows.
 #include "treeview/Drawing.h"
 
+#include "host/HostServices.h"
 #include "treeview/Columns.h"
 #include "treeview/HostTable.h"
 #include "treeview/InstanceData.h"
@@ -48,8 +49,8 @@ void DrawHeaderBand(void* graphics, TreeViewData& data) {
   HeaderState& header = data.Header;
   if (header.HeaderDirty) DrawHeader(data, data.ColumnCount, data.Columns);
   RuntimeGraphicsDrawPicture(graphics, header.HeaderPicture, data.RowsLeft, kHeaderTop,
-                             header.HeaderWidth, kHeaderHeight, 0, 0, header.HeaderWidth,
-                             kHeaderHeight);
+                             header.HeaderWidth, kHeaderPictureHeight, 0, 0, header.HeaderWidth,
+                             kHeaderPictureHeight);
 }
 
 // Rows are painted from the first one that reaches into the rows area until

@@ -2,6 +2,7 @@
 // expander goes through the graphics' device context.
 #include "treeview/RowPainting.h"
 
+#include "host/HostServices.h"
 #include "treeview/HostCollections.h"
 #include "treeview/HostTable.h"
 #include "treeview/InstanceData.h"
