@@ -58,11 +58,7 @@ ClassRegistry::ClassRegistry() {
   for (const auto& builtIn : kBuiltInClasses) AddBuiltIn(BuiltInClass{builtIn[0], builtIn[1], 0, nullptr, nullptr, {}});
 }
 
-const ClassInfo& ClassRegistry::AddHostClass(const char* name, PluginInstanceCallback destructor) {
-  return AddBuiltIn(BuiltInClass{name, nullptr, 0, nullptr, destructor, {}});
-}
-
-const ClassInfo& ClassRegistry::AddBuiltIn(const BuiltInClass& builtIn) {
+void ClassRegistry::AddBuiltIn(const BuiltInClass& builtIn) {
   PluginClassDefinition9& definition = mBuiltInDefinitions.emplace_back();
   definition.version = kInterfaceVersion9;
   definition.name = builtIn.name;
@@ -79,7 +75,7 @@ const ClassInfo& ClassRegistry::AddBuiltIn(const BuiltInClass& builtIn) {
   info.destructor = builtIn.destructor;
   info.methods = builtIn.methods;
   definition.dataOffset = info.dataOffset;
-  return AddClass(std::move(info));
+  AddClass(std::move(info));
 }
 
 ClassInfo& ClassRegistry::AddClass(ClassInfo info) {

@@ -66,11 +66,7 @@ class ClassRegistry {
   bool RegisterClass(void* definition, double hostVersion);
   bool RegisterControl(PluginControlDefinition* definition, double hostVersion);
 
-  // A class the host provides, with the members it offers.
-  const ClassInfo& AddBuiltIn(const BuiltInClass& builtIn);
-  // A host class whose objects the stand-in itself makes (pictures,
-  // graphics); the destructor runs when an object's count reaches 0.
-  const ClassInfo& AddHostClass(const char* name, PluginInstanceCallback destructor);
+  void AddBuiltIn(const BuiltInClass& builtIn);
 
   // Plug-in classes and controls shadow built-in classes of the same name.
   const ClassInfo* Find(const std::string& name) const;
