@@ -1,5 +1,6 @@
-// The services of compilers that are not built yet: Variant members. Each reports "not yet supported" where its construct sits and
-// answers a value the caller can go on with.
+// The services of compilers that are not built yet: Variant members.
+// Each reports "not yet supported" where its construct sits and answers a
+// value the caller can go on with.
 #include "frontend/CompileErrorReport.h"
 #include "frontend/Scanner.h"
 #include "frontend/ParseStart.h"
