@@ -1,5 +1,4 @@
-// Entry points whose compilers are not built yet: object operator methods
-// and Variant operations. Each reports "not yet supported" where the
+// Entry points whose compilers are not built yet: Variant operations. Each reports "not yet supported" where the
 // operation sits in the source and answers a value the caller can go on
 // with.
 #include "frontend/CompileErrorReport.h"
@@ -20,15 +19,6 @@ SourceRange RangeOf(const SemRef& a, const SemRef& b) {
 
 }  // namespace
 
-SemRef& ExprObjectBinaryOperator(SemRef& result, SemRef left, uint32_t, SemRef right) {
-  return result = NotYetSupported(RangeOf(left, right));
-}
-SemRef& ExprObjectAnd(SemRef& result, SemRef left, SemRef right) { return result = NotYetSupported(RangeOf(left, right)); }
-SemRef& ExprObjectOr(SemRef& result, SemRef left, SemRef right) { return result = NotYetSupported(RangeOf(left, right)); }
-SemRef& ExprObjectNot(SemRef& result, SemRef operand) { return result = NotYetSupported(RangeOf(operand, SemRef())); }
-SemRef& ExprObjectNegate(SemRef& result, SemRef operand) {
-  return result = NotYetSupported(RangeOf(operand, SemRef()));
-}
 SemRef& ExprVariantBinaryOperator(SemRef& result, SemRef left, uint32_t, SemRef right) {
   return result = NotYetSupported(RangeOf(left, right));
 }

@@ -111,13 +111,14 @@ DataType CommonOperandType(DataType left, DataType right);
 // Appends Unlock of the operand when its type is reference counted.
 void EmitUnlockIfRefCounted(TacAddr* operand, SemRef code);
 
-// Entry points of later work: each reports "not yet supported" (error 255)
-// and answers an empty value until its compiler is built.
+// Operators on objects: calls of the operand classes' operator methods.
 SemRef& ExprObjectBinaryOperator(SemRef& result, SemRef left, uint32_t opCode, SemRef right);
 SemRef& ExprObjectAnd(SemRef& result, SemRef left, SemRef right);
 SemRef& ExprObjectOr(SemRef& result, SemRef left, SemRef right);
 SemRef& ExprObjectNot(SemRef& result, SemRef operand);
 SemRef& ExprObjectNegate(SemRef& result, SemRef operand);
+// Entry points of later work: each reports "not yet supported" (error 255)
+// and answers an empty value until its compiler is built.
 SemRef& ExprVariantBinaryOperator(SemRef& result, SemRef left, uint32_t opCode, SemRef right);
 SemRef& ExprVariantAnd(SemRef& result, SemRef left, SemRef right);
 SemRef& ExprVariantOr(SemRef& result, SemRef left, SemRef right);
@@ -226,12 +227,6 @@ SemRef& ResolveBuiltInTypeMember(SemRef& result, SemRef expr, SemRef ident, SemR
 bool IsColorMemberName(const QUORstring& name);
 SemRef CompileColorMember(SemRef base, SemRef ident);
 
-// Delegates: built later; until then "not yet supported" as well.
+// Delegates: the code address of a method as a Ptr value.
 SemRef ExprAddressOf(SemRef name);
 SemRef ExprAddressOfMember(SemRef base, SemRef name);
-// Reports error 255 at the current line and answers an empty code value:
-// the placeholder body of every action whose compiler is not built yet.
-SemRef ReportNotYetSupported();
-// The same for an action that closes the scope the grammar opened for it,
-// which it still closes, so the scopes stay balanced.
-SemRef ReportNotYetSupportedClosingScope();

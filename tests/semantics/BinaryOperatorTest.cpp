@@ -115,7 +115,7 @@ TEST_F(BinaryOperatorTest, OperandsWithoutAnOperationReport) {
       {Var("a", DataType(kSInt32Type)), Var("s", DataType(kStringType)), {2, {"Int32", "String"}}},
       {Var("c", cstr), Var("d", cstr), {12, {}}},
       {SemRef(), Var("a", DataType(kSInt32Type)), {1, {}}},
-      {Var("o", DataType(kObjectType)), Var("a", DataType(kSInt32Type)), {255, {}}},
+      {Var("o", DataType(kObjectType)), Var("a", DataType(kSInt32Type)), {12, {}}},
       {Var("v", DataType(kVariantType)), Var("w", DataType(kVariantType)), {255, {}}},
       {Var("v", DataType(kVariantType)), NewSemValue(mContext.Constant(ConstantValue(0), DataType(kNilType))),
        {255, {}}},

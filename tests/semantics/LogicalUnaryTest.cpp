@@ -55,7 +55,7 @@ TEST_F(LogicalUnaryTest, XorOfObjectsOrVariantsIsRefused) {
       {ExprXor, Var("v", variant), Var("w", variant), 12},
       {ExprXor, Var("o", object), NewSemValue(gTrue), 12},
       {ExprAnd, Var("v", variant), Var("w", variant), 255},
-      {ExprOr, Var("o", object), Var("p", object), 255},
+      {ExprOr, Var("o", object), Var("p", object), 12},
       {ExprAnd, SemRef(), True(), 1},
   };
   for (const Case& c : cases) {
