@@ -1,9 +1,6 @@
-// The services of compilers that are not built yet. Each reports "not yet
-// supported" where its construct sits and answers a value the caller can
-// go on with; a test of access answers yes.
-#include "declarations/ConstantDeclaration.h"
-#include "declarations/MethodDeclaration.h"
-#include "declarations/PropertyDeclaration.h"
+// The services of compilers that are not built yet: Variant members.
+// Each reports "not yet supported" where its construct sits and answers a
+// value the caller can go on with.
 #include "frontend/CompileErrorReport.h"
 #include "frontend/Scanner.h"
 #include "frontend/ParseStart.h"
@@ -29,23 +26,6 @@ SemRef& PendingMember(SemRef& result, const SemRef& base, const SemRef& ident, u
 }
 
 }  // namespace
-
-// Values that need no check pass; the check itself is pending.
-SemRef EmitNilObjectCheck(SemRef value) {
-  if (!gContext->mOptions.mNilObjectChecking || value->GetType().GetElementType() != kObjectType) return value;
-  ReportErrorAt(kErrorNotYetSupported, value->mRange);
-  return value;
-}
-bool IsPropertyAccessible(ClassDeclaration*, PropertyDeclaration*) { return true; }
-bool IsConstantAccessible(ClassDeclaration*, ConstantDeclaration*) { return true; }
-SemRef LoadPropertyField(SemRef base, PropertyDeclaration* property) {
-  return Pending(base->mRange, property->mType.MakeReference());
-}
-SemRef CallPropertyGetter(SemRef base, PropertyDeclaration* property) { return Pending(base->mRange, property->mType); }
-SemRef CallPropertySetter(SemRef base, PropertyDeclaration*, SemRef) { return Pending(base->mRange, DataType(kNoType)); }
-SemRef& ResolveClassValueMember(SemRef& result, SemRef expr, SemRef ident, SemRef, SemRef, uint8_t shouldHaveResult) {
-  return PendingMember(result, expr, ident, shouldHaveResult);
-}
 
 SemRef& ResolveVariantMember(SemRef& result, SemRef expr, SemRef ident, SemRef, SemRef, uint8_t shouldHaveResult) {
   return PendingMember(result, expr, ident, shouldHaveResult);

@@ -1,7 +1,7 @@
-// Entry points whose compilers are not built yet: object operator methods,
-// Variant operations and member access. Each reports "not yet supported"
-// where the operation sits in the source and answers a value the caller
-// can go on with.
+// Entry points whose compilers are not built yet: object operator methods
+// and Variant operations. Each reports "not yet supported" where the
+// operation sits in the source and answers a value the caller can go on
+// with.
 #include "frontend/CompileErrorReport.h"
 #include "frontend/Scanner.h"
 #include "semantics/SemanticsEntryPoints.h"
@@ -19,7 +19,6 @@ SourceRange RangeOf(const SemRef& a, const SemRef& b) {
 }
 
 }  // namespace
-
 
 SemRef& ExprObjectBinaryOperator(SemRef& result, SemRef left, uint32_t, SemRef right) {
   return result = NotYetSupported(RangeOf(left, right));
@@ -39,5 +38,3 @@ SemRef& ExprVariantNot(SemRef& result, SemRef operand) { return result = NotYetS
 SemRef& ExprVariantNegate(SemRef& result, SemRef operand) {
   return result = NotYetSupported(RangeOf(operand, SemRef()));
 }
-
-bool IsMethodAccessible(ClassDeclaration*, MethodDeclaration*) { return true; }
