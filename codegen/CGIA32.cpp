@@ -40,6 +40,7 @@ void CGIA32::BeginLine(const TacLine& line) {
   mPreviousLineFlags = mFlags;
   mFlags = ComparisonFlags();
   if (!mLiveness.Covers(line)) mLiveness.Build(&line);
+  mUnstoredResult = ResultStaysInRegister(line) ? line.result : nullptr;
   if (mFunc == nullptr) return;
   mFunc->Add(mFunc->Length(), line.sourceLine);
   // The routine's storage grows by doubling, so a long body is copied a few

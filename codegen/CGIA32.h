@@ -134,6 +134,10 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void LoadImmediate(int32_t reg, int32_t value);
   int32_t LoadTacAddr(const TacAddr* operand, uint32_t scheme);
   void StoreTacAddr(int32_t reg, const TacAddr* dest);
+  // The lines whose emitter ends by storing the result from a register,
+  // followed by one that starts by loading it as its opA (whose register
+  // copy is then found), and whose result nothing else reads.
+  bool ResultStaysInRegister(const TacLine& line) const;
   void SignExtendRegister(int32_t reg, int32_t size);
   void RederiveSmallInteger(int32_t reg, MainType type);
   int32_t LoadAddressOf(const TacAddr* operand, uint32_t scheme);
@@ -248,6 +252,10 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   };
   ComparisonFlags mFlags;
   ComparisonFlags mPreviousLineFlags;
-  // The routine whose lines are being generated, for Clear lines.
+  // The routine whose lines are being generated, for Clear lines and
+  // results that need no store.
   TemporaryLiveness mLiveness;
+  // The line's result when only the next line reads it and takes it from
+  // the register the store would write: StoreTacAddr writes no memory.
+  const TacAddr* mUnstoredResult = nullptr;
 };

@@ -129,13 +129,22 @@ void TemporaryLiveness::Successors(uint32_t index, std::vector<uint32_t>& into) 
 }
 
 bool TemporaryLiveness::ClearIsDead(const TacLine& clear) const {
-  const TacAddr* temporary = clear.result;
   auto start = mIndex.find(&clear);
-  if (start == mIndex.end() || !IsJudged(temporary)) return false;
-  // Any line may raise before the temporary is written, so every handler
-  // entry is a way on from the start.
+  if (start == mIndex.end() || !IsJudged(clear.result)) return false;
+  return NoReadAfter(start->second, clear.result);
+}
+
+bool TemporaryLiveness::OnlyNextLineReadsResult(const TacLine& line) const {
+  const TacLine* next = line.next;
+  if (next == nullptr || next->opA != line.result || next->opB == line.result) return false;
+  auto reader = mIndex.find(next);
+  if (reader == mIndex.end() || !IsJudged(line.result)) return false;
+  return NoReadAfter(reader->second, line.result);
+}
+
+bool TemporaryLiveness::NoReadAfter(uint32_t index, const TacAddr* temporary) const {
   std::vector<uint32_t> pending(mHandlerEntries.begin(), mHandlerEntries.end());
-  Successors(start->second, pending);
+  Successors(index, pending);
   std::unordered_set<uint32_t> visited;
   std::vector<uint32_t> next;
   while (!pending.empty()) {

@@ -21,6 +21,9 @@ class TemporaryLiveness {
   // True when every path from the Clear line writes its operand before it
   // is read, or never reads it; false whenever that is not certain.
   bool ClearIsDead(const TacLine& clear) const;
+  // True when the line's result, a temporary, is read by the next line, as
+  // its opA, and by no line after that.
+  bool OnlyNextLineReadsResult(const TacLine& line) const;
 
   // Temporaries are named by eight hexadecimal digits (behind the routine's
   // name and a dot in a routine; a block scope adds its own qualifiers after
@@ -34,6 +37,9 @@ class TemporaryLiveness {
   // The lines control may go to after the line at index, the handlers apart.
   void Successors(uint32_t index, std::vector<uint32_t>& into) const;
   bool LabelIndex(const TacAddr* label, uint32_t& index) const;
+  // No path from the lines after the line at index (the handler entries
+  // among them: any line may raise) reads the temporary before writing it.
+  bool NoReadAfter(uint32_t index, const TacAddr* temporary) const;
 
   std::vector<const TacLine*> mLines;
   std::unordered_map<const TacLine*, uint32_t> mIndex;
