@@ -138,6 +138,9 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // followed by one that starts by loading it as its opA (whose register
   // copy is then found), and whose result nothing else reads.
   bool ResultStaysInRegister(const TacLine& line) const;
+  // The x87 lines whose emitter ends by popping the result, followed by a
+  // Move of that result alone to a variable of its type.
+  bool FloatResultGoesToNextMove(const TacLine& line) const;
   void SignExtendRegister(int32_t reg, int32_t size);
   void RederiveSmallInteger(int32_t reg, MainType type);
   int32_t LoadAddressOf(const TacAddr* operand, uint32_t scheme);
@@ -258,4 +261,10 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // The line's result when only the next line reads it and takes it from
   // the register the store would write: StoreTacAddr writes no memory.
   const TacAddr* mUnstoredResult = nullptr;
+  // A floating result that only the next line, a Move of the same type,
+  // reads goes straight to that Move's destination (the one store rounds it
+  // as the Move's would), and the Move emits nothing.
+  const TacAddr* mRedirectedResult = nullptr;
+  const TacAddr* mRedirectTarget = nullptr;
+  const TacLine* mAbsorbedMove = nullptr;
 };

@@ -232,7 +232,40 @@ bool LoadsOpAFirst(const TacLine& line) {
   }
 }
 
+// x87 emitters that end by popping the result into its variable.
+bool PopsFloatResultLast(const TacLine& line) {
+  if (line.result == nilTacAddr || !line.result->mType.IsFloat()) return false;
+  switch (line.op) {
+    case Add:
+    case Sub:
+    case Mul:
+    case Div:
+      return line.opA->mType.IsFloat() && line.opB->mType.IsFloat();
+    case Move:
+      return line.opA->mType.IsFloat();
+    case Convert:
+    case CallIntrinsic:
+    case CallByName:
+    case CallIndirect:
+    case CallIndirectNative:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
+
+bool CGIA32::FloatResultGoesToNextMove(const TacLine& line) const {
+  const TacLine* next = line.next;
+  if (mOptions.mUseSSE2FloatingPointMath || next == nullptr || next->op != Move || !PopsFloatResultLast(line))
+    return false;
+  const TacAddr* target = next->result;
+  if (target->IsConstant() || target == line.result ||
+      target->mType.GetMainType() != line.result->mType.GetMainType())
+    return false;
+  return mLiveness.OnlyNextLineReadsResult(line);
+}
 
 bool CGIA32::ResultStaysInRegister(const TacLine& line) const {
   return line.next != nullptr && StoresResultLast(line) && LoadsOpAFirst(*line.next) &&
@@ -591,6 +624,7 @@ void CGIA32::PushFloatTacAddr(const TacAddr* operand) {
 }
 
 void CGIA32::PopFloatTacAddr(const TacAddr* operand) {
+  if (operand == mRedirectedResult) operand = mRedirectTarget;
   if (!ENGINE_ASSERT(operand->mType.IsFloat()) || !ENGINE_ASSERT(!operand->IsConstant())) return;
   bool isDouble = operand->mType.GetMainType() == kReal64Type;
   // An XMM copy of the operand would be stale now.

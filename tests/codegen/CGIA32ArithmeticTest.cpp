@@ -130,6 +130,41 @@ TEST(CGIA32Arithmetic, FloatingSecondOperandsAreUsedWhereTheyLie) {
   }
 }
 
+// sum = sum + x: the temporary of the sum goes straight into sum, which the
+// one store rounds; a temporary read twice keeps its own store.
+TEST(CGIA32Arithmetic, AFloatingResultOnlyAMoveReadsIsStoredAtItsDestination) {
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* x = f.Local(kReal64Type);
+  TacAddr* sum = f.Local(kReal64Type);
+  TacAddr* once = f.Global(kReal64Type, "0000002A");
+  TacAddr* twice = f.Global(kReal64Type, "0000002B");
+  f.Params({x});
+  f.Line(Move, x, nullptr, sum);
+  f.Line(Add, sum, x, once);
+  f.Line(Move, once, nullptr, sum);
+  f.Line(Mul, sum, f.Dbl(0.1), twice);
+  f.Line(Move, twice, nullptr, sum);
+  f.Line(Add, sum, twice, sum);
+  f.End(sum);
+  SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+  ASSERT_TRUE(unit);
+  const UnitStorage* routine = FindRoutine(*unit, "F");
+  std::vector<std::string> globals;
+  for (uint32_t i = 0; i < routine->mImports.size(); ++i) globals.push_back(routine->mImports[i].mName.CString());
+  EXPECT_EQ(globals, (std::vector<std::string>{"0000002B", "0000002B", "0000002B"}));
+  Texts code = Disassembly(*routine);
+  EXPECT_EQ(Texts(code.begin() + 8, code.begin() + 11),
+            (Texts{"fld QWORD PTR [ebp-0x10]", "fadd QWORD PTR [ebp-0x8]", "fstp QWORD PTR [ebp-0x10]"}));
+  TestLinker linker;
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  for (double value : {1.5, -3.25, 1e308}) {
+    volatile double doubled = value + value;
+    volatile double tenth = doubled * 0.1;
+    EXPECT_EQ(GeneratedCallArguments().Double(value).CallDouble(linker.Entry("F")), tenth + tenth) << value;
+  }
+}
+
 TEST(CGIA32Arithmetic, SixtyFourBitAndCurrencyOperationsRun) {
   const int64_t kMin = std::numeric_limits<int64_t>::min();
   RunCases({
