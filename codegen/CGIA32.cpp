@@ -41,6 +41,8 @@ void CGIA32::BeginLine(const TacLine& line) {
   mFlags = ComparisonFlags();
   if (!mLiveness.Covers(line)) mLiveness.Build(&line);
   mUnstoredResult = ResultStaysInRegister(line) ? line.result : nullptr;
+  ENGINE_ASSERT(mX87Top == nullptr or mX87TopReader == &line);
+  mConvertKeptOnStack = ConvertedIntegerStaysOnStack(line) ? line.result : nullptr;
   mRedirectedResult = nullptr;
   if (mAbsorbedMove != &line) {
     mAbsorbedMove = nullptr;
@@ -71,6 +73,8 @@ void CGIA32::BeginFunction(const QUORstring& name) {
   mPreviousLineFlags = ComparisonFlags();
   mRedirectedResult = nullptr;
   mAbsorbedMove = nullptr;
+  mConvertKeptOnStack = nullptr;
+  mX87Top = nullptr;
   ResetRegisters();
 }
 

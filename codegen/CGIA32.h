@@ -141,6 +141,7 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // The x87 lines whose emitter ends by popping the result, followed by a
   // Move of that result alone to a variable of its type.
   bool FloatResultGoesToNextMove(const TacLine& line) const;
+  bool ConvertedIntegerStaysOnStack(const TacLine& line) const;
   void SignExtendRegister(int32_t reg, int32_t size);
   void RederiveSmallInteger(int32_t reg, MainType type);
   int32_t LoadAddressOf(const TacAddr* operand, uint32_t scheme);
@@ -220,6 +221,11 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // before computed, taken on the flags that computation left; false when
   // the line is not such a test.
   bool JumpOnComparisonFlags(const TacLine& line);
+  // An IfEQI or IfNEI line that tests boolean against 0.
+  static bool TestsForZero(const TacLine& jump, const TacAddr* boolean);
+  // The comparison's Boolean is needed only as flags: the next line jumps
+  // on them and nothing else reads it.
+  bool OnlyFlagsNeeded(const TacLine& comparison) const;
 
   // ---- Reference counting (CGIA32RefCount.cpp)
   // The field of a jump taken when value is Nil, for LandPastCall.
@@ -267,4 +273,10 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   const TacAddr* mRedirectedResult = nullptr;
   const TacAddr* mRedirectTarget = nullptr;
   const TacLine* mAbsorbedMove = nullptr;
+  // An Int32 converted to Double is exact on the x87 stack already; when the
+  // next line alone reads it, as the operand it pushes first, it stays there
+  // (mX87Top) instead of a store and a load.
+  const TacAddr* mConvertKeptOnStack = nullptr;
+  const TacAddr* mX87Top = nullptr;
+  const TacLine* mX87TopReader = nullptr;
 };

@@ -80,15 +80,20 @@ void CGIA32::EmitCompare(const TacLine& line) {
     b = LoadTacAddr(right, RemoveFromScheme(a, kSelectAnyGPR));
     resultScheme = RemoveFromScheme(b, resultScheme);
   }
-  int32_t r = AllocateRegister(resultScheme, kNoRegister);
-  Xor(kModRegister, r, r);
+  bool flagsOnly = OnlyFlagsNeeded(line);
+  int32_t r = flagsOnly ? kNoRegister : AllocateRegister(resultScheme, kNoRegister);
+  if (!flagsOnly) Xor(kModRegister, r, r);
   if (b == kNoRegister) {
     CompareWithImmediate(a, right->GetValue().uSInt32);
   } else {
     Cmp(kModRegister, a, b);
   }
-  Setcc(condition, kModRegister, r);
-  StoreTacAddr(r, line.result);
+  if (flagsOnly) {
+    ForgetOperand(line.result, false);
+  } else {
+    Setcc(condition, kModRegister, r);
+    StoreTacAddr(r, line.result);
+  }
   mFlags = ComparisonFlags{line.result, condition};
 }
 
@@ -253,7 +258,13 @@ void CGIA32::GenerateConvert(const TacLine& line) {
         FildInt32(kModIndirect, kESP);
         AddImm32(kModRegister, kESP, 4);
       }
-      PopFloatTacAddr(line.result);
+      if (line.result == mConvertKeptOnStack) {
+        ForgetOperand(line.result, true);
+        mX87Top = line.result;
+        mX87TopReader = line.next;
+      } else {
+        PopFloatTacAddr(line.result);
+      }
       break;
     }
     case kUnsupported:

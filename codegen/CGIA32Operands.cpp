@@ -254,6 +254,19 @@ bool PopsFloatResultLast(const TacLine& line) {
   }
 }
 
+// x87 arithmetic, which pushes opA before anything else.
+bool PushesFloatOpAFirst(const TacLine& line) {
+  switch (line.op) {
+    case Add:
+    case Sub:
+    case Mul:
+    case Div:
+      return line.opA->mType.IsFloat() && line.opB->mType.IsFloat() && line.opB != line.opA;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 bool CGIA32::FloatResultGoesToNextMove(const TacLine& line) const {
@@ -265,6 +278,14 @@ bool CGIA32::FloatResultGoesToNextMove(const TacLine& line) const {
       target->mType.GetMainType() != line.result->mType.GetMainType())
     return false;
   return mLiveness.OnlyNextLineReadsResult(line);
+}
+
+bool CGIA32::ConvertedIntegerStaysOnStack(const TacLine& line) const {
+  const TacLine* next = line.next;
+  if (mOptions.mUseSSE2FloatingPointMath || next == nullptr || line.op != Convert ||
+      line.opA->mType.GetMainType() != kSInt32Type || line.result->mType.GetMainType() != kReal64Type)
+    return false;
+  return PushesFloatOpAFirst(*next) && mLiveness.OnlyNextLineReadsResult(line);
 }
 
 bool CGIA32::ResultStaysInRegister(const TacLine& line) const {
@@ -615,6 +636,10 @@ void CGIA32::PushFloatConstant(const ConstantValue& value, bool isDouble) {
 
 void CGIA32::PushFloatTacAddr(const TacAddr* operand) {
   if (!ENGINE_ASSERT(operand->mType.IsFloat())) return;
+  if (operand == mX87Top) {
+    mX87Top = nullptr;
+    return;
+  }
   bool isDouble = operand->mType.GetMainType() == kReal64Type;
   if (operand->IsConstant()) {
     PushFloatConstant(operand->GetValue(), isDouble);

@@ -165,6 +165,43 @@ TEST(CGIA32Arithmetic, AFloatingResultOnlyAMoveReadsIsStoredAtItsDestination) {
   }
 }
 
+// An Int32 converted to Double for the next line alone stays on the x87
+// stack: the conversion is exact, so no store is needed to round it.
+TEST(CGIA32Arithmetic, AnIntegerConvertedForTheNextLineStaysOnTheStack) {
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* i = f.Local(kSInt32Type);
+  TacAddr* d = f.Local(kReal64Type);
+  TacAddr* r = f.Local(kReal64Type);
+  TacAddr* kept = f.Global(kReal64Type, "0000002A");
+  TacAddr* stored = f.Global(kReal64Type, "0000002B");
+  f.Params({i, d});
+  f.Line(Convert, i, nullptr, kept);
+  f.Line(Sub, kept, d, r);
+  f.Line(Convert, i, nullptr, stored);
+  f.Line(Div, d, stored, r);  // pushes d first: the conversion is stored
+  f.Line(Add, r, stored, r);
+  f.End(r);
+  SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+  ASSERT_TRUE(unit);
+  const UnitStorage* routine = FindRoutine(*unit, "F");
+  std::vector<std::string> globals;
+  for (uint32_t k = 0; k < routine->mImports.size(); ++k) globals.push_back(routine->mImports[k].mName.CString());
+  EXPECT_EQ(globals, (std::vector<std::string>{"0000002B", "0000002B", "0000002B"}));
+  Texts code = Disassembly(*routine);
+  auto fild = std::find(code.begin(), code.end(), "fild DWORD PTR [ebp-0x4]");
+  ASSERT_NE(fild, code.end());
+  EXPECT_EQ(*(fild + 1), "fsub QWORD PTR [ebp-0x10]");
+  TestLinker linker;
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  for (int32_t value : {3, -7, INT32_MIN}) {
+    double expected = 2.5 / static_cast<double>(value) + static_cast<double>(value);
+    EXPECT_EQ(GeneratedCallArguments().Word(static_cast<uint32_t>(value)).Double(2.5).CallDouble(linker.Entry("F")),
+              expected)
+        << value;
+  }
+}
+
 TEST(CGIA32Arithmetic, SixtyFourBitAndCurrencyOperationsRun) {
   const int64_t kMin = std::numeric_limits<int64_t>::min();
   RunCases({

@@ -163,6 +163,34 @@ TEST(CGIA32Compare, AJumpOnTheBooleanJustComputedUsesTheFlags) {
                    "mov BYTE PTR [ebp-0x5],cl", "jle 0x23"}));
 }
 
+// A temporary Boolean that only the jump reads is not even computed.
+TEST(CGIA32Compare, ABooleanOnlyAJumpReadsStaysInTheFlags) {
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* x = f.Local(kSInt32Type);
+  TacAddr* r = f.Local(kSInt32Type);
+  TacAddr* t = f.Global(kBooleanType, "0000002A");
+  f.Params({x});
+  f.Line(Move, f.Int(1), nullptr, r);
+  f.Line(CmpLE, x, f.Int(-3), t);
+  f.Line(IfNEI, t, f.Const(kBooleanType, 0), f.Int(1));
+  f.Line(Move, f.Int(2), nullptr, r);
+  f.Line(Label, f.Int(1));
+  f.End(r);
+  SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+  ASSERT_TRUE(unit);
+  const UnitStorage* routine = FindRoutine(*unit, "F");
+  EXPECT_EQ(routine->mImports.size(), 0u);
+  Texts code = Disassembly(*routine);
+  auto compare = std::find(code.begin(), code.end(), "cmp ecx,0xfffffffd");
+  ASSERT_NE(compare, code.end());
+  EXPECT_EQ(*(compare + 1), "jle 0x31");
+  TestLinker linker;
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  for (auto [value, expected] : {std::pair{-4, 1u}, {-3, 1u}, {-2, 2u}, {INT32_MAX, 2u}, {INT32_MIN, 1u}})
+    EXPECT_EQ(GeneratedCallArguments().Word(static_cast<uint32_t>(value)).Call(linker.Entry("F")), expected) << value;
+}
+
 TEST(CGIA32Compare, SixtyFourBitEqualityJumpsOverTheHighWords) {
   CodeFixture f;
   f.Begin("F");
