@@ -1,5 +1,5 @@
 // TemporaryLiveness: which Clear lines of compiler temporaries no path ever
-// reads. Block scopes clear their temporaries on every pass; most of them
+// reads, and which results only the next line reads. Block scopes clear their temporaries on every pass; most of them
 // are written before any read, so those stores are skipped. Built for one
 // routine's lines (up to its FunctionBody or MainBody line); a temporary
 // whose address is taken, or that is reference counted or a structure, is
@@ -46,4 +46,16 @@ class TemporaryLiveness {
   std::unordered_map<int32_t, uint32_t> mLabels;     // label number -> its line
   std::vector<uint32_t> mHandlerEntries;             // the lines behind TryHandler lines
   std::unordered_set<const TacAddr*> mAddressTaken;  // AddressOf operands
+  // How many lines read each variable, and the last of them: most
+  // temporaries are read by one line, which settles them without a search.
+  struct Readers {
+    uint32_t count = 0;
+    uint32_t last = 0;
+  };
+  std::unordered_map<const TacAddr*, Readers> mReaders;
+  mutable std::vector<uint32_t> mVisitMarks;  // per line: the last search that reached it
+  mutable uint32_t mSearch = 0;
+  mutable uint32_t mVisitBudget = 0;
+  mutable std::vector<uint32_t> mPending;
+  void CountReads(const TacLine& line, uint32_t index);
 };

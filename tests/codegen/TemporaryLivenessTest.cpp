@@ -147,6 +147,13 @@ const Case kCases[] = {
      [](Routine& r, TacAddr* t) {
        r.Checked(t);
        r.Line(Jump, nullptr, nullptr, r.Int(7));
+       r.Line(Argument, t);
+       r.Line(FunctionBody);
+     }},
+    {"read nowhere, whatever the jumps", true,
+     [](Routine& r, TacAddr* t) {
+       r.Checked(t);
+       r.Line(Jump, nullptr, nullptr, r.Int(7));
        r.Line(FunctionBody);
      }},
 };
