@@ -248,10 +248,11 @@ void CGIA32::GenerateConvert(const TacLine& line) {
       PopFloatTacAddr(line.result);
       break;
     case kX87IntegerLoad: {
-      // FILD is exact for a signed word, as the run-time entry is, without a call.
-      int32_t held = kNoRegister;
-      if (line.opA->mType.GetMainType() == kSInt32Type && !line.opA->IsConstant() &&
-          !FindCachedRegister(line.opA, kSelectAnyGPR, held)) {
+      // FILD is exact for a signed word, as the run-time entry is, without a
+      // call. A variable's memory is current even when a register holds it
+      // too (only a result the next line alone reads goes unstored, and
+      // that line is no conversion).
+      if (line.opA->mType.GetMainType() == kSInt32Type && !line.opA->IsConstant()) {
         EmitDigitMem(DigitMemForms{nullptr, &IA32OpWriter::FildInt32Disp}, AddressOf(line.opA, 0, kSelectAnyGPR));
       } else {
         Push(LoadTacAddr(line.opA, kSelectAnyGPR));

@@ -285,19 +285,23 @@ TEST(CGIA32Convert, IntegerToSingleIsLoadedByTheFPUAndRoundedByTheStore) {
   Texts code = Disassembly(*routine);
   EXPECT_EQ(Texts(code.begin() + 4, code.begin() + 6),
             (Texts{"fild DWORD PTR [ebp-0x4]", "fstp DWORD PTR [ebp-0x8]"}));
-  // A value a register holds goes through the stack instead.
+  // A temporary just computed in a register is stored for the conversion,
+  // which reads its memory.
   CodeFixture g;
   g.Begin("G");
   TacAddr* x = g.Local(kSInt32Type);
   TacAddr* d = g.Local(kReal64Type);
+  TacAddr* t = g.Global(kSInt32Type, "0000002A");
   g.Params({x});
-  g.Line(Add, x, g.Int(-5), x);
-  g.Line(Convert, x, nullptr, d);
+  g.Line(Add, x, g.Int(-5), t);
+  g.Line(Convert, t, nullptr, d);
   g.End(d);
   unit = g.Generate(AlignedOptions());
   ASSERT_TRUE(unit);
   code = Disassembly(*FindRoutine(*unit, "G"));
-  EXPECT_NE(std::find(code.begin(), code.end(), "fild DWORD PTR [esp]"), code.end());
+  auto store = std::find(code.begin(), code.end(), "mov DWORD PTR ds:0x0,eax");
+  ASSERT_NE(store, code.end());
+  EXPECT_EQ(*(store + 1), "fild DWORD PTR ds:0x0");
   TestLinker linker;
   ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
   EXPECT_EQ(GeneratedCallArguments().Word(3).CallDouble(linker.Entry("G")), -2.0);
