@@ -202,6 +202,54 @@ TEST(CGIA32Arithmetic, AnIntegerConvertedForTheNextLineStaysOnTheStack) {
   }
 }
 
+// Constant divisors: a plain division for most, the tested sequence for 0
+// and (signed) -1, whose answers stay the defined ones.
+TEST(CGIA32Arithmetic, DivisionByAConstantKeepsTheDefinedResults) {
+  struct Divisor {
+    uint8_t op;
+    MainType type;
+    int32_t divisor;
+  };
+  std::vector<Divisor> divisors;
+  for (uint8_t op : {Div, Modulo})
+    for (MainType type : {kSInt32Type, kUInt32Type})
+      for (int32_t divisor : {7, -7, 1, 0, -1, INT32_MIN}) divisors.push_back({op, type, divisor});
+  CodeFixture f;
+  auto name = [](size_t i) { return "F" + std::to_string(i); };
+  for (size_t i = 0; i < divisors.size(); ++i) {
+    f.Begin(name(i).c_str());
+    TacAddr* x = f.Local(divisors[i].type);
+    TacAddr* r = f.Local(divisors[i].type);
+    f.Params({x});
+    f.Line(divisors[i].op, x, f.Const(divisors[i].type, static_cast<uint32_t>(divisors[i].divisor)), r);
+    f.End(r);
+  }
+  SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+  ASSERT_TRUE(unit);
+  TestLinker linker;
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  for (size_t i = 0; i < divisors.size(); ++i) {
+    const Divisor& d = divisors[i];
+    for (int32_t value : {100, -100, 0, INT32_MIN, INT32_MAX, -1}) {
+      uint32_t expected;
+      bool remainder = d.op == Modulo;
+      if (d.divisor == 0) {
+        expected = remainder ? static_cast<uint32_t>(value) : 0;
+      } else if (d.type == kUInt32Type) {
+        uint32_t a = static_cast<uint32_t>(value), b = static_cast<uint32_t>(d.divisor);
+        expected = remainder ? a % b : a / b;
+      } else if (d.divisor == -1) {
+        expected = remainder ? 0 : 0u - static_cast<uint32_t>(value);
+      } else {
+        expected = static_cast<uint32_t>(remainder ? value % d.divisor : value / d.divisor);
+      }
+      EXPECT_EQ(GeneratedCallArguments().Word(static_cast<uint32_t>(value)).Call(linker.Entry(name(i).c_str())),
+                expected)
+          << (remainder ? "mod " : "div ") << d.type << " " << value << " by " << d.divisor;
+    }
+  }
+}
+
 TEST(CGIA32Arithmetic, SixtyFourBitAndCurrencyOperationsRun) {
   const int64_t kMin = std::numeric_limits<int64_t>::min();
   RunCases({
