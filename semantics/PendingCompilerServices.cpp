@@ -55,10 +55,3 @@ SemRef& ResolveStructureTypeMember(SemRef& result, SemRef base, SemRef ident, Se
   return PendingMember(result, base, ident, shouldHaveResult);
 }
 
-SemRef& ResolveVariantMember(SemRef& result, SemRef expr, SemRef ident, SemRef, SemRef, uint8_t shouldHaveResult) {
-  return PendingMember(result, expr, ident, shouldHaveResult);
-}
-SemRef& ResolveVariantTypeMember(SemRef& result, SemRef base, SemRef ident, SemRef, SemRef,
-                                 uint8_t shouldHaveResult) {
-  return PendingMember(result, base, ident, shouldHaveResult);
-}

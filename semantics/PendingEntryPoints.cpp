@@ -1,7 +1,6 @@
-// Entry points whose compilers are not built yet: object operator methods,
-// Variant operations and class records. Each reports "not yet supported"
-// where the operation sits in the source and answers a value the caller
-// can go on with.
+// Entry points whose compilers are not built yet: object operator methods
+// and class records. Each reports "not yet supported" where the operation
+// sits in the source and answers a value the caller can go on with.
 #include "frontend/CompileErrorReport.h"
 #include "frontend/Scanner.h"
 #include "semantics/SemanticsEntryPoints.h"
@@ -20,7 +19,6 @@ SourceRange RangeOf(const SemRef& a, const SemRef& b) {
 
 }  // namespace
 
-
 SemRef& ExprObjectBinaryOperator(SemRef& result, SemRef left, uint32_t, SemRef right) {
   return result = NotYetSupported(RangeOf(left, right));
 }
@@ -28,15 +26,6 @@ SemRef& ExprObjectAnd(SemRef& result, SemRef left, SemRef right) { return result
 SemRef& ExprObjectOr(SemRef& result, SemRef left, SemRef right) { return result = NotYetSupported(RangeOf(left, right)); }
 SemRef& ExprObjectNot(SemRef& result, SemRef operand) { return result = NotYetSupported(RangeOf(operand, SemRef())); }
 SemRef& ExprObjectNegate(SemRef& result, SemRef operand) {
-  return result = NotYetSupported(RangeOf(operand, SemRef()));
-}
-SemRef& ExprVariantBinaryOperator(SemRef& result, SemRef left, uint32_t, SemRef right) {
-  return result = NotYetSupported(RangeOf(left, right));
-}
-SemRef& ExprVariantAnd(SemRef& result, SemRef left, SemRef right) { return result = NotYetSupported(RangeOf(left, right)); }
-SemRef& ExprVariantOr(SemRef& result, SemRef left, SemRef right) { return result = NotYetSupported(RangeOf(left, right)); }
-SemRef& ExprVariantNot(SemRef& result, SemRef operand) { return result = NotYetSupported(RangeOf(operand, SemRef())); }
-SemRef& ExprVariantNegate(SemRef& result, SemRef operand) {
   return result = NotYetSupported(RangeOf(operand, SemRef()));
 }
 

@@ -6,6 +6,7 @@
 #include "standin/host/HostState.h"
 #include "standin/host/NamedEntries.h"
 #include "standin/host/RuntimeServices.h"
+#include "standin/host/VariantEntries.h"
 
 #include <dlfcn.h>
 
@@ -144,6 +145,7 @@ void* ResolveService(const char* name) {
   if (void* service = FindNamedEntry(kServices, name)) return service;
   if (void* pluginExport = FindPluginExport(name)) return pluginExport;
   if (void* builtin = FindBuiltinFunction(name)) return builtin;
+  if (void* variantEntry = FindVariantEntry(name)) return variantEntry;
   return FindRuntimeService(name);
 }
 
