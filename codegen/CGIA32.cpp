@@ -37,6 +37,8 @@ constexpr uint32_t kLineRoom = 256;
 }  // namespace
 
 void CGIA32::BeginLine(const TacLine& line) {
+  mPreviousLineFlags = mFlags;
+  mFlags = ComparisonFlags();
   if (mFunc == nullptr) return;
   mFunc->Add(mFunc->Length(), line.sourceLine);
   // The routine's storage grows by doubling, so a long body is copied a few
@@ -54,6 +56,8 @@ void CGIA32::BeginFunction(const QUORstring& name) {
   mObjectBase = nilTacAddr;
   mObjectBaseOffset = 0;
   mCallingConvention = 0;
+  mFlags = ComparisonFlags();
+  mPreviousLineFlags = ComparisonFlags();
   ResetRegisters();
 }
 

@@ -81,6 +81,7 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   using RegMemDispForm = void (IA32OpWriter::*)(int32_t mod, int32_t reg, int32_t rm, int32_t disp);
   using RegMemSibForm = void (IA32OpWriter::*)(int32_t mod, int32_t reg, int32_t rm, int32_t scale,
                                                int32_t index, int32_t base);
+  using DigitImmForm = void (IA32OpWriter::*)(int32_t mod, int32_t rm, int32_t imm32);
   using DigitMemForm = void (IA32OpWriter::*)(int32_t mod, int32_t rm);
   using DigitMemDispForm = void (IA32OpWriter::*)(int32_t mod, int32_t rm, int32_t disp);
   struct RegMemForms {
@@ -125,6 +126,10 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void EmitRegMemIndexed(const RegMemForms& form, int32_t reg, int32_t base, int32_t index);
   void EmitDigitMem(const DigitMemForms& form, const MemoryOperand& m);
   void RecordGlobalReference(const TacAddr* var, int32_t delta);
+  // A constant that goes into an instruction as a plain 32-bit immediate.
+  static bool IsPlainImmediate(const TacAddr* operand);
+  // Sets the flags as CMP reg, value does, in the shortest form.
+  void CompareWithImmediate(int32_t reg, int32_t value);
   void LoadImmediate(int32_t reg, int32_t value);
   int32_t LoadTacAddr(const TacAddr* operand, uint32_t scheme);
   void StoreTacAddr(int32_t reg, const TacAddr* dest);
@@ -170,7 +175,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void AddOffsetToPointer(int32_t pointer, const TacAddr* offset, uint32_t scheme);
 
   // ---- Arithmetic (CGIA32Arithmetic.cpp)
-  void EmitBinary32(const TacLine& line, RegMemForm op);
+  // immediate (may be null) is the form for a constant opB.
+  void EmitBinary32(const TacLine& line, RegMemForm op, DigitImmForm immediate);
   void EmitBinary64(const TacLine& line, RegMemForm low, RegMemForm high);
   void EmitBinaryFloat(const TacLine& line, RegMemForm sse2, void (IA32OpWriter::*x87)());
   void EmitBitwise(const TacLine& line, RegMemForm op);
@@ -188,7 +194,11 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // field, patched to land at the current end by PatchLocalJump.
   uint32_t LocalJumpFieldPosition() const { return CodeBufferLength() - 4; }
   void PatchLocalJump(uint32_t fieldPosition);
-  void EmitConditionalJump(const TacLine& line, void (IA32OpWriter::*jump)(int32_t));
+  void EmitConditionalJump(const TacLine& line, IA32Condition condition);
+  // The jump of an IfEQI or IfNEI line that tests the Boolean the line
+  // before computed, taken on the flags that computation left; false when
+  // the line is not such a test.
+  bool JumpOnComparisonFlags(const TacLine& line);
 
   // ---- Markers (CGIA32Markers.cpp)
   void RecordMarker(uint32_t markerStart);
@@ -210,4 +220,13 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   SimpleVector<const TacAddr*> mArguments;
   SimpleVector<const TacAddr*> mParameters;
   int32_t mCallingConvention = 0;
+  // A comparison leaves its Boolean result here with the flags that hold
+  // it: result is 1 exactly when the condition holds. BeginLine moves it to
+  // the "previous line" pair, so only the next line can use the flags.
+  struct ComparisonFlags {
+    const TacAddr* result = nullptr;
+    IA32Condition condition = kConditionEqual;
+  };
+  ComparisonFlags mFlags;
+  ComparisonFlags mPreviousLineFlags;
 };

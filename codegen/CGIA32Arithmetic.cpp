@@ -18,11 +18,16 @@ bool Is64BitIntegerClass(ArithmeticClass c) { return c == kSigned64Class || c ==
 
 }  // namespace
 
-void CGIA32::EmitBinary32(const TacLine& line, RegMemForm op) {
+void CGIA32::EmitBinary32(const TacLine& line, RegMemForm op, DigitImmForm immediate) {
   int32_t a = LoadTacAddr(line.opA, kSelectAnyGPR);
-  int32_t b = LoadTacAddr(line.opB, RemoveFromScheme(a, kSelectAnyGPR));
-  ClaimRegister(a);
-  (this->*op)(kModRegister, a, b);
+  if (immediate != nullptr && IsPlainImmediate(line.opB)) {
+    ClaimRegister(a);
+    (this->*immediate)(kModRegister, a, line.opB->GetValue().uSInt32);
+  } else {
+    int32_t b = LoadTacAddr(line.opB, RemoveFromScheme(a, kSelectAnyGPR));
+    ClaimRegister(a);
+    (this->*op)(kModRegister, a, b);
+  }
   StoreTacAddr(a, line.result);
 }
 
@@ -53,7 +58,7 @@ void CGIA32::EmitBinaryFloat(const TacLine& line, RegMemForm sse2, void (IA32OpW
 void CGIA32::GenerateAdd(const TacLine& line) {
   ArithmeticClass c = CheckTypesMatch(line);
   if (Is32BitClass(c)) {
-    EmitBinary32(line, &IA32OpWriter::Add);
+    EmitBinary32(line, &IA32OpWriter::Add, &IA32OpWriter::AddImm32);
   } else if (c == kFloatClass) {
     EmitBinaryFloat(line, &IA32OpWriter::AddPd, &IA32OpWriter::Faddp);
   } else {
@@ -64,7 +69,7 @@ void CGIA32::GenerateAdd(const TacLine& line) {
 void CGIA32::GenerateSub(const TacLine& line) {
   ArithmeticClass c = CheckTypesMatch(line);
   if (Is32BitClass(c)) {
-    EmitBinary32(line, &IA32OpWriter::Sub);
+    EmitBinary32(line, &IA32OpWriter::Sub, &IA32OpWriter::SubImm32);
   } else if (c == kFloatClass) {
     EmitBinaryFloat(line, &IA32OpWriter::SubPd, &IA32OpWriter::Fsubp);
   } else {
@@ -76,10 +81,15 @@ void CGIA32::GenerateMul(const TacLine& line) {
   switch (CheckTypesMatch(line)) {
     case kSigned32Class: {
       int32_t a = LoadTacAddr(line.opA, kSelectAnyGPR);
-      int32_t b = LoadTacAddr(line.opB, RemoveFromScheme(a, kSelectAnyGPR));
-      ClaimRegister(a);
-      ClaimRegister(b);
-      Imul(kModRegister, a, b);
+      if (IsPlainImmediate(line.opB)) {
+        ClaimRegister(a);
+        ImulImm32(kModRegister, a, a, line.opB->GetValue().uSInt32);
+      } else {
+        int32_t b = LoadTacAddr(line.opB, RemoveFromScheme(a, kSelectAnyGPR));
+        ClaimRegister(a);
+        ClaimRegister(b);
+        Imul(kModRegister, a, b);
+      }
       StoreTacAddr(a, line.result);
       break;
     }
@@ -230,7 +240,7 @@ void CGIA32::GenerateNeg(const TacLine& line) {
 void CGIA32::EmitBitwise(const TacLine& line, RegMemForm op) {
   ArithmeticClass c = CheckTypesMatch(line);
   if (Is32BitClass(c)) {
-    EmitBinary32(line, op);
+    EmitBinary32(line, op, nullptr);
   } else if (Is64BitIntegerClass(c)) {
     EmitBinary64(line, op, op);
   } else {

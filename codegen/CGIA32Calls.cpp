@@ -26,7 +26,8 @@ void CGIA32::PushArguments(const TacAddr* result) {
   if (mOptions.mAlignCallStack) {
     uint32_t size = structureResult ? 4 : 0;  // the hidden result address counts too
     for (uint32_t i = 0; i < mArguments.size(); ++i) size += RoundUp4(mArguments[i]->mType.StorageSize());
-    for (; size % 16 != 0; size += 4) Push(kEAX);
+    // The padding is made by moving ESP: pushed words would cost stores.
+    if (size % 16 != 0) SubImm32(kModRegister, kESP, static_cast<int32_t>(16 - size % 16));
   }
   for (uint32_t i = mArguments.size(); i-- > 0;) {
     const TacAddr* argument = mArguments[i];

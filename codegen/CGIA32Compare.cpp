@@ -2,6 +2,8 @@
 // integers, x87 moves between floating types, run-time entries for the rest.
 #include "codegen/CGIA32.h"
 
+#include <utility>
+
 #include "codegen/Intrinsics.h"
 #include "engine/EngineAssert.h"
 
@@ -16,6 +18,44 @@ using SetForm = void (IA32OpWriter::*)(int32_t mod, int32_t rm);
 
 // ---- Comparisons
 
+namespace {
+
+// The condition under which "opA op opB" holds.
+IA32Condition ComparisonCondition(uint8_t op, bool isSigned) {
+  switch (op) {
+    case CmpEQ:
+      return kConditionEqual;
+    case CmpNE:
+      return kConditionNotEqual;
+    case CmpLT:
+      return isSigned ? kConditionLess : kConditionBelow;
+    default:
+      return isSigned ? kConditionLessOrEqual : kConditionBelowOrEqual;
+  }
+}
+
+// The condition that holds for (b, a) when condition holds for (a, b).
+IA32Condition SwappedCondition(IA32Condition condition) {
+  switch (condition) {
+    case kConditionLess:
+      return kConditionGreater;
+    case kConditionLessOrEqual:
+      return kConditionGreaterOrEqual;
+    case kConditionBelow:
+      return kConditionAbove;
+    case kConditionBelowOrEqual:
+      return kConditionAboveOrEqual;
+    default:
+      return condition;
+  }
+}
+
+}  // namespace
+
+// The result register is cleared before the CMP and SETcc writes its low
+// byte, so the flags still hold the comparison when the result is stored
+// and a jump on the result can use them (JumpOnComparisonFlags). A
+// constant goes into the CMP as an immediate, on the right.
 void CGIA32::EmitCompare(const TacLine& line) {
   ArithmeticClass c = CheckTypesMatch(line);
   if (c == kFloatClass) {
@@ -26,29 +66,30 @@ void CGIA32::EmitCompare(const TacLine& line) {
     EmitCompare64(line, c);
     return;
   }
-  bool isSigned = c == kSigned32Class;
-  SetForm set = nullptr;
-  switch (line.op) {
-    case CmpEQ:
-      set = &IA32OpWriter::Sete;
-      break;
-    case CmpNE:
-      set = &IA32OpWriter::Setne;
-      break;
-    case CmpLT:
-      set = isSigned ? &IA32OpWriter::Setl : &IA32OpWriter::Setb;
-      break;
-    default:
-      set = isSigned ? &IA32OpWriter::Setle : &IA32OpWriter::Setbe;
-      break;
+  IA32Condition condition = ComparisonCondition(line.op, c == kSigned32Class);
+  const TacAddr* left = line.opA;
+  const TacAddr* right = line.opB;
+  if (IsPlainImmediate(left) && !IsPlainImmediate(right)) {
+    std::swap(left, right);
+    condition = SwappedCondition(condition);
   }
-  int32_t a = LoadTacAddr(line.opA, kSelectAnyGPR);
-  int32_t b = LoadTacAddr(line.opB, RemoveFromScheme(a, kSelectAnyGPR));
-  int32_t r = AllocateRegister(RemoveFromScheme(b, RemoveFromScheme(a, kSelect8BitGPR)), kNoRegister);
-  Cmp(kModRegister, a, b);
-  (this->*set)(kModRegister, r);
-  AndImm8(kModRegister, r, 1);
+  int32_t a = LoadTacAddr(left, kSelectAnyGPR);
+  uint32_t resultScheme = RemoveFromScheme(a, kSelect8BitGPR);
+  int32_t b = kNoRegister;
+  if (!IsPlainImmediate(right)) {
+    b = LoadTacAddr(right, RemoveFromScheme(a, kSelectAnyGPR));
+    resultScheme = RemoveFromScheme(b, resultScheme);
+  }
+  int32_t r = AllocateRegister(resultScheme, kNoRegister);
+  Xor(kModRegister, r, r);
+  if (b == kNoRegister) {
+    CompareWithImmediate(a, right->GetValue().uSInt32);
+  } else {
+    Cmp(kModRegister, a, b);
+  }
+  Setcc(condition, kModRegister, r);
   StoreTacAddr(r, line.result);
+  mFlags = ComparisonFlags{line.result, condition};
 }
 
 // The first comparison decides unless its words are equal; the jump skips
@@ -107,15 +148,13 @@ void CGIA32::EmitCompareFloat(const TacLine& line) {
   ClaimRegister(kEAX);
   bool equality = line.op == CmpEQ || line.op == CmpNE;
   AndImm32(kModRegister, kEAX, equality ? 0x4400 : 0x500);
+  int32_t r = AllocateRegister(RemoveFromScheme(kEAX, kSelect8BitGPR), kNoRegister);
+  Xor(kModRegister, r, r);
   CmpImm32(kModRegister, kEAX, equality ? 0x4000 : lessThan ? 0x100 : 0);
-  int32_t r = AllocateRegister(kSelect8BitGPR, kNoRegister);
-  if (line.op == CmpNE) {
-    Setne(kModRegister, r);
-  } else {
-    Sete(kModRegister, r);
-  }
-  AndImm8(kModRegister, r, 1);
+  IA32Condition condition = line.op == CmpNE ? kConditionNotEqual : kConditionEqual;
+  Setcc(condition, kModRegister, r);
   StoreTacAddr(r, line.result);
+  mFlags = ComparisonFlags{line.result, condition};
 }
 
 void CGIA32::GenerateCmpEQ(const TacLine& line) { EmitCompare(line); }

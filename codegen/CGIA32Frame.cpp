@@ -53,30 +53,29 @@ uint32_t CGIA32::CopyParameters() {
     const TacAddr* param = mParameters[i];
     if (!ENGINE_ASSERT(param)) continue;
     int32_t at = static_cast<int32_t>(argumentSize) + 8;
-    MovLoad32(kModRegister, kEAX, kEBP);
     uint32_t size = param->mType.StorageSize();
     if (param->mType.IsFloat()) {
       if (size == 4) {
-        FldSingleDisp(ModFor(at), kEAX, at);
+        FldSingleDisp(ModFor(at), kEBP, at);
       } else if (size == 8) {
-        FldDoubleDisp(ModFor(at), kEAX, at);
+        FldDoubleDisp(ModFor(at), kEBP, at);
       } else {
         ReportInternal("unknown float size");
       }
       PopFloatTacAddr(param);
       argumentSize += size;
     } else if (Is64BitOperand(param)) {
-      MovLoad32Disp(ModFor(at + 4), kEDX, kEAX, at + 4);
-      MovLoad32Disp(ModFor(at), kEAX, kEAX, at);
+      MovLoad32Disp(ModFor(at + 4), kEDX, kEBP, at + 4);
+      MovLoad32Disp(ModFor(at), kEAX, kEBP, at);
       StoreTacAddr64(kEDX, kEAX, param);
       argumentSize += 8;
     } else if (IsStructureOperand(param)) {
-      AddImm32(kModRegister, kEAX, at);
+      LeaDisp(ModFor(at), kEAX, kEBP, at);
       int32_t dest = LoadAddressOf(param, (1u << kECX) | (1u << kEDX));
       EmitBlockCopy(dest, kEAX, size, kSelectParameterCopy);
       argumentSize += RoundUp4(size);
     } else {
-      MovLoad32Disp(ModFor(at), kEAX, kEAX, at);
+      MovLoad32Disp(ModFor(at), kEAX, kEBP, at);
       StoreTacAddr(kEAX, param);
       argumentSize += 4;
     }

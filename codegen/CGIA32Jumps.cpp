@@ -44,18 +44,32 @@ void CGIA32::GenerateJump(const TacLine& line) {
   JmpRel32(JumpDisplacement(line.result->GetValue().uSInt32, 1));
 }
 
-void CGIA32::EmitConditionalJump(const TacLine& line, void (IA32OpWriter::*jump)(int32_t)) {
+bool CGIA32::JumpOnComparisonFlags(const TacLine& line) {
+  if (line.op != IfEQI && line.op != IfNEI) return false;
+  if (mPreviousLineFlags.result == nullptr || line.opA != mPreviousLineFlags.result) return false;
+  if (!IsPlainImmediate(line.opB) || line.opB->GetValue().uSInt32 != 0) return false;
+  IA32Condition condition = mPreviousLineFlags.condition;
+  JccRel32(line.op == IfNEI ? condition : OppositeCondition(condition),
+           JumpDisplacement(line.result->GetValue().uSInt32, 2));
+  return true;
+}
+
+void CGIA32::EmitConditionalJump(const TacLine& line, IA32Condition condition) {
   if (Is64BitOperation(line)) {
     ReportInternal("not yet supported for Int64");
     return;
   }
+  if (JumpOnComparisonFlags(line)) return;
   int32_t a = LoadTacAddr(line.opA, kSelectAnyGPR);
-  int32_t b = LoadTacAddr(line.opB, RemoveFromScheme(a, kSelectAnyGPR));
-  Cmp(kModRegister, a, b);
-  (this->*jump)(JumpDisplacement(line.result->GetValue().uSInt32, 2));
+  if (IsPlainImmediate(line.opB)) {
+    CompareWithImmediate(a, line.opB->GetValue().uSInt32);
+  } else {
+    Cmp(kModRegister, a, LoadTacAddr(line.opB, RemoveFromScheme(a, kSelectAnyGPR)));
+  }
+  JccRel32(condition, JumpDisplacement(line.result->GetValue().uSInt32, 2));
 }
 
-void CGIA32::GenerateIfEQI(const TacLine& line) { EmitConditionalJump(line, &IA32OpWriter::JeRel32); }
-void CGIA32::GenerateIfNEI(const TacLine& line) { EmitConditionalJump(line, &IA32OpWriter::JneRel32); }
-void CGIA32::GenerateIfLTI(const TacLine& line) { EmitConditionalJump(line, &IA32OpWriter::JlRel32); }
-void CGIA32::GenerateIfLTU(const TacLine& line) { EmitConditionalJump(line, &IA32OpWriter::JbRel32); }
+void CGIA32::GenerateIfEQI(const TacLine& line) { EmitConditionalJump(line, kConditionEqual); }
+void CGIA32::GenerateIfNEI(const TacLine& line) { EmitConditionalJump(line, kConditionNotEqual); }
+void CGIA32::GenerateIfLTI(const TacLine& line) { EmitConditionalJump(line, kConditionLess); }
+void CGIA32::GenerateIfLTU(const TacLine& line) { EmitConditionalJump(line, kConditionBelow); }

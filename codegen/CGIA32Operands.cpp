@@ -151,6 +151,23 @@ void CGIA32::RecordGlobalReference(const TacAddr* var, int32_t delta) {
     mCode->mGlobals.SetEntry(var->GetName(), var->mType.StorageSize());
 }
 
+bool CGIA32::IsPlainImmediate(const TacAddr* operand) {
+  if (!operand->IsConstant()) return false;
+  MainType type = operand->mType.GetMainType();
+  return IsWordConstantType(type) && type != kStringType && type != kReferenceType && type != kClassType &&
+         type != kOSTypeType;
+}
+
+void CGIA32::CompareWithImmediate(int32_t reg, int32_t value) {
+  if (value == 0) {
+    Test(kModRegister, reg, reg);
+  } else if (value >= -128 && value <= 127) {
+    CmpImm8(kModRegister, reg, value);
+  } else {
+    CmpImm32(kModRegister, reg, value);
+  }
+}
+
 // ---- Loads and stores
 
 void CGIA32::LoadImmediate(int32_t reg, int32_t value) {
@@ -334,12 +351,7 @@ void CGIA32::StoreTacAddr(int32_t reg, const TacAddr* dest) {
   bank[reg].RecordTacAddr(dest);
 
   uint32_t otherRegisters = xmm ? kSelectAnyGPR : RemoveFromScheme(reg, kSelectAnyGPR);
-  MemoryOperand m;
-  if (dest->GetStorageClass() == kGlobalDataStorage) {
-    m = MemoryOperand{kModDisp8, LoadAddressOf(dest, otherRegisters), 0, nullptr};
-  } else {
-    m = AddressOf(dest, 0, otherRegisters);
-  }
+  MemoryOperand m = AddressOf(dest, 0, otherRegisters);
 
   switch (type) {
     case kBooleanType:
@@ -495,13 +507,7 @@ void CGIA32::PushFloatTacAddr(const TacAddr* operand) {
     PushFloatConstant(operand->GetValue(), isDouble);
     return;
   }
-  MemoryOperand m;
-  if (operand->GetStorageClass() == kGlobalDataStorage) {
-    m = Indirect(LoadAddressOf(operand, kSelectAnyGPR));
-  } else {
-    m = AddressOf(operand, 0, kSelectAnyGPR);
-  }
-  EmitDigitMem(isDouble ? kFldDouble : kFldSingle, m);
+  EmitDigitMem(isDouble ? kFldDouble : kFldSingle, AddressOf(operand, 0, kSelectAnyGPR));
 }
 
 void CGIA32::PopFloatTacAddr(const TacAddr* operand) {
@@ -509,13 +515,7 @@ void CGIA32::PopFloatTacAddr(const TacAddr* operand) {
   bool isDouble = operand->mType.GetMainType() == kReal64Type;
   // An XMM copy of the operand would be stale now.
   ForgetOperand(operand, true);
-  MemoryOperand m;
-  if (operand->GetStorageClass() == kGlobalDataStorage) {
-    m = Indirect(LoadAddressOf(operand, kSelectAnyGPR));
-  } else {
-    m = AddressOf(operand, 0, kSelectAnyGPR);
-  }
-  EmitDigitMem(isDouble ? kFstpDouble : kFstpSingle, m);
+  EmitDigitMem(isDouble ? kFstpDouble : kFstpSingle, AddressOf(operand, 0, kSelectAnyGPR));
 }
 
 // ---- Argument pushes
@@ -552,8 +552,7 @@ void CGIA32::PushTacAddr(const TacAddr* operand) {
   if (type == kStringType) {
     if (value.uString.Length() > 0) AddLocalImport(kLinkStringLiteral, value.uString, 1);
     PushImm32(0);
-  } else if (IsWordConstantType(type) && type != kReferenceType && type != kClassType &&
-             type != kOSTypeType) {
+  } else if (IsPlainImmediate(operand)) {
     PushImm32(value.uSInt32);
   } else {
     ReportInternalType("unknown constant type ", operand->mType);

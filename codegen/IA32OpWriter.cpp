@@ -24,7 +24,12 @@ constexpr int32_t kDigitCall = 2;
 constexpr int32_t kDigitPush = 6;
 constexpr int32_t kDigitPop = 0;
 constexpr int32_t kDigitFld = 0;
+constexpr int32_t kDigitFst = 2;
 constexpr int32_t kDigitFstp = 3;
+constexpr int32_t kDigitFadd = 0;
+constexpr int32_t kDigitFmul = 1;
+constexpr int32_t kDigitFsub = 4;
+constexpr int32_t kDigitFdiv = 6;
 constexpr int32_t kDigitSetcc = 0;
 constexpr int32_t kDigitBswap = 1;
 
@@ -166,6 +171,7 @@ void IA32OpWriter::Cmp(int32_t mod, int32_t reg, int32_t rm) { ModRMForm(0x3B, m
 void IA32OpWriter::Or(int32_t mod, int32_t reg, int32_t rm) { ModRMForm(0x0B, mod, reg, rm); }
 void IA32OpWriter::Sbb(int32_t mod, int32_t reg, int32_t rm) { ModRMForm(0x1B, mod, reg, rm); }
 void IA32OpWriter::Sub(int32_t mod, int32_t reg, int32_t rm) { ModRMForm(0x2B, mod, reg, rm); }
+void IA32OpWriter::Test(int32_t mod, int32_t reg, int32_t rm) { ModRMForm(0x85, mod, reg, rm); }
 void IA32OpWriter::Xor(int32_t mod, int32_t reg, int32_t rm) { ModRMForm(0x33, mod, reg, rm); }
 
 void IA32OpWriter::Imul(int32_t mod, int32_t reg, int32_t rm) {
@@ -196,6 +202,12 @@ void IA32OpWriter::SbbImm32(int32_t mod, int32_t rm, int32_t imm32) {
 void IA32OpWriter::SubImm32(int32_t mod, int32_t rm, int32_t imm32) {
   Imm32Form(0x81, kDigitSub, mod, rm, imm32);
 }
+void IA32OpWriter::SubImm8(int32_t mod, int32_t rm, int32_t imm8) {
+  Imm8Form(0x83, kDigitSub, mod, rm, imm8);
+}
+void IA32OpWriter::ImulImm32(int32_t mod, int32_t reg, int32_t rm, int32_t imm32) {
+  Imm32Form(0x69, reg, mod, rm, imm32);
+}
 
 // ---- One-operand group and shifts
 
@@ -216,12 +228,15 @@ void IA32OpWriter::SarImm8(int32_t mod, int32_t rm, int32_t imm8) {
 
 // ---- SETcc
 
-void IA32OpWriter::Setb(int32_t mod, int32_t rm) { ModRMForm({0x0F, 0x92}, mod, kDigitSetcc, rm); }
-void IA32OpWriter::Setbe(int32_t mod, int32_t rm) { ModRMForm({0x0F, 0x96}, mod, kDigitSetcc, rm); }
-void IA32OpWriter::Sete(int32_t mod, int32_t rm) { ModRMForm({0x0F, 0x94}, mod, kDigitSetcc, rm); }
-void IA32OpWriter::Setl(int32_t mod, int32_t rm) { ModRMForm({0x0F, 0x9C}, mod, kDigitSetcc, rm); }
-void IA32OpWriter::Setle(int32_t mod, int32_t rm) { ModRMForm({0x0F, 0x9E}, mod, kDigitSetcc, rm); }
-void IA32OpWriter::Setne(int32_t mod, int32_t rm) { ModRMForm({0x0F, 0x95}, mod, kDigitSetcc, rm); }
+void IA32OpWriter::Setcc(IA32Condition condition, int32_t mod, int32_t rm) {
+  ModRMForm({0x0F, 0x90 + condition}, mod, kDigitSetcc, rm);
+}
+void IA32OpWriter::Setb(int32_t mod, int32_t rm) { Setcc(kConditionBelow, mod, rm); }
+void IA32OpWriter::Setbe(int32_t mod, int32_t rm) { Setcc(kConditionBelowOrEqual, mod, rm); }
+void IA32OpWriter::Sete(int32_t mod, int32_t rm) { Setcc(kConditionEqual, mod, rm); }
+void IA32OpWriter::Setl(int32_t mod, int32_t rm) { Setcc(kConditionLess, mod, rm); }
+void IA32OpWriter::Setle(int32_t mod, int32_t rm) { Setcc(kConditionLessOrEqual, mod, rm); }
+void IA32OpWriter::Setne(int32_t mod, int32_t rm) { Setcc(kConditionNotEqual, mod, rm); }
 
 // ---- Register in the opcode byte
 
@@ -256,10 +271,13 @@ void IA32OpWriter::Ret() { WriteByte(0xC3); }
 void IA32OpWriter::CallIndirect(int32_t mod, int32_t rm) { ModRMForm(0xFF, mod, kDigitCall, rm); }
 void IA32OpWriter::CallRel32(int32_t rel32) { OpcodeImm32Form(0xE8, rel32); }
 void IA32OpWriter::JmpRel32(int32_t rel32) { OpcodeImm32Form(0xE9, rel32); }
-void IA32OpWriter::JbRel32(int32_t rel32) { OpcodeImm32Form({0x0F, 0x82}, rel32); }
-void IA32OpWriter::JeRel32(int32_t rel32) { OpcodeImm32Form({0x0F, 0x84}, rel32); }
-void IA32OpWriter::JlRel32(int32_t rel32) { OpcodeImm32Form({0x0F, 0x8C}, rel32); }
-void IA32OpWriter::JneRel32(int32_t rel32) { OpcodeImm32Form({0x0F, 0x85}, rel32); }
+void IA32OpWriter::JccRel32(IA32Condition condition, int32_t rel32) {
+  OpcodeImm32Form({0x0F, 0x80 + condition}, rel32);
+}
+void IA32OpWriter::JbRel32(int32_t rel32) { JccRel32(kConditionBelow, rel32); }
+void IA32OpWriter::JeRel32(int32_t rel32) { JccRel32(kConditionEqual, rel32); }
+void IA32OpWriter::JlRel32(int32_t rel32) { JccRel32(kConditionLess, rel32); }
+void IA32OpWriter::JneRel32(int32_t rel32) { JccRel32(kConditionNotEqual, rel32); }
 void IA32OpWriter::JnzRel32(int32_t rel32) { JneRel32(rel32); }
 
 void IA32OpWriter::Loop(int32_t disp8) {
@@ -375,6 +393,39 @@ void IA32OpWriter::FstpSingleDisp(int32_t mod, int32_t rm, int32_t disp) {
 }
 void IA32OpWriter::FstpDoubleDisp(int32_t mod, int32_t rm, int32_t disp) {
   DispForm(0xDD, mod, kDigitFstp, rm, disp);
+}
+void IA32OpWriter::FstSingleDisp(int32_t mod, int32_t rm, int32_t disp) {
+  DispForm(0xD9, mod, kDigitFst, rm, disp);
+}
+void IA32OpWriter::FstDoubleDisp(int32_t mod, int32_t rm, int32_t disp) {
+  DispForm(0xDD, mod, kDigitFst, rm, disp);
+}
+void IA32OpWriter::FildInt32Disp(int32_t mod, int32_t rm, int32_t disp) {
+  DispForm(0xDB, mod, kDigitFld, rm, disp);
+}
+void IA32OpWriter::FaddDoubleDisp(int32_t mod, int32_t rm, int32_t disp) {
+  DispForm(0xDC, mod, kDigitFadd, rm, disp);
+}
+void IA32OpWriter::FsubDoubleDisp(int32_t mod, int32_t rm, int32_t disp) {
+  DispForm(0xDC, mod, kDigitFsub, rm, disp);
+}
+void IA32OpWriter::FmulDoubleDisp(int32_t mod, int32_t rm, int32_t disp) {
+  DispForm(0xDC, mod, kDigitFmul, rm, disp);
+}
+void IA32OpWriter::FdivDoubleDisp(int32_t mod, int32_t rm, int32_t disp) {
+  DispForm(0xDC, mod, kDigitFdiv, rm, disp);
+}
+void IA32OpWriter::FaddSingleDisp(int32_t mod, int32_t rm, int32_t disp) {
+  DispForm(0xD8, mod, kDigitFadd, rm, disp);
+}
+void IA32OpWriter::FsubSingleDisp(int32_t mod, int32_t rm, int32_t disp) {
+  DispForm(0xD8, mod, kDigitFsub, rm, disp);
+}
+void IA32OpWriter::FmulSingleDisp(int32_t mod, int32_t rm, int32_t disp) {
+  DispForm(0xD8, mod, kDigitFmul, rm, disp);
+}
+void IA32OpWriter::FdivSingleDisp(int32_t mod, int32_t rm, int32_t disp) {
+  DispForm(0xD8, mod, kDigitFdiv, rm, disp);
 }
 
 // ---- SSE2

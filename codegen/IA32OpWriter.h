@@ -9,6 +9,24 @@
 
 #include <cstdint>
 
+// Condition codes: the low nibble of Jcc (0F 80+cc) and SETcc (0F 90+cc).
+// A condition and its opposite differ in the lowest bit.
+enum IA32Condition : int32_t {
+  kConditionBelow = 0x2,
+  kConditionAboveOrEqual = 0x3,
+  kConditionEqual = 0x4,
+  kConditionNotEqual = 0x5,
+  kConditionBelowOrEqual = 0x6,
+  kConditionAbove = 0x7,
+  kConditionLess = 0xC,
+  kConditionGreaterOrEqual = 0xD,
+  kConditionLessOrEqual = 0xE,
+  kConditionGreater = 0xF,
+};
+constexpr IA32Condition OppositeCondition(IA32Condition condition) {
+  return static_cast<IA32Condition>(condition ^ 1);
+}
+
 class IA32OpWriter {
  public:
   // The byte sinks. Emit16 is used by no encoder method; generators call it
@@ -33,6 +51,7 @@ class IA32OpWriter {
   void Or(int32_t mod, int32_t reg, int32_t rm);
   void Sbb(int32_t mod, int32_t reg, int32_t rm);
   void Sub(int32_t mod, int32_t reg, int32_t rm);
+  void Test(int32_t mod, int32_t reg, int32_t rm);
   void Xor(int32_t mod, int32_t reg, int32_t rm);
 
   // r/m32 op immediate; the imm8 forms sign-extend and write the low 8
@@ -45,6 +64,9 @@ class IA32OpWriter {
   void CmpImm8(int32_t mod, int32_t rm, int32_t imm8);
   void SbbImm32(int32_t mod, int32_t rm, int32_t imm32);
   void SubImm32(int32_t mod, int32_t rm, int32_t imm32);
+  void SubImm8(int32_t mod, int32_t rm, int32_t imm8);
+  // r32 <- r/m32 * imm32.
+  void ImulImm32(int32_t mod, int32_t reg, int32_t rm, int32_t imm32);
 
   // One-operand group and shifts on r/m32.
   void Div(int32_t mod, int32_t rm);
@@ -58,6 +80,7 @@ class IA32OpWriter {
   void SarImm8(int32_t mod, int32_t rm, int32_t imm8);
 
   // SETcc r/m8.
+  void Setcc(IA32Condition condition, int32_t mod, int32_t rm);
   void Setb(int32_t mod, int32_t rm);
   void Setbe(int32_t mod, int32_t rm);
   void Sete(int32_t mod, int32_t rm);
@@ -85,6 +108,7 @@ class IA32OpWriter {
   // Calls and jumps.
   void CallIndirect(int32_t mod, int32_t rm);
   void CallRel32(int32_t rel32);
+  void JccRel32(IA32Condition condition, int32_t rel32);
   void JbRel32(int32_t rel32);
   void JeRel32(int32_t rel32);
   void JlRel32(int32_t rel32);
@@ -143,6 +167,19 @@ class IA32OpWriter {
   void FstpSingleDisp(int32_t mod, int32_t rm, int32_t disp);
   void FstpDouble(int32_t mod, int32_t rm);
   void FstpDoubleDisp(int32_t mod, int32_t rm, int32_t disp);
+  // Stores ST(0) and leaves it on the stack.
+  void FstSingleDisp(int32_t mod, int32_t rm, int32_t disp);
+  void FstDoubleDisp(int32_t mod, int32_t rm, int32_t disp);
+  void FildInt32Disp(int32_t mod, int32_t rm, int32_t disp);
+  // ST(0) <- ST(0) op m64 or m32.
+  void FaddDoubleDisp(int32_t mod, int32_t rm, int32_t disp);
+  void FsubDoubleDisp(int32_t mod, int32_t rm, int32_t disp);
+  void FmulDoubleDisp(int32_t mod, int32_t rm, int32_t disp);
+  void FdivDoubleDisp(int32_t mod, int32_t rm, int32_t disp);
+  void FaddSingleDisp(int32_t mod, int32_t rm, int32_t disp);
+  void FsubSingleDisp(int32_t mod, int32_t rm, int32_t disp);
+  void FmulSingleDisp(int32_t mod, int32_t rm, int32_t disp);
+  void FdivSingleDisp(int32_t mod, int32_t rm, int32_t disp);
 
   // SSE2: reg is an XMM register; rm an XMM register for mod 3.
   void AddPd(int32_t mod, int32_t reg, int32_t rm);

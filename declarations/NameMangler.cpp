@@ -140,7 +140,7 @@ QUORstring JoinQualifiedName(const QUORstring& owner, const QUORstring& member) 
     if (!owner.Length()) return member;
     // The dot joins as a character: a string of its own would be ASCII, and
     // joining texts of two encodings converts both.
-    return owner + '.' + member;
+    return JoinWithSeparator(owner, '.', member);
 }
 
 QUORstring MangleDestructorName(const QUORstring& name) {

@@ -177,11 +177,14 @@ void MethodScopeTable::OnAddSymbol(Symbol* symbol) {
   symbol->mNeedsFinalization = 0;
 }
 
-BlockScopeTable::BlockScopeTable() : SymbolTable(QUORstring()) { mStorageClass = kStackDataStorage; }
+BlockScopeTable::BlockScopeTable()
+    : SymbolTable(QUORstring()), mHiddenSuffix(HexString8(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this)))) {
+  mStorageClass = kStackDataStorage;
+}
 
 void BlockScopeTable::OnAddSymbol(Symbol* symbol) {
   if (!ENGINE_ASSERT(symbol) || !ENGINE_ASSERT(mNext)) return;
-  QUORstring hidden = symbol->mName + ' ' + HexString8(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this)));
+  QUORstring hidden = JoinWithSeparator(symbol->mName, ' ', mHiddenSuffix);
   Symbol* shadow = mNext->AddSymbol(hidden, symbol->mVariable.mType);
   if (!ENGINE_ASSERT(shadow)) return;
   symbol->CopyStorage(shadow);

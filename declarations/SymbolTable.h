@@ -145,4 +145,8 @@ class BlockScopeTable : public SymbolTable {
   bool IsMethodScope() const override;
   bool IsClassScope() const override;
   SymbolTable* GetStorageScope() override;
+
+ private:
+  // The table's address in hex: what makes its hidden names unique.
+  QUORstring mHiddenSuffix;
 };

@@ -88,36 +88,11 @@ QUORstringRecord* NewStringRecord(uint32_t length) {
   return record;
 }
 
-QUORstring::QUORstring(const QUORstring& other) noexcept : mRecord(other.RetainRecord()) {}
-
-QUORstring::QUORstring(QUORstring&& other) noexcept : mRecord(other.mRecord) {
-  other.mRecord = nullptr;
-}
-
 QUORstring::QUORstring(const char* text) {
   SetBytes(text, CStringLength(text));
   SetEncoding(kEncodingASCII);
 }
 
-QUORstring::~QUORstring() { Release(); }
-
-QUORstring& QUORstring::operator=(const QUORstring& other) noexcept {
-  if (mRecord != other.mRecord) {
-    QUORstringRecord* shared = other.RetainRecord();
-    Release();
-    mRecord = shared;
-  }
-  return *this;
-}
-
-QUORstring& QUORstring::operator=(QUORstring&& other) noexcept {
-  if (this != &other) {
-    Release();
-    mRecord = other.mRecord;
-    other.mRecord = nullptr;
-  }
-  return *this;
-}
 
 QUORstring QUORstring::FromRecord(QUORstringRecord* record) noexcept {
   if (record != nullptr) ++record->refCount;
@@ -125,11 +100,6 @@ QUORstring QUORstring::FromRecord(QUORstringRecord* record) noexcept {
 }
 
 QUORstring QUORstring::AdoptRecord(QUORstringRecord* record) noexcept { return QUORstring(record); }
-
-void QUORstring::Release() noexcept {
-  QUORstringRecord::Release(mRecord);
-  mRecord = nullptr;
-}
 
 void QUORstring::Allocate(uint32_t n) {
   Release();
@@ -167,11 +137,6 @@ uint32_t QUORstring::Encoding() const noexcept {
 
 void QUORstring::SetEncoding(uint32_t encoding) noexcept {
   if (mRecord != nullptr) mRecord->encoding = encoding;
-}
-
-QUORstringRecord* QUORstring::RetainRecord() const noexcept {
-  if (mRecord != nullptr) ++mRecord->refCount;
-  return mRecord;
 }
 
 QUORstring& QUORstring::AppendCString(const char* text) {
@@ -277,6 +242,31 @@ QUORstring operator+(const QUORstring& s, char c) {
     result.SetEncoding(s.Length() == 0 ? kEncodingASCII
                                        : CombineEncodings(s.Encoding(), kEncodingASCII));
   }
+  return result;
+}
+
+QUORstring JoinWithSeparator(const QUORstring& a, char separator, const QUORstring& b) {
+  uint32_t left = a.Length() == 0 ? kEncodingASCII : CombineEncodings(a.Encoding(), kEncodingASCII);
+  uint32_t joined = left;
+  if (b.Length() != 0 && b.Encoding() != left) {
+    // The encoding that operator+ settles on without converting either text.
+    if (left != kEncodingUnset && b.Encoding() != kEncodingUnset) {
+      joined = CombineEncodings(left, b.Encoding());
+      if (joined == kEncodingUnset) return a + separator + b;
+    } else {
+      joined = kEncodingUnset;
+    }
+  }
+  uint32_t aLength = a.Length();
+  uint32_t bLength = b.Length();
+  if (aLength > UINT32_MAX - 1 - bLength) return QUORstring();
+  QUORstring result = QUORstring::AdoptRecord(NewStringRecord(aLength + 1 + bLength));
+  if (result.Length() == 0) return result;
+  uint8_t* text = RecordText(result.Record());
+  CopyBytes(text, a.CString(), aLength);
+  text[aLength] = static_cast<uint8_t>(separator);
+  CopyBytes(text + aLength + 1, b.CString(), bLength);
+  result.SetEncoding(joined);
   return result;
 }
 

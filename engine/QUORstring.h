@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "host/QUORstringRecord.h"
 
@@ -18,15 +19,31 @@ inline uint8_t* RecordText(QUORstringRecord* record) { return record->buffer + 1
 
 class QUORstring {
  public:
+  // Copies, moves and releases are inline: the compiler makes and drops
+  // names by the million.
   QUORstring() noexcept = default;
-  QUORstring(const QUORstring& other) noexcept;
-  QUORstring(QUORstring&& other) noexcept;
+  QUORstring(const QUORstring& other) noexcept : mRecord(other.RetainRecord()) {}
+  QUORstring(QUORstring&& other) noexcept : mRecord(other.mRecord) { other.mRecord = nullptr; }
   // A copy of a C text, marked ASCII (a null text gives the empty string).
   explicit QUORstring(const char* text);
-  ~QUORstring();
+  ~QUORstring() { Release(); }
 
-  QUORstring& operator=(const QUORstring& other) noexcept;
-  QUORstring& operator=(QUORstring&& other) noexcept;
+  QUORstring& operator=(const QUORstring& other) noexcept {
+    if (mRecord != other.mRecord) {
+      QUORstringRecord* shared = other.RetainRecord();
+      Release();
+      mRecord = shared;
+    }
+    return *this;
+  }
+  QUORstring& operator=(QUORstring&& other) noexcept {
+    if (this != &other) {
+      Release();
+      mRecord = other.mRecord;
+      other.mRecord = nullptr;
+    }
+    return *this;
+  }
 
   // A handle on a record that adds a reference of its own.
   static QUORstring FromRecord(QUORstringRecord* record) noexcept;
@@ -40,7 +57,9 @@ class QUORstring {
   void SetWide(const char16_t* units, uint32_t count);
 
   uint32_t Length() const noexcept { return mRecord == nullptr ? 0 : mRecord->length; }
-  const char* CString() const noexcept { return QUORstringRecord::CString(mRecord); }
+  const char* CString() const noexcept {
+    return mRecord != nullptr ? reinterpret_cast<const char*>(mRecord->buffer + 1) : QUORstringRecord::CString(nullptr);
+  }
   operator const char*() const noexcept { return CString(); }
   // The buffer with its length byte first.
   const uint8_t* PString() const noexcept;
@@ -53,7 +72,10 @@ class QUORstring {
 
   QUORstringRecord* Record() const noexcept { return mRecord; }
   // Adds a reference for code that releases the record later.
-  QUORstringRecord* RetainRecord() const noexcept;
+  QUORstringRecord* RetainRecord() const noexcept {
+    if (mRecord != nullptr) ++mRecord->refCount;
+    return mRecord;
+  }
 
   QUORstring& AppendCString(const char* text);
   QUORstring& Append(const QUORstring& other);
@@ -73,7 +95,10 @@ class QUORstring {
  private:
   explicit QUORstring(QUORstringRecord* adopted) noexcept : mRecord(adopted) {}
   void Allocate(uint32_t n);
-  void Release() noexcept;
+  void Release() noexcept {
+    if (mRecord != nullptr && --mRecord->refCount == 0) std::free(mRecord);
+    mRecord = nullptr;
+  }
 
   QUORstringRecord* mRecord = nullptr;
 };
@@ -90,6 +115,9 @@ bool operator!=(const char*, const QUORstring&) = delete;
 
 QUORstring operator+(const QUORstring& a, const QUORstring& b);
 QUORstring operator+(const QUORstring& s, char c);
+// (a + separator) + b, made as one record where no text needs converting;
+// separator is an ASCII character.
+QUORstring JoinWithSeparator(const QUORstring& a, char separator, const QUORstring& b);
 
 // The first count bytes; a count at least the length (as unsigned, so a
 // negative count too) gives s itself.

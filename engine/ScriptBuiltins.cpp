@@ -22,9 +22,12 @@ MethodDeclaration* MakeEngineRoutine(const char* name, const DataType& result,
   return method;
 }
 
+// Private like a script class's own, so a subclass finds only its own.
 MethodDeclaration* MakeLookupMethod(const QUORstring& lookupID) {
-  return MakeBuiltinMethod(lookupID, QUORstring(kLookupMethodName), DataType(kClassType), DataType(kNoType),
-                           DataType(kNoType), DataType(kNoType));
+  MethodDeclaration* lookup = MakeBuiltinMethod(lookupID, QUORstring(kLookupMethodName), DataType(kClassType),
+                                                DataType(kNoType), DataType(kNoType), DataType(kNoType));
+  lookup->mScope = Declaration::kPrivate;
+  return lookup;
 }
 
 }  // namespace

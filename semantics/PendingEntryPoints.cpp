@@ -1,5 +1,5 @@
 // Entry points whose compilers are not built yet: object operator methods
-// and class records. Each reports "not yet supported" where the operation
+// and member access. Each reports "not yet supported" where the operation
 // sits in the source and answers a value the caller can go on with.
 #include "frontend/CompileErrorReport.h"
 #include "frontend/Scanner.h"
@@ -29,14 +29,4 @@ SemRef& ExprObjectNegate(SemRef& result, SemRef operand) {
   return result = NotYetSupported(RangeOf(operand, SemRef()));
 }
 
-// The record's value keeps a Class temporary, so the code around it has an
-// operand to pass.
-SemRef LoadClassRecord(ClassDeclaration*) {
-  ReportError(kErrorNotYetSupported);
-  return NewSemCode(DataType(kClassType));
-}
-SemRef LoadInterfaceRecord(InterfaceDeclaration*) {
-  ReportError(kErrorNotYetSupported);
-  return NewSemCode(DataType(kClassType));
-}
 bool IsMethodAccessible(ClassDeclaration*, MethodDeclaration*) { return true; }

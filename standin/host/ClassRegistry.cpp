@@ -58,7 +58,13 @@ ClassRegistry::ClassRegistry() {
   for (const auto& builtIn : kBuiltInClasses) AddBuiltIn(builtIn[0], builtIn[1]);
 }
 
-void ClassRegistry::AddBuiltIn(const char* name, const char* superName) {
+const ClassInfo& ClassRegistry::AddHostClass(const char* name, PluginInstanceCallback destructor) {
+  ClassInfo& info = AddBuiltIn(name, nullptr);
+  info.destructor = destructor;
+  return info;
+}
+
+ClassInfo& ClassRegistry::AddBuiltIn(const char* name, const char* superName) {
   PluginClassDefinition9& definition = mBuiltInDefinitions.emplace_back();
   definition.version = kInterfaceVersion9;
   definition.name = name;
@@ -70,7 +76,7 @@ void ClassRegistry::AddBuiltIn(const char* name, const char* superName) {
   info.builtIn = true;
   info.dataOffset = DataOffsetAfter(info.super);
   definition.dataOffset = info.dataOffset;
-  AddClass(std::move(info));
+  return AddClass(std::move(info));
 }
 
 ClassInfo& ClassRegistry::AddClass(ClassInfo info) {

@@ -56,6 +56,10 @@ class ClassRegistry {
   bool RegisterClass(void* definition, double hostVersion);
   bool RegisterControl(PluginControlDefinition* definition, double hostVersion);
 
+  // A host class whose objects the stand-in itself makes (pictures,
+  // graphics); the destructor runs when an object's count reaches 0.
+  const ClassInfo& AddHostClass(const char* name, PluginInstanceCallback destructor);
+
   // Plug-in classes and controls shadow built-in classes of the same name.
   const ClassInfo* Find(const std::string& name) const;
   const ClassInfo* FindByDefinition(const void* definition) const;
@@ -76,7 +80,7 @@ class ClassRegistry {
   ClassInfo MemberTables(const Record& record, bool fourWordMethods, double hostVersion);
   // Keeps an accepted record, numbers its events; gives its data offset.
   uint32_t Admit(ClassInfo info);
-  void AddBuiltIn(const char* name, const char* superName);
+  ClassInfo& AddBuiltIn(const char* name, const char* superName);
 
   std::deque<ClassInfo> mClasses;                   // stable addresses
   std::deque<PluginClassDefinition9> mBuiltInDefinitions;

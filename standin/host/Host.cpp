@@ -30,6 +30,7 @@ Host::Host() : mState(std::make_unique<State>()) {
     std::abort();
   }
   gCurrent = this;
+  win32standin::ResetWindowsStandIn();
   win32standin::SetAnsiCodePage(kDefaultSystemCodePage);
   win32standin::SetMessageBoxHook([state = mState.get()](const char* text, const char* caption,
                                                          UINT) {
@@ -40,6 +41,7 @@ Host::Host() : mState(std::make_unique<State>()) {
 Host::~Host() {
   ClearRaisedExceptions();
   mState->objects.DestroyAll();
+  win32standin::ResetWindowsStandIn();
   for (auto it = mState->libraries.rbegin(); it != mState->libraries.rend(); ++it) dlclose(*it);
   for (auto& library : mState->declareLibraries) dlclose(library.second);
   win32standin::SetMessageBoxHook(nullptr);
@@ -199,6 +201,32 @@ void Host::ClearRaisedExceptions() {
 int Host::YieldCount() const { return mState->yields; }
 
 const std::vector<MessageBoxShown>& Host::MessageBoxes() const { return mState->messageBoxes; }
+
+void* Host::NewPicture(int32_t width, int32_t height) {
+  return mState->graphics.NewPicture(width, height, 32);
+}
+
+win32standin::Surface* Host::PictureSurface(void* picture) const {
+  PictureRecord* record = mState->graphics.Picture(picture);
+  return record ? record->surface.get() : nullptr;
+}
+
+void* Host::PictureGraphics(void* picture) { return mState->graphics.PictureGraphics(picture); }
+
+void* Host::NewWindowGraphics(HWND window, int32_t originX, int32_t originY) {
+  return mState->graphics.NewWindowGraphics(window, originX, originY);
+}
+
+GraphicsRecord* Host::Graphics(void* graphics) const { return mState->graphics.Graphics(graphics); }
+
+void* Host::ControlGraphics(void* control) const {
+  return mState->graphics.KeptControlGraphics(control);
+}
+
+int Host::PictureDescriptionLocks(void* picture) const {
+  PictureRecord* record = mState->graphics.Picture(picture);
+  return record ? record->descriptionLocks : 0;
+}
 
 QUORstringRecord* Host::BuildString(std::string_view bytes, uint32_t encoding) {
   return mState->strings.Build(bytes.data(), static_cast<uint32_t>(bytes.size()), encoding);

@@ -8,6 +8,8 @@
 #include "host/PluginRecords.h"
 #include "host/QUORstringRecord.h"
 #include "standin/host/ClassRegistry.h"
+#include "standin/host/Graphics.h"
+#include "standin/win32/Surface.h"
 
 #include <cstdint>
 #include <functional>
@@ -96,6 +98,19 @@ class Host {
   // Message boxes the Windows stand-in was asked to show while this host
   // was current (they go nowhere else).
   const std::vector<MessageBoxShown>& MessageBoxes() const;
+
+  // Pictures and graphics, as the graphics services make them (see
+  // standin/host/Graphics.h for their coordinates and text metrics). The
+  // Windows stand-in is reset when a host starts and when it ends.
+  void* NewPicture(int32_t width, int32_t height);  // one reference
+  win32standin::Surface* PictureSurface(void* picture) const;
+  void* PictureGraphics(void* picture);  // locked for the caller
+  // A graphics over a host window's raster (win32standin::CreateHostWindow).
+  void* NewWindowGraphics(HWND window, int32_t originX, int32_t originY);
+  GraphicsRecord* Graphics(void* graphics) const;  // null for anything else
+  // The graphics kept for a control by "QUORGetControlGraphics", not locked.
+  void* ControlGraphics(void* control) const;
+  int PictureDescriptionLocks(void* picture) const;
 
   // Host strings.
   QUORstringRecord* BuildString(std::string_view bytes, uint32_t encoding = kEncodingUTF8);

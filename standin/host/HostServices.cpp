@@ -3,6 +3,7 @@
 // that name is never confused with them.
 #include "standin/host/BuiltinFunctions.h"
 #include "standin/host/ClassMembers.h"
+#include "standin/host/Graphics.h"
 #include "standin/host/HostState.h"
 #include "standin/host/NamedEntries.h"
 #include "standin/host/RuntimeServices.h"
@@ -143,6 +144,7 @@ void* ResolveService(const char* name) {
   ++state.resolverAsks[name];
   if (state.removedServices.count(name)) return nullptr;
   if (void* service = FindNamedEntry(kServices, name)) return service;
+  if (void* service = FindGraphicsService(name)) return service;
   if (void* pluginExport = FindPluginExport(name)) return pluginExport;
   if (void* builtin = FindBuiltinFunction(name)) return builtin;
   if (void* variantEntry = FindVariantEntry(name)) return variantEntry;

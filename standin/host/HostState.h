@@ -3,6 +3,7 @@
 #pragma once
 
 #include "standin/host/ClassRegistry.h"
+#include "standin/host/Graphics.h"
 #include "standin/host/Host.h"
 #include "standin/host/ObjectStore.h"
 #include "standin/host/StringStore.h"
@@ -32,6 +33,7 @@ struct Host::State {
   StringStore strings;
   ClassRegistry classes;
   ObjectStore objects{classes};
+  GraphicsStore graphics{classes, objects};
   std::vector<void*> raisedExceptions;
   std::vector<MessageBoxShown> messageBoxes;
   std::map<std::string, void*> declareLibraries;  // by the name a Declare gives

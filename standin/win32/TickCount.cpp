@@ -2,28 +2,31 @@
 #include "standin/win32/Win32Control.h"
 
 #include <atomic>
-#include <cstdint>
-#include <ctime>
+
+#include "standin/win32/CoarseClock.h"
 
 namespace win32standin {
 namespace {
 
 std::atomic<TickSource> tickSource{nullptr};
+std::atomic<DWORD> manualTicks{0};
 
-DWORD MonotonicMilliseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    const uint64_t milliseconds = static_cast<uint64_t>(now.tv_sec) * 1000u + now.tv_nsec / 1000000;
-    return static_cast<DWORD>(milliseconds);  // wraps like Windows' count
-}
+DWORD ManualTicks() { return manualTicks; }
+// Found when the library loads, so a reading needs no first-use guard.
+const VdsoClockGetTime vdsoClock = FindVdsoClock();
 
 }  // namespace
 
 void SetTickSource(TickSource source) { tickSource = source; }
 
+void SetManualTickCount(DWORD milliseconds) {
+    manualTicks = milliseconds;
+    tickSource = &ManualTicks;
+}
+
 }  // namespace win32standin
 
 DWORD GetTickCount() {
     win32standin::TickSource source = win32standin::tickSource;
-    return source != nullptr ? source() : win32standin::MonotonicMilliseconds();
+    return source != nullptr ? source() : win32standin::CoarseMonotonicMilliseconds(win32standin::vdsoClock);
 }

@@ -2,11 +2,14 @@
 // the division guards, carries between words, and the instruction shapes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "CodeFixture.h"
+#include "TestLinker.h"
+#include "engine/GeneratedCodeCall.h"
 #include "support/AssertionCapture.h"
 
 namespace {
@@ -64,6 +67,35 @@ TEST(CGIA32Arithmetic, ThirtyTwoBitOperationsRun) {
       {"UInt8 result wraps", Add, Of(kUInt8Type, 0xFF), Of(kUInt8Type, 2), kUInt8Type, 1},
       {"Int16 result", Sub, Of(kSInt16Type, 0), Of(kSInt16Type, 1), kSInt16Type, Bits32(-1)},
   });
+}
+
+// A constant second operand goes into the instruction as an immediate; the
+// first operand's register copy must not survive the operation.
+TEST(CGIA32Arithmetic, ConstantOperandsAreImmediates) {
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* x = f.Local(kSInt32Type);
+  TacAddr* t = f.Local(kSInt32Type);
+  TacAddr* r = f.Local(kSInt32Type);
+  f.Params({x});
+  f.Line(Add, x, f.Int(100), t);
+  f.Line(Sub, t, f.Int(-7), t);
+  f.Line(Mul, t, f.Int(-3), t);
+  f.Line(Sub, x, f.Int(INT32_MIN), r);  // x itself is read again after t's lines
+  f.Line(Add, r, t, r);
+  f.End(r);
+  SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+  ASSERT_TRUE(unit);
+  Texts code = Disassembly(*FindRoutine(*unit, "F"));
+  for (const char* immediate : {"add eax,0x64", "sub eax,0xfffffff9", "imul eax,eax,0xfffffffd"})
+    EXPECT_NE(std::find(code.begin(), code.end(), immediate), code.end()) << immediate;
+  TestLinker linker;
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  for (int32_t value : {0, 5, -1000, INT32_MAX, INT32_MIN}) {
+    uint32_t v = static_cast<uint32_t>(value);
+    uint32_t expected = (v + 100u + 7u) * static_cast<uint32_t>(-3) + (v - 0x80000000u);
+    EXPECT_EQ(GeneratedCallArguments().Word(v).Call(linker.Entry("F")), expected) << value;
+  }
 }
 
 TEST(CGIA32Arithmetic, SixtyFourBitAndCurrencyOperationsRun) {

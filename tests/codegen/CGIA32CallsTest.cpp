@@ -112,11 +112,11 @@ TEST(CGIA32Calls, ArgumentsArePushedLastFirstAndArriveInOrder) {
   SmartRef<CompiledUnit> unit = f.Generate();
   ASSERT_TRUE(unit);
   Texts code = Disassembly(*FindRoutine(*unit, "F"));
-  ASSERT_EQ(code.size(), 28u);
-  EXPECT_EQ(Texts(code.begin() + 15, code.begin() + 25),
+  ASSERT_EQ(code.size(), 25u);
+  EXPECT_EQ(Texts(code.begin() + 12, code.begin() + 22),
             (Texts{"mov eax,DWORD PTR [ebp-0x18]", "mov ecx,DWORD PTR [ebp-0x14]", "push ecx", "push eax",
                    "fld QWORD PTR [ebp-0x10]", "sub esp,0x8", "fstp QWORD PTR [esp]", "push DWORD PTR [ebp-0x4]",
-                   "call 0x49", "mov esp,DWORD PTR [ebp-0x1c]"}));
+                   "call 0x43", "mov esp,DWORD PTR [ebp-0x1c]"}));
   TestLinker linker(Probes());
   ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
   GeneratedCallArguments().Word(-9).Double(0.25).Int64(-0x123456789ll).Call(linker.Entry("F"));
@@ -221,8 +221,8 @@ TEST(CGIA32Calls, AlignmentPadsBeforeThePushes) {
   SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
   ASSERT_TRUE(unit);
   Texts code = Disassembly(*FindRoutine(*unit, "F"));
-  EXPECT_EQ(Texts(code.begin() + 4, code.begin() + 8),
-            (Texts{"push eax", "push eax", "push eax", "push DWORD PTR [ebp-0x4]"}));
+  // Padding moves ESP instead of pushing words.
+  EXPECT_EQ(Texts(code.begin() + 4, code.begin() + 6), (Texts{"sub esp,0xc", "push DWORD PTR [ebp-0x4]"}));
 }
 
 TEST(CGIA32Calls, IndirectCallsGoThroughASymbolAddress) {

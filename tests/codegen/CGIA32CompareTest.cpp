@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "CodeFixture.h"
+#include "TestLinker.h"
+#include "engine/GeneratedCodeCall.h"
 #include "support/AssertionCapture.h"
 
 namespace {
@@ -61,6 +63,103 @@ TEST(CGIA32Compare, ComparisonsGiveOneOrZero) {
   for (const Case& c : cases) {
     EXPECT_EQ(RunOneLine(c.op, c.a, c.b, kBooleanType), c.expected) << c.label;
   }
+}
+
+// F(x) compares x with a constant on either side, jumps on the Boolean at
+// once (on the comparison's flags) and again after a label (on the stored
+// Boolean): 1 for the first jump taken plus 2 for a stored True.
+struct ConstantComparison {
+  uint8_t op;
+  MainType type;
+  bool constantFirst;
+  uint8_t jump;
+  int32_t constant;
+};
+
+std::string RoutineName(const ConstantComparison& c) {
+  return "F" + std::to_string(c.op) + "_" + std::to_string(c.type) + "_" + std::to_string(c.constantFirst) +
+         "_" + std::to_string(c.jump) + "_" + std::to_string(c.constant);
+}
+
+void AddConstantComparison(CodeFixture& f, const ConstantComparison& c) {
+  f.Begin(RoutineName(c).c_str());
+  TacAddr* x = f.Local(c.type);
+  TacAddr* t = f.Local(kBooleanType);
+  TacAddr* r = f.Local(kSInt32Type);
+  f.Params({x});
+  TacAddr* k = f.Const(c.type, static_cast<uint32_t>(c.constant));
+  TacAddr* no = f.Const(kBooleanType, 0);
+  f.Line(c.op, c.constantFirst ? k : x, c.constantFirst ? x : k, t);
+  f.Line(c.jump, t, no, f.Int(1));
+  f.Line(Move, f.Int(0), nullptr, r);
+  f.Line(Jump, nullptr, nullptr, f.Int(2));
+  f.Line(Label, f.Int(1));
+  f.Line(Move, f.Int(1), nullptr, r);
+  f.Line(Label, f.Int(2));
+  f.Line(IfEQI, t, no, f.Int(3));
+  f.Line(Add, r, f.Int(2), r);
+  f.Line(Label, f.Int(3));
+  f.End(r);
+}
+
+bool Holds(uint8_t op, bool isSigned, int32_t a, int32_t b) {
+  uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
+  switch (op) {
+    case CmpEQ:
+      return a == b;
+    case CmpNE:
+      return a != b;
+    case CmpLT:
+      return isSigned ? a < b : ua < ub;
+    default:
+      return isSigned ? a <= b : ua <= ub;
+  }
+}
+
+TEST(CGIA32Compare, ConstantsOnEitherSideAndJumpsOnTheComparisonsFlags) {
+  std::vector<ConstantComparison> cases;
+  for (uint8_t op : {CmpEQ, CmpNE, CmpLT, CmpLE})
+    for (MainType type : {kSInt32Type, kUInt32Type})
+      for (bool constantFirst : {false, true})
+        for (uint8_t jump : {IfNEI, IfEQI}) cases.push_back({op, type, constantFirst, jump, 6});
+  cases.push_back({CmpLT, kSInt32Type, false, IfNEI, 0});
+  cases.push_back({CmpLE, kUInt32Type, true, IfEQI, 0});
+  cases.push_back({CmpLT, kSInt32Type, true, IfNEI, -200});
+  cases.push_back({CmpLE, kUInt32Type, false, IfNEI, 100000});
+  CodeFixture f;
+  for (const ConstantComparison& c : cases) AddConstantComparison(f, c);
+  SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+  ASSERT_TRUE(unit);
+  TestLinker linker;
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  for (const ConstantComparison& c : cases) {
+    const void* entry = linker.Entry(RoutineName(c).c_str());
+    for (int32_t x : {c.constant - 1, c.constant, c.constant + 1, 0, -1, INT32_MIN, INT32_MAX, 100000, -200}) {
+      bool isSigned = c.type == kSInt32Type;
+      bool t = c.constantFirst ? Holds(c.op, isSigned, c.constant, x) : Holds(c.op, isSigned, x, c.constant);
+      uint32_t expected = (c.jump == IfNEI ? t : !t) + (t ? 2 : 0);
+      EXPECT_EQ(GeneratedCallArguments().Word(static_cast<uint32_t>(x)).Call(entry), expected)
+          << RoutineName(c) << " x=" << x << " k=" << c.constant;
+    }
+  }
+}
+
+TEST(CGIA32Compare, AJumpOnTheBooleanJustComputedUsesTheFlags) {
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* x = f.Local(kSInt32Type);
+  TacAddr* t = f.Local(kBooleanType);
+  f.Line(CmpLT, f.Int(10), x, t);
+  f.Line(IfEQI, t, f.Const(kBooleanType, 0), f.Int(1));
+  f.Line(Label, f.Int(1));
+  f.End();
+  SmartRef<CompiledUnit> unit = f.Generate();
+  ASSERT_TRUE(unit);
+  Texts code = Disassembly(*FindRoutine(*unit, "F"));
+  // 10 < x is x > 10; the jump when it is false needs no reload or test.
+  EXPECT_EQ(Texts(code.begin() + 4, code.begin() + 10),
+            (Texts{"mov eax,DWORD PTR [ebp-0x4]", "xor ecx,ecx", "cmp eax,0xa", "setg cl",
+                   "mov BYTE PTR [ebp-0x5],cl", "jle 0x23"}));
 }
 
 TEST(CGIA32Compare, SixtyFourBitEqualityJumpsOverTheHighWords) {

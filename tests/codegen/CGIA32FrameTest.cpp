@@ -31,9 +31,10 @@ TEST(CGIA32Frame, IntegerParameterIsCopiedIntoItsLocal) {
   f.End();
   SmartRef<CompiledUnit> unit = f.Generate();
   ASSERT_TRUE(unit);
-  EXPECT_EQ(BytesOf(*FindRoutine(*unit, "F")),
-            (Bytes{0x55, 0x8B, 0xEC, 0x81, 0xEC, 0x08, 0x00, 0x00, 0x00, 0x89, 0xA5, 0xF8, 0xFF, 0xFF, 0xFF, 0x8B,
-                   0xC5, 0x8B, 0x40, 0x08, 0x89, 0x45, 0xFC, 0x81, 0xC4, 0x08, 0x00, 0x00, 0x00, 0x5D, 0xC3}));
+  EXPECT_EQ(Disassembly(*FindRoutine(*unit, "F")),
+            (Texts{"push ebp", "mov ebp,esp", "sub esp,0x8", "mov DWORD PTR [ebp-0x8],esp",
+                   "mov eax,DWORD PTR [ebp+0x8]", "mov DWORD PTR [ebp-0x4],eax", "add esp,0x8", "pop ebp",
+                   "ret"}));
 }
 
 TEST(CGIA32Frame, ParametersAreReadFromTheirArgumentSlotsAndStdCallRemovesThem) {
@@ -48,9 +49,9 @@ TEST(CGIA32Frame, ParametersAreReadFromTheirArgumentSlotsAndStdCallRemovesThem) 
   SmartRef<CompiledUnit> unit = f.Generate();
   ASSERT_TRUE(unit);
   Texts code = Disassembly(*FindRoutine(*unit, "F"));
-  Texts expectedCopies{"mov eax,ebp", "mov eax,DWORD PTR [eax+0x8]", "mov DWORD PTR [ebp-0x4],eax",
-                       "mov eax,ebp", "fld QWORD PTR [eax+0xc]", "fstp QWORD PTR [ebp-0x10]",
-                       "mov eax,ebp", "mov edx,DWORD PTR [eax+0x18]", "mov eax,DWORD PTR [eax+0x14]",
+  Texts expectedCopies{"mov eax,DWORD PTR [ebp+0x8]", "mov DWORD PTR [ebp-0x4],eax",
+                       "fld QWORD PTR [ebp+0xc]", "fstp QWORD PTR [ebp-0x10]",
+                       "mov edx,DWORD PTR [ebp+0x18]", "mov eax,DWORD PTR [ebp+0x14]",
                        "mov DWORD PTR [ebp-0x18],eax", "mov DWORD PTR [ebp-0x14],edx"};
   ASSERT_GE(code.size(), 5 + expectedCopies.size());
   EXPECT_EQ(Texts(code.begin() + 4, code.begin() + 4 + expectedCopies.size()), expectedCopies);
@@ -97,16 +98,16 @@ TEST(CGIA32Frame, BodyLinkItemsAndLinesMoveBehindThePrologue) {
   SmartRef<CompiledUnit> unit = f.Generate();
   ASSERT_TRUE(unit);
   const UnitStorage* routine = FindRoutine(*unit, "F");
-  // Prologue 15 bytes, parameter copy 8, then the NOP and the CALL.
+  // Prologue 15 bytes, parameter copy 6, then the NOP and the CALL.
   ASSERT_EQ(routine->mImports.size(), 1u);
   EXPECT_EQ(routine->mImports[0].kind, kLinkCallByName);
-  EXPECT_EQ(routine->mImports[0].offset, 23u + 1 + 1);
+  EXPECT_EQ(routine->mImports[0].offset, 21u + 1 + 1);
   ASSERT_EQ(routine->Count(), 3u);
-  EXPECT_EQ(routine->Entry(0).offset, 23u);
+  EXPECT_EQ(routine->Entry(0).offset, 21u);
   EXPECT_EQ(routine->Entry(1).line, 7u);
-  EXPECT_EQ(routine->Entry(1).offset, 23u);
+  EXPECT_EQ(routine->Entry(1).offset, 21u);
   EXPECT_EQ(routine->Entry(2).line, 8u);
-  EXPECT_EQ(routine->Entry(2).offset, 24u);
+  EXPECT_EQ(routine->Entry(2).offset, 22u);
   EXPECT_STREQ(routine->UnitName().CString(), "Unit1");
 }
 

@@ -38,19 +38,19 @@ TEST(CGIA32Jumps, BackwardAndForwardDisplacements) {
   f.Line(Jump, nullptr, nullptr, bottom);  // at 0, patched when label 2 comes
   f.Line(Jump, nullptr, nullptr, bottom);  // at 5
   f.Line(Jump, nullptr, nullptr, top);     // at 10, back to 0
-  f.Line(IfLTI, f.Int(1), f.Int(2), top);  // loads at 15, jump at 27
-  f.Line(Label, bottom);                   // at 33
+  f.Line(IfLTI, f.Int(1), f.Int(2), top);  // load at 15, CMP imm8 at 20, jump at 23
+  f.Line(Label, bottom);                   // at 29
   f.End();
   SmartRef<CompiledUnit> unit = f.Generate();
   ASSERT_TRUE(unit);
-  Bytes body = BodyBytes(*unit, 0, 33);
+  Bytes body = BodyBytes(*unit, 0, 29);
   EXPECT_EQ(body[0], 0xE9);
-  EXPECT_EQ(Displacement(body, 1), 33 - 5);
-  EXPECT_EQ(Displacement(body, 6), 33 - 10);
+  EXPECT_EQ(Displacement(body, 1), 29 - 5);
+  EXPECT_EQ(Displacement(body, 6), 29 - 10);
   EXPECT_EQ(Displacement(body, 11), 0 - 15);
-  EXPECT_EQ(body[27], 0x0F);
-  EXPECT_EQ(body[28], 0x8C);
-  EXPECT_EQ(Displacement(body, 29), 0 - 33);
+  EXPECT_EQ(body[23], 0x0F);
+  EXPECT_EQ(body[24], 0x8C);
+  EXPECT_EQ(Displacement(body, 25), 0 - 29);
   EXPECT_TRUE(f.errors.codes.empty());
 }
 

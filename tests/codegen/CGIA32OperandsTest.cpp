@@ -79,11 +79,11 @@ TEST(CGIA32Operands, GlobalsAndLiteralsRecordTheirAddressFields) {
   for (uint32_t i = 0; i < routine->mImports.size(); ++i) {
     items.push_back({routine->mImports[i].kind, routine->mImports[i].mName.CString(), routine->mImports[i].offset});
   }
-  // word: 8B 05 at 15 (field at 17); the store of text goes through a
-  // register loaded with MOV imm32 (field at +1). UInt16: XOR first, field
-  // at +5. Int16: 66 8B 05, field at +3. An empty literal records nothing.
+  // word: 8B 05 at 15 (field at 17); the store of text is 89 05 (field at
+  // +2). UInt16: XOR first, then 66 8B 0D, field at +5. Int16: 66 8B 05,
+  // field at +3. An empty literal records nothing.
   std::vector<std::pair<std::string, uint32_t>> expected = {
-      {"word", 17}, {"text", 22}, {"half", 34}, {"text", 39}, {"signedHalf", 49}};
+      {"word", 17}, {"text", 23}, {"half", 32}, {"text", 38}, {"signedHalf", 45}};
   ASSERT_GE(items.size(), expected.size() + 2);
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(items[i].kind, kLinkDataAddress);

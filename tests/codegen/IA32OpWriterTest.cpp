@@ -297,6 +297,15 @@ Row Fixed(const char* name, Method0 m, const char* text) {
   return {name, Shape::Fixed, [m](W& w, const Args&) { (w.*m)(); }, text};
 }
 
+Row SetccRow(IA32Condition condition, const char* text) {
+  return {text, Shape::DigitRm, [condition](W& w, const Args& a) { w.Setcc(condition, a.mod, a.rm); },
+          text, Regs::Gpr8, Width::Byte};
+}
+Row JccRow(IA32Condition condition, const char* text) {
+  return {text, Shape::Rel, [condition](W& w, const Args& a) { w.JccRel32(condition, a.disp); }, text,
+          Regs::Gpr32, Width::None, Imm::Imm32};
+}
+
 const std::vector<Row>& MethodTable() {
   static const std::vector<Row> rows = {
       RegRm("Adc", &W::Adc, "adc {reg},{rm}", Regs::Gpr32, Width::Dword),
@@ -308,6 +317,9 @@ const std::vector<Row>& MethodTable() {
       RegRm("Sbb", &W::Sbb, "sbb {reg},{rm}", Regs::Gpr32, Width::Dword),
       RegRm("Sub", &W::Sub, "sub {reg},{rm}", Regs::Gpr32, Width::Dword),
       RegRm("Xor", &W::Xor, "xor {reg},{rm}", Regs::Gpr32, Width::Dword),
+      RegRm("Test", &W::Test, "test {rm},{reg}", Regs::Gpr32, Width::Dword),
+      {"ImulImm32", Shape::RegRm, [](W& w, const Args& a) { w.ImulImm32(a.mod, a.reg, a.rm, -0x12345); },
+       "imul {reg},{rm},0xfffedcbb"},
       RegRm("MovLoad32", &W::MovLoad32, "mov {reg},{rm}", Regs::Gpr32, Width::Dword),
       RegRm("MovLoad8", &W::MovLoad8, "mov {reg},{rm}", Regs::Gpr8, Width::Byte),
       RegRm("MovLoad16", &W::MovLoad16, "mov {reg},{rm}", Regs::Gpr16, Width::Word),
@@ -356,6 +368,10 @@ const std::vector<Row>& MethodTable() {
       DigitRm("Setl", &W::Setl, "setl {rm}", Regs::Gpr8, Width::Byte),
       DigitRm("Setle", &W::Setle, "setle {rm}", Regs::Gpr8, Width::Byte),
       DigitRm("Setne", &W::Setne, "setne {rm}", Regs::Gpr8, Width::Byte),
+      SetccRow(kConditionAboveOrEqual, "setae {rm}"),
+      SetccRow(kConditionAbove, "seta {rm}"),
+      SetccRow(kConditionGreaterOrEqual, "setge {rm}"),
+      SetccRow(kConditionGreater, "setg {rm}"),
 
       X87Rm("FldSingle", &W::FldSingle, "fld {rm}", Width::Dword),
       X87Rm("FldDouble", &W::FldDouble, "fld {rm}", Width::Qword),
@@ -371,6 +387,7 @@ const std::vector<Row>& MethodTable() {
       DigitRmImm("CmpImm8", &W::CmpImm8, "cmp {rm},{imm}", Imm::Imm8Signed),
       DigitRmImm("SbbImm32", &W::SbbImm32, "sbb {rm},{imm}", Imm::Imm32),
       DigitRmImm("SubImm32", &W::SubImm32, "sub {rm},{imm}", Imm::Imm32),
+      DigitRmImm("SubImm8", &W::SubImm8, "sub {rm},{imm}", Imm::Imm8Signed),
       DigitRmImm("SalImm8", &W::SalImm8, "shl {rm},{imm}", Imm::Imm8),
       DigitRmImm("SarImm8", &W::SarImm8, "sar {rm},{imm}", Imm::Imm8),
 
@@ -378,6 +395,17 @@ const std::vector<Row>& MethodTable() {
       DigitRmDisp("FldDoubleDisp", &W::FldDoubleDisp, "fld {rm}", Width::Qword),
       DigitRmDisp("FstpSingleDisp", &W::FstpSingleDisp, "fstp {rm}", Width::Dword),
       DigitRmDisp("FstpDoubleDisp", &W::FstpDoubleDisp, "fstp {rm}", Width::Qword),
+      DigitRmDisp("FstSingleDisp", &W::FstSingleDisp, "fst {rm}", Width::Dword),
+      DigitRmDisp("FstDoubleDisp", &W::FstDoubleDisp, "fst {rm}", Width::Qword),
+      DigitRmDisp("FildInt32Disp", &W::FildInt32Disp, "fild {rm}", Width::Dword),
+      DigitRmDisp("FaddDoubleDisp", &W::FaddDoubleDisp, "fadd {rm}", Width::Qword),
+      DigitRmDisp("FsubDoubleDisp", &W::FsubDoubleDisp, "fsub {rm}", Width::Qword),
+      DigitRmDisp("FmulDoubleDisp", &W::FmulDoubleDisp, "fmul {rm}", Width::Qword),
+      DigitRmDisp("FdivDoubleDisp", &W::FdivDoubleDisp, "fdiv {rm}", Width::Qword),
+      DigitRmDisp("FaddSingleDisp", &W::FaddSingleDisp, "fadd {rm}", Width::Dword),
+      DigitRmDisp("FsubSingleDisp", &W::FsubSingleDisp, "fsub {rm}", Width::Dword),
+      DigitRmDisp("FmulSingleDisp", &W::FmulSingleDisp, "fmul {rm}", Width::Dword),
+      DigitRmDisp("FdivSingleDisp", &W::FdivSingleDisp, "fdiv {rm}", Width::Dword),
       DigitRmDisp("PopDisp", &W::PopDisp, "pop {rm}", Width::Dword),
       DigitRmDisp("PushDisp", &W::PushDisp, "push {rm}", Width::Dword),
 
@@ -396,6 +424,12 @@ const std::vector<Row>& MethodTable() {
       Rel("JlRel32", &W::JlRel32, "jl {rel}"),
       Rel("JneRel32", &W::JneRel32, "jne {rel}"),
       Rel("JnzRel32", &W::JnzRel32, "jne {rel}"),
+      JccRow(kConditionAboveOrEqual, "jae {rel}"),
+      JccRow(kConditionBelowOrEqual, "jbe {rel}"),
+      JccRow(kConditionAbove, "ja {rel}"),
+      JccRow(kConditionGreaterOrEqual, "jge {rel}"),
+      JccRow(kConditionLessOrEqual, "jle {rel}"),
+      JccRow(kConditionGreater, "jg {rel}"),
       Rel("Loop", &W::Loop, "loop {rel}", Imm::Imm8Signed),
       PushImm("PushImm32", &W::PushImm32, "push {imm}"),
 

@@ -41,11 +41,15 @@ class RecordingListener : public CompileErrorListener {
 
 class ParsedSource {
  public:
-  explicit ParsedSource(const std::string& source, bool withListener = true)
+  // configure, when given, sets the new context up as a compile option
+  // would before the parse starts.
+  explicit ParsedSource(const std::string& source, bool withListener = true,
+                        void (*configure)(SrcContext&) = nullptr)
       : mText(source), mModule(MinedModule(mText)) {
     mModule->Lock();
     BeginParse(mContext.get());
     if (withListener) mContext->mErrorListener = &mListener;
+    if (configure != nullptr) configure(*mContext);
     mContext->blocks.Push(mModule);
     StartScanning(mText.c_str());
     result = yyparse();

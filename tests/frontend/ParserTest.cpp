@@ -100,8 +100,8 @@ TEST(ParserTest, UnbuiltConstructsKeepTheScopesBalanced) {
       "Interface I\nSub S(x As Integer)\nEnd Interface\n"
       "Module M\nProperty P As Integer\nGet\nReturn 1\nEnd Get\nEnd Property\nEnd Module\n");
   EXPECT_EQ(parsed.result, 0);
-  // Until class blocks open, a class's method is not found in its class.
-  EXPECT_EQ(parsed.Errors(), (Errors{{11, 2}}));
+  // Every block of the source is built now.
+  EXPECT_EQ(parsed.Errors(), Errors{});
   EXPECT_EQ(parsed.Context().mSymbols, Scope(parsed, 0));
 }
 

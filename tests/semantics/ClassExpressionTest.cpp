@@ -32,27 +32,35 @@ TEST_F(ClassExpressionTest, TypeTestsCompareAndCallTheRunTime) {
   EXPECT_EQ(Golden(tested), "Argument x, - -> -\nArgument -, - -> -\nCallIntrinsic i32 57, - -> t1\n");
 }
 
-// The class record's loader is not built yet: its value has no lines and
-// reports "not yet supported"; the code around it is complete.
+// Each form calls the class's own "__Lookup" for the record.
 TEST_F(ClassExpressionTest, ClassFormsPassTheRecordToTheRunTime) {
   ClassDeclaration* c = new ClassDeclaration;
   c->Lock();
   c->SetName(QUORstring("C"));
+  auto* lookup = new MethodDeclaration;
+  lookup->SetName(QUORstring("__Lookup"));
+  lookup->SetID(QUORstring("C.__Lookup%x%"));
+  lookup->mReturnType = DataType(kClassType);
+  lookup->mScope = Declaration::kPrivate;
+  c->AddMethod(lookup);
   DataType type(kObjectType, c);
   SemRef result;
   ExprNew(result, TypeName("C", type), SemRef(), true);
-  EXPECT_EQ(Golden(result), "Unlock t1, - -> -\nArgument t2, - -> -\nCallIntrinsic i32 53, - -> t1\n");
+  EXPECT_EQ(Golden(result),
+            "Unlock t1, - -> -\nCallByName str \"C.__Lookup%x%\", - -> t2\nArgument t2, - -> -\n"
+            "CallIntrinsic i32 53, - -> t1\n");
   SemRef x = Var("x", DataType(kObjectType)), name = TypeName("C", type);
-  EXPECT_EQ(Golden(ExprIsA(x, name)), "Argument x, - -> -\nArgument t1, - -> -\nCallIntrinsic i32 57, - -> t2\n");
+  EXPECT_EQ(Golden(ExprIsA(x, name)), "CallByName str \"C.__Lookup%x%\", - -> t1\nArgument x, - -> -\n"
+                                      "Argument t1, - -> -\nCallIntrinsic i32 57, - -> t2\n");
   SemRef argument = x;
   ExprCast(result, TypeName("C", type), type, argument);
   EXPECT_EQ(Golden(result),
-            "Unlock t1, - -> -\nArgument x, - -> -\nArgument t2, - -> -\nCallIntrinsic i32 58, - -> t1\n");
-  EXPECT_EQ(Errors(), (std::vector<ReportedError>{{255, {}}, {255, {}}, {255, {}}}));
+            "Unlock t1, - -> -\nCallByName str \"C.__Lookup%x%\", - -> t2\nArgument x, - -> -\n"
+            "Argument t2, - -> -\nCallIntrinsic i32 58, - -> t1\n");
+  EXPECT_TRUE(Errors().empty());
   // A class without constructors takes no arguments.
-  Errors().clear();
   ExprNew(result, TypeName("C", type), Int(1), true);
-  EXPECT_EQ(Errors(), (std::vector<ReportedError>{{255, {}}, {9, {}}}));
+  EXPECT_EQ(Errors(), (std::vector<ReportedError>{{9, {}}}));
   c->Unlock();
 }
 

@@ -59,9 +59,17 @@ class DeclarationBuilder {
     return m;
   }
 
+  // With the private "__Lookup" that yields its record, as the miner gives
+  // every class.
   ClassDeclaration* Class(const char* name, ClassDeclaration* superclass = nullptr) {
     ClassDeclaration* c = Keep(new ClassDeclaration);
     c->SetName(QUORstring(name));
+    auto* lookup = new MethodDeclaration;
+    lookup->SetName(QUORstring("__Lookup"));
+    lookup->SetID(QUORstring(name) + QUORstring(".__Lookup%x%"));
+    lookup->mReturnType = DataType(kClassType);
+    lookup->mScope = Declaration::kPrivate;
+    c->AddMethod(lookup);
     if (superclass != nullptr) {
       c->SetSuperclassName(superclass->GetName());
       c->SetSuperclass(superclass);

@@ -51,11 +51,11 @@ TEST_F(ReferenceConversionTest, StringKindsGoThroughTheirEntries) {
 TEST_F(ReferenceConversionTest, ObjectArraysAreWrapped) {
   ClassDeclaration* a = d.Class("A");
   ClassDeclaration* b = d.Class("B", a);
-  // The record of B comes from the class compiler, not built yet here.
+  // The wrapper is given the record of B.
   EXPECT_EQ(Converted(Var("bs", b->GetDataType().MakeArray(1)), a->GetDataType().MakeArray(1)),
-            "Unlock t1, - -> -\nArgument bs, - -> -\nArgument t2, - -> -\nCallIntrinsic i32 102, - -> t1\n");
-  EXPECT_EQ(Errors(), (std::vector<ReportedError>{{255, {}}}));
-  Errors().clear();
+            "Unlock t1, - -> -\nCallByName str \"B.__Lookup%x%\", - -> t2\nArgument bs, - -> -\n"
+            "Argument t2, - -> -\nCallIntrinsic i32 102, - -> t1\n");
+  EXPECT_TRUE(Errors().empty());
   Converted(Var("b2", b->GetDataType().MakeArray(2)), a->GetDataType().MakeArray(1));
   EXPECT_EQ(Errors().front().number, 20);
   Errors().clear();

@@ -13,16 +13,20 @@ namespace {
 
 class DeclarationsTest : public StatementsTest {
  protected:
-  DeclarationsTest() {
-    mException = new ClassDeclaration;
-    mException->SetName(QUORstring("RuntimeException"));
-    mModule->AddType(mException);
-  }
+  DeclarationsTest() { mException = AddClass("RuntimeException", nullptr); }
 
+  // With the private "__Lookup" that yields its record, as the miner gives
+  // every class.
   ClassDeclaration* AddClass(const char* name, ClassDeclaration* super) {
     ClassDeclaration* cls = new ClassDeclaration;
     cls->SetName(QUORstring(name));
     cls->SetSuperclass(super);
+    auto* lookup = new MethodDeclaration;
+    lookup->SetName(QUORstring("__Lookup"));
+    lookup->SetID(QUORstring(name) + QUORstring(".__Lookup%x%"));
+    lookup->mReturnType = DataType(kClassType);
+    lookup->mScope = Declaration::kPrivate;
+    cls->AddMethod(lookup);
     mModule->AddType(cls);
     return cls;
   }
@@ -84,6 +88,7 @@ TEST_F(MethodBodyTest, TypedCatchPassesOtherExceptionsOn) {
       "TryHandler % handler t1, - -> L1\n"
       "Unlock e t2, - -> -\n"
       "Move % handler t1, - -> e t2\n"
+      "CallByName str \"Own.__Lookup%x%\", - -> [^\n]*\n"
       "(.*\n)*"
       "IfNEI [^,]*, bool 0 -> L2\n"
       "Argument e t2, - -> -\n"

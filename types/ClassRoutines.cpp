@@ -1,0 +1,45 @@
+// What the class compiler's routine builders share: the choice between
+// run-time and static records, the class-record operand, the frame of a
+// compiler-made routine, and the typed name of a property.
+#include "declarations/NameMangler.h"
+#include "declarations/PropertyDeclaration.h"
+#include "declarations/SymbolTable.h"
+#include "declarations/SymbolUtilities.h"
+#include "engine/EngineAssert.h"
+#include "frontend/ParseStart.h"
+#include "frontend/SrcContext.h"
+#include "types/ClassCompiler.h"
+
+namespace {
+
+constexpr char kClassRecordSuffix[] = "__ctbl";
+
+}  // namespace
+
+// The compile set-up marks only a PowerPC compile without TargetMachO.
+bool StaticClassTables() { return gContext != nullptr && gContext->mTargetNotMachO != 0; }
+
+SemRef ClassRecordOperand(const QUORstring& qualifiedName) {
+  QUORstring name = JoinQualifiedName(qualifiedName, QUORstring(kClassRecordSuffix));
+  return NewSemValue(gContext->GlobalAddr(DataType(kClassType), name));
+}
+
+SemRef BeginGeneratedRoutine(const QUORstring& linkName, const char* scopeName, int32_t* scopeNumber) {
+  int32_t scope = PushScope(new MethodScopeTable(QUORstring(scopeName)));
+  if (scopeNumber != nullptr) *scopeNumber = scope;
+  SemRef routine = NewSemCode(DataType(kNoType));
+  routine->AddLine(FunctionEntry, gContext->StringConstant(linkName),
+                   gContext->IntegerConstant(static_cast<uint32_t>(scope), 0, kSInt32Type), nilTacAddr);
+  return routine;
+}
+
+void EndGeneratedRoutine(const SemRef& routine, TacAddr* result) {
+  routine->AddLine(FunctionBody, result, nilTacAddr, nilTacAddr);
+  PopScope();
+  routine->Temporaries()->SetCapacity(0);
+}
+
+QUORstring PropertyTypedName(const PropertyDeclaration* property) {
+  if (!ENGINE_ASSERT(property)) return QUORstring();
+  return InsertResultTypeCode(property->GetName(), property->mType);
+}

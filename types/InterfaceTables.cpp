@@ -1,0 +1,140 @@
+// The method table of one interface in the current class: the search for
+// the method that implements each interface method, the routine that
+// fills the class record's entry for the interface at run time, and the
+// same table written as static data.
+#include "codegen/Intrinsics.h"
+#include "declarations/ClassDeclaration.h"
+#include "declarations/InterfaceDeclaration.h"
+#include "declarations/NameMangler.h"
+#include "declarations/SymbolUtilities.h"
+#include "engine/EngineAssert.h"
+#include "engine/codestorage.h"
+#include "frontend/CompileErrorReport.h"
+#include "frontend/ParseStart.h"
+#include "frontend/SrcContext.h"
+#include "runtime/ClassRecord.h"
+#include "semantics/SemanticsEntryPoints.h"
+#include "statements/Initialization.h"
+#include "statements/StatementsEntryPoints.h"
+#include "types/ClassCompiler.h"
+
+namespace {
+
+constexpr uint8_t kAnyCall = 0;
+
+ClassDeclaration* CurrentClass() { return static_cast<ClassDeclaration*>(gContext->blocks.CurrentClass()); }
+
+bool HasResult(const MethodDeclaration* method) { return method->mReturnType.GetMainType() != kNoType; }
+
+// The hidden self is left out: it differs between interface and class.
+bool ImplementsSignature(const MethodDeclaration* candidate, const MethodDeclaration* interfaceMethod) {
+  if (HasResult(candidate) != HasResult(interfaceMethod)) return false;
+  if (candidate->ParameterCount() != interfaceMethod->ParameterCount()) return false;
+  for (uint32_t i = 1; i < candidate->ParameterCount(); ++i) {
+    const ParameterDeclaration* a = candidate->GetParameter(i);
+    const ParameterDeclaration* b = interfaceMethod->GetParameter(i);
+    if (!(a->mType == b->mType) || a->mRole != b->mRole) return false;
+  }
+  return true;
+}
+
+QUORstring TablePrefix(ClassDeclaration* classDecl, InterfaceDeclaration* interfaceDecl) {
+  return JoinInterfaceName(classDecl->mQualifiedName, interfaceDecl->mQualifiedName);
+}
+
+// Calls fill(slot, implementation) for each virtual method of the
+// interface in declaration order; a method without implementation is
+// reported unless quiet and passed over.
+template <class Fill>
+void ForEachImplementation(InterfaceDeclaration* interfaceDecl, ClassDeclaration* classDecl, bool quiet, Fill fill) {
+  const LockedList<MethodDeclaration>& methods = interfaceDecl->Methods();
+  for (uint32_t i = 0; i < methods.size(); ++i) {
+    MethodDeclaration* method = methods[i];
+    if (method->GetDispatchMethod() != MethodDeclaration::Virtual) continue;
+    MethodDeclaration* implementation = FindImplementingMethod(method, classDecl);
+    if (implementation == nullptr) {
+      if (!quiet) ReportError(kErrorInterfaceMethodMissing);
+      continue;
+    }
+    fill(method->mSlot, implementation);
+  }
+}
+
+TacAddr* String(const QUORstring& text) { return gContext->StringConstant(text); }
+
+void StoreWord(const SemRef& code, TacAddr* value, TacAddr* address, uint32_t offset) {
+  code->AddLine(Poke, value, Int32Constant(offset), address);
+}
+
+}  // namespace
+
+MethodDeclaration* FindImplementingMethod(MethodDeclaration* interfaceMethod, ClassDeclaration* classDecl) {
+  if (!ENGINE_ASSERT(interfaceMethod) || !ENGINE_ASSERT(classDecl)) return nullptr;
+  for (ClassDeclaration* c = classDecl; c != nullptr; c = c->GetSuperclass()) {
+    MethodListRef candidates = c->FindMethods(interfaceMethod->GetName(), kAnyCall);
+    for (uint32_t i = 0; candidates && i < candidates->size(); ++i) {
+      if (ImplementsSignature((*candidates)[i], interfaceMethod)) return (*candidates)[i];
+    }
+  }
+  return nullptr;
+}
+
+// The routine takes the address of the class record's entry for the
+// interface and fills it: the interface's record, its slot count and a new
+// table pointing straight at the implementing methods.
+SemRef CompileInterfaceVtableLookup(InterfaceDeclaration* interfaceDecl, bool quiet) {
+  ClassDeclaration* classDecl = gContext != nullptr ? CurrentClass() : nullptr;
+  if (!ENGINE_ASSERT(classDecl) || !ENGINE_ASSERT(interfaceDecl)) return NewSemCode(DataType(kNoType));
+  QUORstring prefix = TablePrefix(classDecl, interfaceDecl);
+  int32_t scope = 0;
+  SemRef routine = BeginGeneratedRoutine(JoinQualifiedName(prefix, QUORstring("__Lookup")), "__Lookup", &scope);
+  SemRef parameter = NewSemIdentifier(prefix);
+  parameter->SetType(DataType(kReferenceType));
+  DeclareVariable(parameter);
+  SemRef entry = LookupVariableValue(parameter);
+  if (!ENGINE_ASSERT(entry)) {
+    EndGeneratedRoutine(routine, nilTacAddr);
+    return routine;
+  }
+  TacAddr* scopeNumber = gContext->IntegerConstant(static_cast<uint32_t>(scope), 0, kSInt32Type);
+  routine->Append(CompileMethodPrologue(NewSemValue(scopeNumber), parameter));
+  SemRef record = LoadInterfaceRecord(interfaceDecl);
+  if (record->Code() != nullptr) routine->Append(record);
+  TacAddr* slots = Int32Constant(interfaceDecl->mVirtualMethodCount);
+  StoreWord(routine, record->GetAddr(), entry->GetAddr(), offsetof(InterfaceEntry, interfaceRecord));
+  StoreWord(routine, slots, entry->GetAddr(), offsetof(InterfaceEntry, count));
+  SemRef table = routine->NewTemp(DataType(kReferenceType), nullptr);
+  routine->AddLine(Argument, slots, nilTacAddr, nilTacAddr);
+  routine->AddLine(CallIntrinsic, GetIntrinsic(kIntrinsicRuntimeNewVtable), nilTacAddr, table->GetAddr());
+  StoreWord(routine, table->GetAddr(), entry->GetAddr(), offsetof(InterfaceEntry, itable));
+  SemRef codeAddress = routine->NewTemp(DataType(kReferenceType), nullptr);
+  ForEachImplementation(interfaceDecl, classDecl, quiet, [&](uint32_t slot, MethodDeclaration* implementation) {
+    if (!ENGINE_ASSERT(implementation->GetLinkID().Length() > 0)) return;
+    const QUORstring& library = implementation->GetLibrary();
+    routine->AddLine(SymbolAddress, String(implementation->GetLinkID()),
+                     library.Length() != 0 ? String(library) : nilTacAddr, codeAddress->GetAddr());
+    uint32_t at = slot * sizeof(MethodTableEntry);
+    StoreWord(routine, codeAddress->GetAddr(), table->GetAddr(), at + offsetof(MethodTableEntry, code));
+    TacAddr* name = String(MangleMethodName(implementation, QUORstring()));
+    StoreWord(routine, name, table->GetAddr(), at + offsetof(MethodTableEntry, name));
+    routine->AddLine(Lock, name, nilTacAddr, nilTacAddr);
+  });
+  FinalizeSymbolTable(gContext->mSymbols, routine);
+  EndGeneratedRoutine(routine, nilTacAddr);
+  return routine;
+}
+
+void EmitInterfaceVtable(InterfaceDeclaration* interfaceDecl, bool quiet) {
+  ClassDeclaration* classDecl = gContext != nullptr ? CurrentClass() : nullptr;
+  if (!ENGINE_ASSERT(classDecl) || !ENGINE_ASSERT(interfaceDecl)) return;
+  DataBlock* block =
+      gContext->NewDataBlock(JoinQualifiedName(TablePrefix(classDecl, interfaceDecl), QUORstring("__vtable")));
+  if (!ENGINE_ASSERT(block)) return;
+  block->SetLength(interfaceDecl->mVirtualMethodCount * sizeof(MethodTableEntry));
+  ForEachImplementation(interfaceDecl, classDecl, quiet, [&](uint32_t slot, MethodDeclaration* implementation) {
+    uint32_t at = slot * sizeof(MethodTableEntry);
+    block->AddLocalImport(kLinkCodeAddress, implementation->GetLinkID(), at + offsetof(MethodTableEntry, code));
+    block->AddLocalImport(kLinkStringLiteral, MangleMethodName(implementation, QUORstring()),
+                          at + offsetof(MethodTableEntry, name));
+  });
+}
