@@ -39,6 +39,7 @@ constexpr uint32_t kLineRoom = 256;
 void CGIA32::BeginLine(const TacLine& line) {
   mPreviousLineFlags = mFlags;
   mFlags = ComparisonFlags();
+  if (!mLiveness.Covers(line)) mLiveness.Build(&line);
   if (mFunc == nullptr) return;
   mFunc->Add(mFunc->Length(), line.sourceLine);
   // The routine's storage grows by doubling, so a long body is copied a few

@@ -13,6 +13,7 @@
 
 #include "codegen/CodeGenerator.h"
 #include "codegen/IA32OpWriter.h"
+#include "codegen/TemporaryLiveness.h"
 
 // The two generator option bytes of the compile options.
 struct IA32Options {
@@ -141,6 +142,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void StoreTacAddr64(int32_t high, int32_t low, const TacAddr* dest);
   void PushFloatTacAddr(const TacAddr* operand);
   void PushFloatConstant(const ConstantValue& value, bool isDouble);
+  // The bits of the Single that holds the constant exactly, if one does.
+  static bool SingleImage(const ConstantValue& value, bool isDouble, uint32_t& bits);
   void PopFloatTacAddr(const TacAddr* operand);
   void PushTacAddr(const TacAddr* operand);
   void PushTacAddr64(const TacAddr* operand);
@@ -178,7 +181,18 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // immediate (may be null) is the form for a constant opB.
   void EmitBinary32(const TacLine& line, RegMemForm op, DigitImmForm immediate);
   void EmitBinary64(const TacLine& line, RegMemForm low, RegMemForm high);
-  void EmitBinaryFloat(const TacLine& line, RegMemForm sse2, void (IA32OpWriter::*x87)());
+  // ST(0) op operand, as the three forms of one x87 operation reach it.
+  struct X87Operation {
+    void (IA32OpWriter::*popping)();  // both operands on the stack
+    DigitMemForm single;              // a Single at [ESP]
+    DigitMemDispForm singleDisp;
+    DigitMemDispForm doubleDisp;
+  };
+  static const X87Operation kX87Add, kX87Sub, kX87Mul, kX87Div;
+  void EmitBinaryFloat(const TacLine& line, RegMemForm sse2, const X87Operation& x87);
+  // Applies the operation to ST(0) and the operand without loading it
+  // first; false (nothing emitted) for an operand that must be loaded.
+  bool ApplyX87ToOperand(const X87Operation& x87, const TacAddr* operand);
   void EmitBitwise(const TacLine& line, RegMemForm op);
   void EmitDivide(const TacLine& line, bool remainder);
   void EmitShift(const TacLine& line, bool left);
@@ -199,6 +213,11 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // before computed, taken on the flags that computation left; false when
   // the line is not such a test.
   bool JumpOnComparisonFlags(const TacLine& line);
+
+  // ---- Reference counting (CGIA32RefCount.cpp)
+  // The field of a jump taken when value is Nil, for LandPastCall.
+  uint32_t JumpPastIfNil(const TacAddr* value);
+  void LandPastCall(uint32_t jumpField);
 
   // ---- Markers (CGIA32Markers.cpp)
   void RecordMarker(uint32_t markerStart);
@@ -229,4 +248,6 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   };
   ComparisonFlags mFlags;
   ComparisonFlags mPreviousLineFlags;
+  // The routine whose lines are being generated, for Clear lines.
+  TemporaryLiveness mLiveness;
 };

@@ -11,6 +11,7 @@
 
 namespace {
 
+constexpr int32_t kModIndirect = 0;
 constexpr int32_t kModRegister = 3;
 
 bool Is32BitClass(ArithmeticClass c) { return c == kSigned32Class || c == kUnsigned32Class; }
@@ -40,7 +41,36 @@ void CGIA32::EmitBinary64(const TacLine& line, RegMemForm low, RegMemForm high) 
   StoreTacAddr64(hiA, loA, line.result);
 }
 
-void CGIA32::EmitBinaryFloat(const TacLine& line, RegMemForm sse2, void (IA32OpWriter::*x87)()) {
+const CGIA32::X87Operation CGIA32::kX87Add{&IA32OpWriter::Faddp, &IA32OpWriter::FaddSingle,
+                                          &IA32OpWriter::FaddSingleDisp, &IA32OpWriter::FaddDoubleDisp};
+const CGIA32::X87Operation CGIA32::kX87Sub{&IA32OpWriter::Fsubp, &IA32OpWriter::FsubSingle,
+                                          &IA32OpWriter::FsubSingleDisp, &IA32OpWriter::FsubDoubleDisp};
+const CGIA32::X87Operation CGIA32::kX87Mul{&IA32OpWriter::Fmulp, &IA32OpWriter::FmulSingle,
+                                          &IA32OpWriter::FmulSingleDisp, &IA32OpWriter::FmulDoubleDisp};
+const CGIA32::X87Operation CGIA32::kX87Div{&IA32OpWriter::Fdivp, &IA32OpWriter::FdivSingle,
+                                          &IA32OpWriter::FdivSingleDisp, &IA32OpWriter::FdivDoubleDisp};
+
+// A variable is read where it lies; a constant that a Single holds exactly
+// (other than 0 and 1, which have their own loads) is pushed as one word,
+// as a load of it would be. Widening to the x87's precision is exact in
+// both, so the result is that of loading the operand first.
+bool CGIA32::ApplyX87ToOperand(const X87Operation& x87, const TacAddr* operand) {
+  bool isDouble = operand->mType.GetMainType() == kReal64Type;
+  if (!operand->IsConstant()) {
+    MemoryOperand m = AddressOf(operand, 0, kSelectAnyGPR);
+    EmitDigitMem(DigitMemForms{nullptr, isDouble ? x87.doubleDisp : x87.singleDisp}, m);
+    return true;
+  }
+  const ConstantValue& value = operand->GetValue();
+  uint32_t bits = 0;
+  if (!SingleImage(value, isDouble, bits) || bits == 0 || bits == 0x3F800000) return false;
+  PushImm32(static_cast<int32_t>(bits));
+  (this->*x87.single)(kModIndirect, kESP);
+  AddImm32(kModRegister, kESP, 4);
+  return true;
+}
+
+void CGIA32::EmitBinaryFloat(const TacLine& line, RegMemForm sse2, const X87Operation& x87) {
   if (mOptions.mUseSSE2FloatingPointMath) {
     int32_t a = LoadTacAddr(line.opA, kSelectAnyXMM);
     int32_t b = LoadTacAddr(line.opB, kSelectAnyXMM & ~(1u << a));
@@ -50,8 +80,10 @@ void CGIA32::EmitBinaryFloat(const TacLine& line, RegMemForm sse2, void (IA32OpW
     return;
   }
   PushFloatTacAddr(line.opA);
-  PushFloatTacAddr(line.opB);
-  (this->*x87)();
+  if (!ApplyX87ToOperand(x87, line.opB)) {
+    PushFloatTacAddr(line.opB);
+    (this->*x87.popping)();
+  }
   PopFloatTacAddr(line.result);
 }
 
@@ -60,7 +92,7 @@ void CGIA32::GenerateAdd(const TacLine& line) {
   if (Is32BitClass(c)) {
     EmitBinary32(line, &IA32OpWriter::Add, &IA32OpWriter::AddImm32);
   } else if (c == kFloatClass) {
-    EmitBinaryFloat(line, &IA32OpWriter::AddPd, &IA32OpWriter::Faddp);
+    EmitBinaryFloat(line, &IA32OpWriter::AddPd, kX87Add);
   } else {
     EmitBinary64(line, &IA32OpWriter::Add, &IA32OpWriter::Adc);
   }
@@ -71,7 +103,7 @@ void CGIA32::GenerateSub(const TacLine& line) {
   if (Is32BitClass(c)) {
     EmitBinary32(line, &IA32OpWriter::Sub, &IA32OpWriter::SubImm32);
   } else if (c == kFloatClass) {
-    EmitBinaryFloat(line, &IA32OpWriter::SubPd, &IA32OpWriter::Fsubp);
+    EmitBinaryFloat(line, &IA32OpWriter::SubPd, kX87Sub);
   } else {
     EmitBinary64(line, &IA32OpWriter::Sub, &IA32OpWriter::Sbb);
   }
@@ -113,7 +145,7 @@ void CGIA32::GenerateMul(const TacLine& line) {
       CallIntrinsicWith(kIntrinsicRuntimeMulCurrency, line);
       break;
     case kFloatClass:
-      EmitBinaryFloat(line, &IA32OpWriter::MulPd, &IA32OpWriter::Fmulp);
+      EmitBinaryFloat(line, &IA32OpWriter::MulPd, kX87Mul);
       break;
   }
 }
@@ -185,7 +217,7 @@ void CGIA32::GenerateDiv(const TacLine& line) {
       CallIntrinsicWith(kIntrinsicRuntimeDivCurrency, line);
       break;
     case kFloatClass:
-      EmitBinaryFloat(line, &IA32OpWriter::DivPd, &IA32OpWriter::Fdivp);
+      EmitBinaryFloat(line, &IA32OpWriter::DivPd, kX87Div);
       break;
   }
 }

@@ -242,13 +242,20 @@ void CGIA32::GenerateConvert(const TacLine& line) {
       PushFloatTacAddr(line.opA);
       PopFloatTacAddr(line.result);
       break;
-    case kX87IntegerLoad:
+    case kX87IntegerLoad: {
       // FILD is exact for a signed word, as the run-time entry is, without a call.
-      Push(LoadTacAddr(line.opA, kSelectAnyGPR));
-      FildInt32(kModIndirect, kESP);
-      AddImm32(kModRegister, kESP, 4);
+      int32_t held = kNoRegister;
+      if (line.opA->mType.GetMainType() == kSInt32Type && !line.opA->IsConstant() &&
+          !FindCachedRegister(line.opA, kSelectAnyGPR, held)) {
+        EmitDigitMem(DigitMemForms{nullptr, &IA32OpWriter::FildInt32Disp}, AddressOf(line.opA, 0, kSelectAnyGPR));
+      } else {
+        Push(LoadTacAddr(line.opA, kSelectAnyGPR));
+        FildInt32(kModIndirect, kESP);
+        AddImm32(kModRegister, kESP, 4);
+      }
       PopFloatTacAddr(line.result);
       break;
+    }
     case kUnsupported:
       ReportInternal("unsupported numeric conversion");
       break;

@@ -115,6 +115,8 @@ void CGIA32::GenerateMove(const TacLine& line) {
 
 void CGIA32::GenerateClear(const TacLine& line) {
   if (!ENGINE_ASSERT(line.result != nilTacAddr) || !ENGINE_ASSERT(not line.result->IsConstant())) return;
+  // A temporary that is written before any read needs no zero.
+  if (mLiveness.ClearIsDead(line)) return;
   if (IsStructureOperation(line)) {
     ClearStructure(line.result);
   } else if (line.result->mType.IsFloat()) {

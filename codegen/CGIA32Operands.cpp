@@ -469,6 +469,19 @@ void CGIA32::StoreTacAddr64(int32_t high, int32_t low, const TacAddr* dest) {
 // forwarded from the store buffer and stalls every time; so +0 and 1 have
 // their own instructions and a Double that a Single holds exactly goes
 // through one word.
+bool CGIA32::SingleImage(const ConstantValue& value, bool isDouble, uint32_t& bits) {
+  if (!isDouble) {
+    bits = static_cast<uint32_t>(value.uSInt32);
+    return true;
+  }
+  double wide = value.AsReal64();
+  if (!std::isfinite(wide) || std::fabs(wide) > FLT_MAX || static_cast<double>(static_cast<float>(wide)) != wide)
+    return false;
+  float narrow = static_cast<float>(wide);
+  std::memcpy(&bits, &narrow, sizeof bits);
+  return true;
+}
+
 void CGIA32::PushFloatConstant(const ConstantValue& value, bool isDouble) {
   uint32_t low = static_cast<uint32_t>(value.uSInt32);
   uint32_t high = isDouble ? value.uHighWord : 0;
@@ -481,11 +494,7 @@ void CGIA32::PushFloatConstant(const ConstantValue& value, bool isDouble) {
     return;
   }
   if (isDouble) {
-    double wide = value.AsReal64();
-    if (std::isfinite(wide) && std::fabs(wide) <= FLT_MAX &&
-        static_cast<double>(static_cast<float>(wide)) == wide) {
-      float narrow = static_cast<float>(wide);
-      std::memcpy(&low, &narrow, sizeof low);
+    if (SingleImage(value, true, low)) {
       isDouble = false;
     } else {
       PushImm32(static_cast<int32_t>(high));

@@ -403,6 +403,10 @@ void IA32OpWriter::FstDoubleDisp(int32_t mod, int32_t rm, int32_t disp) {
 void IA32OpWriter::FildInt32Disp(int32_t mod, int32_t rm, int32_t disp) {
   DispForm(0xDB, mod, kDigitFld, rm, disp);
 }
+void IA32OpWriter::FaddSingle(int32_t mod, int32_t rm) { X87MemoryForm(0xD8, kDigitFadd, mod, rm); }
+void IA32OpWriter::FsubSingle(int32_t mod, int32_t rm) { X87MemoryForm(0xD8, kDigitFsub, mod, rm); }
+void IA32OpWriter::FmulSingle(int32_t mod, int32_t rm) { X87MemoryForm(0xD8, kDigitFmul, mod, rm); }
+void IA32OpWriter::FdivSingle(int32_t mod, int32_t rm) { X87MemoryForm(0xD8, kDigitFdiv, mod, rm); }
 void IA32OpWriter::FaddDoubleDisp(int32_t mod, int32_t rm, int32_t disp) {
   DispForm(0xDC, mod, kDigitFadd, rm, disp);
 }

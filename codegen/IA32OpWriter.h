@@ -171,7 +171,12 @@ class IA32OpWriter {
   void FstSingleDisp(int32_t mod, int32_t rm, int32_t disp);
   void FstDoubleDisp(int32_t mod, int32_t rm, int32_t disp);
   void FildInt32Disp(int32_t mod, int32_t rm, int32_t disp);
-  // ST(0) <- ST(0) op m64 or m32.
+  // ST(0) <- ST(0) op m64 or m32; the forms without a displacement reach
+  // [ESP] as the other x87 forms do.
+  void FaddSingle(int32_t mod, int32_t rm);
+  void FsubSingle(int32_t mod, int32_t rm);
+  void FmulSingle(int32_t mod, int32_t rm);
+  void FdivSingle(int32_t mod, int32_t rm);
   void FaddDoubleDisp(int32_t mod, int32_t rm, int32_t disp);
   void FsubDoubleDisp(int32_t mod, int32_t rm, int32_t disp);
   void FmulDoubleDisp(int32_t mod, int32_t rm, int32_t disp);

@@ -111,6 +111,7 @@ enum CompileErrorNumber : uint8_t {
   kErrorNotIntegerType = 113,
   kErrorEnumBaseDeclaredType = 114,
   kErrorNotAssignable = 115,               // a constant assigned to, or a Const value not constant
+  kErrorStringSizeBelowOne = 116,          // a structure field's byte size below 1
   kErrorSizeOnNonString = 117,
   kErrorRecursiveStructure = 118,
   kErrorNewOfStructure = 119,

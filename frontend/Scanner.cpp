@@ -79,6 +79,10 @@ int HexDigitValue(uint8_t c) {
 // While the current token is scanned: where it began.
 int32_t sTokenStartColumn;
 
+// Set while only token codes are wanted: names are not kept and literals
+// are not made.
+bool sCodesOnly = false;
+
 void SetValue(TacAddr* operand) {
   sValue = TokenValue();
   sValue.operand = operand;
@@ -141,6 +145,10 @@ int32_t IdentifierOrKeyword() {
   int32_t code = KeywordCode(sTokenText, sTokenLength);
   if (code == 0) {
     if (sTokenText[0] == '_' && sTokenText[1] == 0) return kLineContinuationToken;
+    if (sCodesOnly) {
+      CountLeadingName();
+      return kIdentifierToken;
+    }
     SetValue(nullptr);
     sValue.isIdentifier = true;
     sValue.name = SharedName(sTokenText, sTokenLength);
@@ -148,7 +156,7 @@ int32_t IdentifierOrKeyword() {
     return kIdentifierToken;
   }
   if (code == kRemKeyword) return Comment();
-  if (code == kTrueKeyword || code == kFalseKeyword) SetValue(BooleanLiteral(code == kTrueKeyword));
+  if ((code == kTrueKeyword || code == kFalseKeyword) && !sCodesOnly) SetValue(BooleanLiteral(code == kTrueKeyword));
   KeywordBookkeeping(code);
   return code;
 }
@@ -189,6 +197,7 @@ int32_t DecimalNumber(uint8_t first) {
   }
   UnreadChar(c);
   if (sTokenOverlong) return kOverlongToken;
+  if (sCodesOnly) return real ? kRealToken : kIntegerToken;
   if (!real) {
     SetValue(DecimalLiteral(value));
     return kIntegerToken;
@@ -204,7 +213,7 @@ int32_t PointReal() {
   CollectDigits(c);
   UnreadChar(c);
   if (sTokenOverlong) return kOverlongToken;
-  SetValue(RealLiteral(sTokenText));
+  if (!sCodesOnly) SetValue(RealLiteral(sTokenText));
   return kRealToken;
 }
 
@@ -215,16 +224,16 @@ int32_t PlainString() {
     uint8_t c = ReadChar();
     if (IsLineEnd(c)) {
       UnreadChar(c);
-      SetValue(StringLiteral(text.data(), static_cast<uint32_t>(text.size())));
+      if (!sCodesOnly) SetValue(StringLiteral(text.data(), static_cast<uint32_t>(text.size())));
       return kUnterminatedStringToken;
     }
     if (c == '"') {
       if (PeekChar() != '"') break;
       ReadChar();
     }
-    text += static_cast<char>(c);
+    if (!sCodesOnly) text += static_cast<char>(c);
   }
-  SetValue(StringLiteral(text.data(), static_cast<uint32_t>(text.size())));
+  if (!sCodesOnly) SetValue(StringLiteral(text.data(), static_cast<uint32_t>(text.size())));
   return kStringToken;
 }
 
@@ -244,7 +253,7 @@ int32_t EscapedString() {
       text += static_cast<char>(escaped);
     }
   }
-  SetValue(EscapedStringLiteral(text.data(), static_cast<uint32_t>(text.size())));
+  if (!sCodesOnly) SetValue(EscapedStringLiteral(text.data(), static_cast<uint32_t>(text.size())));
   return kStringToken;
 }
 
@@ -287,7 +296,7 @@ int32_t RadixNumber(char letter, int bitsPerDigit, int digitLimit) {
   }
   UnreadChar(c);
   if (sTokenOverlong) return kOverlongToken;
-  SetValue(RadixLiteral(value));
+  if (!sCodesOnly) SetValue(RadixLiteral(value));
   return kIntegerToken;
 }
 
@@ -303,7 +312,7 @@ int32_t ColorNumber() {
     }
     value |= static_cast<uint32_t>(digit) << (20 - 4 * i);
   }
-  SetValue(ColorLiteral(value));
+  if (!sCodesOnly) SetValue(ColorLiteral(value));
   return kColorToken;
 }
 
@@ -455,6 +464,13 @@ int32_t NextToken() {
     sState.mParenDepth = 0;
     sState.mLeadingNames = 0;
   }
+  return token;
+}
+
+int32_t NextTokenCode() {
+  sCodesOnly = true;
+  int32_t token = NextToken();
+  sCodesOnly = false;
   return token;
 }
 

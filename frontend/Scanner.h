@@ -60,6 +60,9 @@ constexpr uint32_t kTokenTextSize = 2048;
 // Points the scanner at a text, which must stay valid while it is scanned.
 void StartScanning(const char* text);
 int32_t NextToken();
+// The next token without its value (no name kept, no literal made), for
+// passes that only look for where a block ends.
+int32_t NextTokenCode();
 const TokenValue& CurrentTokenValue();
 // The text of the last identifier, number or directive word (and of the
 // last ",", "=", "(", ")" or end of line).

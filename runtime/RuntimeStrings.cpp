@@ -85,7 +85,8 @@ void RuntimeSetStructureWString(uint8_t* buf, int32_t offset, int32_t size,
   uint8_t* field = buf + offset;
   QUORstring wide = QUORstring::FromRecord(s).ToUTF16();
   int64_t n = wide.Length();
-  if (n > int64_t(size) - 2) n = int64_t(size) - 2;
+  // Whole UTF-16 units only, so an odd field size keeps a zero unit.
+  if (n > int64_t(size) - 2) n = (int64_t(size) - 2) & ~int64_t(1);
   if (n < 0) n = 0;
   CopyBytes(field, wide.CString(), uint32_t(n));
   ZeroBytes(field + n, uint32_t(size - n));

@@ -46,12 +46,3 @@ SemRef CallPropertySetter(SemRef base, PropertyDeclaration*, SemRef) { return Pe
 SemRef& ResolveClassValueMember(SemRef& result, SemRef expr, SemRef ident, SemRef, SemRef, uint8_t shouldHaveResult) {
   return PendingMember(result, expr, ident, shouldHaveResult);
 }
-
-SemRef& ResolveStructureMember(SemRef& result, SemRef expr, SemRef ident, SemRef, SemRef, uint8_t shouldHaveResult) {
-  return PendingMember(result, expr, ident, shouldHaveResult);
-}
-SemRef& ResolveStructureTypeMember(SemRef& result, SemRef base, SemRef ident, SemRef, SemRef,
-                                   uint8_t shouldHaveResult) {
-  return PendingMember(result, base, ident, shouldHaveResult);
-}
-

@@ -1,8 +1,17 @@
 // Mouse, keyboard and focus behaviours, the standard MouseMove and MouseExit
-// event handlers, and the hit test method.
+// event handlers, and the hit tests every input path uses.
 #pragma once
 
 #include <cstdint>
+
+// Hit areas, beside the row parts of RowPainting.h.
+constexpr int32_t kAreaScrollbar = 6;
+constexpr int32_t kAreaRows = 7;
+constexpr int32_t kAreaHeader = 8;
+
+// Modifier bits of the mouse-down and key-down behaviours.
+constexpr int32_t kShiftKey = 0x200;
+constexpr int32_t kControlKey = 0x1000;
 
 namespace TreeView {
 
@@ -20,3 +29,9 @@ void MouseExitHandler(void* control);
 void* NodeFromPoint(void* control, int32_t x, int32_t y, int32_t* nodeIndex, int32_t* part);
 
 }  // namespace TreeView
+
+// A control-local point: the header column (area 8) or the visible row
+// (area 7) under it, else -1 with area unchanged.
+int32_t TreeViewHitArea(void* control, int32_t x, int32_t y, int32_t* area);
+void SelectNextRow(void* control, bool extend);
+void SelectPreviousRow(void* control, bool extend);

@@ -31,8 +31,17 @@ SemRef ClassRecordOperand(const QUORstring& qualifiedName);
 SemRef BeginGeneratedRoutine(const QUORstring& linkName, const char* scopeName, int32_t* scopeNumber = nullptr);
 void EndGeneratedRoutine(const SemRef& routine, TacAddr* result);
 
+// Poke: the value stored at the address that address holds, plus offset.
+void PokeWord(const SemRef& code, TacAddr* value, TacAddr* address, uint32_t offset);
+// The code address of a routine by link ID (and library, when not empty)
+// into result.
+void AddCodeAddress(const SemRef& code, const QUORstring& linkID, const QUORstring& library, TacAddr* result);
+
 // The property's name with its type code, as the class tables name it.
 QUORstring PropertyTypedName(const PropertyDeclaration* property);
+// The event a Handles binding of the class names: declared by one of its
+// superclasses, nearest first; null when none declares it.
+MethodDeclaration* FindHandledEvent(ClassDeclaration* classDecl, const QUORstring& name);
 
 // The routines made for every class and interface.
 SemRef CompileClassLookupRoutine(const SemRef& name, const SemRef& classRecord);

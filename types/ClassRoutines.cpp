@@ -1,6 +1,8 @@
 // What the class compiler's routine builders share: the choice between
 // run-time and static records, the class-record operand, the frame of a
-// compiler-made routine, and the typed name of a property.
+// compiler-made routine, its stores, the typed name of a property and the
+// event a handler binding names.
+#include "declarations/ClassDeclaration.h"
 #include "declarations/NameMangler.h"
 #include "declarations/PropertyDeclaration.h"
 #include "declarations/SymbolTable.h"
@@ -8,6 +10,7 @@
 #include "engine/EngineAssert.h"
 #include "frontend/ParseStart.h"
 #include "frontend/SrcContext.h"
+#include "semantics/SemanticsEntryPoints.h"
 #include "types/ClassCompiler.h"
 
 namespace {
@@ -42,4 +45,20 @@ void EndGeneratedRoutine(const SemRef& routine, TacAddr* result) {
 QUORstring PropertyTypedName(const PropertyDeclaration* property) {
   if (!ENGINE_ASSERT(property)) return QUORstring();
   return InsertResultTypeCode(property->GetName(), property->mType);
+}
+
+void PokeWord(const SemRef& code, TacAddr* value, TacAddr* address, uint32_t offset) {
+  code->AddLine(Poke, value, Int32Constant(offset), address);
+}
+
+void AddCodeAddress(const SemRef& code, const QUORstring& linkID, const QUORstring& library, TacAddr* result) {
+  TacAddr* from = library.Length() != 0 ? gContext->StringConstant(library) : nilTacAddr;
+  code->AddLine(SymbolAddress, gContext->StringConstant(linkID), from, result);
+}
+
+MethodDeclaration* FindHandledEvent(ClassDeclaration* classDecl, const QUORstring& name) {
+  for (ClassDeclaration* c = classDecl->GetSuperclass(); c != nullptr && c != classDecl; c = c->GetSuperclass()) {
+    if (MethodDeclaration* event = c->FindEvent(name)) return event;
+  }
+  return nullptr;
 }

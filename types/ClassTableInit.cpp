@@ -33,7 +33,7 @@ struct TableInit {
 TacAddr* String(const QUORstring& text) { return gContext->StringConstant(text); }
 
 void StoreWord(const TableInit& init, TacAddr* value, TacAddr* address, uint32_t offset) {
-  init.body->AddLine(Poke, value, Int32Constant(offset), address);
+  PokeWord(init.body, value, address, offset);
 }
 
 // A name string stored into a table keeps a reference of its own.
@@ -45,8 +45,7 @@ void PokeLockedString(const TableInit& init, const QUORstring& text, TacAddr* ad
 
 TacAddr* CodeAddress(const TableInit& init, const QUORstring& linkID, const QUORstring& library) {
   SemRef address = init.body->NewTemp(DataType(kReferenceType), nullptr);
-  init.body->AddLine(SymbolAddress, String(linkID), library.Length() != 0 ? String(library) : nilTacAddr,
-                     address->GetAddr());
+  AddCodeAddress(init.body, linkID, library, address->GetAddr());
   return address->GetAddr();
 }
 
@@ -115,23 +114,20 @@ void FillEventNames(const TableInit& init, ClassDeclaration* classDecl) {
   }
 }
 
-// The event a binding names, declared by a superclass, nearest first.
-MethodDeclaration* FindHandledEvent(ClassDeclaration* classDecl, const QUORstring& name) {
-  for (ClassDeclaration* c = classDecl->GetSuperclass(); c != nullptr && c != classDecl; c = c->GetSuperclass()) {
-    if (MethodDeclaration* event = c->FindEvent(name)) return event;
-  }
-  return nullptr;
-}
-
+// A second binding of the class for one event is passed over, as in a
+// static event table, where two handlers on one word would add up.
 void FillEventHandlers(const TableInit& init, ClassDeclaration* classDecl) {
   const LockedList<EventHandlerBinding>& bindings = classDecl->EventHandlers();
   if (bindings.size() == 0) return;
   TacAddr* table = RecordWord(init, offsetof(ClassRecord, events), kPtrType);
+  std::vector<bool> handled(classDecl->mEventSlotCount, false);
   for (uint32_t i = 0; i < bindings.size(); ++i) {
     MethodDeclaration* event = FindHandledEvent(classDecl, bindings[i]->GetEventName());
     if (event == nullptr) return;
     MethodDeclaration* handler = bindings[i]->Handler();
     if (!ENGINE_ASSERT(event->GetDispatchMethod() == MethodDeclaration::Event) || !ENGINE_ASSERT(handler)) continue;
+    if (!ENGINE_ASSERT(event->mSlot < handled.size()) || handled[event->mSlot]) continue;
+    handled[event->mSlot] = true;
     StoreWord(init, CodeAddress(init, handler->GetLinkID(), QUORstring()), table,
          event->mSlot * sizeof(EventTableEntry) + offsetof(EventTableEntry, handler));
   }

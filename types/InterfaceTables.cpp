@@ -10,6 +10,7 @@
 #include "engine/EngineAssert.h"
 #include "engine/codestorage.h"
 #include "frontend/CompileErrorReport.h"
+#include "frontend/DeclarationResolution.h"
 #include "frontend/ParseStart.h"
 #include "frontend/SrcContext.h"
 #include "runtime/ClassRecord.h"
@@ -23,20 +24,6 @@ namespace {
 constexpr uint8_t kAnyCall = 0;
 
 ClassDeclaration* CurrentClass() { return static_cast<ClassDeclaration*>(gContext->blocks.CurrentClass()); }
-
-bool HasResult(const MethodDeclaration* method) { return method->mReturnType.GetMainType() != kNoType; }
-
-// The hidden self is left out: it differs between interface and class.
-bool ImplementsSignature(const MethodDeclaration* candidate, const MethodDeclaration* interfaceMethod) {
-  if (HasResult(candidate) != HasResult(interfaceMethod)) return false;
-  if (candidate->ParameterCount() != interfaceMethod->ParameterCount()) return false;
-  for (uint32_t i = 1; i < candidate->ParameterCount(); ++i) {
-    const ParameterDeclaration* a = candidate->GetParameter(i);
-    const ParameterDeclaration* b = interfaceMethod->GetParameter(i);
-    if (!(a->mType == b->mType) || a->mRole != b->mRole) return false;
-  }
-  return true;
-}
 
 QUORstring TablePrefix(ClassDeclaration* classDecl, InterfaceDeclaration* interfaceDecl) {
   return JoinInterfaceName(classDecl->mQualifiedName, interfaceDecl->mQualifiedName);
@@ -60,12 +47,6 @@ void ForEachImplementation(InterfaceDeclaration* interfaceDecl, ClassDeclaration
   }
 }
 
-TacAddr* String(const QUORstring& text) { return gContext->StringConstant(text); }
-
-void StoreWord(const SemRef& code, TacAddr* value, TacAddr* address, uint32_t offset) {
-  code->AddLine(Poke, value, Int32Constant(offset), address);
-}
-
 }  // namespace
 
 MethodDeclaration* FindImplementingMethod(MethodDeclaration* interfaceMethod, ClassDeclaration* classDecl) {
@@ -73,7 +54,7 @@ MethodDeclaration* FindImplementingMethod(MethodDeclaration* interfaceMethod, Cl
   for (ClassDeclaration* c = classDecl; c != nullptr; c = c->GetSuperclass()) {
     MethodListRef candidates = c->FindMethods(interfaceMethod->GetName(), kAnyCall);
     for (uint32_t i = 0; candidates && i < candidates->size(); ++i) {
-      if (ImplementsSignature((*candidates)[i], interfaceMethod)) return (*candidates)[i];
+      if (ParametersMatch((*candidates)[i], interfaceMethod)) return (*candidates)[i];
     }
   }
   return nullptr;
@@ -101,22 +82,20 @@ SemRef CompileInterfaceVtableLookup(InterfaceDeclaration* interfaceDecl, bool qu
   SemRef record = LoadInterfaceRecord(interfaceDecl);
   if (record->Code() != nullptr) routine->Append(record);
   TacAddr* slots = Int32Constant(interfaceDecl->mVirtualMethodCount);
-  StoreWord(routine, record->GetAddr(), entry->GetAddr(), offsetof(InterfaceEntry, interfaceRecord));
-  StoreWord(routine, slots, entry->GetAddr(), offsetof(InterfaceEntry, count));
+  PokeWord(routine, record->GetAddr(), entry->GetAddr(), offsetof(InterfaceEntry, interfaceRecord));
+  PokeWord(routine, slots, entry->GetAddr(), offsetof(InterfaceEntry, count));
   SemRef table = routine->NewTemp(DataType(kReferenceType), nullptr);
   routine->AddLine(Argument, slots, nilTacAddr, nilTacAddr);
   routine->AddLine(CallIntrinsic, GetIntrinsic(kIntrinsicRuntimeNewVtable), nilTacAddr, table->GetAddr());
-  StoreWord(routine, table->GetAddr(), entry->GetAddr(), offsetof(InterfaceEntry, itable));
+  PokeWord(routine, table->GetAddr(), entry->GetAddr(), offsetof(InterfaceEntry, itable));
   SemRef codeAddress = routine->NewTemp(DataType(kReferenceType), nullptr);
   ForEachImplementation(interfaceDecl, classDecl, quiet, [&](uint32_t slot, MethodDeclaration* implementation) {
     if (!ENGINE_ASSERT(implementation->GetLinkID().Length() > 0)) return;
-    const QUORstring& library = implementation->GetLibrary();
-    routine->AddLine(SymbolAddress, String(implementation->GetLinkID()),
-                     library.Length() != 0 ? String(library) : nilTacAddr, codeAddress->GetAddr());
+    AddCodeAddress(routine, implementation->GetLinkID(), implementation->GetLibrary(), codeAddress->GetAddr());
     uint32_t at = slot * sizeof(MethodTableEntry);
-    StoreWord(routine, codeAddress->GetAddr(), table->GetAddr(), at + offsetof(MethodTableEntry, code));
-    TacAddr* name = String(MangleMethodName(implementation, QUORstring()));
-    StoreWord(routine, name, table->GetAddr(), at + offsetof(MethodTableEntry, name));
+    PokeWord(routine, codeAddress->GetAddr(), table->GetAddr(), at + offsetof(MethodTableEntry, code));
+    TacAddr* name = gContext->StringConstant(MangleMethodName(implementation, QUORstring()));
+    PokeWord(routine, name, table->GetAddr(), at + offsetof(MethodTableEntry, name));
     routine->AddLine(Lock, name, nilTacAddr, nilTacAddr);
   });
   FinalizeSymbolTable(gContext->mSymbols, routine);

@@ -44,13 +44,6 @@ class SlotSet {
   std::vector<bool> mTaken;
 };
 
-MethodDeclaration* FindHandledEvent(ClassDeclaration* c, const QUORstring& name) {
-  for (ClassDeclaration* up = c->GetSuperclass(); up != nullptr && up != c; up = up->GetSuperclass()) {
-    if (MethodDeclaration* event = up->FindEvent(name)) return event;
-  }
-  return nullptr;
-}
-
 void ReportMissingAccessorID(const PropertyDeclaration* property, const char* which) {
   std::string message = std::string("failed assertion: \r") + property->mLinkName.CString() + which;
   ReportAssertion(message.c_str(), __FILE__, __LINE__);

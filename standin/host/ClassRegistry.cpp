@@ -55,28 +55,27 @@ std::string EventName(const char* declaration) {
 }
 
 ClassRegistry::ClassRegistry() {
-  for (const auto& builtIn : kBuiltInClasses) AddBuiltIn(builtIn[0], builtIn[1]);
+  for (const auto& builtIn : kBuiltInClasses) AddBuiltIn(BuiltInClass{builtIn[0], builtIn[1]});
 }
 
-const ClassInfo& ClassRegistry::AddHostClass(const char* name, PluginInstanceCallback destructor) {
-  ClassInfo& info = AddBuiltIn(name, nullptr);
-  info.destructor = destructor;
-  return info;
-}
-
-ClassInfo& ClassRegistry::AddBuiltIn(const char* name, const char* superName) {
+void ClassRegistry::AddBuiltIn(const BuiltInClass& builtIn) {
   PluginClassDefinition9& definition = mBuiltInDefinitions.emplace_back();
   definition.version = kInterfaceVersion9;
-  definition.name = name;
-  definition.superName = superName;
+  definition.name = builtIn.name;
+  definition.superName = builtIn.superName;
+  definition.dataSize = builtIn.dataSize;
   ClassInfo info;
-  info.name = name;
-  info.super = superName ? Find(superName) : nullptr;
+  info.name = builtIn.name;
+  info.super = builtIn.superName ? Find(builtIn.superName) : nullptr;
   info.definition = &definition;
   info.builtIn = true;
   info.dataOffset = DataOffsetAfter(info.super);
+  info.dataSize = builtIn.dataSize;
+  info.constructor = builtIn.constructor;
+  info.destructor = builtIn.destructor;
+  info.methods = builtIn.methods;
   definition.dataOffset = info.dataOffset;
-  return AddClass(std::move(info));
+  AddClass(std::move(info));
 }
 
 ClassInfo& ClassRegistry::AddClass(ClassInfo info) {

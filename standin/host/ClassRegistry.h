@@ -39,6 +39,16 @@ struct ClassInfo {
   uint32_t eventCount = 0;
 };
 
+// A class the host itself provides.
+struct BuiltInClass {
+  const char* name;
+  const char* superName = nullptr;
+  uint32_t dataSize = 0;
+  PluginInstanceCallback constructor = nullptr;
+  PluginInstanceCallback destructor = nullptr;
+  std::vector<MethodView> methods;
+};
+
 // An event as "GetEventInstance" names it: its class and table index.
 struct EventRef {
   const ClassInfo* owner;
@@ -56,9 +66,7 @@ class ClassRegistry {
   bool RegisterClass(void* definition, double hostVersion);
   bool RegisterControl(PluginControlDefinition* definition, double hostVersion);
 
-  // A host class whose objects the stand-in itself makes (pictures,
-  // graphics); the destructor runs when an object's count reaches 0.
-  const ClassInfo& AddHostClass(const char* name, PluginInstanceCallback destructor);
+  void AddBuiltIn(const BuiltInClass& builtIn);
 
   // Plug-in classes and controls shadow built-in classes of the same name.
   const ClassInfo* Find(const std::string& name) const;
@@ -80,7 +88,6 @@ class ClassRegistry {
   ClassInfo MemberTables(const Record& record, bool fourWordMethods, double hostVersion);
   // Keeps an accepted record, numbers its events; gives its data offset.
   uint32_t Admit(ClassInfo info);
-  ClassInfo& AddBuiltIn(const char* name, const char* superName);
 
   std::deque<ClassInfo> mClasses;                   // stable addresses
   std::deque<PluginClassDefinition9> mBuiltInDefinitions;

@@ -14,6 +14,13 @@ namespace {
 
 void ForgetDestroyed(void* object) { Host::Current().state().graphics.Forget(object); }
 
+const ClassInfo* AddHostClass(ClassRegistry& classes, const char* name) {
+  BuiltInClass builtIn{name};
+  builtIn.destructor = &ForgetDestroyed;
+  classes.AddBuiltIn(builtIn);
+  return classes.Find(name);
+}
+
 }  // namespace
 
 int TextAscentForSize(int32_t size) { return (size > 0 ? size : kDefaultTextSize) * 3 / 4; }
@@ -65,8 +72,8 @@ std::vector<GraphicsCall> GraphicsRecord::CallsNamed(const std::string& name) co
 
 GraphicsStore::GraphicsStore(ClassRegistry& classes, ObjectStore& objects)
     : mObjects(objects),
-      mPictureClass(&classes.AddHostClass("Picture", &ForgetDestroyed)),
-      mGraphicsClass(&classes.AddHostClass("Graphics", &ForgetDestroyed)) {}
+      mPictureClass(AddHostClass(classes, "Picture")),
+      mGraphicsClass(AddHostClass(classes, "Graphics")) {}
 
 GraphicsStore::~GraphicsStore() {
   for (auto& entry : mGraphics) win32standin::DeleteSurfaceDC(entry.second->dc);

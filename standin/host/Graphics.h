@@ -67,8 +67,8 @@ struct GraphicsRecord {
   std::vector<GraphicsCall> CallsNamed(const std::string& name) const;
 };
 
-// The block a picture's description lock hands out: the width as a 16-bit
-// word at byte 8 and the height as a 16-bit word at byte 12.
+// What a picture's description lock copies into the caller's block: the
+// width as a 16-bit word at byte 8 and the height as a 16-bit word at byte 12.
 struct PictureDescription {
   uint32_t depth;
   uint32_t rowBytes;

@@ -6,6 +6,8 @@
 #include "standin/host/HostState.h"
 #include "standin/host/NamedEntries.h"
 
+#include <cstring>
+
 namespace standin {
 namespace {
 
@@ -146,19 +148,20 @@ void* ServeNewPicture(int32_t width, int32_t height, int32_t depth) {
 
 void* ServePictureGraphics(void* picture) { return Store().PictureGraphics(picture); }
 
-bool LockDescription(void* picture, void** description) {
+// The description is copied into the caller's block.
+bool LockDescription(void* picture, void* description) {
   PictureRecord* p = Store().Picture(picture);
-  if (description) *description = p ? &p->description : nullptr;
-  if (!p) return false;
+  if (!p || !description) return false;
+  std::memcpy(description, &p->description, sizeof p->description);
   ++p->descriptionLocks;
   return true;
 }
 
-bool ServeLockDescription(void* picture, void** description, int32_t) {
+bool ServeLockDescription(void* picture, void* description, int32_t) {
   return LockDescription(picture, description);
 }
 
-bool ServeLockDescriptionOld(void* picture, void** description) {
+bool ServeLockDescriptionOld(void* picture, void* description) {
   return LockDescription(picture, description);
 }
 

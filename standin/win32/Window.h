@@ -20,7 +20,7 @@ struct Win32Window {
   HINSTANCE instance = nullptr;
   std::unique_ptr<win32standin::Surface> surface;  // host windows only
   // Scrollbar controls: the range and position of SB_CTL.
-  int scrollMinimum = 0, scrollMaximum = 100, scrollPosition = 0, trackPosition = 0;
+  int scrollMinimum = 0, scrollMaximum = 0, scrollPosition = 0, trackPosition = 0;  // empty at first
   std::vector<win32standin::WindowMessage> defaultProcMessages;
 };
 

@@ -98,6 +98,38 @@ TEST(CGIA32Arithmetic, ConstantOperandsAreImmediates) {
   }
 }
 
+// The x87 takes a variable second operand from its memory and a constant
+// that a Single holds exactly from one pushed word; operand order holds.
+TEST(CGIA32Arithmetic, FloatingSecondOperandsAreUsedWhereTheyLie) {
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* x = f.Local(kReal64Type);
+  TacAddr* s = f.Local(kReal32Type);
+  TacAddr* t = f.Local(kReal64Type);
+  f.Params({x, s});
+  f.Line(Sub, x, f.Dbl(3.0), t);   // x - 3
+  f.Line(Div, t, f.Dbl(0.5), t);   // / 0.5
+  f.Line(Sub, t, x, t);            // - x
+  f.Line(Div, t, s, t);            // / s, a Single
+  f.Line(Mul, t, f.Dbl(0.1), t);   // no Single holds 0.1
+  f.Line(Add, t, f.Dbl(1.0), t);   // 1 has its own load
+  f.End(t);
+  SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+  ASSERT_TRUE(unit);
+  Texts code = Disassembly(*FindRoutine(*unit, "F"));
+  for (const char* form : {"fsub DWORD PTR [esp]", "fdiv DWORD PTR [esp]", "fsub QWORD PTR [ebp-0x8]",
+                           "fdiv DWORD PTR [ebp-0xc]", "fld1"})
+    EXPECT_NE(std::find(code.begin(), code.end(), form), code.end()) << form;
+  TestLinker linker;
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  for (double value : {7.0, -2.5, 1e300}) {
+    float single = 0.25f;
+    double expected = ((value - 3.0) / 0.5 - value) / static_cast<double>(single) * 0.1 + 1.0;
+    EXPECT_EQ(GeneratedCallArguments().Double(value).Single(single).CallDouble(linker.Entry("F")), expected)
+        << value;
+  }
+}
+
 TEST(CGIA32Arithmetic, SixtyFourBitAndCurrencyOperationsRun) {
   const int64_t kMin = std::numeric_limits<int64_t>::min();
   RunCases({

@@ -3,6 +3,7 @@
 // table with the run-time entries' results for values out of range.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -254,9 +255,24 @@ TEST(CGIA32Convert, IntegerToSingleIsLoadedByTheFPUAndRoundedByTheStore) {
   const UnitStorage* routine = FindRoutine(*unit, "F");
   EXPECT_EQ(routine->mImports.size(), 0u);
   Texts code = Disassembly(*routine);
-  EXPECT_EQ(Texts(code.begin() + 4, code.begin() + 9),
-            (Texts{"mov eax,DWORD PTR [ebp-0x4]", "push eax", "fild DWORD PTR [esp]", "add esp,0x4",
-                   "fstp DWORD PTR [ebp-0x8]"}));
+  EXPECT_EQ(Texts(code.begin() + 4, code.begin() + 6),
+            (Texts{"fild DWORD PTR [ebp-0x4]", "fstp DWORD PTR [ebp-0x8]"}));
+  // A value a register holds goes through the stack instead.
+  CodeFixture g;
+  g.Begin("G");
+  TacAddr* x = g.Local(kSInt32Type);
+  TacAddr* d = g.Local(kReal64Type);
+  g.Params({x});
+  g.Line(Add, x, g.Int(-5), x);
+  g.Line(Convert, x, nullptr, d);
+  g.End(d);
+  unit = g.Generate(AlignedOptions());
+  ASSERT_TRUE(unit);
+  code = Disassembly(*FindRoutine(*unit, "G"));
+  EXPECT_NE(std::find(code.begin(), code.end(), "fild DWORD PTR [esp]"), code.end());
+  TestLinker linker;
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  EXPECT_EQ(GeneratedCallArguments().Word(3).CallDouble(linker.Entry("G")), -2.0);
   // 2^24 + 1 has no Single: the store rounds it to even.
   EXPECT_EQ(RunOneLine(Convert, I32((1 << 24) + 1), kNoOperand, kReal32Type), F32(16777216.0f).bits);
   EXPECT_EQ(RunOneLine(Convert, I32(INT32_MIN), kNoOperand, kReal64Type), F64(-2147483648.0).bits);

@@ -13,6 +13,8 @@
 
 namespace {
 
+using Texts = std::vector<std::string>;
+
 struct Call {
   std::string entry;
   std::vector<uint32_t> arguments;
@@ -68,14 +70,15 @@ TEST(CGIA32RefCount, EachTypeCallsItsEntriesAndClearsWhatLostItsReference) {
     const char* lock;
     const char* unlock;
     const char* swap;
+    bool nilIsCalled;  // the engine's own entries are not called with Nil
   };
   const Case cases[] = {
-      {kStringType, "RuntimeLockString", "RuntimeUnlockString", "RuntimeLockUnlockStrings"},
-      {kVariantType, "RuntimeLockObject", "RuntimeUnlockObject", "RuntimeLockUnlockObjects"},
-      {kObjectType, "RuntimeLockObject", "RuntimeUnlockObject", "RuntimeLockUnlockObjects"},
-      {kArrayType, "RuntimeLockArray", "RuntimeUnlockArray", "RuntimeLockUnlockArrays"},
-      {kExternalWStringType, "LockWString", "UnlockWString", "SwapWStringLocks"},
-      {kCFStringRefType, "LockCFString", "UnlockCFString", "SwapCFStringLocks"},
+      {kStringType, "RuntimeLockString", "RuntimeUnlockString", "RuntimeLockUnlockStrings", false},
+      {kVariantType, "RuntimeLockObject", "RuntimeUnlockObject", "RuntimeLockUnlockObjects", false},
+      {kObjectType, "RuntimeLockObject", "RuntimeUnlockObject", "RuntimeLockUnlockObjects", false},
+      {kArrayType, "RuntimeLockArray", "RuntimeUnlockArray", "RuntimeLockUnlockArrays", false},
+      {kExternalWStringType, "LockWString", "UnlockWString", "SwapWStringLocks", true},
+      {kCFStringRefType, "LockCFString", "UnlockCFString", "SwapCFStringLocks", true},
   };
   for (const Case& c : cases) {
     CodeFixture f;
@@ -88,6 +91,7 @@ TEST(CGIA32RefCount, EachTypeCallsItsEntriesAndClearsWhatLostItsReference) {
     f.Line(SwapLocks, a, b);
     f.Line(Unlock, a);
     f.Line(Unlock, a);
+    f.Line(Lock, b);
     f.Line(Add, a, b, sum);
     f.End(sum);
     SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
@@ -97,12 +101,30 @@ TEST(CGIA32RefCount, EachTypeCallsItsEntriesAndClearsWhatLostItsReference) {
     gCalls.clear();
     uint32_t left = GeneratedCallArguments().Word(0x1000).Word(0x2000).Call(linker.Entry("F"));
     EXPECT_EQ(left, 0u) << int(c.type);
-    EXPECT_EQ(gCalls, (std::vector<Call>{{c.lock, {0x1000}},
-                                         {c.swap, {0x1000, 0x2000}},
-                                         {c.unlock, {0x1000}},
-                                         {c.unlock, {0}}}))
-        << int(c.type);
+    std::vector<Call> expected{{c.lock, {0x1000}}, {c.swap, {0x1000, 0x2000}}, {c.unlock, {0x1000}}};
+    if (c.nilIsCalled) {
+      expected.push_back({c.unlock, {0}});
+      expected.push_back({c.lock, {0}});
+    }
+    EXPECT_EQ(gCalls, expected) << int(c.type);
   }
+}
+
+TEST(CGIA32RefCount, ANilValueJumpsOverTheEntry) {
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* s = f.Local(kStringType);
+  f.Line(Unlock, s);
+  f.End();
+  SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+  ASSERT_TRUE(unit);
+  Texts code = Disassembly(*FindRoutine(*unit, "F"));
+  ASSERT_GE(code.size(), 14u);
+  // The jump lands behind the clearing store, at the epilogue.
+  EXPECT_EQ(Texts(code.begin() + 4, code.begin() + 13),
+            (Texts{"mov eax,DWORD PTR [ebp-0x4]", "test eax,eax", "je 0x2e", "sub esp,0xc", "push eax",
+                   "call 0x26", "mov esp,DWORD PTR [ebp-0x8]", "xor eax,eax", "mov DWORD PTR [ebp-0x4],eax"}));
+  EXPECT_EQ(code[13], "add esp,0x8");  // at 0x2e
 }
 
 TEST(CGIA32RefCount, OtherTypesAreReportedAndEmitNothing) {

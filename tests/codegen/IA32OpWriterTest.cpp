@@ -378,6 +378,10 @@ const std::vector<Row>& MethodTable() {
       X87Rm("FildInt32", &W::FildInt32, "fild {rm}", Width::Dword),
       X87Rm("FstpSingle", &W::FstpSingle, "fstp {rm}", Width::Dword),
       X87Rm("FstpDouble", &W::FstpDouble, "fstp {rm}", Width::Qword),
+      X87Rm("FaddSingle", &W::FaddSingle, "fadd {rm}", Width::Dword),
+      X87Rm("FsubSingle", &W::FsubSingle, "fsub {rm}", Width::Dword),
+      X87Rm("FmulSingle", &W::FmulSingle, "fmul {rm}", Width::Dword),
+      X87Rm("FdivSingle", &W::FdivSingle, "fdiv {rm}", Width::Dword),
 
       DigitRmImm("AddImm32", &W::AddImm32, "add {rm},{imm}", Imm::Imm32),
       DigitRmImm("AddImm8", &W::AddImm8, "add {rm},{imm}", Imm::Imm8Signed),

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ScanText.h"
 #include "support/AssertionCapture.h"
@@ -276,3 +278,23 @@ TEST(Scanner, SkipConditionalTextOverTheLinesOfTheExample) {
 }
 
 }  // namespace
+
+// A pass that reads codes only must see the same tokens and lines as one
+// that reads values, over every literal form and the assignment rule.
+TEST(Scanner, CodesOnlyGiveTheSameTokensAndLines) {
+  const char* source =
+      "x = 1 + 2.5 * .5 + &hFF + &o17 + &b101 + &c00FF00 + 1e3\n"
+      "s = \"a\"\"b\" + \\\"esc\\\"\nline\" + \"open\n"
+      "If True Or False Then y = x _\n + 1 ' note\n"
+      "#if 1\nEnd Sub\n";
+  std::vector<std::pair<int32_t, int32_t>> full, codes;
+  StartScanning(source);
+  for (int32_t t = 0; t != kEndOfTextToken;) full.emplace_back(t = NextToken(), CurrentLine());
+  StartScanning(source);
+  for (int32_t t = 0; t != kEndOfTextToken;) {
+    codes.emplace_back(t = NextTokenCode(), CurrentLine());
+    EXPECT_EQ(CurrentTokenValue().operand, nullptr);
+    EXPECT_FALSE(CurrentTokenValue().isIdentifier);
+  }
+  EXPECT_EQ(codes, full);
+}

@@ -97,6 +97,13 @@ TEST(RuntimeStrings, StructureWideStringFields) {
     EXPECT_EQ(std::u16string(field, 5), c.field) << c.text;
     EXPECT_EQ(field[5], 0x5555);
   }
+  // An odd size takes whole units: the unit after them is zero, no half
+  // unit is written, and the byte after the field stays.
+  uint8_t odd[8];
+  std::memset(odd, 0x55, sizeof odd);
+  RuntimeSetStructureWString(odd, 0, 7, Text("abcdef", kEncodingUTF8).Record());
+  const uint8_t expected[8] = {'a', 0, 'b', 0, 0, 0, 0, 0x55};
+  EXPECT_EQ(std::memcmp(odd, expected, sizeof odd), 0);
 }
 
 TEST(RuntimeStrings, BrokenFieldStoresAreReported) {

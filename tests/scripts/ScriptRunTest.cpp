@@ -141,6 +141,23 @@ TEST_F(ScriptRun, RunTwiceResetAndPrecompile) {
   EXPECT_EQ(State(), kFinished);
 }
 
+// Records are made on first use in each run and freed at its end, so the
+// second run of one compiled program makes them again instead of reading
+// freed ones.
+TEST_F(ScriptRun, ClassRecordsAreMadeAgainInEveryRun) {
+  SetSource(
+      "#pragma NilObjectChecking False\n"
+      "Interface Named\nFunction Name() As String\nEnd Interface\n"
+      "Class Base\nImplements Named\nFunction Name() As String\nReturn \"base\"\nEnd Function\nEnd Class\n"
+      "Class Sub1\nInherits Base\nFunction Name() As String\nReturn \"sub\"\nEnd Function\nEnd Class\n"
+      "Dim n As Named = New Sub1\nPrint n.Name()\nDim b As New Base\nIf b IsA Named Then Print b.Name()\n");
+  Call("Precompile()");
+  Call("Run()");
+  Call("Run()");
+  EXPECT_THAT(gEvents, ElementsAre("Print sub", "Print base", "Print sub", "Print base"));
+  EXPECT_EQ(State(), kFinished);
+}
+
 TEST_F(ScriptRun, PrecompileReportsCompileErrorsWithoutRunning) {
   SetSource("Print \"never\"\n)(\n");
   Call("Precompile()");

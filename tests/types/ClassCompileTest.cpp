@@ -180,6 +180,10 @@ TEST(ClassCompileTest, HeadInheritsImplementsAndDestructorErrors) {
       // Two destructors that both fit; one that needs an argument is none.
       {"Class A\nSub Destructor()\nEnd Sub\nSub ~A()\nEnd Sub\nEnd Class\n", {{24, 6}}},
       {"Class A\nSub Destructor(x As Integer)\nEnd Sub\nEnd Class\n", {}},
+      // An initialiser of the class's own must be the only one and private;
+      // a finaliser the only one.
+      {"Class A\nSub __Init()\nEnd Sub\nEnd Class\n", {{22, 2}}},
+      {"Class A\nPrivate Sub __Exit()\nEnd Sub\nPrivate Sub __Exit(x As Integer)\nEnd Sub\nEnd Class\n", {{22, 4}}},
   };
   for (const Case& c : cases) {
     ParsedSource parsed(c.source);

@@ -20,7 +20,7 @@ using SetOrigin = void (*)(void*, int32_t, int32_t);
 using GetOrigin = void (*)(void*, int32_t*, int32_t*);
 using NewPicture = void* (*)(int32_t, int32_t, int32_t);
 using PictureGraphics = void* (*)(void*);
-using LockDescription = bool (*)(void*, void**, int32_t);
+using LockDescription = bool (*)(void*, void*, int32_t);
 using UnlockDescription = void (*)(void*);
 using SetBool = void (*)(void*, int32_t, bool);
 using SetSize = void (*)(void*, int32_t, int32_t);
@@ -124,16 +124,14 @@ TEST_F(HostGraphics, OriginIsSubtractedFromEveryPoint) {
 
 TEST_F(HostGraphics, DescriptionCarriesWidthAndHeightAtTheirBytes) {
   void* tall = host.NewPicture(300, 17);
-  void* description = nullptr;
-  ASSERT_TRUE(HostService<LockDescription>("QUORLockPictureDescription")(tall, &description, 7));
-  const auto* bytes = static_cast<const uint8_t*>(description);
+  uint8_t bytes[16] = {};
+  ASSERT_TRUE(HostService<LockDescription>("QUORLockPictureDescription")(tall, bytes, 7));
   EXPECT_EQ(bytes[8] | bytes[9] << 8, 300);
   EXPECT_EQ(bytes[12], 17);
   EXPECT_EQ(host.PictureDescriptionLocks(tall), 1);
   HostService<UnlockDescription>("unlockPictureDescription")(tall);
   EXPECT_EQ(host.PictureDescriptionLocks(tall), 0);
-  EXPECT_FALSE(HostService<LockDescription>("QUORLockPictureDescription")(nullptr, &description, 7));
-  EXPECT_EQ(description, nullptr);
+  EXPECT_FALSE(HostService<LockDescription>("QUORLockPictureDescription")(nullptr, bytes, 7));
   host.UnlockObject(tall);
 }
 

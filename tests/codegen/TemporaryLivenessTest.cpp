@@ -1,0 +1,178 @@
+// Which Clear lines of temporaries the generator may leave out: routines
+// written as intermediate code, each with the one Clear whose verdict is
+// checked, and the names that count as temporaries.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "codegen/TemporaryLiveness.h"
+#include "frontend/ParseStart.h"
+
+namespace {
+
+class Routine {
+ public:
+  Routine() { MakeSharedOperands(); }
+  TacAddr* Var(const char* name, MainType type = kSInt32Type, uint8_t storage = kStackDataStorage) {
+    return Keep(new TacVariable(DataType(type), storage, QUORstring(name), 0));
+  }
+  TacAddr* Int(int32_t value) { return Keep(new TacConstant(DataType(kSInt32Type), ConstantValue(value))); }
+  void Line(uint8_t op, TacAddr* a = nullptr, TacAddr* b = nullptr, TacAddr* result = nullptr) {
+    mCode.AddLine(op, a ? a : nilTacAddr, b ? b : nilTacAddr, result ? result : nilTacAddr, 1);
+  }
+  // The checked Clear is the first Clear line.
+  void Checked(TacAddr* temporary) { Line(Clear, nullptr, nullptr, temporary); }
+  bool ClearIsDead() {
+    TemporaryLiveness liveness;
+    liveness.Build(mCode.Head());
+    for (const TacLine* line = mCode.Head(); line != nullptr; line = line->next)
+      if (line->op == Clear) return liveness.ClearIsDead(*line);
+    return false;
+  }
+
+ private:
+  TacAddr* Keep(TacAddr* operand) {
+    mOperands.emplace_back(operand);
+    return operand;
+  }
+  CodeList mCode;
+  std::vector<std::unique_ptr<TacAddr>> mOperands;
+};
+
+struct Case {
+  const char* label;
+  bool dead;
+  void (*build)(Routine& r, TacAddr* t);
+};
+
+const Case kCases[] = {
+    {"written before read", true,
+     [](Routine& r, TacAddr* t) {
+       r.Checked(t);
+       r.Line(Move, r.Int(1), nullptr, t);
+       r.Line(Argument, t);
+       r.Line(FunctionBody);
+     }},
+    {"read first", false,
+     [](Routine& r, TacAddr* t) {
+       r.Checked(t);
+       r.Line(Add, t, r.Int(1), t);
+       r.Line(FunctionBody);
+     }},
+    {"never read", true,
+     [](Routine& r, TacAddr* t) {
+       r.Checked(t);
+       r.Line(FunctionBody);
+     }},
+    {"returned", false,
+     [](Routine& r, TacAddr* t) {
+       r.Checked(t);
+       r.Line(FunctionBody, t);
+     }},
+    {"read on the branch that skips the write", false,
+     [](Routine& r, TacAddr* t) {
+       r.Checked(t);
+       r.Line(IfEQI, r.Var("x"), r.Int(0), r.Int(1));
+       r.Line(Move, r.Int(1), nullptr, t);
+       r.Line(Label, r.Int(1));
+       r.Line(Argument, t);
+       r.Line(FunctionBody);
+     }},
+    {"written on both branches", true,
+     [](Routine& r, TacAddr* t) {
+       r.Checked(t);
+       r.Line(IfEQI, r.Var("x"), r.Int(0), r.Int(1));
+       r.Line(Move, r.Int(1), nullptr, t);
+       r.Line(Jump, nullptr, nullptr, r.Int(2));
+       r.Line(Label, r.Int(1));
+       r.Line(CallByName, r.Var("G"), nullptr, t);
+       r.Line(Label, r.Int(2));
+       r.Line(Argument, t);
+       r.Line(FunctionBody);
+     }},
+    {"read after a jump back to an earlier label", false,
+     [](Routine& r, TacAddr* t) {
+       r.Line(Label, r.Int(1));
+       r.Line(Argument, t);
+       r.Line(CallByName, r.Var("G"));
+       r.Checked(t);
+       r.Line(Jump, nullptr, nullptr, r.Int(1));
+       r.Line(FunctionBody);
+     }},
+    {"a handler reads it", false,
+     [](Routine& r, TacAddr* t) {
+       r.Checked(t);
+       r.Line(CallByName, r.Var("G"));
+       r.Line(Move, r.Int(1), nullptr, t);
+       r.Line(TryHandler, r.Var("% handler"), nullptr, r.Int(9));
+       r.Line(Argument, t);
+       r.Line(Label, r.Int(9));
+       r.Line(FunctionBody);
+     }},
+    {"a handler that does not read it", true,
+     [](Routine& r, TacAddr* t) {
+       r.Checked(t);
+       r.Line(CallByName, r.Var("G"));
+       r.Line(Move, r.Int(1), nullptr, t);
+       r.Line(TryHandler, r.Var("% handler"), nullptr, r.Int(9));
+       r.Line(Argument, r.Var("x"));
+       r.Line(Label, r.Int(9));
+       r.Line(FunctionBody);
+     }},
+    {"its address is taken", false,
+     [](Routine& r, TacAddr* t) {
+       r.Line(AddressOf, t, nullptr, r.Var("p", kPtrType));
+       r.Checked(t);
+       r.Line(Move, r.Int(1), nullptr, t);
+       r.Line(FunctionBody);
+     }},
+    {"the pointer of a Poke", false,
+     [](Routine& r, TacAddr* t) {
+       r.Checked(t);
+       r.Line(Poke, r.Var("x"), r.Int(0), t);
+       r.Line(Move, r.Int(1), nullptr, t);
+       r.Line(FunctionBody);
+     }},
+    {"a label no line defines", false,
+     [](Routine& r, TacAddr* t) {
+       r.Checked(t);
+       r.Line(Jump, nullptr, nullptr, r.Int(7));
+       r.Line(FunctionBody);
+     }},
+};
+
+TEST(TemporaryLiveness, ClearsThatNoPathReads) {
+  for (const Case& c : kCases) {
+    Routine r;
+    c.build(r, r.Var("R.0000002A"));
+    EXPECT_EQ(r.ClearIsDead(), c.dead) << c.label;
+  }
+}
+
+TEST(TemporaryLiveness, OnlyScalarTemporariesAreJudged) {
+  struct Kind {
+    const char* name;
+    MainType type;
+    uint8_t storage;
+    bool judged;
+  };
+  for (const Kind& k : {Kind{"0000002A", kSInt32Type, kGlobalDataStorage, true},
+                        Kind{"0000002A 575B7590 575B74E0", kReal64Type, kGlobalDataStorage, true},
+                        Kind{"Fib.0000000B", kBooleanType, kStackDataStorage, true},
+                        Kind{"Fib.n", kSInt32Type, kStackDataStorage, false},
+                        Kind{"Fib.% handler 00000009", kObjectType, kStackDataStorage, false},
+                        Kind{"0000002G", kSInt32Type, kStackDataStorage, false},
+                        Kind{"000002A", kSInt32Type, kStackDataStorage, false},
+                        Kind{"0000002A", kStringType, kStackDataStorage, false},
+                        Kind{"0000002A", kSInt32Type, kObjectDataStorage, false}}) {
+    Routine r;
+    TacAddr* t = r.Var(k.name, k.type, k.storage);
+    r.Checked(t);
+    r.Line(FunctionBody);
+    EXPECT_EQ(r.ClearIsDead(), k.judged) << k.name;
+  }
+}
+
+}  // namespace
