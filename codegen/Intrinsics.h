@@ -15,7 +15,7 @@ enum IntrinsicID : int32_t {
 #include "codegen/Intrinsics.def"
   kQtyIntrinsics
 };
-static_assert(kQtyIntrinsics == 139, "the intrinsic numbering is an interface");
+static_assert(kQtyIntrinsics == 140, "the intrinsic numbering is an interface");
 
 // The Int32 constant operand of an intrinsic number, made on first request
 // and shared by every compilation; it belongs to no operand pool.

@@ -73,19 +73,29 @@ const char* QUORstringRecord::CString(const QUORstringRecord* record) {
   return record == nullptr ? kEmptyCString : reinterpret_cast<const char*>(record->buffer + 1);
 }
 
-QUORstringRecord* NewStringRecord(uint32_t length) {
+QUORstringRecord* NewStringRecord(uint32_t length, uint32_t room) {
   if (length == 0 || length > UINT32_MAX - kStringRecordOverhead) return nullptr;
-  auto* record = static_cast<QUORstringRecord*>(std::malloc(length + kStringRecordOverhead));
+  if (room > UINT32_MAX - kStringRecordOverhead - length) room = UINT32_MAX - kStringRecordOverhead - length;
+  auto* record = static_cast<QUORstringRecord*>(std::malloc(length + kStringRecordOverhead + room));
   if (record == nullptr) return nullptr;
   record->refCount = 1;
   record->buffer = reinterpret_cast<uint8_t*>(record) + kStringRecordBufferOffset;
-  record->capacity = length + 2;
+  record->capacity = length + 2 + room;
   record->length = length;
   record->encoding = kEncodingUnset;
   record->buffer[0] = LengthByte(length);
   record->buffer[length] = 0;
   record->buffer[length + 1] = 0;
   return record;
+}
+
+bool LengthenInBuffer(QUORstringRecord* record, uint32_t extra) {
+  uint64_t length = uint64_t(record->length) + extra;
+  if (length + 2 > record->capacity) return false;
+  record->length = uint32_t(length);
+  record->buffer[0] = LengthByte(uint32_t(length));
+  record->buffer[length + 1] = 0;
+  return true;
 }
 
 QUORstring::QUORstring(const char* text) {

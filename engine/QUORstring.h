@@ -10,9 +10,15 @@
 #include "host/QUORstringRecord.h"
 
 // A new record of length bytes (refCount 1, encoding unset, the two bytes
-// after the text zeroed, the text itself not initialised); null for a
-// length of 0, a length too large for a record, or no memory.
-QUORstringRecord* NewStringRecord(uint32_t length);
+// after the text zeroed, the text itself not initialised) whose buffer has
+// room for that many more bytes; null for a length of 0, a length too large
+// for a record, or no memory.
+QUORstringRecord* NewStringRecord(uint32_t length, uint32_t room = 0);
+
+// The record's length raised by extra bytes within the room its buffer
+// has (the new bytes not initialised, the length byte and the NUL after
+// them updated); false, with nothing changed, when they do not fit.
+bool LengthenInBuffer(QUORstringRecord* record, uint32_t extra);
 
 // Writable text of a record (the buffer after its length byte).
 inline uint8_t* RecordText(QUORstringRecord* record) { return record->buffer + 1; }

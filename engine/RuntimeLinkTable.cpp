@@ -8,6 +8,7 @@
 #include "runtime/BuiltinExceptions.h"
 #include "runtime/RuntimeExceptions.h"
 #include "runtime/RuntimeObjects.h"
+#include "runtime/RuntimeStrings.h"
 
 namespace {
 
@@ -23,7 +24,8 @@ OwnEntry Bind(const char* linkName, Function function) {
 
 // The yield is the engine's throttled one, never the host's service of the
 // same name. The built-in exception classes' lookups are bound here too, so
-// that compiled uses of their records reach them.
+// that compiled uses of their records reach them, and so is the string
+// append, which no host's run-time library has.
 const OwnEntry kOwnEntries[] = {
     Bind("Input", &InputEntry),
     Bind("Print", &PrintEntry),
@@ -45,6 +47,7 @@ const OwnEntry kOwnEntries[] = {
     Bind("RaiseIllegalCastException", &RaiseIllegalCastException),
     Bind("RaiseOutOfBoundsException", &RaiseOutOfBoundsException),
     Bind("RuntimeRaiseFunctionNotFoundException", &RuntimeRaiseFunctionNotFoundException),
+    Bind("RuntimeAppendString", &RuntimeAppendString),
 #define BIND_LOOKUP(name) Bind(#name "Lookup", &name##Lookup),
     BUILTIN_EXCEPTION_CLASSES(BIND_LOOKUP)
 #undef BIND_LOOKUP

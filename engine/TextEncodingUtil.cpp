@@ -278,16 +278,23 @@ uint32_t CombineEncodings(uint32_t a, uint32_t b) {
   return kEncodingUnset;
 }
 
+bool JoinsAsTheyStand(uint32_t a, uint32_t b, uint32_t* joined) {
+  if (a == b || a == kEncodingUnset || b == kEncodingUnset) {
+    *joined = a == b ? a : kEncodingUnset;
+    return true;
+  }
+  *joined = CombineEncodings(a, b);
+  return *joined != kEncodingUnset;
+}
+
 uint32_t MakeCommonEncoding(QUORstring* s1, QUORstring* s2) {
   if (!ENGINE_ASSERT(s1 && s2)) return kEncodingUnset;
   if (s1->Length() == 0) return s2->Encoding();
   if (s2->Length() == 0) return s1->Encoding();
   uint32_t e1 = s1->Encoding();
   uint32_t e2 = s2->Encoding();
-  if (e1 == e2) return e1;
-  if (e1 == kEncodingUnset || e2 == kEncodingUnset) return kEncodingUnset;
-  uint32_t combined = CombineEncodings(e1, e2);
-  if (combined != kEncodingUnset) return combined;
+  uint32_t joined;
+  if (JoinsAsTheyStand(e1, e2, &joined)) return joined;
   bool wide =
       (e1 == kEncodingUTF16 || e2 == kEncodingUTF16) && e1 != kEncodingUTF8 && e2 != kEncodingUTF8;
   uint32_t target = wide ? kEncodingUTF16 : kEncodingUTF8;

@@ -20,6 +20,10 @@ bool EncodingToCodePage(uint32_t* codePage, uint32_t encoding);
 // kEncodingUnset when no single encoding fits both.
 uint32_t CombineEncodings(uint32_t a, uint32_t b);
 
+// Whether texts in encodings a and b (both non-empty) join byte for byte,
+// with *joined the encoding of the join; false when one must be converted.
+bool JoinsAsTheyStand(uint32_t a, uint32_t b, uint32_t* joined);
+
 // Converts both strings in place to one encoding and returns it;
 // kEncodingUnset, with both strings unchanged, when that fails.
 uint32_t MakeCommonEncoding(QUORstring* s1, QUORstring* s2);

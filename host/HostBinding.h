@@ -42,8 +42,8 @@ void SetClassDefinitionFlag(PluginClassDefinition* definition);
 #endif
 
 // A fresh table of three-word entries holding the first three words of each
-// four-word entry, in order; null for an empty table. Never freed: the host
-// keeps using it.
+// four-word entry, in order; null for an empty table. Freed when the plug-in
+// is unloaded: the host keeps using it until then.
 const PluginMethod3* ConvertMethodsForOldHost(const PluginMethod* table, uint32_t count);
 
 // Host strings: null is the empty string.

@@ -1,5 +1,5 @@
 // The string record shared by the host, the engine and compiled code.
-// One heap block of (length + 22) bytes: the fixed header below, then the
+// One heap block of (length + 22) bytes or more: the fixed header below, then the
 // buffer: a length byte (clipped to 255), the text, and a NUL.
 #pragma once
 
@@ -9,7 +9,8 @@
 struct QUORstringRecord {
   uint32_t refCount;   // 1 in a new record
   uint8_t* buffer;     // record address + 20 in records the engine makes
-  uint32_t capacity;   // size of the buffer: length + 2
+  uint32_t capacity;   // size of the buffer: length + 2, more in a record
+                       // made with room to append
   uint32_t length;     // text length in bytes (may contain NULs)
   uint32_t encoding;   // text encoding number
 

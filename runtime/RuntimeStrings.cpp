@@ -1,9 +1,10 @@
-// Script strings at run time: reference counts, concatenation, structure
-// string fields and the external text forms, with the lock table of the
-// wide-string blocks handed out.
+// Script strings at run time: reference counts, concatenation and appending,
+// structure string fields and the external text forms, with the lock table
+// of the wide-string blocks handed out.
 #include "runtime/RuntimeStrings.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "engine/EngineAssert.h"
@@ -20,6 +21,9 @@ constexpr uint32_t kEncodingOSType = 0;
 constexpr uint32_t kEmptyOSType = 0x3F3F3F3F;  // "????"
 
 const uint8_t kEmptyPString[2] = {0, 0};
+
+// Spare bytes, beyond half the length, of a record made for appending.
+constexpr uint32_t kAppendRoom = 16;
 
 // Lock counts of the wide-string blocks handed out, by address.
 PointerMap<int32_t> sWideStringLocks;
@@ -42,6 +46,39 @@ bool IsWritableField(uint8_t* buf, int32_t offset, int32_t size) {
   return ENGINE_ASSERT(offset >= 0) && ENGINE_ASSERT(buf);
 }
 
+// Only the join of two empty strings is empty.
+bool IsEmptyJoin(const QUORstringRecord* first, const QUORstringRecord* second) {
+  return QUORstringRecord::Length(first) == 0 && QUORstringRecord::Length(second) == 0;
+}
+
+// left + right into the slot when the slot is all that holds left and the
+// texts join byte for byte: in left's buffer when it has room, else in a
+// new record with room to spare, which replaces left. False when nothing
+// was done.
+bool AppendToSoleString(QUORstringRecord** slot, QUORstringRecord* left, QUORstringRecord* right) {
+  if (left == nullptr || left != *slot || left->refCount != 1 || right == nullptr) return false;
+  uint32_t leftLength = left->length;
+  uint32_t rightLength = right->length;
+  uint32_t encoding = left->encoding;
+  if (leftLength == 0 || rightLength == 0 || rightLength > UINT32_MAX - leftLength) return false;
+  if (right->encoding != encoding && !JoinsAsTheyStand(encoding, right->encoding, &encoding)) return false;
+  QUORstringRecord* joined = left;
+  if (!LengthenInBuffer(left, rightLength)) {
+    uint32_t length = leftLength + rightLength;
+    joined = NewStringRecord(length, length / 2 + kAppendRoom);
+    if (joined == nullptr) return false;
+    std::memcpy(RecordText(joined), RecordText(left), leftLength);
+  }
+  // right may be left itself, whose first leftLength bytes are unchanged.
+  std::memcpy(RecordText(joined) + leftLength, RecordText(right), rightLength);
+  joined->encoding = encoding;
+  if (joined != left) {
+    *slot = joined;
+    QUORstringRecord::Release(left);
+  }
+  return true;
+}
+
 }  // namespace
 
 void RuntimeLockString(QUORstringRecord* s) noexcept {
@@ -57,7 +94,24 @@ void RuntimeLockUnlockStrings(QUORstringRecord* newString, QUORstringRecord* old
 }
 
 QUORstringRecord* RuntimeAddString(QUORstringRecord* first, QUORstringRecord* second) noexcept {
-  return Handed(QUORstring::FromRecord(first) + QUORstring::FromRecord(second));
+  QUORstringRecord* joined = nullptr;
+  try {
+    joined = Handed(QUORstring::FromRecord(first) + QUORstring::FromRecord(second));
+  } catch (const std::bad_alloc&) {
+  }
+  if (joined == nullptr && !IsEmptyJoin(first, second)) RaiseOutOfMemoryException();
+  return joined;
+}
+
+void RuntimeAppendString(QUORstringRecord** slot, QUORstringRecord* left,
+                         QUORstringRecord* right) noexcept {
+  if (AppendToSoleString(slot, left, right)) return;
+  QUORstringRecord* joined = RuntimeAddString(left, right);
+  // Out of memory, raised: the slot keeps its string.
+  if (joined == nullptr && !IsEmptyJoin(left, right)) return;
+  QUORstringRecord* old = *slot;
+  *slot = joined;
+  QUORstringRecord::Release(old);
 }
 
 QUORstringRecord* RuntimeGetStructureString(const uint8_t* base, int32_t offset,

@@ -1,4 +1,5 @@
-// Run-time entries for script strings: reference counts, concatenation,
+// Run-time entries for script strings: reference counts, concatenation and
+// appending,
 // fixed-size string fields of structures, and the text forms that external
 // routines take and give. A null record is the empty string; every string
 // result carries one reference for the caller.
@@ -15,6 +16,12 @@ RUNTIME_EXPORT void RuntimeLockUnlockStrings(QUORstringRecord* newString,
                                              QUORstringRecord* oldString) noexcept;
 RUNTIME_EXPORT QUORstringRecord* RuntimeAddString(QUORstringRecord* first,
                                                   QUORstringRecord* second) noexcept;
+// *slot = left + right, for a slot that holds one reference. When left is
+// the slot's own string and nothing else holds it, right goes onto the end
+// of its record instead of into a copy, so that appending again and again
+// costs time in proportion to the bytes appended.
+RUNTIME_EXPORT void RuntimeAppendString(QUORstringRecord** slot, QUORstringRecord* left,
+                                        QUORstringRecord* right) noexcept;
 
 // The size bytes of a structure field, trailing NULs dropped, encoding unset.
 RUNTIME_EXPORT QUORstringRecord* RuntimeGetStructureString(const uint8_t* base, int32_t offset,

@@ -26,12 +26,19 @@ SemRef& CompilePtrAccess(SemRef& result, SemRef expr, SemRef ident, SemRef args,
                          uint8_t shouldHaveResult);
 
 // Classes and interfaces.
+// With NilObjectChecking on and an object (or a reference to one): code
+// that tests it and whose result is the value given; else the value.
 SemRef EmitNilObjectCheck(SemRef value);
+// The lines that call RuntimeNilObject when the operand is nil.
+void EmitNilTest(const SemRef& code, TacAddr* object);
 bool IsPropertyAccessible(ClassDeclaration* target, PropertyDeclaration* property);
 bool IsConstantAccessible(ClassDeclaration* target, ConstantDeclaration* constant);
 SemRef LoadPropertyField(SemRef base, PropertyDeclaration* property);
 SemRef CallPropertyGetter(SemRef base, PropertyDeclaration* property);
 SemRef CallPropertySetter(SemRef base, PropertyDeclaration* property, SemRef value);
+// The call line of a property accessor by its link ID (and library);
+// without an accessor (an error reported) a line naming none.
+void AddAccessorCall(const SemRef& code, const MethodDeclaration* accessor, TacAddr* result);
 SemRef& ResolveClassValueMember(SemRef& result, SemRef expr, SemRef ident, SemRef args, SemRef value,
                                 uint8_t shouldHaveResult);
 

@@ -1,6 +1,6 @@
-// Entry points whose compilers are not built yet: object operator methods
-// and member access. Each reports "not yet supported" where the operation
-// sits in the source and answers a value the caller can go on with.
+// Operators on objects, whose operator methods are not compiled yet: each
+// reports "not yet supported" where the operation sits in the source and
+// answers a value the caller can go on with.
 #include "frontend/CompileErrorReport.h"
 #include "frontend/Scanner.h"
 #include "semantics/SemanticsEntryPoints.h"
@@ -28,5 +28,3 @@ SemRef& ExprObjectNot(SemRef& result, SemRef operand) { return result = NotYetSu
 SemRef& ExprObjectNegate(SemRef& result, SemRef operand) {
   return result = NotYetSupported(RangeOf(operand, SemRef()));
 }
-
-bool IsMethodAccessible(ClassDeclaration*, MethodDeclaration*) { return true; }

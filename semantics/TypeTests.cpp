@@ -2,22 +2,14 @@
 #include "codegen/Intrinsics.h"
 #include "declarations/ClassDeclaration.h"
 #include "declarations/InterfaceDeclaration.h"
-#include "declarations/LabelUtilities.h"
 #include "engine/EngineAssert.h"
 #include "frontend/CompileErrorReport.h"
 #include "frontend/ParseStart.h"
 #include "frontend/SrcContext.h"
+#include "semantics/CompilerServices.h"
 #include "semantics/SemanticsEntryPoints.h"
 
 namespace {
-
-// A Nil reference raises the nil-object exception before it is read.
-void EmitNilObjectCheck(TacAddr* object, const SemRef& code) {
-  TacAddr* notNil = NewLabel();
-  code->AddLine(IfNEI, object, gIntZero, notNil);
-  code->AddLine(CallIntrinsic, GetIntrinsic(kIntrinsicRuntimeNilObject), nilTacAddr, nilTacAddr);
-  code->AddLine(Label, notNil, nilTacAddr, nilTacAddr);
-}
 
 // An operand left empty by an earlier error: reported like a missing
 // operand of an operator, with a value of the form's type.
@@ -44,7 +36,7 @@ SemRef ExprObjectClass(SemRef& object) {
   SemRef code = NewSemCode(DataType(kClassType));
   if (IsMissing(object)) return code;
   object = ConvertOperandToType(object, DataType(kObjectType), code);
-  EmitNilObjectCheck(object->GetAddr(), code);
+  EmitNilTest(code, object->GetAddr());
   code->AddLine(Peek, object->GetAddr(), gContext->IntegerConstant(4, 0, kSInt32Type), code->GetAddr());
   return code;
 }

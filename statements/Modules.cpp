@@ -16,21 +16,6 @@
 
 namespace {
 
-struct AccessorCall {
-  TacAddr* name = nilTacAddr;
-  TacAddr* library = nilTacAddr;
-};
-
-// The accessor's link ID and, for a Declare routine, its library; empty
-// operands when there is no such accessor.
-AccessorCall CallOf(const MethodDeclaration* accessor) {
-  AccessorCall call;
-  if (accessor == nullptr) return call;
-  call.name = gContext->StringConstant(accessor->GetLinkID());
-  if (accessor->GetLibrary().Length() != 0) call.library = gContext->StringConstant(accessor->GetLibrary());
-  return call;
-}
-
 bool HasAccessors(const PropertyDeclaration* property) {
   return ENGINE_ASSERT(property) && ENGINE_ASSERT(property->mCustomAccessors);
 }
@@ -62,8 +47,7 @@ SemRef CompileModulePropertyGet(PropertyDeclaration* property) {
   if (!HasAccessors(property)) return NewStatementCode();
   SemRef code = NewSemCode(property->mType);
   if (property->Getter() == nullptr) ReportError(kErrorNoGetter);
-  AccessorCall call = CallOf(property->Getter());
-  code->AddLine(CallByName, call.name, call.library, code->GetAddr());
+  AddAccessorCall(code, property->Getter(), code->GetAddr());
   return code;
 }
 
@@ -71,9 +55,8 @@ SemRef CompileModulePropertySet(PropertyDeclaration* property, SemRef value) {
   SemRef code = NewStatementCode();
   if (!HasAccessors(property) || !value) return code;
   if (property->Setter() == nullptr) ReportError(kErrorNoSetter);
-  AccessorCall call = CallOf(property->Setter());
   value = ConvertOperandToType(value, property->mType, code);
   code->AddLine(Argument, value ? value->GetAddr() : nilTacAddr, nilTacAddr, nilTacAddr);
-  code->AddLine(CallByName, call.name, call.library, nilTacAddr);
+  AddAccessorCall(code, property->Setter(), nilTacAddr);
   return code;
 }

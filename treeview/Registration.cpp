@@ -1,5 +1,6 @@
-// What the plug-in does when the host loads it: checks the host version and
-// binds the host services.
+// What the plug-in does when the host loads it: checks the host version,
+// binds the host services and registers the two node classes and the
+// control, in that order.
 #include "host/HostServices.h"
 #include "treeview/Drawing.h"
 #include "treeview/HostCollections.h"
@@ -9,11 +10,15 @@
 namespace {
 
 constexpr double kOldestHost = 5.5;
+constexpr double kDragEventsHost = 2006;
+// A development build of the host that offers the drag events early.
+constexpr double kPreviewHost = 100;
+
+bool HostOffersDragEvents(double version) {
+  return version >= kDragEventsHost || version == kPreviewHost;
+}
 
 }  // namespace
-
-// Filled in with the control's tables when they are registered.
-PluginControlDefinition gTreeViewDefinition{};
 
 void RegisterTreeViewPlugin() {
   hostarray::ForgetMethods();
@@ -22,4 +27,8 @@ void RegisterTreeViewPlugin() {
   ResetThemeState();
   treehost::KeepDoubleClickTime();
   treehost::BindHostTable(version);
+  OfferTreeViewDragEvents(HostOffersDragEvents(version));
+  host::PluginRegisterClass(&gTreeViewNodeDefinition);
+  host::PluginRegisterClass(&gTreeViewCheckboxNodeDefinition);
+  host::PluginRegisterControl(&gTreeViewDefinition);
 }

@@ -29,8 +29,6 @@ bool CheckArrayBound(const SemRef& bound);
 // (a ByRef array is read through) and call RuntimeNilObject when it is nil;
 // array then holds the converted operand. Off: the array unchanged.
 SemRef EmitArrayNilCheck(SemRef& array);
-// The lines that call RuntimeNilObject when the array operand is nil.
-void EmitNilTest(const SemRef& code, TacAddr* array);
 // The array's code and conversion to type into code, with the nil test
 // when NilObjectChecking is on; the converted value.
 SemRef ConvertCheckedArray(SemRef array, const DataType& type, const SemRef& code);

@@ -1,7 +1,6 @@
 // Element kinds, the bound test, the creation of an array for a declaration
 // with bounds, and the nil test in front of array operations.
 #include "codegen/Intrinsics.h"
-#include "declarations/LabelUtilities.h"
 #include "engine/EngineAssert.h"
 #include "frontend/CompileErrorReport.h"
 #include "frontend/ParseStart.h"
@@ -116,12 +115,6 @@ SemRef CompileArrayAllocation(const SemRef& bounds, const DataType& elementType)
   return code;
 }
 
-void EmitNilTest(const SemRef& code, TacAddr* array) {
-  TacAddr* notNil = NewLabel();
-  code->AddLine(IfNEI, array, gIntZero, notNil);
-  code->AddLine(CallIntrinsic, GetIntrinsic(kIntrinsicRuntimeNilObject), nilTacAddr, nilTacAddr);
-  code->AddLine(Label, notNil, nilTacAddr, nilTacAddr);
-}
 
 SemRef EmitArrayNilCheck(SemRef& array) {
   if (!ENGINE_ASSERT(array) || !gContext->mOptions.mNilObjectChecking) return array;

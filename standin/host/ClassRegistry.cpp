@@ -55,7 +55,7 @@ std::string EventName(const char* declaration) {
 }
 
 ClassRegistry::ClassRegistry() {
-  for (const auto& builtIn : kBuiltInClasses) AddBuiltIn(BuiltInClass{builtIn[0], builtIn[1]});
+  for (const auto& builtIn : kBuiltInClasses) AddBuiltIn(BuiltInClass{builtIn[0], builtIn[1], 0, nullptr, nullptr, {}});
 }
 
 void ClassRegistry::AddBuiltIn(const BuiltInClass& builtIn) {

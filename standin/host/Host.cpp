@@ -3,6 +3,7 @@
 #include "standin/host/Host.h"
 
 #include "standin/host/HostState.h"
+#include "standin/host/ObjectContainers.h"
 #include "standin/win32/Win32Control.h"
 
 #include <dlfcn.h>
@@ -30,6 +31,12 @@ Host::Host() : mState(std::make_unique<State>()) {
     std::abort();
   }
   gCurrent = this;
+  AddContainerClasses(mState->classes);
+  mState->objects.SetDestroyHook([state = mState.get()](void* object) {
+    state->controls.erase(object);
+    for (auto it = state->eventReactions.begin(); it != state->eventReactions.end();)
+      it = it->first.first == object ? state->eventReactions.erase(it) : std::next(it);
+  });
   win32standin::ResetWindowsStandIn();
   win32standin::SetAnsiCodePage(kDefaultSystemCodePage);
   win32standin::SetMessageBoxHook([state = mState.get()](const char* text, const char* caption,
@@ -188,6 +195,34 @@ bool Host::AttachEventHandler(void* object, const std::string& eventName, Plugin
     }
   }
   return false;
+}
+
+bool Host::OnEvent(void* object, const std::string& eventName, EventReaction reaction) {
+  for (const ClassInfo* c = ClassOf(object); c; c = c->super) {
+    for (uint32_t i = 0; i < c->eventCount; ++i) {
+      if (EventName(c->events[i].declaration) != eventName) continue;
+      PluginCode handler = RecordingHandler(i);
+      if (!handler) return false;
+      mState->objects.SetHandler(object, c->events[i].systemUse, handler);
+      mState->eventReactions[{object, c->events[i].systemUse}] = std::move(reaction);
+      return true;
+    }
+  }
+  return false;
+}
+
+const std::vector<EventCall>& Host::EventCalls() const { return mState->eventCalls; }
+void Host::ClearEventCalls() { mState->eventCalls.clear(); }
+
+void Host::SetWindowHandle(void* handle) { mState->window.handle = handle; }
+void Host::SetContextClick(bool contextClick) { mState->contextClick = contextClick; }
+void Host::SetDefaultControlFont(const std::string& font, int32_t size) {
+  mState->defaultFont = font;
+  mState->defaultFontSize = size;
+}
+void Host::SetBevelColors(uint32_t light, uint32_t dark) {
+  mState->lightBevelColor = light;
+  mState->darkBevelColor = dark;
 }
 
 const std::vector<void*>& Host::RaisedExceptions() const { return mState->raisedExceptions; }

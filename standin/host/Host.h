@@ -8,6 +8,8 @@
 #include "host/PluginRecords.h"
 #include "host/QUORstringRecord.h"
 #include "standin/host/ClassRegistry.h"
+#include "standin/host/ControlServices.h"
+#include "standin/host/EventRecorder.h"
 #include "standin/host/Graphics.h"
 #include "standin/win32/Surface.h"
 
@@ -87,6 +89,23 @@ class Host {
   // Event handlers, by event name ("Print"), for one instance; null detaches.
   // False when the instance's class has no such event.
   bool AttachEventHandler(void* object, const std::string& eventName, PluginCode handler);
+
+  // Attaches a handler that records every call of the event (EventCalls)
+  // and then runs the reaction, whose answer the handler gives; false when
+  // the instance's class has no such event.
+  bool OnEvent(void* object, const std::string& eventName, EventReaction reaction = {});
+  const std::vector<EventCall>& EventCalls() const;
+  void ClearEventCalls();
+
+  // What the control-state services answer for a control instance; bounds
+  // start as the definition's default size at 0, 0.
+  ControlState& Control(void* control);
+  // The host window every control is in, and what the host answers as its
+  // Windows handle.
+  void SetWindowHandle(void* handle);
+  void SetContextClick(bool contextClick);  // what "IsCMMClick" answers
+  void SetDefaultControlFont(const std::string& font, int32_t size);
+  void SetBevelColors(uint32_t light, uint32_t dark);
 
   // Exceptions plug-ins raised through "RuntimeRaiseException"; the host
   // keeps a reference to each until ClearRaisedExceptions or its end.

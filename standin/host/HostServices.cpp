@@ -144,6 +144,7 @@ void* ResolveService(const char* name) {
   ++state.resolverAsks[name];
   if (state.removedServices.count(name)) return nullptr;
   if (void* service = FindNamedEntry(kServices, name)) return service;
+  if (void* service = FindControlService(name)) return service;
   if (void* service = FindGraphicsService(name)) return service;
   if (void* pluginExport = FindPluginExport(name)) return pluginExport;
   if (void* builtin = FindBuiltinFunction(name)) return builtin;

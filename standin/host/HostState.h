@@ -3,6 +3,8 @@
 #pragma once
 
 #include "standin/host/ClassRegistry.h"
+#include "standin/host/ControlServices.h"
+#include "standin/host/EventRecorder.h"
 #include "standin/host/Graphics.h"
 #include "standin/host/Host.h"
 #include "standin/host/ObjectStore.h"
@@ -37,6 +39,18 @@ struct Host::State {
   std::vector<void*> raisedExceptions;
   std::vector<MessageBoxShown> messageBoxes;
   std::map<std::string, void*> declareLibraries;  // by the name a Declare gives
+
+  std::map<void*, ControlState> controls;
+  struct Window {
+    void* handle = nullptr;  // what "QUORGetWindowHandle" answers
+  } window;                  // the one host window every control is in
+  bool contextClick = false;
+  std::string defaultFont = "System";
+  int32_t defaultFontSize = 12;
+  uint32_t lightBevelColor = 0xFFFFFF;
+  uint32_t darkBevelColor = 0x808080;
+  std::map<std::pair<void*, uint32_t>, EventReaction> eventReactions;
+  std::vector<EventCall> eventCalls;
 };
 
 // The resolver handed to plug-ins: answers from the current host. A name

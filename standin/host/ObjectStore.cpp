@@ -61,6 +61,7 @@ void ObjectStore::Destroy(void* object) {
     }
   }
   mLive.erase(object);
+  if (mDestroyHook) mDestroyHook(object);
   for (auto it = mHandlers.begin(); it != mHandlers.end();)
     it = it->first.first == object ? mHandlers.erase(it) : std::next(it);
   std::free(object);

@@ -8,6 +8,7 @@
 #include "standin/host/ClassRegistry.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <utility>
@@ -32,6 +33,9 @@ class ObjectStore {
   size_t LiveCount() const { return mLive.size(); }
   const ClassInfo* ClassOf(const void* object) const;
 
+  // Runs after an object's destructors, before its memory is freed.
+  void SetDestroyHook(std::function<void(void*)> hook) { mDestroyHook = std::move(hook); }
+
   void SetHandler(void* object, uint32_t eventWord, PluginCode handler);
   PluginCode Handler(void* object, uint32_t eventWord) const;
 
@@ -41,6 +45,7 @@ class ObjectStore {
   const ClassRegistry& mClasses;
   std::set<void*> mLive;
   std::map<std::pair<void*, uint32_t>, PluginCode> mHandlers;
+  std::function<void(void*)> mDestroyHook;
 };
 
 }  // namespace standin

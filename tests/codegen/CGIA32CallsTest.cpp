@@ -344,7 +344,7 @@ TEST(CGIA32Calls, IntrinsicNumbersAreBoundedByTheTable) {
   EXPECT_EQ(capture.Messages(), std::vector<std::string>{"functionID < kQtyIntrinsics"});
   const UnitStorage* routine = FindRoutine(*unit, "F");
   ASSERT_EQ(routine->mImports.size(), 1u);
-  EXPECT_STREQ(routine->mImports[0].mName.CString(), "SwapCFStringLocks");
+  EXPECT_STREQ(routine->mImports[0].mName.CString(), "RuntimeAppendString");
 }
 
 }  // namespace

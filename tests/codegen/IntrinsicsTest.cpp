@@ -10,7 +10,7 @@ namespace {
 
 TEST(Intrinsics, LinkNamesStandAtTheirNumbers) {
   const SimpleVector<QUORstring>& names = InitIntrinsicNames();
-  ASSERT_EQ(names.size(), 139u);
+  ASSERT_EQ(names.size(), 140u);
   EXPECT_EQ(names[0].Length(), 0u);
   const struct {
     int32_t number;
@@ -18,7 +18,8 @@ TEST(Intrinsics, LinkNamesStandAtTheirNumbers) {
   } rows[] = {{1, "RuntimeInit"},      {3, "RuntimePow"},          {14, "RuntimeCvtSInt32ToReal64"},
               {37, "RuntimeStringCompare"}, {53, "RuntimeNewObject"}, {60, "LoadFunctionPointerFromLibrary"},
               {101, "CreateArray"},    {109, "readColorRed"},      {118, "QUORYieldToQV"},
-              {119, "DebuggerHook"},   {128, "RuntimeUnlockString"}, {138, "SwapCFStringLocks"}};
+              {119, "DebuggerHook"},   {128, "RuntimeUnlockString"}, {138, "SwapCFStringLocks"},
+              {139, "RuntimeAppendString"}};
   for (const auto& row : rows) EXPECT_STREQ(names[row.number].CString(), row.name) << row.number;
   for (uint32_t number = 1; number < names.size(); ++number) {
     EXPECT_NE(names[number].Length(), 0u) << number;

@@ -7,6 +7,7 @@
 #include "host/HostBinding.h"
 #include "runtime/BuiltinExceptions.h"
 #include "runtime/RuntimeObjects.h"
+#include "runtime/RuntimeStrings.h"
 #include "standin/host/Host.h"
 #include "support/AssertionCapture.h"
 
@@ -41,8 +42,9 @@ TEST_F(LinkTable, OwnEntriesWinInAnyLetterCaseAndAreNeverAskedOfTheHost) {
   EXPECT_EQ(Bound("Input"), AddressOf(&InputEntry));
   EXPECT_EQ(Bound("QUORYieldToQV"), AddressOf(&YieldEntry));
   EXPECT_EQ(Bound("RuntimeNewObject"), AddressOf(&RuntimeNewObject));
+  EXPECT_EQ(Bound("RuntimeAppendString"), AddressOf(&RuntimeAppendString));
   for (const char* name : {"RuntimeInit", "QUORYieldToQV", "RuntimeNewObject", "RuntimeRaiseException",
-                           "RaiseOutOfBoundsException", "RuntimeCheckStack"})
+                           "RaiseOutOfBoundsException", "RuntimeCheckStack", "RuntimeAppendString"})
     EXPECT_EQ(host.ResolverAsks(name), 0) << name;
 }
 
@@ -68,7 +70,7 @@ TEST_F(LinkTable, OtherIntrinsicNamesTakeTheHostsAnswerEvenNone) {
   // engine's own names.
   const SimpleVector<QUORstring>& names = InitIntrinsicNames();
   for (uint32_t i = 1; i < names.size(); ++i) EXPECT_TRUE(table->Contains(names[i])) << names[i].CString();
-  EXPECT_EQ(table->Count(), 138u + 7 + 7);
+  EXPECT_EQ(table->Count(), 139u + 7 + 7);
 }
 
 }  // namespace

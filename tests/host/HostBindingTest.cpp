@@ -155,7 +155,7 @@ class RegistrationForHostVersion : public ::testing::TestWithParam<MethodTableCa
     gFake.registeredControls.clear();
   }
 
-  // The copy is the host's for good; a test record on the stack lets go of it.
+  // The copy belongs to the binding, which frees it when it is unloaded.
   static void ExpectSameMethodsInThreeWords(const PluginMethod* given) {
     auto* entries = reinterpret_cast<const PluginMethod3*>(given);
     ASSERT_NE(given, kMethods);
@@ -164,7 +164,6 @@ class RegistrationForHostVersion : public ::testing::TestWithParam<MethodTableCa
       EXPECT_EQ(entries[i].assign, kMethods[i].assign) << i;
       EXPECT_EQ(entries[i].declaration, kMethods[i].declaration) << i;
     }
-    delete[] entries;
   }
 
   static constexpr PluginMethod kMethods[2] = {

@@ -42,6 +42,90 @@ TEST(RuntimeStrings, CountsAndConcatenation) {
   EXPECT_EQ(RuntimeAddString(nullptr, nullptr), nullptr);
 }
 
+// A slot as a variable holds it: one reference of its own.
+QUORstringRecord* Slot(const std::string& text, uint32_t encoding = kEncodingASCII) {
+  return Text(text, encoding).RetainRecord();
+}
+
+std::string SlotBytes(QUORstringRecord* slot) {
+  return std::string(QUORstringRecord::CString(slot), QUORstringRecord::Length(slot));
+}
+
+TEST(RuntimeStrings, AppendingToASoleStringReusesItsRoom) {
+  QUORstringRecord* slot = Slot("ab");
+  QUORstring x = Text("x", kEncodingASCII);
+  std::vector<QUORstringRecord*> records{slot};
+  for (int i = 0; i < 10000; ++i) {
+    RuntimeAppendString(&slot, slot, x.Record());
+    if (slot != records.back()) records.push_back(slot);
+  }
+  EXPECT_EQ(SlotBytes(slot), "ab" + std::string(10000, 'x'));
+  EXPECT_EQ(slot->refCount, 1u);
+  EXPECT_EQ(slot->buffer[0], 255);
+  EXPECT_EQ(slot->buffer[slot->length + 1], 0);
+  EXPECT_GE(slot->capacity, slot->length + 2);
+  EXPECT_LT(records.size(), 30u) << "each append copied the string";
+  RuntimeAppendString(&slot, slot, slot);
+  EXPECT_EQ(SlotBytes(slot), "ab" + std::string(10000, 'x') + "ab" + std::string(10000, 'x'));
+  RuntimeUnlockString(slot);
+}
+
+TEST(RuntimeStrings, AppendingLeavesEveryOtherHolderAlone) {
+  QUORstringRecord* slot = Slot("ab");
+  QUORstring alias = QUORstring::FromRecord(slot);
+  QUORstring cd = Text("cd", kEncodingASCII);
+  RuntimeAppendString(&slot, slot, cd.Record());
+  EXPECT_EQ(SlotBytes(slot), "abcd");
+  EXPECT_EQ(Bytes(alias), "ab");
+  EXPECT_EQ(alias.Record()->refCount, 1u) << "the slot's reference to the old string is released";
+  // An alias made after growth must not see the next append.
+  alias = QUORstring::FromRecord(slot);
+  RuntimeAppendString(&slot, slot, cd.Record());
+  EXPECT_EQ(Bytes(alias), "abcd");
+  EXPECT_EQ(SlotBytes(slot), "abcdcd");
+  // A join of other strings replaces the slot's string.
+  QUORstring other = Text("zz", kEncodingASCII);
+  RuntimeAppendString(&slot, other.Record(), cd.Record());
+  EXPECT_EQ(SlotBytes(slot), "zzcd");
+  EXPECT_EQ(Bytes(other), "zz");
+  RuntimeUnlockString(slot);
+}
+
+TEST(RuntimeStrings, AppendingEmptyStringsAndMixedEncodings) {
+  QUORstring ab = Text("ab", kEncodingASCII);
+  QUORstringRecord* slot = nullptr;
+  RuntimeAppendString(&slot, slot, nullptr);
+  EXPECT_EQ(slot, nullptr);
+  RuntimeAppendString(&slot, slot, ab.Record());
+  EXPECT_EQ(slot, ab.Record()) << "empty + s is s itself";
+  EXPECT_EQ(ab.Record()->refCount, 2u);
+  RuntimeAppendString(&slot, slot, nullptr);
+  EXPECT_EQ(slot, ab.Record());
+  RuntimeUnlockString(slot);
+
+  const struct {
+    uint32_t left, right;
+    std::string rightBytes;
+  } cases[] = {
+      {kEncodingASCII, kEncodingUTF8, "\xC3\xA9"},
+      {kEncodingUTF8, kEncodingUnset, "\xE9"},
+      {kEncodingUTF16, kEncodingASCII, "c"},
+      {kEncodingCodePageBase + 1252, kEncodingUTF8, "\xC3\xA9"},
+  };
+  for (const auto& c : cases) {
+    QUORstring right = Text(c.rightBytes, c.right);
+    // Grown once first, so that the next append has room in place.
+    std::string unit = c.left == kEncodingUTF16 ? std::string("a\0", 2) : "a";
+    slot = Slot(unit, c.left);
+    RuntimeAppendString(&slot, slot, Text(unit, c.left).Record());
+    QUORstring expected = Adopted(RuntimeAddString(slot, right.Record()));
+    RuntimeAppendString(&slot, slot, right.Record());
+    EXPECT_EQ(SlotBytes(slot), Bytes(expected)) << c.left << " " << c.right;
+    EXPECT_EQ(slot->encoding, expected.Encoding()) << c.left << " " << c.right;
+    RuntimeUnlockString(slot);
+  }
+}
+
 TEST(RuntimeStrings, StructureStringFields) {
   struct Case {
     std::string text;

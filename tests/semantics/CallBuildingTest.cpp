@@ -223,4 +223,28 @@ TEST_F(CallTest, AssignmentsKeepTheLocksBalanced) {
   EXPECT_EQ(Errors(), (std::vector<ReportedError>{{115, {}}}));
 }
 
+TEST_F(CallTest, AStringAssignedItsOwnJoinAppends) {
+  DataType str(kStringType);
+  SemRef s = Var("s", str);
+  SemRef t = Var("t", str);
+  SemRef refString = Var("rs", str.MakeReference());
+  auto join = [](const SemRef& a, const SemRef& b) {
+    SemRef code;
+    return ExprBinaryOperator(code, a, kOperatorAdd, b);
+  };
+  EXPECT_EQ(Golden(Assign(s->GetAddr(), join(s, t))),
+            "NoCode t1, - -> -\nAddressOf s, - -> t2\nArgument t2, - -> -\nArgument s, - -> -\n"
+            "Argument t, - -> -\nCallIntrinsic i32 139, - -> -\n");
+  EXPECT_EQ(Golden(Assign(s->GetAddr(), join(t, s))),
+            "Unlock t1, - -> -\nArgument t, - -> -\nArgument s, - -> -\nCallIntrinsic i32 38, - -> t1\n"
+            "SwapLocks t1, s -> -\nMove t1, - -> s\n");
+  EXPECT_EQ(Golden(Assign(refString->GetAddr(), join(refString, t))).find("i32 139"), std::string::npos);
+  // A parameter that does not hold its own reference must not be grown in place.
+  mContext.mOptions.mLockRefCountedParameters = 0;
+  EXPECT_EQ(Golden(Assign(s->GetAddr(), join(s, t))),
+            "Unlock t1, - -> -\nArgument s, - -> -\nArgument t, - -> -\nCallIntrinsic i32 38, - -> t1\n"
+            "SwapLocks t1, s -> -\nMove t1, - -> s\n");
+  EXPECT_TRUE(Errors().empty());
+}
+
 }  // namespace

@@ -1,29 +1,13 @@
 // Members after a base and a point: extension methods, object members,
 // module, class and Super members, colours, pointers and type names, and
 // RaiseEvent, with their one error over the member expression.
-#include "DeclarationBuilder.h"
-#include "SemanticsFixture.h"
+#include "ModuleFixture.h"
 
 namespace {
 
-class MemberTest : public SemanticsTest {
+class MemberTest : public ModuleTest {
  protected:
-  MemberTest() {
-    mContext.mOptions.mNilObjectChecking = 0;
-    mModule = d.Module("");
-    Open(mModule);
-  }
-  ~MemberTest() override {
-    while (!mOpen.empty()) Close();
-  }
-  void Open(Declaration* block) {
-    mContext.blocks.Push(block);
-    mOpen.push_back(block);
-  }
-  void Close() {
-    mContext.blocks.Pop(mOpen.back());
-    mOpen.pop_back();
-  }
+  MemberTest() { mContext.mOptions.mNilObjectChecking = 0; }
   SemRef At(SemRef value, int32_t start, int32_t end) {
     value->mRange = SourceRange{0, start, 0, end};
     return value;
@@ -36,20 +20,10 @@ class MemberTest : public SemanticsTest {
     SemRef result;
     return ResolveMemberCall(result, base, Name(name), args, value, value ? uint8_t(kProhibitFunctionResult) : use);
   }
-  std::vector<int> Numbers() {
-    std::vector<int> numbers;
-    for (const ReportedError& e : Errors()) numbers.push_back(e.number);
-    Errors().clear();
-    return numbers;
-  }
   MethodDeclaration* Named(MethodDeclaration* m, const char* name) {
     m->SetName(QUORstring(name));
     return m;
   }
-
-  DeclarationBuilder d;
-  ModuleDeclaration* mModule;
-  std::vector<Declaration*> mOpen;
 };
 
 TEST_F(MemberTest, ExtensionMethodsTakeTheBaseFirst) {

@@ -148,6 +148,88 @@ TEST(ClassCompileTest, InterfaceTableRoutinePointsAtTheImplementations) {
             "FunctionBody -, - -> -\n");
 }
 
+// A class names its own events in its record; a handler bound in a
+// subclass replaces only the code word of the inherited event's entry; a
+// class with neither reads no event table.
+TEST(ClassCompileTest, EventEntriesNameOwnEventsAndHoldBoundHandlers) {
+  ParsedSource parsed(R"(Class Button
+  Event Pressed(times As Integer)
+  Event Released()
+End Class
+Class Mine
+  Inherits Button
+  Sub Pressed(times As Integer) Handles Event
+  End Sub
+End Class
+Class Plain
+  Inherits Mine
+End Class
+)");
+  ASSERT_EQ(parsed.Errors(), Errors{});
+  std::string button = RoutineText(parsed, "Button.__ctblinit");
+  EXPECT_NE(button.find("Peek g:Button.__ctbl, i32 44 -> t2\n"
+                        "Poke str \"Pressed\", i32 4 -> t2\nLock str \"Pressed\", - -> -\n"
+                        "Poke str \"Released\", i32 12 -> t2\nLock str \"Released\", - -> -\n"),
+            std::string::npos)
+      << button;
+  std::string mine = RoutineText(parsed, "Mine.__ctblinit");
+  EXPECT_NE(mine.find("Peek g:Mine.__ctbl, i32 44 -> t4\n"
+                      "SymbolAddress str \"Mine.#Pressed%%o<Mine>i4\", - -> t5\n"
+                      "Poke t5, i32 0 -> t4\n"),
+            std::string::npos)
+      << mine;
+  EXPECT_EQ(mine.find("Poke str \"Pressed\""), std::string::npos) << mine;
+  std::string plain = RoutineText(parsed, "Plain.__ctblinit");
+  EXPECT_EQ(plain.find("i32 44 ->"), std::string::npos) << plain;
+}
+
+// The initialiser gathers the first values of the fields around the
+// methods; the finaliser releases the class's own counted fields; the
+// record holds the class's own plain fields at their offsets.
+TEST(ClassCompileTest, FieldsGiveInitialiserFinaliserAndPropertyEntries) {
+  ParsedSource parsed(R"(Class Base
+  Dim size As Integer
+  Dim label As String = "x"
+  Sub M()
+  End Sub
+  Dim count As Integer = 3
+End Class
+Class Sub1
+  Inherits Base
+  Dim extra As Double
+End Class
+)");
+  ASSERT_EQ(parsed.Errors(), Errors{});
+  EXPECT_EQ(RoutineText(parsed, "Base.__Init"),
+            "FunctionEntry str \"Base.__Init\", # -> -\n"
+            "Parameter -, - -> t1\n"
+            "SetObjectBase t1, i32 24 -> -\n"
+            "SwapLocks str \"x\", o:Base.label -> -\n"
+            "Move str \"x\", - -> o:Base.label\n"
+            "Move i32 3, - -> o:Base.count\n"
+            "FunctionBody -, - -> -\n");
+  EXPECT_EQ(RoutineText(parsed, "Base.__Exit"),
+            "FunctionEntry str \"Base.__Exit\", # -> -\n"
+            "Parameter -, - -> t1\n"
+            "SetObjectBase t1, i32 24 -> -\n"
+            "Unlock o:Base.label, - -> -\n"
+            "FunctionBody -, - -> -\n");
+  std::string base = RoutineText(parsed, "Base.__ctblinit");
+  EXPECT_NE(base.find("Poke i32 36, i32 12 -> g:Base.__ctbl\n"
+                      "SymbolAddress str \"Base.__Init\", - -> t1\nPoke t1, i32 20 -> g:Base.__ctbl\n"
+                      "SymbolAddress str \"Base.__Exit\", - -> t2\nPoke t2, i32 28 -> g:Base.__ctbl\n"),
+            std::string::npos)
+      << base;
+  EXPECT_FALSE(HasRoutine(parsed, "Sub1.__Init"));
+  EXPECT_FALSE(HasRoutine(parsed, "Sub1.__Exit"));
+  std::string sub = RoutineText(parsed, "Sub1.__ctblinit");
+  EXPECT_NE(sub.find("Peek g:Sub1.__ctbl, i32 60 -> t4\n"
+                     "Poke str \"extra%f8%\", i32 48 -> t4\nPoke i32 40, i32 52 -> t4\n"
+                     "Poke i32 1, i32 56 -> t4\nPoke i32 1, i32 60 -> t4\nLabel"),
+            std::string::npos)
+      << sub;
+}
+
 TEST(ClassCompileTest, HeadInheritsImplementsAndDestructorErrors) {
   struct Case {
     const char* source;
