@@ -56,21 +56,25 @@ uintptr_t CurrentStackBound() {
 // the generated code that raised is redirected there, so none of the
 // script goes on and every run-time frame still finishes its work;
 // otherwise (the chain broke on the way) the outermost routine's return
-// is. Only stack between the last frame walked and the bound is read.
-void EndRun(ObjectHeader* exception, uintptr_t bound, uintptr_t lastFp, uintptr_t unwindFp) {
+// is. Only stack between the last frame walked and the bound is read. The
+// answer is the frame whose return was redirected, 0 when none was.
+uintptr_t EndRun(ObjectHeader* exception, uintptr_t bound, uintptr_t lastFp, uintptr_t unwindFp) {
   RuntimeUnhandledException(exception);
   uintptr_t runnerFp = bound - sizeof(Frame);
-  if (bound < sizeof(Frame) || lastFp == 0 || runnerFp < lastFp) return;
+  if (bound < sizeof(Frame) || lastFp == 0 || runnerFp < lastFp) return 0;
   const TryMarker* marker = FindTryMarker(FrameAt(runnerFp)->returnAddress);
-  if (marker == nullptr) return;
+  if (marker == nullptr) return 0;
   uintptr_t fp = lastFp == runnerFp && unwindFp != 0 ? unwindFp : runnerFp;
   HandOver(marker, fp, 0, exception);
+  return fp;
 }
 
 // Walks up from its own frame; the first frame whose return address is
 // covered by a handler marker is redirected into that handler. An
 // exception that cannot be caught (none could be made) only ends the run.
-__attribute__((noinline)) void RaiseThroughFrames(ObjectHeader* exception, bool catchable) {
+// The answer is the frame that now returns to the runner, 0 when the run
+// goes on.
+__attribute__((noinline)) uintptr_t RaiseThroughFrames(ObjectHeader* exception, bool catchable) {
   uintptr_t fp = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
   uintptr_t bound = CurrentStackBound();
   // The lowest frame above which only generated code is active.
@@ -82,7 +86,7 @@ __attribute__((noinline)) void RaiseThroughFrames(ObjectHeader* exception, bool 
     const TryMarker* marker = catchable && ret != nullptr ? FindTryMarker(ret) : nullptr;
     if (marker != nullptr) {
       HandOver(marker, fp, next, exception);
-      return;
+      return 0;
     }
     if (!IsInRegisteredRoutine(ret)) {
       unwindFp = 0;
@@ -91,7 +95,7 @@ __attribute__((noinline)) void RaiseThroughFrames(ObjectHeader* exception, bool 
     }
     fp = next;
   }
-  EndRun(exception, bound, fp, unwindFp);
+  return EndRun(exception, bound, fp, unwindFp);
 }
 
 // Raises a new exception and drops its creator's reference: a catch
@@ -141,8 +145,13 @@ void RuntimeRaiseException(ObjectHeader* exception) noexcept {
   if (exception != nullptr) RaiseThroughFrames(exception, true);
 }
 
+// The handler that passes an exception on owns a reference to it, which
+// its code releases after this call. When the exception ends the run right
+// from this call, that code never runs, so the reference goes here.
 void RuntimeReraiseException(ObjectHeader* exception) noexcept {
-  if (exception != nullptr) RaiseThroughFrames(exception, true);
+  if (exception == nullptr) return;
+  uintptr_t ownFrame = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  if (RaiseThroughFrames(exception, true) == ownFrame) RuntimeUnlockObject(exception);
 }
 
 void RaiseExceptionClass(ClassRecord* exclass) noexcept {

@@ -10,6 +10,10 @@
 
 constexpr int32_t kMaxColumns = 19;
 constexpr int32_t kHeaderPictureHeight = 18;
+// The band is copied 2 pixels down, inside the frame; control-local points
+// with y up to 20 belong to it.
+constexpr int32_t kHeaderTop = 2;
+constexpr int32_t kHeaderBandBottom = 20;
 
 // Property accessors (control, parameter[, value]).
 int32_t GetColumnCount(void* control, uint32_t parameter);

@@ -7,6 +7,9 @@
 
 #include <cstdint>
 
+// The frame around the control is this many pixels wide.
+constexpr int32_t kFrameWidth = 2;
+
 namespace TreeView {
 
 void HandleRedraw(void* control, void* graphics);  // graphics may be nil

@@ -9,13 +9,6 @@
 #include "treeview/RowPainting.h"
 #include "treeview/Scrolling.h"
 
-namespace {
-
-constexpr int32_t kHeaderBandBottom = 20;
-constexpr int32_t kHeaderTop = 2;
-
-}  // namespace
-
 int32_t TreeViewHitArea(void* control, int32_t x, int32_t y, int32_t* area) {
   const TreeViewData& data = *PluginControlData(control);
   if (data.HasHeader && y <= kHeaderBandBottom) {

@@ -21,7 +21,6 @@ namespace {
 constexpr int32_t kUpKey = 38;
 constexpr int32_t kDownKey = 40;
 constexpr int32_t kSpaceKey = 32;
-constexpr int32_t kHeaderTop = 2;
 
 struct LocalPoint {
   int32_t x, y;

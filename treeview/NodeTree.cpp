@@ -64,6 +64,7 @@ void UnselectHidden(void* control, const std::vector<void*>& before,
 
 void RebuildRowsFromTree(void* control) {
   TreeViewData* data = PluginControlData(control);
+  if (!data->HiddenRoot || !data->VisibleRows) return;
   std::vector<void*> expected;
   CollectVisible(data->HiddenRoot, expected);
   std::vector<void*> rows = CurrentRows(control);

@@ -20,9 +20,6 @@ namespace {
 
 using namespace treehost;
 
-constexpr int32_t kFrameWidth = 2;
-constexpr int32_t kHeaderTop = 2;
-constexpr int32_t kHeaderBandBottom = 20;
 constexpr int kFramePart = 1;
 constexpr int kFrameState = 1;
 constexpr int kCheckboxPart = 3;
@@ -97,14 +94,6 @@ uint32_t RowBackground(const TreeViewData& data, void* node, int32_t row) {
   if (node == data.DropTargetNode) return data.CurrentSelectionColor;
   // Row 0 counts as the first odd row.
   return row % 2 == 1 ? data.NodeEvenColor : data.NodeOddColor;
-}
-
-HostRect16 ScrollbarPlace(const TreeViewData& data, const HostRect16& bounds) {
-  const int32_t width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
-  // One pixel higher at the bottom than where the scrollbar was made.
-  return HostRect16{static_cast<int16_t>(data.HasHeader ? kHeaderBandBottom : kFrameWidth),
-                    static_cast<int16_t>(width - data.ScrollbarWidth - 4),
-                    static_cast<int16_t>(height - 3), static_cast<int16_t>(width - kFrameWidth)};
 }
 
 }  // namespace
@@ -200,7 +189,8 @@ void HandleStateChanged(void* control, uint32_t flags) {
     if (flags & kStateBounds) {
       HostRect16 bounds;
       GetControlBounds(control, &bounds);
-      bar->Move(ScrollbarPlace(data, bounds));
+      // One pixel higher at the bottom than where the scrollbar was made.
+      bar->Move(ScrollbarBounds(data, bounds.right - bounds.left, bounds.bottom - bounds.top, 3));
     }
   }
   if (flags & kStateBounds) LayoutTreeView(control);

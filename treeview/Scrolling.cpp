@@ -10,6 +10,8 @@
 #include "treeview/Scrolling.h"
 
 #include "host/HostServices.h"
+#include "treeview/Columns.h"
+#include "treeview/Drawing.h"
 #include "treeview/HostTable.h"
 #include "treeview/InstanceData.h"
 #include "treeview/TreeViewControl.h"
@@ -20,8 +22,6 @@
 namespace {
 
 constexpr int32_t kScrollbarWidth = 16;
-constexpr int32_t kHeaderBandBottom = 20;
-constexpr int32_t kFrameWidth = 2;
 
 struct SubclassedWindow {
   HWND window;
@@ -137,6 +137,14 @@ void LayOutWhenStale(void* control) {
 
 int32_t ScrollbarWidth() { return kScrollbarWidth; }
 
+HostRect16 ScrollbarBounds(const TreeViewData& data, int32_t width, int32_t height,
+                           int32_t bottomMargin) {
+  return HostRect16{static_cast<int16_t>(data.HasHeader ? kHeaderBandBottom : kFrameWidth),
+                    static_cast<int16_t>(width - data.ScrollbarWidth - 4),
+                    static_cast<int16_t>(height - bottomMargin),
+                    static_cast<int16_t>(width - kFrameWidth)};
+}
+
 void SetUpScrolling(void* control, void* graphics) {
   HostRect16 bounds;
   treehost::GetControlBounds(control, &bounds);
@@ -145,11 +153,8 @@ void SetUpScrolling(void* control, void* graphics) {
   HWND window = WindowFromDC(static_cast<HDC>(treehost::QUORGraphicsDC(graphics)));
   if (!window) return;  // nothing to attach a scrollbar to
   TreeViewData& data = *PluginControlData(control);
-  HostRect16 place{static_cast<int16_t>(data.HasHeader ? kHeaderBandBottom : kFrameWidth),
-                   static_cast<int16_t>(width - data.ScrollbarWidth - 4),
-                   static_cast<int16_t>(height - kFrameWidth),
-                   static_cast<int16_t>(width - kFrameWidth)};
-  data.Scrollbar = new CScrollbar(place, window, data.ScrollOffset);
+  data.Scrollbar = new CScrollbar(ScrollbarBounds(data, width, height, kFrameWidth), window,
+                                  data.ScrollOffset);
   data.Scrollbar->SetLineStep(data.NodeHeight);
   Subclass(control, window);
 }

@@ -70,6 +70,10 @@ bool HandleMouseWheel(void* control, int32_t x, int32_t y, int32_t delta);
 
 // The width of the scrollbar in pixels.
 int32_t ScrollbarWidth();
+// Where the scrollbar goes in a control of this size: below the header band
+// or the frame, at the right edge, bottomMargin pixels above the bottom.
+HostRect16 ScrollbarBounds(const TreeViewData& data, int32_t width, int32_t height,
+                           int32_t bottomMargin);
 
 // Makes the scrollbar in the window the graphics draws into and brings that
 // window's scrollbar messages to the control; only in a running program.

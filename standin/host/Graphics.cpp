@@ -151,6 +151,14 @@ void* GraphicsStore::KeptControlGraphics(void* control) const {
   return found == mControlGraphics.end() ? nullptr : found->second;
 }
 
+void GraphicsStore::ForgetControl(void* control) {
+  auto found = mControlGraphics.find(control);
+  if (found == mControlGraphics.end()) return;
+  void* kept = found->second;
+  mControlGraphics.erase(found);
+  mObjects.Unlock(kept);
+}
+
 GraphicsRecord* GraphicsStore::Graphics(void* object) {
   auto found = mGraphics.find(object);
   return found == mGraphics.end() ? nullptr : found->second.get();

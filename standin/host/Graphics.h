@@ -103,6 +103,7 @@ class GraphicsStore {
   // when the window has no raster.
   void* ControlGraphics(void* control, HWND window, int32_t left, int32_t top);
   void* KeptControlGraphics(void* control) const;  // not locked; null when none
+  void ForgetControl(void* control);  // the control is being destroyed
 
   GraphicsRecord* Graphics(void* object);  // null for anything else
   PictureRecord* Picture(void* object);

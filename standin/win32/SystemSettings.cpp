@@ -35,7 +35,7 @@ std::map<int, COLORREF>& SysColors() {
 void ResetSystemSettings() {
   osVersion = kDefaultOsVersion;
   doubleClickTime = kDefaultDoubleClickTime;
-  SysColors() = DefaultSysColors();
+  ResetSystemColors();
   SetTickSource(nullptr);
 }
 
@@ -44,6 +44,7 @@ void SetWindowsVersion(unsigned major, unsigned minor, bool isNT) {
 }
 
 void SetSysColor(int index, COLORREF colour) { SysColors()[index] = colour; }
+void ResetSystemColors() { SysColors() = DefaultSysColors(); }
 void SetDoubleClickTime(UINT milliseconds) { doubleClickTime = milliseconds; }
 
 }  // namespace win32standin

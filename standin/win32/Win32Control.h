@@ -35,6 +35,7 @@ WIN32_API void ResetWindowsStandIn();
 // System settings.
 WIN32_API void SetWindowsVersion(unsigned major, unsigned minor, bool isNT);
 WIN32_API void SetSysColor(int index, COLORREF colour);
+WIN32_API void ResetSystemColors();
 WIN32_API void SetDoubleClickTime(UINT milliseconds);
 
 // Modules: "User32.dll" (the window-long functions) and "UxTheme.dll" (the

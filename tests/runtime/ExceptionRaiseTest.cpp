@@ -202,6 +202,20 @@ TEST_F(ExceptionRaise, UnhandledExceptionIsReportedAndEndsTheRun) {
   EXPECT_EQ(gGoneOn, 1u);
 }
 
+// A re-raising handler owns a reference that its code, never resumed once
+// the run ends, would have released after the call.
+TEST_F(ExceptionRaise, AnUnhandledReraiseReleasesTheHandlersReference) {
+  ObjectHeader* object = RuntimeNewObject(MakeClass("Unrelated", nullptr));
+  RuntimeLockObject(object);
+  Run(kPassOn, {Word(RuntimeReraiseException), Word(object), 0, 0});
+  EXPECT_EQ(Unhandled(), std::vector<std::string>{"Unrelated"});
+  EXPECT_EQ(object->refCount, 1);
+  // A raise carries no reference of the raiser's.
+  Run(kPassOn, {Word(RuntimeRaiseException), Word(object), 0, 0});
+  EXPECT_EQ(object->refCount, 1);
+  RuntimeUnlockObject(object);
+}
+
 TEST_F(ExceptionRaise, FrameMoreThan4096BytesUpEndsTheWalk) {
   // Try -> routine with 8 KB of locals -> raise: the handler is not reached.
   EXPECT_EQ(Caught(Run(kTry, {Word(kBigFrame), Word(RaiseOutOfBoundsException), 0, 0})),

@@ -124,6 +124,13 @@ TEST_F(ScriptRun, AnUncaughtExceptionEndsTheRunInTheErrorState) {
   EXPECT_THAT(Run("Print \"before\"\nDim a(2) As Integer\na(5) = 1\nPrint \"after\"\n"),
               ElementsAre("Print before", "RuntimeError line 0 RuntimeException"));
   EXPECT_EQ(State(), kError);
+  // What the first run released on its way out is not released again.
+  SetSource("Dim s As String = \"a\"\ns = s + \"b\"\nPrint s\nDim a(2) As Integer\na(5) = 1\n");
+  for (int run = 0; run < 2; ++run) {
+    gEvents.clear();
+    Call("Run()");
+    EXPECT_THAT(gEvents, ElementsAre("Print ab", "RuntimeError line 0 RuntimeException")) << run;
+  }
 }
 
 TEST_F(ScriptRun, RunTwiceResetAndPrecompile) {

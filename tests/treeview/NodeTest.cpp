@@ -59,6 +59,19 @@ TEST_F(NodeTest, NilImageIsSixteenBySixteen) {
   EXPECT_EQ(Read(node, "Image"), 0);
 }
 
+TEST_F(NodeTest, ImageTakesItsSizeFromThePictureDescription) {
+  void* node = NewNode("a");
+  void* picture = host.NewPicture(24, 300);
+  Write(node, "Image", static_cast<int32_t>(reinterpret_cast<uintptr_t>(picture)));
+  EXPECT_EQ(NodeFields(node).ImageWidth, 24);
+  EXPECT_EQ(NodeFields(node).ImageHeight, 300 % 256);  // kept in one byte
+  EXPECT_EQ(host.PictureDescriptionLocks(picture), 0);
+  EXPECT_EQ(host.ObjectRefCount(picture), 2);
+  Write(node, "Image", 0);
+  EXPECT_EQ(host.ObjectRefCount(picture), 1);
+  host.UnlockObject(picture);
+}
+
 TEST_F(NodeTest, SubItemsAreColumnsFromOne) {
   void* node = NewNode("a");
   Call(node, "AddSubItem(text as String)", String("x"));

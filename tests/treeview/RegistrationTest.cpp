@@ -6,6 +6,7 @@
 
 #include "host/PluginRecords.h"
 #include "standin/host/Host.h"
+#include "standin/win32/Win32Control.h"
 
 namespace {
 
@@ -110,6 +111,31 @@ TEST(Registration, DefinitionRecordsCarryTheirFixedValues) {
   EXPECT_EQ(host.FindProperty("TreeView", "SelectionSeparator")->enumerationCount, 8u);
   EXPECT_EQ(host.FindProperty("TreeViewNode", "TextColor")->parameter, 44u);
   EXPECT_EQ(host.FindProperty("TreeViewCheckboxNode", "Enabled")->getter, HostAccessesField());
+}
+
+// The window-long functions are chosen once, at registration: the wide ones
+// on Windows NT. Closing a painted control gives its window procedure back
+// through them.
+TEST(Registration, WindowLongFormFollowsThePlatform) {
+  for (bool isNT : {true, false}) {
+    Host host;
+    win32standin::SetWindowsVersion(5, 1, isNT);
+    host.SetInRuntime(true);
+    ASSERT_TRUE(host.LoadPlugin(ZNTREEVIEW_PLUGIN)) << host.LastError();
+    void* control = host.NewInstance("TreeView");
+    const PluginControlBehaviour& behaviour = *host.ClassOf(control)->behaviour;
+    Host::Call(behaviour.windowOpened, control);
+    HWND window = win32standin::CreateHostWindow(300, 300, 0xFFFFFF);
+    void* graphics = host.NewWindowGraphics(window, 0, 0);
+    Host::Call(behaviour.redraw, control, graphics);
+    Host::Call(behaviour.windowClosed, control);
+    win32standin::WindowLongCalls calls = win32standin::CountWindowLongCalls();
+    EXPECT_GT(isNT ? calls.wide : calls.ansi, 0) << isNT;
+    EXPECT_EQ(isNT ? calls.ansi : calls.wide, 0) << isNT;
+    host.UnlockObject(graphics);
+    host.UnlockObject(control);
+    EXPECT_EQ(host.LiveObjectCount(), 0u);
+  }
 }
 
 }  // namespace
