@@ -40,6 +40,18 @@ void CGIA32::BeginLine(const TacLine& line) {
   mPreviousLineFlags = mFlags;
   mFlags = ComparisonFlags();
   if (!mLiveness.Covers(line)) mLiveness.Build(&line);
+  mUnstoredResult = ResultStaysInRegister(line) ? line.result : nullptr;
+  ENGINE_ASSERT(mX87Top == nullptr or mX87TopReader == &line);
+  mConvertKeptOnStack = ConvertedIntegerStaysOnStack(line) ? line.result : nullptr;
+  mRedirectedResult = nullptr;
+  if (mAbsorbedMove != &line) {
+    mAbsorbedMove = nullptr;
+    if (FloatResultGoesToNextMove(line)) {
+      mRedirectedResult = line.result;
+      mRedirectTarget = line.next->result;
+      mAbsorbedMove = line.next;
+    }
+  }
   if (mFunc == nullptr) return;
   mFunc->Add(mFunc->Length(), line.sourceLine);
   // The routine's storage grows by doubling, so a long body is copied a few
@@ -59,6 +71,10 @@ void CGIA32::BeginFunction(const QUORstring& name) {
   mCallingConvention = 0;
   mFlags = ComparisonFlags();
   mPreviousLineFlags = ComparisonFlags();
+  mRedirectedResult = nullptr;
+  mAbsorbedMove = nullptr;
+  mConvertKeptOnStack = nullptr;
+  mX87Top = nullptr;
   ResetRegisters();
 }
 

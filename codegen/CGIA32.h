@@ -134,6 +134,14 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void LoadImmediate(int32_t reg, int32_t value);
   int32_t LoadTacAddr(const TacAddr* operand, uint32_t scheme);
   void StoreTacAddr(int32_t reg, const TacAddr* dest);
+  // The lines whose emitter ends by storing the result from a register,
+  // followed by one that starts by loading it as its opA (whose register
+  // copy is then found), and whose result nothing else reads.
+  bool ResultStaysInRegister(const TacLine& line) const;
+  // The x87 lines whose emitter ends by popping the result, followed by a
+  // Move of that result alone to a variable of its type.
+  bool FloatResultGoesToNextMove(const TacLine& line) const;
+  bool ConvertedIntegerStaysOnStack(const TacLine& line) const;
   void SignExtendRegister(int32_t reg, int32_t size);
   void RederiveSmallInteger(int32_t reg, MainType type);
   int32_t LoadAddressOf(const TacAddr* operand, uint32_t scheme);
@@ -213,6 +221,11 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // before computed, taken on the flags that computation left; false when
   // the line is not such a test.
   bool JumpOnComparisonFlags(const TacLine& line);
+  // An IfEQI or IfNEI line that tests boolean against 0.
+  static bool TestsForZero(const TacLine& jump, const TacAddr* boolean);
+  // The comparison's Boolean is needed only as flags: the next line jumps
+  // on them and nothing else reads it.
+  bool OnlyFlagsNeeded(const TacLine& comparison) const;
 
   // ---- Reference counting (CGIA32RefCount.cpp)
   // The field of a jump taken when value is Nil, for LandPastCall.
@@ -248,6 +261,22 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   };
   ComparisonFlags mFlags;
   ComparisonFlags mPreviousLineFlags;
-  // The routine whose lines are being generated, for Clear lines.
+  // The routine whose lines are being generated, for Clear lines and
+  // results that need no store.
   TemporaryLiveness mLiveness;
+  // The line's result when only the next line reads it and takes it from
+  // the register the store would write: StoreTacAddr writes no memory.
+  const TacAddr* mUnstoredResult = nullptr;
+  // A floating result that only the next line, a Move of the same type,
+  // reads goes straight to that Move's destination (the one store rounds it
+  // as the Move's would), and the Move emits nothing.
+  const TacAddr* mRedirectedResult = nullptr;
+  const TacAddr* mRedirectTarget = nullptr;
+  const TacLine* mAbsorbedMove = nullptr;
+  // An Int32 converted to Double is exact on the x87 stack already; when the
+  // next line alone reads it, as the operand it pushes first, it stays there
+  // (mX87Top) instead of a store and a load.
+  const TacAddr* mConvertKeptOnStack = nullptr;
+  const TacAddr* mX87Top = nullptr;
+  const TacLine* mX87TopReader = nullptr;
 };

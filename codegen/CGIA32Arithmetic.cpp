@@ -150,7 +150,8 @@ void CGIA32::GenerateMul(const TacLine& line) {
   }
 }
 
-// EAX / rB with the zero and -1 divisors answered without a division:
+// EAX / rB with the zero and -1 divisors answered without a division (a
+// constant divisor that is neither divides at once):
 //   CMP rB, 0; JE zero; [CMP rB, -1; JE minusOne;] CDQ; IDIV rB | XOR EDX, EDX; DIV rB
 //   JMP done; [minusOne: NEG EAX | XOR EDX, EDX; JMP done;]
 //   zero: MOV EAX, 0 | MOV EDX, EAX; done:
@@ -162,6 +163,22 @@ void CGIA32::EmitDivide(const TacLine& line, bool remainder) {
   ClaimRegister(kEAX);
   ClaimRegister(b);
   ClaimRegister(kEDX);
+
+  // A constant divisor other than 0 (and, signed, -1) needs no test.
+  if (IsPlainImmediate(line.opB)) {
+    int32_t divisor = line.opB->GetValue().uSInt32;
+    if (divisor != 0 && !(isSigned && divisor == -1)) {
+      if (isSigned) {
+        Cdq();
+        Idiv(kModRegister, b);
+      } else {
+        Xor(kModRegister, kEDX, kEDX);
+        Div(kModRegister, b);
+      }
+      StoreTacAddr(remainder ? kEDX : kEAX, line.result);
+      return;
+    }
+  }
 
   CmpImm32(kModRegister, b, 0);
   JeRel32(0);

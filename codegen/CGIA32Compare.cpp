@@ -80,15 +80,20 @@ void CGIA32::EmitCompare(const TacLine& line) {
     b = LoadTacAddr(right, RemoveFromScheme(a, kSelectAnyGPR));
     resultScheme = RemoveFromScheme(b, resultScheme);
   }
-  int32_t r = AllocateRegister(resultScheme, kNoRegister);
-  Xor(kModRegister, r, r);
+  bool flagsOnly = OnlyFlagsNeeded(line);
+  int32_t r = flagsOnly ? kNoRegister : AllocateRegister(resultScheme, kNoRegister);
+  if (!flagsOnly) Xor(kModRegister, r, r);
   if (b == kNoRegister) {
     CompareWithImmediate(a, right->GetValue().uSInt32);
   } else {
     Cmp(kModRegister, a, b);
   }
-  Setcc(condition, kModRegister, r);
-  StoreTacAddr(r, line.result);
+  if (flagsOnly) {
+    ForgetOperand(line.result, false);
+  } else {
+    Setcc(condition, kModRegister, r);
+    StoreTacAddr(r, line.result);
+  }
   mFlags = ComparisonFlags{line.result, condition};
 }
 
@@ -243,17 +248,24 @@ void CGIA32::GenerateConvert(const TacLine& line) {
       PopFloatTacAddr(line.result);
       break;
     case kX87IntegerLoad: {
-      // FILD is exact for a signed word, as the run-time entry is, without a call.
-      int32_t held = kNoRegister;
-      if (line.opA->mType.GetMainType() == kSInt32Type && !line.opA->IsConstant() &&
-          !FindCachedRegister(line.opA, kSelectAnyGPR, held)) {
+      // FILD is exact for a signed word, as the run-time entry is, without a
+      // call. A variable's memory is current even when a register holds it
+      // too (only a result the next line alone reads goes unstored, and
+      // that line is no conversion).
+      if (line.opA->mType.GetMainType() == kSInt32Type && !line.opA->IsConstant()) {
         EmitDigitMem(DigitMemForms{nullptr, &IA32OpWriter::FildInt32Disp}, AddressOf(line.opA, 0, kSelectAnyGPR));
       } else {
         Push(LoadTacAddr(line.opA, kSelectAnyGPR));
         FildInt32(kModIndirect, kESP);
         AddImm32(kModRegister, kESP, 4);
       }
-      PopFloatTacAddr(line.result);
+      if (line.result == mConvertKeptOnStack) {
+        ForgetOperand(line.result, true);
+        mX87Top = line.result;
+        mX87TopReader = line.next;
+      } else {
+        PopFloatTacAddr(line.result);
+      }
       break;
     }
     case kUnsupported:

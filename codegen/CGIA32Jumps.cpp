@@ -44,10 +44,18 @@ void CGIA32::GenerateJump(const TacLine& line) {
   JmpRel32(JumpDisplacement(line.result->GetValue().uSInt32, 1));
 }
 
+bool CGIA32::TestsForZero(const TacLine& jump, const TacAddr* boolean) {
+  return (jump.op == IfEQI || jump.op == IfNEI) && jump.opA == boolean && IsPlainImmediate(jump.opB) &&
+         jump.opB->GetValue().uSInt32 == 0;
+}
+
+bool CGIA32::OnlyFlagsNeeded(const TacLine& comparison) const {
+  return comparison.result == mUnstoredResult && comparison.next != nullptr &&
+         TestsForZero(*comparison.next, comparison.result);
+}
+
 bool CGIA32::JumpOnComparisonFlags(const TacLine& line) {
-  if (line.op != IfEQI && line.op != IfNEI) return false;
-  if (mPreviousLineFlags.result == nullptr || line.opA != mPreviousLineFlags.result) return false;
-  if (!IsPlainImmediate(line.opB) || line.opB->GetValue().uSInt32 != 0) return false;
+  if (mPreviousLineFlags.result == nullptr || !TestsForZero(line, mPreviousLineFlags.result)) return false;
   IA32Condition condition = mPreviousLineFlags.condition;
   JccRel32(line.op == IfNEI ? condition : OppositeCondition(condition),
            JumpDisplacement(line.result->GetValue().uSInt32, 2));

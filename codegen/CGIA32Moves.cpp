@@ -93,6 +93,8 @@ void CGIA32::ClearStructure(const TacAddr* dest) {
 
 void CGIA32::GenerateMove(const TacLine& line) {
   if (!ENGINE_ASSERT(not line.result->IsConstant())) return;
+  // The line before stored the value here already.
+  if (&line == mAbsorbedMove) return;
   if (line.opA->mType.IsFloat()) {
     if (mOptions.mUseSSE2FloatingPointMath) {
       StoreTacAddr(LoadTacAddr(line.opA, kSelectAnyXMM), line.result);

@@ -170,6 +170,130 @@ void CGIA32::CompareWithImmediate(int32_t reg, int32_t value) {
 
 // ---- Loads and stores
 
+namespace {
+
+bool IsRegisterCategory(const DataType& type) {
+  CGIA32::Category category = CGIA32::CategoryOf(type);
+  return category == CGIA32::Category::kWord || category == CGIA32::Category::kByte ||
+         category == CGIA32::Category::kHalf;
+}
+
+bool Is32BitOperand(const TacAddr* operand) {
+  return operand == nilTacAddr || (IsRegisterCategory(operand->mType) && !operand->mType.IsFloat());
+}
+
+// Emitters that end by storing the result from the register they computed
+// it in.
+bool StoresResultLast(const TacLine& line) {
+  if (line.result == nilTacAddr || !IsRegisterCategory(line.result->mType)) return false;
+  switch (line.op) {
+    case Add:
+    case Sub:
+    case Mul:
+      return Is32BitOperand(line.opA) && Is32BitOperand(line.opB);
+    case CmpEQ:
+    case CmpNE:
+    case CmpLT:
+    case CmpLE:
+      return (Is32BitOperand(line.opA) && Is32BitOperand(line.opB)) ||
+             (line.opA->mType.IsFloat() && line.opB->mType.IsFloat());
+    case Move:
+      return Is32BitOperand(line.opA);
+    case Peek:
+    case CallIntrinsic:
+    case CallByName:
+    case CallIndirect:
+    case CallIndirectNative:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Emitters whose first act is loading opA through the register cache.
+bool LoadsOpAFirst(const TacLine& line) {
+  switch (line.op) {
+    case Move:
+      return Is32BitOperand(line.opA) && Is32BitOperand(line.result);
+    case Add:
+    case Sub:
+    case Mul:
+    case CmpEQ:
+    case CmpNE:
+    case CmpLT:
+    case CmpLE:
+    case IfEQI:
+    case IfNEI:
+    case IfLTI:
+    case IfLTU:
+      return Is32BitOperand(line.opA) && Is32BitOperand(line.opB);
+    default:
+      return false;
+  }
+}
+
+// x87 emitters that end by popping the result into its variable.
+bool PopsFloatResultLast(const TacLine& line) {
+  if (line.result == nilTacAddr || !line.result->mType.IsFloat()) return false;
+  switch (line.op) {
+    case Add:
+    case Sub:
+    case Mul:
+    case Div:
+      return line.opA->mType.IsFloat() && line.opB->mType.IsFloat();
+    case Move:
+      return line.opA->mType.IsFloat();
+    case Convert:
+    case CallIntrinsic:
+    case CallByName:
+    case CallIndirect:
+    case CallIndirectNative:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// x87 arithmetic, which pushes opA before anything else.
+bool PushesFloatOpAFirst(const TacLine& line) {
+  switch (line.op) {
+    case Add:
+    case Sub:
+    case Mul:
+    case Div:
+      return line.opA->mType.IsFloat() && line.opB->mType.IsFloat() && line.opB != line.opA;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool CGIA32::FloatResultGoesToNextMove(const TacLine& line) const {
+  const TacLine* next = line.next;
+  if (mOptions.mUseSSE2FloatingPointMath || next == nullptr || next->op != Move || !PopsFloatResultLast(line))
+    return false;
+  const TacAddr* target = next->result;
+  if (target->IsConstant() || target == line.result ||
+      target->mType.GetMainType() != line.result->mType.GetMainType())
+    return false;
+  return mLiveness.OnlyNextLineReadsResult(line);
+}
+
+bool CGIA32::ConvertedIntegerStaysOnStack(const TacLine& line) const {
+  const TacLine* next = line.next;
+  if (mOptions.mUseSSE2FloatingPointMath || next == nullptr || line.op != Convert ||
+      line.opA->mType.GetMainType() != kSInt32Type || line.result->mType.GetMainType() != kReal64Type)
+    return false;
+  return PushesFloatOpAFirst(*next) && mLiveness.OnlyNextLineReadsResult(line);
+}
+
+bool CGIA32::ResultStaysInRegister(const TacLine& line) const {
+  return line.next != nullptr && StoresResultLast(line) && LoadsOpAFirst(*line.next) &&
+         mLiveness.OnlyNextLineReadsResult(line);
+}
+
+
 void CGIA32::LoadImmediate(int32_t reg, int32_t value) {
   if (value == 0) {
     Xor(kModRegister, reg, reg);
@@ -350,6 +474,7 @@ void CGIA32::StoreTacAddr(int32_t reg, const TacAddr* dest) {
   }
   bank[reg].RecordTacAddr(dest);
 
+  if (dest == mUnstoredResult) return;
   uint32_t otherRegisters = xmm ? kSelectAnyGPR : RemoveFromScheme(reg, kSelectAnyGPR);
   MemoryOperand m = AddressOf(dest, 0, otherRegisters);
 
@@ -511,6 +636,10 @@ void CGIA32::PushFloatConstant(const ConstantValue& value, bool isDouble) {
 
 void CGIA32::PushFloatTacAddr(const TacAddr* operand) {
   if (!ENGINE_ASSERT(operand->mType.IsFloat())) return;
+  if (operand == mX87Top) {
+    mX87Top = nullptr;
+    return;
+  }
   bool isDouble = operand->mType.GetMainType() == kReal64Type;
   if (operand->IsConstant()) {
     PushFloatConstant(operand->GetValue(), isDouble);
@@ -520,6 +649,7 @@ void CGIA32::PushFloatTacAddr(const TacAddr* operand) {
 }
 
 void CGIA32::PopFloatTacAddr(const TacAddr* operand) {
+  if (operand == mRedirectedResult) operand = mRedirectTarget;
   if (!ENGINE_ASSERT(operand->mType.IsFloat()) || !ENGINE_ASSERT(!operand->IsConstant())) return;
   bool isDouble = operand->mType.GetMainType() == kReal64Type;
   // An XMM copy of the operand would be stale now.

@@ -123,6 +123,14 @@ void CodeList::AddLine(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result, 
 
 void CodeList::AddLineCopy(const TacLine& line) { Link(new TacLine(line)); }
 
+TacLine* CodeList::InsertAfter(TacLine* at, const TacLine& line) {
+  auto* inserted = new TacLine(line);
+  inserted->next = at->next;
+  at->next = inserted;
+  if (mTail == at) mTail = inserted;
+  return inserted;
+}
+
 void CodeList::Append(CodeList& other) {
   if (other.mHead == nullptr) return;
   if (mTail == nullptr) {

@@ -113,6 +113,8 @@ class CodeList {
   void AddLineCopy(const TacLine& line);
   // Moves every line of the other list to the end of this one.
   void Append(CodeList& other);
+  // Links a copy of line after at, a line of this list; answers the copy.
+  TacLine* InsertAfter(TacLine* at, const TacLine& line);
 
   TacLine* Head() const { return mHead; }
   TacLine* Tail() const { return mTail; }

@@ -3,12 +3,16 @@
 // temporary.
 #include "codegen/TemporaryLiveness.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
 
-// Searches that would visit more lines than this keep their Clear.
-constexpr uint32_t kSearchLimit = 1024;
+// Searches that would visit more lines than this keep their Clear; all the
+// searches of a routine visit at most kVisitsPerLine times its lines, so a
+// long body full of Clears is not searched again and again.
+constexpr uint32_t kSearchLimit = 256;
+constexpr uint32_t kVisitsPerLine = 8;
 constexpr int kTemporaryDigits = 8;
 
 bool EndsRoutine(uint8_t op) { return op == FunctionBody || op == MainBody; }
@@ -78,6 +82,7 @@ void TemporaryLiveness::Build(const TacLine* first) {
   mLabels.clear();
   mHandlerEntries.clear();
   mAddressTaken.clear();
+  mReaders.clear();
   for (const TacLine* line = first; line != nullptr; line = line->next) {
     uint32_t index = static_cast<uint32_t>(mLines.size());
     mLines.push_back(line);
@@ -85,7 +90,21 @@ void TemporaryLiveness::Build(const TacLine* first) {
     if (line->op == Label && line->opA->IsConstant()) mLabels.emplace(line->opA->GetValue().uSInt32, index);
     if (line->op == TryHandler) mHandlerEntries.push_back(index + 1);
     if (line->op == AddressOf) mAddressTaken.insert(line->opA);
+    CountReads(*line, index);
     if (EndsRoutine(line->op)) break;
+  }
+  mVisitMarks.assign(mLines.size(), 0);
+  mSearch = 0;
+  mVisitBudget = kVisitsPerLine * static_cast<uint32_t>(mLines.size()) + kSearchLimit;
+}
+
+void TemporaryLiveness::CountReads(const TacLine& line, uint32_t index) {
+  for (const TacAddr* operand : {line.opA, line.opB, line.result}) {
+    if (operand == nilTacAddr || operand->IsConstant() || AccessOf(line, operand) != Access::kRead) continue;
+    Readers& readers = mReaders[operand];
+    // A line reading one operand in two places counts once.
+    if (readers.count == 0 || readers.last != index) ++readers.count;
+    readers.last = index;
   }
 }
 
@@ -129,27 +148,44 @@ void TemporaryLiveness::Successors(uint32_t index, std::vector<uint32_t>& into) 
 }
 
 bool TemporaryLiveness::ClearIsDead(const TacLine& clear) const {
-  const TacAddr* temporary = clear.result;
   auto start = mIndex.find(&clear);
-  if (start == mIndex.end() || !IsJudged(temporary)) return false;
-  // Any line may raise before the temporary is written, so every handler
-  // entry is a way on from the start.
-  std::vector<uint32_t> pending(mHandlerEntries.begin(), mHandlerEntries.end());
-  Successors(start->second, pending);
-  std::unordered_set<uint32_t> visited;
-  std::vector<uint32_t> next;
-  while (!pending.empty()) {
-    uint32_t index = pending.back();
-    pending.pop_back();
-    if (index >= mLines.size()) return false;  // off the known lines
-    if (!visited.insert(index).second) continue;
-    if (visited.size() > kSearchLimit) return false;
-    Access access = AccessOf(*mLines[index], temporary);
+  if (start == mIndex.end() || !IsJudged(clear.result)) return false;
+  if (mReaders.count(clear.result) == 0) return true;  // read nowhere
+  return NoReadAfter(start->second, clear.result);
+}
+
+bool TemporaryLiveness::OnlyNextLineReadsResult(const TacLine& line) const {
+  const TacLine* next = line.next;
+  if (next == nullptr || next->opA != line.result || next->opB == line.result) return false;
+  auto reader = mIndex.find(next);
+  if (reader == mIndex.end() || !IsJudged(line.result)) return false;
+  // The next line is the one line that reads it at all.
+  auto readers = mReaders.find(line.result);
+  return readers != mReaders.end() && readers->second.count == 1 && readers->second.last == reader->second;
+}
+
+// The search's buffers live with the index, so that a search allocates
+// nothing: a line is visited when its mark is the search's number.
+bool TemporaryLiveness::NoReadAfter(uint32_t index, const TacAddr* temporary) const {
+  if (++mSearch == 0) {
+    std::fill(mVisitMarks.begin(), mVisitMarks.end(), 0);
+    mSearch = 1;
+  }
+  mPending.assign(mHandlerEntries.begin(), mHandlerEntries.end());
+  Successors(index, mPending);
+  uint32_t visits = 0;
+  while (!mPending.empty()) {
+    uint32_t at = mPending.back();
+    mPending.pop_back();
+    if (at >= mLines.size()) return false;  // off the known lines
+    if (mVisitMarks[at] == mSearch) continue;
+    mVisitMarks[at] = mSearch;
+    if (++visits > kSearchLimit || mVisitBudget == 0) return false;
+    --mVisitBudget;
+    Access access = AccessOf(*mLines[at], temporary);
     if (access == Access::kRead) return false;
     if (access == Access::kWrite) continue;
-    next.clear();
-    Successors(index, next);
-    pending.insert(pending.end(), next.begin(), next.end());
+    Successors(at, mPending);
   }
   return true;
 }

@@ -1,5 +1,5 @@
 // TemporaryLiveness: which Clear lines of compiler temporaries no path ever
-// reads. Block scopes clear their temporaries on every pass; most of them
+// reads, and which results only the next line reads. Block scopes clear their temporaries on every pass; most of them
 // are written before any read, so those stores are skipped. Built for one
 // routine's lines (up to its FunctionBody or MainBody line); a temporary
 // whose address is taken, or that is reference counted or a structure, is
@@ -21,6 +21,9 @@ class TemporaryLiveness {
   // True when every path from the Clear line writes its operand before it
   // is read, or never reads it; false whenever that is not certain.
   bool ClearIsDead(const TacLine& clear) const;
+  // True when the line's result, a temporary, is read by the next line, as
+  // its opA, and by no line after that.
+  bool OnlyNextLineReadsResult(const TacLine& line) const;
 
   // Temporaries are named by eight hexadecimal digits (behind the routine's
   // name and a dot in a routine; a block scope adds its own qualifiers after
@@ -34,10 +37,25 @@ class TemporaryLiveness {
   // The lines control may go to after the line at index, the handlers apart.
   void Successors(uint32_t index, std::vector<uint32_t>& into) const;
   bool LabelIndex(const TacAddr* label, uint32_t& index) const;
+  // No path from the lines after the line at index (the handler entries
+  // among them: any line may raise) reads the temporary before writing it.
+  bool NoReadAfter(uint32_t index, const TacAddr* temporary) const;
 
   std::vector<const TacLine*> mLines;
   std::unordered_map<const TacLine*, uint32_t> mIndex;
   std::unordered_map<int32_t, uint32_t> mLabels;     // label number -> its line
   std::vector<uint32_t> mHandlerEntries;             // the lines behind TryHandler lines
   std::unordered_set<const TacAddr*> mAddressTaken;  // AddressOf operands
+  // How many lines read each variable, and the last of them: most
+  // temporaries are read by one line, which settles them without a search.
+  struct Readers {
+    uint32_t count = 0;
+    uint32_t last = 0;
+  };
+  std::unordered_map<const TacAddr*, Readers> mReaders;
+  mutable std::vector<uint32_t> mVisitMarks;  // per line: the last search that reached it
+  mutable uint32_t mSearch = 0;
+  mutable uint32_t mVisitBudget = 0;
+  mutable std::vector<uint32_t> mPending;
+  void CountReads(const TacLine& line, uint32_t index);
 };

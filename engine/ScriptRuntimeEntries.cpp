@@ -74,8 +74,11 @@ int32_t RuntimeExit() noexcept {
   return 0;
 }
 
-void YieldEntry() noexcept {
-  if (GetTickCount() == gLastYieldTick) return;
+namespace {
+
+// Apart from the entry, so that its usual path (one reading and one
+// comparison, on every loop pass) saves no registers for this one.
+__attribute__((noinline)) void GiveHostTime() noexcept {
   ScriptRunCallbacks* context = gRunningContext;
   ClassRecord* classes = GetClassListHead();
   if (context != nullptr) context->Yield();
@@ -85,6 +88,13 @@ void YieldEntry() noexcept {
   // A run inside the yield installed records it has freed since.
   if (disturbed) InstallRunExceptions();
   gLastYieldTick = GetTickCount();
+}
+
+}  // namespace
+
+void YieldEntry() noexcept {
+  if (GetTickCount() == gLastYieldTick) return;
+  GiveHostTime();
 }
 
 void RuntimeCheckStack() noexcept {}

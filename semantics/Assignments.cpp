@@ -1,8 +1,11 @@
 // Assignment of a value to a whole variable: converted to the variable's
 // type, the new counted value locked before the old one is released, then
 // a Move, or a Poke through the address a ByRef parameter holds. A String
-// variable assigned the join of itself and more takes the run-time append
-// entry instead, so that building a string piece by piece stays linear.
+// variable assigned the join of itself and more (v = v + a + b ...) takes
+// the run-time append entry instead, one call per piece, so that building
+// a string piece by piece stays linear.
+#include <vector>
+
 #include "codegen/Intrinsics.h"
 #include "declarations/SymbolTable.h"
 #include "engine/EngineAssert.h"
@@ -13,19 +16,59 @@
 
 namespace {
 
-// The last three lines of a code list; false when it has fewer.
-bool LastThreeLines(const CodeList& code, TacLine* last[3]) {
-  last[0] = last[1] = last[2] = nullptr;
-  for (TacLine* line = code.Head(); line != nullptr; line = line->next) {
-    last[0] = last[1];
-    last[1] = last[2];
-    last[2] = line;
-  }
-  return last[0] != nullptr;
+// The lines of one join: "Argument a; Argument b; CallIntrinsic join -> t".
+struct Join {
+  TacLine* left;
+  TacLine* right;
+  TacLine* call;
+};
+
+bool IsCall(uint8_t op) {
+  return op == CallIntrinsic || op == CallByName || op == CallIndirect || op == CallIndirectNative;
 }
 
-bool IsArgument(const TacLine* line, TacAddr* operand) {
-  return line->op == Argument && (operand == nullptr || line->opA == operand);
+// The join whose call sets result, its two argument lines just before it.
+bool FindJoin(const CodeList& code, const TacAddr* result, Join* join) {
+  TacLine* before[2] = {nullptr, nullptr};
+  for (TacLine* line = code.Head(); line != nullptr; line = line->next) {
+    if (IsCall(line->op) && line->result == result) {
+      *join = Join{before[0], before[1], line};
+      return line->opA == GetIntrinsic(kIntrinsicRuntimeAddString) && before[0] != nullptr &&
+             before[0]->op == Argument && before[1]->op == Argument;
+    }
+    before[0] = before[1];
+    before[1] = line;
+  }
+  return false;
+}
+
+// Whether the lines from first up to last (not included) neither name the
+// variable nor run anything that could read or change it (or raise, and
+// so show a half-appended value to a handler).
+bool LeaveAlone(const TacLine* first, const TacLine* last, const TacAddr* variable) {
+  for (const TacLine* line = first; line != last; line = line->next) {
+    if (line == nullptr || IsCall(line->op)) return false;
+    if (line->opA == variable || line->opB == variable || line->result == variable) return false;
+  }
+  return true;
+}
+
+// The joins of value = ((target + a) + b) + ..., innermost first, when its
+// code ends with them and nothing after the first of them touches the
+// target; empty otherwise.
+std::vector<Join> AppendChain(const CodeList& code, const TacAddr* target, const TacAddr* value) {
+  std::vector<Join> chain;
+  Join join;
+  for (const TacAddr* result = value; FindJoin(code, result, &join); result = join.left->opA) {
+    chain.insert(chain.begin(), join);
+    if (join.left->opA != target) continue;
+    if (chain.back().call != code.Tail()) return {};
+    for (size_t i = 1; i < chain.size(); ++i) {
+      if (!LeaveAlone(chain[i - 1].call->next, chain[i].call, target)) return {};
+    }
+    return chain;
+  }
+  return {};
 }
 
 // A local or global String variable that holds its own reference (a
@@ -37,37 +80,56 @@ bool OwnsItsString(const TacAddr* variable) {
   return plain && gContext->mOptions.mLockRefCountedParameters;
 }
 
-// The join's result temporary is never set now: nothing is to release.
-void DropJoinResult(TacAddr* result, const SemRef& code) {
-  for (TacLine* line = code->Code()->Head(); line != nullptr; line = line->next) {
-    if (line->op == Unlock && line->opA == result) line->op = NoCode;
-  }
-  SimpleVector<Symbol*>& temporaries = *code->Temporaries();
-  for (uint32_t i = 0; i < temporaries.size(); ++i) {
-    if (&temporaries[i]->mVariable == result) temporaries[i]->mNeedsFinalization = 0;
+// A temporary that is never set is neither cleared nor released, nor is
+// the hidden twin outside each block whose storage it shares (twins share
+// one link-name record).
+void ForgetTemporary(const TacAddr* temporary) {
+  const QUORstringRecord* name = temporary->GetName().Record();
+  if (name == nullptr) return;
+  for (SymbolTable* table = gContext->mSymbols; table != nullptr; table = table->Enclosing()) {
+    for (uint32_t i = table->SymbolCount(); i-- > 0;) {
+      Symbol* symbol = table->SymbolAt(i);
+      if (symbol->mVariable.mName.Record() != name) continue;
+      symbol->mNeedsInitialization = 0;
+      symbol->mNeedsFinalization = 0;
+      break;
+    }
+    if (table->GetStorageScope() == table) break;
   }
 }
 
-// v = v + e, whose code ends "Argument v; Argument e; CallIntrinsic join
-// -> t", becomes "AddressOf v -> p; Argument p; Argument v; Argument e;
-// CallIntrinsic append". False, with the code unchanged, for anything else.
+// A join's result temporary is never set once the join appends.
+void DropJoinResult(const TacAddr* result, const SemRef& code) {
+  for (TacLine* line = code->Code()->Head(); line != nullptr; line = line->next) {
+    if (line->op == Unlock && line->opA == result) line->op = NoCode;
+  }
+  ForgetTemporary(result);
+}
+
+// Each join "Argument x; Argument e; CallIntrinsic join -> t" of the chain
+// becomes "Argument p; Argument v; Argument e; CallIntrinsic append", p
+// holding v's address from an AddressOf in place of the first join's left
+// argument. False, with the code unchanged, for any other value.
 bool CompileStringAppend(TacAddr* target, TacAddr* value, const SemRef& code) {
   if (!OwnsItsString(target)) return false;
-  TacLine* last[3];
-  if (!LastThreeLines(*code->Code(), last)) return false;
-  TacLine* join = last[2];
-  if (join->op != CallIntrinsic || join->opA != GetIntrinsic(kIntrinsicRuntimeAddString) || join->result != value ||
-      !IsArgument(last[0], target) || !IsArgument(last[1], nullptr)) {
-    return false;
-  }
-  TacAddr* appended = last[1]->opA;
+  std::vector<Join> chain = AppendChain(*code->Code(), target, value);
+  if (chain.empty()) return false;
   TacAddr* slot = code->NewTemp(DataType(kStringType).MakeReference(), nullptr)->GetAddr();
-  *last[0] = TacLine{AddressOf, target, nilTacAddr, slot, last[0]->sourceLine, last[0]->next};
-  *last[1] = TacLine{Argument, slot, nilTacAddr, nilTacAddr, last[1]->sourceLine, last[1]->next};
-  *join = TacLine{Argument, target, nilTacAddr, nilTacAddr, join->sourceLine, join->next};
-  code->AddLine(Argument, appended, nilTacAddr, nilTacAddr);
-  code->AddLine(CallIntrinsic, GetIntrinsic(kIntrinsicRuntimeAppendString), nilTacAddr, nilTacAddr);
-  DropJoinResult(value, code);
+  TacAddr* append = GetIntrinsic(kIntrinsicRuntimeAppendString);
+  for (size_t i = 0; i < chain.size(); ++i) {
+    const Join& join = chain[i];
+    TacAddr* result = join.call->result;
+    TacLine* left = join.left;
+    if (i == 0) {
+      *left = TacLine{AddressOf, target, nilTacAddr, slot, left->sourceLine, left->next};
+      left = code->Code()->InsertAfter(left, TacLine{Argument, slot, nilTacAddr, nilTacAddr, left->sourceLine, nullptr});
+    } else {
+      *left = TacLine{Argument, slot, nilTacAddr, nilTacAddr, left->sourceLine, left->next};
+    }
+    code->Code()->InsertAfter(left, TacLine{Argument, target, nilTacAddr, nilTacAddr, left->sourceLine, nullptr});
+    *join.call = TacLine{CallIntrinsic, append, nilTacAddr, nilTacAddr, join.call->sourceLine, join.call->next};
+    DropJoinResult(result, code);
+  }
   return true;
 }
 

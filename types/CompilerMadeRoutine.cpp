@@ -21,6 +21,12 @@ CompilerMadeRoutine::CompilerMadeRoutine(const QUORstring& scopeName, const QUOR
 
 TacAddr* CompilerMadeRoutine::Temp(const DataType& type) { return mCode->NewTemp(type, nullptr)->GetAddr(); }
 
+void CompilerMadeRoutine::Receive(TacAddr* parameter) { Line(Parameter, nilTacAddr, nilTacAddr, parameter); }
+
+void CompilerMadeRoutine::Pass(std::initializer_list<TacAddr*> arguments) {
+  for (TacAddr* argument : arguments) Line(Argument, argument);
+}
+
 void CompilerMadeRoutine::Line(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result) {
   mCode->AddLine(op, opA, opB, result);
 }

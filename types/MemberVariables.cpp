@@ -1,7 +1,8 @@
 // Member variables of classes and modules: the code that gives a member its
 // first value. An instance field's code goes to the class's "__Init"; a
 // shared or module member gets a start-up routine of its own, recorded for
-// the program's "% initialize".
+// the program's "% initialize", and, when its value is counted, a routine
+// that releases it, recorded for "% finalize".
 #include "declarations/ClassDeclaration.h"
 #include "declarations/ModuleDeclaration.h"
 #include "declarations/NameMangler.h"
@@ -15,11 +16,13 @@
 #include "frontend/StatementWrappers.h"
 #include "semantics/SemanticsEntryPoints.h"
 #include "types/ArraySlotCall.h"
+#include "types/ClassCompiler.h"
 #include "types/TypesEntryPoints.h"
 
 namespace {
 
 const char kInitSuffix[] = "__Init";
+const char kExitSuffix[] = "__Exit";
 
 // The member's declaration, found as the name resolution of its body finds
 // it: a class's own properties first, then inherited non-private ones.
@@ -58,6 +61,20 @@ SemRef StartupRoutine(const PropertyDeclaration* member, int32_t scope, const Se
   return routine;
 }
 
+// The release of a counted member's value when the program ends, recorded
+// for "% finalize": whatever the run left in the global would otherwise
+// outlive the run.
+void AddReleaseRoutine(const PropertyDeclaration* member, const QUORstring& name, const SemRef& routines) {
+  if (!member->mType.RefCounted()) return;
+  QUORstring linkName = JoinQualifiedName(member->mLinkName, QUORstring(kExitSuffix));
+  QUORstring scopeName = JoinQualifiedName(name, QUORstring(kExitSuffix));
+  SemRef routine = BeginGeneratedRoutine(linkName, scopeName.CString());
+  routine->AddLine(Unlock, gContext->GlobalAddr(member->mType, member->mLinkName), nilTacAddr, nilTacAddr);
+  EndGeneratedRoutine(routine, nilTacAddr);
+  routines->Append(routine);
+  gContext->mFinalizerMap.SetEntry(member->mLinkName, linkName);
+}
+
 }  // namespace
 
 SemRef CompileMemberDim(const SemRef& name, const SemRef& bounds, const SemRef& type, const SemRef& initialValue,
@@ -70,7 +87,8 @@ SemRef CompileMemberDim(const SemRef& name, const SemRef& bounds, const SemRef& 
     return code ? code : NewSemCode(DataType(kNoType));
   }
   int32_t scope = PushScope(new MethodScopeTable(JoinQualifiedName(name->toString(), QUORstring(kInitSuffix))));
-  SemRef routine = StartupRoutine(member, scope, FirstValueCode(name, bounds, type, initialValue));
+  SemRef routines = StartupRoutine(member, scope, FirstValueCode(name, bounds, type, initialValue));
   PopScope();
-  return routine;
+  AddReleaseRoutine(member, name->toString(), routines);
+  return routines;
 }

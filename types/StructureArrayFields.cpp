@@ -47,6 +47,11 @@ void AddressElement(CompilerMadeRoutine& routine, const StructureFieldDeclaratio
   routine.Line(Add, p, Int32Constant(static_cast<uint32_t>(fieldDecl->mOffset)), p);
 }
 
+// The arguments that locate a text element for the run time.
+void PassTextElement(CompilerMadeRoutine& routine, TacAddr* p, TacAddr* index, int32_t stringBytes) {
+  routine.Pass({p, index, Int32Constant(static_cast<uint32_t>(stringBytes))});
+}
+
 void RaiseOutOfBounds(CompilerMadeRoutine& routine, TacAddr* outOfBounds) {
   TacAddr* end = NewLabel();
   routine.Line(Jump, nilTacAddr, nilTacAddr, end);
@@ -61,7 +66,7 @@ void SwapElement(CompilerMadeRoutine& routine, const DataType& element, TacAddr*
     StructureDeclaration* inner = StructureOfType(element);
     if (!ENGINE_ASSERT(inner)) return;
     routine.Line(Add, p, off, elementTemp);
-    routine.Line(Argument, elementTemp);
+    routine.Pass({elementTemp});
     routine.Call(JoinQualifiedName(inner->mQualifiedName, QUORstring(kEndianSwapName)));
     return;
   }
@@ -94,16 +99,14 @@ SemRef MakeArrayFieldGetter(StructureFieldDeclaration* fieldDecl, const SemRef& 
   TacAddr* p = routine.Temp(DataType(kPtrType));
   TacAddr* index = routine.Temp(DataType(kSInt32Type));
   TacAddr* r = routine.Temp(structure ? element.MakeReference() : element);
-  routine.Line(Parameter, nilTacAddr, nilTacAddr, index);
-  routine.Line(Parameter, nilTacAddr, nilTacAddr, p);
+  routine.Receive(index);
+  routine.Receive(p);
   // An index out of bounds returns after the raise: nothing, not garbage.
   routine.Line(Clear, nilTacAddr, nilTacAddr, r);
   TacAddr* outOfBounds = NewLabel();
   AddressElement(routine, fieldDecl, ubound, stringBytes, p, index, outOfBounds);
   if (element.GetMainType() == kStringType) {
-    routine.Line(Argument, p);
-    routine.Line(Argument, index);
-    routine.Line(Argument, Int32Constant(static_cast<uint32_t>(stringBytes)));
+    PassTextElement(routine, p, index, stringBytes);
     routine.CallRuntime(kIntrinsicRuntimeGetStructureString, r);
   } else if (structure) {
     routine.Line(Add, p, index, r);
@@ -121,16 +124,14 @@ SemRef MakeArrayFieldSetter(StructureFieldDeclaration* fieldDecl, const SemRef& 
   TacAddr* p = routine.Temp(DataType(kPtrType));
   TacAddr* index = routine.Temp(DataType(kSInt32Type));
   TacAddr* value = routine.Temp(element);
-  routine.Line(Parameter, nilTacAddr, nilTacAddr, value);
-  routine.Line(Parameter, nilTacAddr, nilTacAddr, index);
-  routine.Line(Parameter, nilTacAddr, nilTacAddr, p);
+  routine.Receive(value);
+  routine.Receive(index);
+  routine.Receive(p);
   TacAddr* outOfBounds = NewLabel();
   AddressElement(routine, fieldDecl, ubound, stringBytes, p, index, outOfBounds);
   if (element.GetMainType() == kStringType) {
-    routine.Line(Argument, p);
-    routine.Line(Argument, index);
-    routine.Line(Argument, Int32Constant(static_cast<uint32_t>(stringBytes)));
-    routine.Line(Argument, value);
+    PassTextElement(routine, p, index, stringBytes);
+    routine.Pass({value});
     routine.CallRuntime(kIntrinsicRuntimeSetStructureString);
   } else {
     routine.Line(Poke, value, index, p);
@@ -148,7 +149,7 @@ SemRef MakeArrayFieldEndianSwapper(StructureFieldDeclaration* fieldDecl, const S
   TacAddr* i = routine.Temp(DataType(kSInt32Type));
   TacAddr* off = routine.Temp(DataType(kSInt32Type));
   TacAddr* elementTemp = routine.Temp(element.GetMainType() == kStructureType ? element.MakeReference() : element);
-  routine.Line(Parameter, nilTacAddr, nilTacAddr, p);
+  routine.Receive(p);
   routine.Line(Clear, nilTacAddr, nilTacAddr, i);
   TacAddr* done = NewLabel();
   TacAddr* top = NewLabel();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "codegen/InterRep.h"
 #include "declarations/datatypes.h"
@@ -23,6 +24,10 @@ class CompilerMadeRoutine {
  public:
   CompilerMadeRoutine(const QUORstring& scopeName, const QUORstring& linkName);
   TacAddr* Temp(const DataType& type);
+  // A Parameter line: the last one received is the call's first argument.
+  void Receive(TacAddr* parameter);
+  // Argument lines for the next call, first argument first.
+  void Pass(std::initializer_list<TacAddr*> arguments);
   void Line(uint8_t op, TacAddr* opA = nilTacAddr, TacAddr* opB = nilTacAddr, TacAddr* result = nilTacAddr);
   void Call(const QUORstring& linkName, TacAddr* result = nilTacAddr);
   void CallRuntime(int32_t intrinsic, TacAddr* result = nilTacAddr);

@@ -38,10 +38,8 @@ SemRef MakeStringFieldGetter(const StructureFieldDeclaration* fieldDecl, int32_t
   FieldRoutine routine(fieldDecl, kGetName);
   TacAddr* p = routine.Temp(DataType(kPtrType));
   TacAddr* r = routine.Temp(DataType(kStringType));
-  routine.Line(Parameter, nilTacAddr, nilTacAddr, p);
-  routine.Line(Argument, p);
-  routine.Line(Argument, OffsetOf(fieldDecl));
-  routine.Line(Argument, Int32(size));
+  routine.Receive(p);
+  routine.Pass({p, OffsetOf(fieldDecl), Int32(size)});
   routine.CallRuntime(kIntrinsicRuntimeGetStructureString, r);
   return routine.Finish(r);
 }
@@ -52,25 +50,39 @@ SemRef MakeCopyingSetter(const StructureFieldDeclaration* fieldDecl, int32_t siz
   FieldRoutine routine(fieldDecl, kSetName);
   TacAddr* p = routine.Temp(DataType(kPtrType));
   TacAddr* s = routine.Temp(DataType(kStringType));
-  routine.Line(Parameter, nilTacAddr, nilTacAddr, s);
-  routine.Line(Parameter, nilTacAddr, nilTacAddr, p);
-  routine.Line(Argument, p);
-  routine.Line(Argument, OffsetOf(fieldDecl));
-  routine.Line(Argument, Int32(size));
-  routine.Line(Argument, s);
+  routine.Receive(s);
+  routine.Receive(p);
+  routine.Pass({p, OffsetOf(fieldDecl), Int32(size), s});
   routine.CallRuntime(intrinsic);
   return routine.Finish();
 }
 
-// Reads the text up to its terminator of unitBytes zero bytes, when one
-// lies in the field's size bytes; otherwise r holds what fallback reads,
-// or stays empty without one.
-void ReadTerminatedText(FieldRoutine& routine, TacAddr* q, TacAddr* r, int32_t size, MainType unit,
-                        int32_t intrinsic, bool fallback) {
-  int32_t unitBytes = unit == kUInt16Type ? 2 : 1;
+// What every external-string getter starts with: p the structure, q the
+// field's first byte, r the text it answers.
+struct ExternalTextGetter : FieldRoutine {
+  ExternalTextGetter(const StructureFieldDeclaration* fieldDecl, MainType kind)
+      : FieldRoutine(fieldDecl, kGetName),
+        p(Temp(DataType(kPtrType))),
+        q(Temp(DataType(kind))),
+        r(Temp(DataType(kStringType))) {
+    Receive(p);
+    Line(Add, p, OffsetOf(fieldDecl), q);
+  }
+  TacAddr* p;
+  TacAddr* q;
+  TacAddr* r;
+};
+
+// C and UTF-16 text up to its zero unit, when one lies in the field's size
+// bytes. Without one, C text reads as the field's bytes and UTF-16 text as
+// empty.
+SemRef MakeTerminatedTextGetter(const StructureFieldDeclaration* fieldDecl, int32_t size, MainType kind) {
+  bool wide = kind == kExternalWStringType;
+  int32_t unitBytes = wide ? 2 : 1;
+  ExternalTextGetter routine(fieldDecl, kind);
   TacAddr* at = routine.Temp(DataType(kSInt32Type));
-  TacAddr* value = routine.Temp(DataType(unit));
-  routine.Line(Clear, nilTacAddr, nilTacAddr, r);
+  TacAddr* unit = routine.Temp(DataType(wide ? kUInt16Type : kUInt8Type));
+  routine.Line(Clear, nilTacAddr, nilTacAddr, routine.r);
   routine.Line(Clear, nilTacAddr, nilTacAddr, at);
   TacAddr* top = NewLabel();
   TacAddr* unterminated = NewLabel();
@@ -79,76 +91,46 @@ void ReadTerminatedText(FieldRoutine& routine, TacAddr* q, TacAddr* r, int32_t s
   routine.Line(Label, top);
   // at > size - unitBytes: no whole unit is left in the field.
   routine.Line(IfLTI, Int32(size - unitBytes), at, unterminated);
-  routine.Line(Peek, q, at, value);
-  routine.Line(IfEQI, value, gIntZero, terminated);
+  routine.Line(Peek, routine.q, at, unit);
+  routine.Line(IfEQI, unit, gIntZero, terminated);
   routine.Line(Add, Int32(unitBytes), at, at);
   routine.Line(Jump, nilTacAddr, nilTacAddr, top);
   routine.Line(Label, unterminated);
-  if (fallback) {
-    routine.Line(Argument, q);
-    routine.Line(Argument, Int32(size));
-    routine.CallRuntime(kIntrinsicRuntimeGetStructureContents, r);
+  if (!wide) {
+    routine.Pass({routine.q, Int32(size)});
+    routine.CallRuntime(kIntrinsicRuntimeGetStructureContents, routine.r);
   }
   routine.Line(Jump, nilTacAddr, nilTacAddr, end);
   routine.Line(Label, terminated);
-  routine.Line(Argument, q);
-  routine.CallRuntime(intrinsic, r);
+  routine.Pass({routine.q});
+  routine.CallRuntime(wide ? kIntrinsicStringFromWString : kIntrinsicStringFromCString, routine.r);
   routine.Line(Label, end);
-}
-
-// A C text without its zero byte in the field reads as the field's bytes.
-SemRef MakeCStringFieldGetter(const StructureFieldDeclaration* fieldDecl, int32_t size) {
-  FieldRoutine routine(fieldDecl, kGetName);
-  TacAddr* p = routine.Temp(DataType(kPtrType));
-  TacAddr* q = routine.Temp(DataType(kExternalCStringType));
-  TacAddr* r = routine.Temp(DataType(kStringType));
-  routine.Line(Parameter, nilTacAddr, nilTacAddr, p);
-  routine.Line(Add, p, OffsetOf(fieldDecl), q);
-  ReadTerminatedText(routine, q, r, size, kUInt8Type, kIntrinsicStringFromCString, true);
-  return routine.Finish(r);
-}
-
-// UTF-16 text without its zero unit in the field reads as empty.
-SemRef MakeWStringFieldGetter(const StructureFieldDeclaration* fieldDecl, int32_t size) {
-  FieldRoutine routine(fieldDecl, kGetName);
-  TacAddr* p = routine.Temp(DataType(kPtrType));
-  TacAddr* q = routine.Temp(DataType(kExternalWStringType));
-  TacAddr* r = routine.Temp(DataType(kStringType));
-  routine.Line(Parameter, nilTacAddr, nilTacAddr, p);
-  routine.Line(Add, p, OffsetOf(fieldDecl), q);
-  ReadTerminatedText(routine, q, r, size, kUInt16Type, kIntrinsicStringFromWString, false);
-  return routine.Finish(r);
+  return routine.Finish(routine.r);
 }
 
 int32_t PStringTextRoom(int32_t size) { return (size < kLargestPStringField ? size : kLargestPStringField) - 1; }
 
 // A length byte beyond the field's text room reads only that room.
 SemRef MakePStringFieldGetter(const StructureFieldDeclaration* fieldDecl, int32_t size) {
-  FieldRoutine routine(fieldDecl, kGetName);
-  TacAddr* p = routine.Temp(DataType(kPtrType));
-  TacAddr* q = routine.Temp(DataType(kExternalPStringType));
-  TacAddr* r = routine.Temp(DataType(kStringType));
+  ExternalTextGetter routine(fieldDecl, kExternalPStringType);
   TacAddr* lengthByte = routine.Temp(DataType(kUInt8Type));
   TacAddr* length = routine.Temp(DataType(kSInt32Type));
   TacAddr* text = routine.Temp(DataType(kPtrType));
-  routine.Line(Parameter, nilTacAddr, nilTacAddr, p);
-  routine.Line(Add, p, OffsetOf(fieldDecl), q);
   TacAddr* room = Int32(PStringTextRoom(size));
   TacAddr* clipped = NewLabel();
   TacAddr* end = NewLabel();
-  routine.Line(Peek, q, gIntZero, lengthByte);
+  routine.Line(Peek, routine.q, gIntZero, lengthByte);
   routine.Line(Convert, lengthByte, nilTacAddr, length);
   routine.Line(IfLTI, room, length, clipped);
-  routine.Line(Argument, q);
-  routine.CallRuntime(kIntrinsicStringFromPString, r);
+  routine.Pass({routine.q});
+  routine.CallRuntime(kIntrinsicStringFromPString, routine.r);
   routine.Line(Jump, nilTacAddr, nilTacAddr, end);
   routine.Line(Label, clipped);
-  routine.Line(Add, q, gIntOne, text);
-  routine.Line(Argument, text);
-  routine.Line(Argument, room);
-  routine.CallRuntime(kIntrinsicRuntimeGetStructureContents, r);
+  routine.Line(Add, routine.q, gIntOne, text);
+  routine.Pass({text, room});
+  routine.CallRuntime(kIntrinsicRuntimeGetStructureContents, routine.r);
   routine.Line(Label, end);
-  return routine.Finish(r);
+  return routine.Finish(routine.r);
 }
 
 // A length byte and at most room text bytes, the rest of the room zero;
@@ -161,14 +143,11 @@ SemRef MakePStringFieldSetter(const StructureFieldDeclaration* fieldDecl, int32_
   TacAddr* b = routine.Temp(DataType(kUInt8Type));
   TacAddr* room = Int32(PStringTextRoom(size));
   TacAddr* stored = NewLabel();
-  routine.Line(Parameter, nilTacAddr, nilTacAddr, s);
-  routine.Line(Parameter, nilTacAddr, nilTacAddr, p);
+  routine.Receive(s);
+  routine.Receive(p);
   routine.Line(Clear, nilTacAddr, nilTacAddr, b);
   routine.Line(IfEQI, s, gIntZero, stored);
-  routine.Line(Argument, p);
-  routine.Line(Argument, Int32(fieldDecl->mOffset + 1));
-  routine.Line(Argument, room);
-  routine.Line(Argument, s);
+  routine.Pass({p, Int32(fieldDecl->mOffset + 1), room, s});
   routine.CallRuntime(kIntrinsicRuntimeSetStructureString);
   routine.Line(Peek, s, Int32Constant(kStringRecordLength), n);
   routine.Line(Convert, n, nilTacAddr, b);
@@ -198,12 +177,12 @@ SemRef MakePStringFieldAccessors(StructureFieldDeclaration* fieldDecl, int32_t s
 // The setter leaves the field's last byte alone: it keeps the terminator.
 SemRef MakeCStringFieldAccessors(StructureFieldDeclaration* fieldDecl, int32_t size) {
   if (!IsFieldOfKind(fieldDecl, kExternalCStringType)) return SemRef();
-  SemRef getter = MakeCStringFieldGetter(fieldDecl, size);
+  SemRef getter = MakeTerminatedTextGetter(fieldDecl, size, kExternalCStringType);
   return GetterAndSetter(getter, MakeCopyingSetter(fieldDecl, size - 1, kIntrinsicRuntimeSetStructureString));
 }
 
 SemRef MakeWStringFieldAccessors(StructureFieldDeclaration* fieldDecl, int32_t size) {
   if (!IsFieldOfKind(fieldDecl, kExternalWStringType)) return SemRef();
-  SemRef getter = MakeWStringFieldGetter(fieldDecl, size);
+  SemRef getter = MakeTerminatedTextGetter(fieldDecl, size, kExternalWStringType);
   return GetterAndSetter(getter, MakeCopyingSetter(fieldDecl, size, kIntrinsicRuntimeSetStructureWString));
 }

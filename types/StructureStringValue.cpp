@@ -36,19 +36,18 @@ SemRef MakeStringValueGetter(StructureDeclaration* decl) {
   TacAddr* flag = routine.Temp(DataType(kBooleanType));
   TacAddr* text = routine.Temp(DataType(kStringType));
   TacAddr* copy = routine.Temp(decl->GetDataType());
-  routine.Line(Parameter, nilTacAddr, nilTacAddr, flag);
-  routine.Line(Parameter, nilTacAddr, nilTacAddr, ref);
+  routine.Receive(flag);
+  routine.Receive(ref);
   TacAddr* target = TargetOrder();
   TacAddr* inTargetOrder = NewLabel();
   // The caller's structure stays as it is: a copy is swapped.
   routine.Line(IfEQI, flag, target, inTargetOrder);
   routine.Line(Peek, ref, gIntZero, copy);
   routine.Line(AddressOf, copy, nilTacAddr, ref);
-  routine.Line(Argument, ref);
+  routine.Pass({ref});
   routine.Call(SwapperOf(decl));
   routine.Line(Label, inTargetOrder);
-  routine.Line(Argument, ref);
-  routine.Line(Argument, SizeOf(decl));
+  routine.Pass({ref, SizeOf(decl)});
   routine.CallRuntime(kIntrinsicRuntimeGetStructureContents, text);
   return routine.Finish(text);
 }
@@ -59,18 +58,15 @@ SemRef MakeStringValueSetter(StructureDeclaration* decl) {
   TacAddr* p = routine.Temp(DataType(kPtrType));
   TacAddr* flag = routine.Temp(DataType(kBooleanType));
   TacAddr* text = routine.Temp(DataType(kStringType));
-  routine.Line(Parameter, nilTacAddr, nilTacAddr, text);
-  routine.Line(Parameter, nilTacAddr, nilTacAddr, flag);
-  routine.Line(Parameter, nilTacAddr, nilTacAddr, p);
-  routine.Line(Argument, p);
-  routine.Line(Argument, gIntZero);
-  routine.Line(Argument, SizeOf(decl));
-  routine.Line(Argument, text);
+  routine.Receive(text);
+  routine.Receive(flag);
+  routine.Receive(p);
+  routine.Pass({p, gIntZero, SizeOf(decl), text});
   routine.CallRuntime(kIntrinsicRuntimeSetStructureString);
   TacAddr* target = TargetOrder();
   TacAddr* inTargetOrder = NewLabel();
   routine.Line(IfEQI, flag, target, inTargetOrder);
-  routine.Line(Argument, p);
+  routine.Pass({p});
   routine.Call(SwapperOf(decl));
   routine.Line(Label, inTargetOrder);
   return routine.Finish();

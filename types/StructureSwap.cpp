@@ -20,7 +20,7 @@ struct SwapTemporaries {
 void CallFieldSwapper(CompilerMadeRoutine& routine, const SwapTemporaries& t, TacAddr* offset,
                       const QUORstring& owner) {
   routine.Line(Add, t.self, offset, t.addr);
-  routine.Line(Argument, t.addr);
+  routine.Pass({t.addr});
   routine.Call(JoinQualifiedName(owner, QUORstring(kEndianSwapName)));
 }
 

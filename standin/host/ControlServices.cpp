@@ -1,6 +1,7 @@
 // Control-state, font and method-lookup services of the stand-in host.
 #include "standin/host/ControlServices.h"
 
+#include "standin/host/DragItems.h"
 #include "standin/host/HostState.h"
 #include "standin/host/NamedEntries.h"
 
@@ -68,7 +69,8 @@ PluginCode ServeLoadObjectMethod(void* instance, const char* declaration) {
     for (const MethodView& method : c->methods)
       if (method.declaration && std::strcmp(method.declaration, declaration) == 0)
         return method.function;
-  return nullptr;
+  const ClassInfo* info = Current().objects.ClassOf(instance);
+  return info && info->isControl ? FindControlHostMethod(declaration) : nullptr;
 }
 
 uint32_t ServeLightBevelColor() { return Current().lightBevelColor; }

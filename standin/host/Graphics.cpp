@@ -15,9 +15,7 @@ namespace {
 void ForgetDestroyed(void* object) { Host::Current().state().graphics.Forget(object); }
 
 const ClassInfo* AddHostClass(ClassRegistry& classes, const char* name) {
-  BuiltInClass builtIn{name};
-  builtIn.destructor = &ForgetDestroyed;
-  classes.AddBuiltIn(builtIn);
+  classes.AddBuiltIn(BuiltInClass{name, nullptr, 0, nullptr, &ForgetDestroyed, {}});
   return classes.Find(name);
 }
 

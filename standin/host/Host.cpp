@@ -2,6 +2,7 @@
 // host's classes, objects, events and strings.
 #include "standin/host/Host.h"
 
+#include "standin/host/DragItems.h"
 #include "standin/host/HostState.h"
 #include "standin/host/ObjectContainers.h"
 #include "standin/win32/Win32Control.h"
@@ -32,8 +33,10 @@ Host::Host() : mState(std::make_unique<State>()) {
   }
   gCurrent = this;
   AddContainerClasses(mState->classes);
+  AddDragItemClass(mState->classes);
   mState->objects.SetDestroyHook([state = mState.get()](void* object) {
     state->controls.erase(object);
+    state->graphics.ForgetControl(object);
     for (auto it = state->eventReactions.begin(); it != state->eventReactions.end();)
       it = it->first.first == object ? state->eventReactions.erase(it) : std::next(it);
   });

@@ -20,20 +20,14 @@ VdsoClockGetTime FindVdsoClock();
 
 // CLOCK_MONOTONIC_COARSE in milliseconds, truncated to 32 bits (it wraps
 // like Windows' count), read through clock when given, else the C library.
+// Only the low 32 bits are kept, so the count is made in 32 bits.
 inline uint32_t CoarseMonotonicMilliseconds(VdsoClockGetTime clock) {
-    uint64_t seconds = 0;
-    uint32_t nanoseconds = 0;
-    KernelTimespec32 reading{};
-    if (clock != nullptr && clock(CLOCK_MONOTONIC_COARSE, &reading) == 0) {
-        seconds = static_cast<uint32_t>(reading.seconds);
-        nanoseconds = static_cast<uint32_t>(reading.nanoseconds);
-    } else {
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-        seconds = static_cast<uint64_t>(now.tv_sec);
-        nanoseconds = static_cast<uint32_t>(now.tv_nsec);
-    }
-    return static_cast<uint32_t>(seconds * 1000u + nanoseconds / 1000000u);
+    KernelTimespec32 reading;
+    if (clock != nullptr && clock(CLOCK_MONOTONIC_COARSE, &reading) == 0)
+        return static_cast<uint32_t>(reading.seconds) * 1000u + static_cast<uint32_t>(reading.nanoseconds) / 1000000u;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return static_cast<uint32_t>(now.tv_sec) * 1000u + static_cast<uint32_t>(now.tv_nsec) / 1000000u;
 }
 
 }  // namespace win32standin

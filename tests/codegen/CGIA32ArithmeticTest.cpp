@@ -130,6 +130,126 @@ TEST(CGIA32Arithmetic, FloatingSecondOperandsAreUsedWhereTheyLie) {
   }
 }
 
+// sum = sum + x: the temporary of the sum goes straight into sum, which the
+// one store rounds; a temporary read twice keeps its own store.
+TEST(CGIA32Arithmetic, AFloatingResultOnlyAMoveReadsIsStoredAtItsDestination) {
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* x = f.Local(kReal64Type);
+  TacAddr* sum = f.Local(kReal64Type);
+  TacAddr* once = f.Global(kReal64Type, "0000002A");
+  TacAddr* twice = f.Global(kReal64Type, "0000002B");
+  f.Params({x});
+  f.Line(Move, x, nullptr, sum);
+  f.Line(Add, sum, x, once);
+  f.Line(Move, once, nullptr, sum);
+  f.Line(Mul, sum, f.Dbl(0.1), twice);
+  f.Line(Move, twice, nullptr, sum);
+  f.Line(Add, sum, twice, sum);
+  f.End(sum);
+  SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+  ASSERT_TRUE(unit);
+  const UnitStorage* routine = FindRoutine(*unit, "F");
+  std::vector<std::string> globals;
+  for (uint32_t i = 0; i < routine->mImports.size(); ++i) globals.push_back(routine->mImports[i].mName.CString());
+  EXPECT_EQ(globals, (std::vector<std::string>{"0000002B", "0000002B", "0000002B"}));
+  Texts code = Disassembly(*routine);
+  EXPECT_EQ(Texts(code.begin() + 8, code.begin() + 11),
+            (Texts{"fld QWORD PTR [ebp-0x10]", "fadd QWORD PTR [ebp-0x8]", "fstp QWORD PTR [ebp-0x10]"}));
+  TestLinker linker;
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  for (double value : {1.5, -3.25, 1e308}) {
+    volatile double doubled = value + value;
+    volatile double tenth = doubled * 0.1;
+    EXPECT_EQ(GeneratedCallArguments().Double(value).CallDouble(linker.Entry("F")), tenth + tenth) << value;
+  }
+}
+
+// An Int32 converted to Double for the next line alone stays on the x87
+// stack: the conversion is exact, so no store is needed to round it.
+TEST(CGIA32Arithmetic, AnIntegerConvertedForTheNextLineStaysOnTheStack) {
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* i = f.Local(kSInt32Type);
+  TacAddr* d = f.Local(kReal64Type);
+  TacAddr* r = f.Local(kReal64Type);
+  TacAddr* kept = f.Global(kReal64Type, "0000002A");
+  TacAddr* stored = f.Global(kReal64Type, "0000002B");
+  f.Params({i, d});
+  f.Line(Convert, i, nullptr, kept);
+  f.Line(Sub, kept, d, r);
+  f.Line(Convert, i, nullptr, stored);
+  f.Line(Div, d, stored, r);  // pushes d first: the conversion is stored
+  f.Line(Add, r, stored, r);
+  f.End(r);
+  SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+  ASSERT_TRUE(unit);
+  const UnitStorage* routine = FindRoutine(*unit, "F");
+  std::vector<std::string> globals;
+  for (uint32_t k = 0; k < routine->mImports.size(); ++k) globals.push_back(routine->mImports[k].mName.CString());
+  EXPECT_EQ(globals, (std::vector<std::string>{"0000002B", "0000002B", "0000002B"}));
+  Texts code = Disassembly(*routine);
+  auto fild = std::find(code.begin(), code.end(), "fild DWORD PTR [ebp-0x4]");
+  ASSERT_NE(fild, code.end());
+  EXPECT_EQ(*(fild + 1), "fsub QWORD PTR [ebp-0x10]");
+  TestLinker linker;
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  for (int32_t value : {3, -7, INT32_MIN}) {
+    double expected = 2.5 / static_cast<double>(value) + static_cast<double>(value);
+    EXPECT_EQ(GeneratedCallArguments().Word(static_cast<uint32_t>(value)).Double(2.5).CallDouble(linker.Entry("F")),
+              expected)
+        << value;
+  }
+}
+
+// Constant divisors: a plain division for most, the tested sequence for 0
+// and (signed) -1, whose answers stay the defined ones.
+TEST(CGIA32Arithmetic, DivisionByAConstantKeepsTheDefinedResults) {
+  struct Divisor {
+    uint8_t op;
+    MainType type;
+    int32_t divisor;
+  };
+  std::vector<Divisor> divisors;
+  for (uint8_t op : {Div, Modulo})
+    for (MainType type : {kSInt32Type, kUInt32Type})
+      for (int32_t divisor : {7, -7, 1, 0, -1, INT32_MIN}) divisors.push_back({op, type, divisor});
+  CodeFixture f;
+  auto name = [](size_t i) { return "F" + std::to_string(i); };
+  for (size_t i = 0; i < divisors.size(); ++i) {
+    f.Begin(name(i).c_str());
+    TacAddr* x = f.Local(divisors[i].type);
+    TacAddr* r = f.Local(divisors[i].type);
+    f.Params({x});
+    f.Line(divisors[i].op, x, f.Const(divisors[i].type, static_cast<uint32_t>(divisors[i].divisor)), r);
+    f.End(r);
+  }
+  SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+  ASSERT_TRUE(unit);
+  TestLinker linker;
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  for (size_t i = 0; i < divisors.size(); ++i) {
+    const Divisor& d = divisors[i];
+    for (int32_t value : {100, -100, 0, INT32_MIN, INT32_MAX, -1}) {
+      uint32_t expected;
+      bool remainder = d.op == Modulo;
+      if (d.divisor == 0) {
+        expected = remainder ? static_cast<uint32_t>(value) : 0;
+      } else if (d.type == kUInt32Type) {
+        uint32_t a = static_cast<uint32_t>(value), b = static_cast<uint32_t>(d.divisor);
+        expected = remainder ? a % b : a / b;
+      } else if (d.divisor == -1) {
+        expected = remainder ? 0 : 0u - static_cast<uint32_t>(value);
+      } else {
+        expected = static_cast<uint32_t>(remainder ? value % d.divisor : value / d.divisor);
+      }
+      EXPECT_EQ(GeneratedCallArguments().Word(static_cast<uint32_t>(value)).Call(linker.Entry(name(i).c_str())),
+                expected)
+          << (remainder ? "mod " : "div ") << d.type << " " << value << " by " << d.divisor;
+    }
+  }
+}
+
 TEST(CGIA32Arithmetic, SixtyFourBitAndCurrencyOperationsRun) {
   const int64_t kMin = std::numeric_limits<int64_t>::min();
   RunCases({

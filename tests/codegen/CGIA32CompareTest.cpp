@@ -163,6 +163,34 @@ TEST(CGIA32Compare, AJumpOnTheBooleanJustComputedUsesTheFlags) {
                    "mov BYTE PTR [ebp-0x5],cl", "jle 0x23"}));
 }
 
+// A temporary Boolean that only the jump reads is not even computed.
+TEST(CGIA32Compare, ABooleanOnlyAJumpReadsStaysInTheFlags) {
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* x = f.Local(kSInt32Type);
+  TacAddr* r = f.Local(kSInt32Type);
+  TacAddr* t = f.Global(kBooleanType, "0000002A");
+  f.Params({x});
+  f.Line(Move, f.Int(1), nullptr, r);
+  f.Line(CmpLE, x, f.Int(-3), t);
+  f.Line(IfNEI, t, f.Const(kBooleanType, 0), f.Int(1));
+  f.Line(Move, f.Int(2), nullptr, r);
+  f.Line(Label, f.Int(1));
+  f.End(r);
+  SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+  ASSERT_TRUE(unit);
+  const UnitStorage* routine = FindRoutine(*unit, "F");
+  EXPECT_EQ(routine->mImports.size(), 0u);
+  Texts code = Disassembly(*routine);
+  auto compare = std::find(code.begin(), code.end(), "cmp ecx,0xfffffffd");
+  ASSERT_NE(compare, code.end());
+  EXPECT_EQ(*(compare + 1), "jle 0x31");
+  TestLinker linker;
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  for (auto [value, expected] : {std::pair{-4, 1u}, {-3, 1u}, {-2, 2u}, {INT32_MAX, 2u}, {INT32_MIN, 1u}})
+    EXPECT_EQ(GeneratedCallArguments().Word(static_cast<uint32_t>(value)).Call(linker.Entry("F")), expected) << value;
+}
+
 TEST(CGIA32Compare, SixtyFourBitEqualityJumpsOverTheHighWords) {
   CodeFixture f;
   f.Begin("F");
@@ -257,19 +285,23 @@ TEST(CGIA32Convert, IntegerToSingleIsLoadedByTheFPUAndRoundedByTheStore) {
   Texts code = Disassembly(*routine);
   EXPECT_EQ(Texts(code.begin() + 4, code.begin() + 6),
             (Texts{"fild DWORD PTR [ebp-0x4]", "fstp DWORD PTR [ebp-0x8]"}));
-  // A value a register holds goes through the stack instead.
+  // A temporary just computed in a register is stored for the conversion,
+  // which reads its memory.
   CodeFixture g;
   g.Begin("G");
   TacAddr* x = g.Local(kSInt32Type);
   TacAddr* d = g.Local(kReal64Type);
+  TacAddr* t = g.Global(kSInt32Type, "0000002A");
   g.Params({x});
-  g.Line(Add, x, g.Int(-5), x);
-  g.Line(Convert, x, nullptr, d);
+  g.Line(Add, x, g.Int(-5), t);
+  g.Line(Convert, t, nullptr, d);
   g.End(d);
   unit = g.Generate(AlignedOptions());
   ASSERT_TRUE(unit);
   code = Disassembly(*FindRoutine(*unit, "G"));
-  EXPECT_NE(std::find(code.begin(), code.end(), "fild DWORD PTR [esp]"), code.end());
+  auto store = std::find(code.begin(), code.end(), "mov DWORD PTR ds:0x0,eax");
+  ASSERT_NE(store, code.end());
+  EXPECT_EQ(*(store + 1), "fild DWORD PTR ds:0x0");
   TestLinker linker;
   ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
   EXPECT_EQ(GeneratedCallArguments().Word(3).CallDouble(linker.Entry("G")), -2.0);

@@ -54,6 +54,33 @@ TEST(CGIA32Operands, WhenEveryRegisterHoldsOperandsTheLeastRecentlyHitIsTaken) {
                    "mov ecx,DWORD PTR [ebp-0x8]", "mov DWORD PTR [ebp-0x1c],ecx"}));
 }
 
+// A temporary that only the next line reads stays in its register; one
+// read later is stored.
+TEST(CGIA32Operands, ATemporaryReadOnlyByTheNextLineIsNotStored) {
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* a = f.Local(kSInt32Type);
+  TacAddr* x = f.Local(kSInt32Type);
+  TacAddr* once = f.Global(kSInt32Type, "0000002A");
+  TacAddr* twice = f.Global(kSInt32Type, "0000002B");
+  f.Params({a});
+  f.Line(Add, a, f.Int(3), once);
+  f.Line(Move, once, nullptr, x);
+  f.Line(Sub, x, f.Int(1), twice);
+  f.Line(Move, twice, nullptr, x);
+  f.Line(Add, twice, x, x);
+  f.End(x);
+  SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+  ASSERT_TRUE(unit);
+  const UnitStorage* routine = FindRoutine(*unit, "F");
+  std::vector<std::string> stored;
+  for (uint32_t i = 0; i < routine->mImports.size(); ++i) stored.push_back(routine->mImports[i].mName.CString());
+  EXPECT_EQ(stored, std::vector<std::string>{"0000002B"});
+  TestLinker linker;
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  EXPECT_EQ(GeneratedCallArguments().Word(10).Call(linker.Entry("F")), 24u);
+}
+
 TEST(CGIA32Operands, GlobalsAndLiteralsRecordTheirAddressFields) {
   CodeFixture f;
   f.BeginWithoutScope("F");

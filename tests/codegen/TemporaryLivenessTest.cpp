@@ -24,6 +24,14 @@ class Routine {
   }
   // The checked Clear is the first Clear line.
   void Checked(TacAddr* temporary) { Line(Clear, nullptr, nullptr, temporary); }
+  // For the first line whose result is t.
+  bool OnlyNextLineReadsResultOf(const TacAddr* t) {
+    TemporaryLiveness liveness;
+    liveness.Build(mCode.Head());
+    for (const TacLine* line = mCode.Head(); line != nullptr; line = line->next)
+      if (line->result == t) return liveness.OnlyNextLineReadsResult(*line);
+    return false;
+  }
   bool ClearIsDead() {
     TemporaryLiveness liveness;
     liveness.Build(mCode.Head());
@@ -139,6 +147,13 @@ const Case kCases[] = {
      [](Routine& r, TacAddr* t) {
        r.Checked(t);
        r.Line(Jump, nullptr, nullptr, r.Int(7));
+       r.Line(Argument, t);
+       r.Line(FunctionBody);
+     }},
+    {"read nowhere, whatever the jumps", true,
+     [](Routine& r, TacAddr* t) {
+       r.Checked(t);
+       r.Line(Jump, nullptr, nullptr, r.Int(7));
        r.Line(FunctionBody);
      }},
 };
@@ -148,6 +163,60 @@ TEST(TemporaryLiveness, ClearsThatNoPathReads) {
     Routine r;
     c.build(r, r.Var("R.0000002A"));
     EXPECT_EQ(r.ClearIsDead(), c.dead) << c.label;
+  }
+}
+
+TEST(TemporaryLiveness, AResultReadByTheNextLineAlone) {
+  struct ReadCase {
+    const char* label;
+    bool alone;
+    void (*build)(Routine& r, TacAddr* t);
+  };
+  const ReadCase cases[] = {
+      {"read by the next line only", true,
+       [](Routine& r, TacAddr* t) {
+         r.Line(Add, r.Var("a"), r.Var("b"), t);
+         r.Line(Move, t, nullptr, r.Var("x"));
+         r.Line(FunctionBody);
+       }},
+      {"read again later", false,
+       [](Routine& r, TacAddr* t) {
+         r.Line(Add, r.Var("a"), r.Var("b"), t);
+         r.Line(Move, t, nullptr, r.Var("x"));
+         r.Line(Argument, t);
+         r.Line(FunctionBody);
+       }},
+      {"the next line reads it as opB", false,
+       [](Routine& r, TacAddr* t) {
+         r.Line(Add, r.Var("a"), r.Var("b"), t);
+         r.Line(Add, r.Var("c"), t, r.Var("x"));
+         r.Line(FunctionBody);
+       }},
+      {"read by a handler", false,
+       [](Routine& r, TacAddr* t) {
+         r.Line(Add, r.Var("a"), r.Var("b"), t);
+         r.Line(Move, t, nullptr, r.Var("x"));
+         r.Line(CallByName, r.Var("G"));
+         r.Line(TryHandler, r.Var("% handler"), nullptr, r.Int(9));
+         r.Line(Argument, t);
+         r.Line(Label, r.Int(9));
+         r.Line(FunctionBody);
+       }},
+      {"read after a jump back", false,
+       [](Routine& r, TacAddr* t) {
+         r.Line(Label, r.Int(1));
+         r.Line(Argument, t);
+         r.Line(CallByName, r.Var("G"));
+         r.Line(Add, r.Var("a"), r.Var("b"), t);
+         r.Line(IfNEI, t, r.Int(0), r.Int(1));
+         r.Line(FunctionBody);
+       }},
+  };
+  for (const ReadCase& c : cases) {
+    Routine r;
+    TacAddr* t = r.Var("R.0000002A");
+    c.build(r, t);
+    EXPECT_EQ(r.OnlyNextLineReadsResultOf(t), c.alone) << c.label;
   }
 }
 

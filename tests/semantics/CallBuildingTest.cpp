@@ -238,6 +238,19 @@ TEST_F(CallTest, AStringAssignedItsOwnJoinAppends) {
   EXPECT_EQ(Golden(Assign(s->GetAddr(), join(t, s))),
             "Unlock t1, - -> -\nArgument t, - -> -\nArgument s, - -> -\nCallIntrinsic i32 38, - -> t1\n"
             "SwapLocks t1, s -> -\nMove t1, - -> s\n");
+  // A chain appends piece by piece while nothing between the pieces could
+  // see the half-built value.
+  EXPECT_EQ(Golden(Assign(s->GetAddr(), join(join(s, t), Str("u")))),
+            "NoCode t1, - -> -\nNoCode t2, - -> -\nAddressOf s, - -> t3\nArgument t3, - -> -\n"
+            "Argument s, - -> -\nArgument t, - -> -\nCallIntrinsic i32 139, - -> -\nArgument t3, - -> -\n"
+            "Argument s, - -> -\nArgument str \"u\", - -> -\nCallIntrinsic i32 139, - -> -\n");
+  const struct {
+    SemRef value;
+    const char* why;
+  } joins[] = {{join(join(s, t), s), "the last piece reads s"}, {join(join(t, s), t), "s is not first"}};
+  for (const auto& kept : joins) {
+    EXPECT_EQ(Golden(Assign(s->GetAddr(), kept.value)).find("i32 139"), std::string::npos) << kept.why;
+  }
   EXPECT_EQ(Golden(Assign(refString->GetAddr(), join(refString, t))).find("i32 139"), std::string::npos);
   // A parameter that does not hold its own reference must not be grown in place.
   mContext.mOptions.mLockRefCountedParameters = 0;

@@ -52,21 +52,26 @@ class SemanticsTest : public ::testing::Test {
   ErrorCollector mErrors;
 };
 
-// Printed code with temporaries as t1, t2, ... in order of appearance and
-// routine variables by their bare names.
-inline std::string RenameOperands(const std::string& printed) {
-  std::string text = std::regex_replace(printed, std::regex("[st]:(F\\.)?"), "");
+// Each distinct match of the pattern as prefix1, prefix2, ... in order of
+// appearance.
+inline std::string RenumberByAppearance(const std::string& text, const std::regex& pattern, const char* prefix) {
   std::map<std::string, std::string> names;
   std::string out;
-  std::regex temp("\\b[0-9A-F]{8}\\b");
   size_t last = 0;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), temp); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it) {
     std::string name = it->str();
-    if (!names.count(name)) names[name] = "t" + std::to_string(names.size() + 1);
+    if (!names.count(name)) names[name] = prefix + std::to_string(names.size() + 1);
     out += text.substr(last, it->position() - last) + names[name];
     last = it->position() + it->length();
   }
   return out + text.substr(last);
+}
+
+// Printed code with temporaries as t1, t2, ... in order of appearance and
+// routine variables by their bare names.
+inline std::string RenameOperands(const std::string& printed) {
+  std::string text = std::regex_replace(printed, std::regex("[st]:(F\\.)?"), "");
+  return RenumberByAppearance(text, std::regex("\\b[0-9A-F]{8}\\b"), "t");
 }
 
 // The lines of a value's code (none for a plain value).

@@ -155,4 +155,22 @@ TEST_F(NodeTest, CheckboxConstructorsRunTheNodeConstructors) {
   host.UnlockObject(node);
 }
 
+// A host without the newer description service gets the older one.
+TEST(NodeImage, OlderHostsDescribeThePictureTheOldWay) {
+  Host host;
+  host.RemoveService("QUORLockPictureDescription");
+  ASSERT_TRUE(host.LoadPlugin(ZNTREEVIEW_PLUGIN)) << host.LastError();
+  void* node = host.NewInstance("TreeViewNode");
+  void* picture = host.NewPicture(40, 30);
+  host.WriteProperty(node, "Image", static_cast<uint32_t>(reinterpret_cast<uintptr_t>(picture)));
+  const auto* data = static_cast<const TreeViewNodeData*>(host.InstanceData(node, "TreeViewNode"));
+  EXPECT_EQ(data->ImageWidth, 40);
+  EXPECT_EQ(data->ImageHeight, 30);
+  EXPECT_EQ(host.PictureDescriptionLocks(picture), 0);
+  EXPECT_GT(host.ResolverAsks("lockPictureDescription"), 0);
+  host.UnlockObject(picture);
+  host.UnlockObject(node);
+  EXPECT_EQ(host.LiveObjectCount(), 0u);
+}
+
 }  // namespace

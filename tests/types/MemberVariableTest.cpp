@@ -23,13 +23,15 @@ class MemberVariableTest : public MemberTest {
     typeName->SetType(type);
     return CompileMemberDim(Ident(name), bounds, typeName, value, SemRef());
   }
-  std::vector<std::string> Initializers() {
+  static std::vector<std::string> Entries(const stringmap<QUORstring>& map) {
     std::vector<std::string> entries;
-    for (NameMapIterator<QUORstring> it(mContext.mInitializerMap); it.Next();) {
+    for (NameMapIterator<QUORstring> it(map); it.Next();) {
       entries.push_back(std::string(it.Key().CString()) + "=" + it.Value().CString());
     }
     return entries;
   }
+  std::vector<std::string> Initializers() { return Entries(mContext.mInitializerMap); }
+  std::vector<std::string> Finalizers() { return Entries(mContext.mFinalizerMap); }
 };
 
 TEST_F(MemberVariableTest, ModuleMembersWithAValueGetARoutineRecordedInOrder) {
@@ -52,6 +54,7 @@ TEST_F(MemberVariableTest, ModuleMembersWithAValueGetARoutineRecordedInOrder) {
   EXPECT_EQ(Golden(Dim("bare", SemRef(), integer, SemRef())), "");
   EXPECT_EQ(mContext.mSymbols, scope);
   EXPECT_EQ(Initializers(), (std::vector<std::string>{"Q.total=Q.total.__Init", "Q.names=Q.names.__Init"}));
+  EXPECT_EQ(Finalizers(), (std::vector<std::string>{"Q.names=Q.names.__Exit"}));
   EXPECT_TRUE(Errors().empty());
 }
 
@@ -67,8 +70,15 @@ TEST_F(MemberVariableTest, ClassFieldsKeepTheirCodeAndSharedOnesGetARoutine) {
   EXPECT_EQ(Golden(Dim("count", SemRef(), integer, Int(5))), "Move i32 5, - -> o:Q.count\n");
   EXPECT_EQ(Golden(Dim("plain", SemRef(), integer, SemRef())), "");
   EXPECT_TRUE(BlockIsFunction(Dim("total", SemRef(), integer, Int(7))));
-  EXPECT_EQ(Golden(Dim("label", SemRef(), DataType(kStringType), SemRef())), "");
+  // A counted one is released when the program ends, with or without a
+  // first value.
+  // Its scope comes after the start-up routine's, opened and closed empty.
+  std::string releaseScope = std::to_string(mContext.mAllScopes->size() + 1);
+  EXPECT_EQ(Golden(Dim("label", SemRef(), DataType(kStringType), SemRef())),
+            "FunctionEntry str \"Q.label.__Exit\", i32 " + releaseScope +
+                " -> -\nUnlock g:Q.label, - -> -\nFunctionBody -, - -> -\n");
   EXPECT_EQ(Initializers(), (std::vector<std::string>{"Q.total=Q.total.__Init"}));
+  EXPECT_EQ(Finalizers(), (std::vector<std::string>{"Q.label=Q.label.__Exit"}));
   EXPECT_TRUE(Errors().empty());
 }
 

@@ -60,21 +60,7 @@ class StructureTest : public SemanticsTest {
       }
     }
     text = std::regex_replace(text, std::regex("(FunctionEntry str \"[^\"]*\"), i32 [0-9]+"), "$1, scope");
-    return RenumberLabels(text);
-  }
-  // Labels as L1, L2 ... in order of appearance.
-  static std::string RenumberLabels(const std::string& text) {
-    std::map<std::string, std::string> names;
-    std::string out;
-    std::regex label("\\bL[0-9]+\\b");
-    size_t last = 0;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), label); it != std::sregex_iterator(); ++it) {
-      std::string name = it->str();
-      if (!names.count(name)) names[name] = "L" + std::to_string(names.size() + 1);
-      out += text.substr(last, it->position() - last) + names[name];
-      last = it->position() + it->length();
-    }
-    return out + text.substr(last);
+    return RenumberByAppearance(text, std::regex("\\bL[0-9]+\\b"), "L");
   }
   // The routines of a chain, one text each.
   static std::vector<SemRef> Chain(const SemRef& values) {
