@@ -274,3 +274,17 @@ TEST_F(InputTest, FocusFollowsTheHost) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InputTest, FullRowHighlightMakesTheWholeRowItsText) {
+  void* control = Rows(1, {});
+  int32_t index = 0, part = 0;
+  host.UnlockObject(Call<void*>(control, kNodeFromPoint, 2 + 10, 2 + 1, &index, &part));
+  EXPECT_EQ(part, 0);
+  Write(control, "WinHighlightFullRow", 1);
+  host.UnlockObject(Call<void*>(control, kNodeFromPoint, 2 + 10, 2 + 1, &index, &part));
+  EXPECT_EQ(part, 2);
+}
+
+}  // namespace

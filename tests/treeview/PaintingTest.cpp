@@ -362,3 +362,69 @@ TEST_F(PaintingTest, PaintIntoDrawsAtTheControlsPlaceAndKeepsTheOrigin) {
 }
 
 }  // namespace
+
+namespace {
+
+class SelectionPaintingTest : public PaintingTest {
+ protected:
+  std::vector<std::vector<int32_t>> Fills(void* control) {
+    std::vector<std::vector<int32_t>> fills;
+    for (const auto& call : RowLog(control).CallsNamed("RuntimeGraphicsFillRect")) {
+      std::vector<int32_t> fill = call.args;
+      fill.push_back(static_cast<int32_t>(call.foreColor));
+      fills.push_back(fill);
+    }
+    return fills;
+  }
+};
+
+TEST_F(SelectionPaintingTest, OnlyTheTextIsHighlightedUnlessTheWholeRowIs) {
+  void* control = ColouredControl(200, 100);
+  void* node = AddRoot(control, "abc");
+  Write(control, "SelectedIndex", 0);
+  host.Control(control).focus = true;
+  standin::Host::Call(host.ClassOf(control)->behaviour->gotFocus, control);
+  const int32_t selection = static_cast<int32_t>(Fields(control).CurrentSelectionColor);
+  ClearLogs(control);
+  Paint(control);
+  const int32_t width = Fields(control).RowsWidth;
+  EXPECT_EQ(Fills(control), (std::vector<std::vector<int32_t>>{
+                                {0, 0, width, 18, static_cast<int32_t>(kOdd)},
+                                {32, 2, 18 + 2, 14, selection}}));
+  EXPECT_EQ(RowLog(control).CallsNamed("RuntimeGraphicsDrawString").at(0).foreColor,
+            Fields(control).SystemHighlightTextColor);
+
+  // The whole row, with the Windows separator: the last pixel row keeps the
+  // row's own colour.
+  Write(control, "WinHighlightFullRow", 1);
+  Write(control, "SelectionSeparator", 2);
+  ClearLogs(control);
+  Paint(control);
+  EXPECT_EQ(Fills(control), (std::vector<std::vector<int32_t>>{{0, 0, width, 17, selection}}));
+  const auto separator = RowLog(control).CallsNamed("RuntimeGraphicsDrawLine").at(0);
+  EXPECT_EQ(separator.args, (std::vector<int32_t>{0, 17, width, 17}));
+  EXPECT_EQ(separator.foreColor, kOdd);
+  (void)node;
+}
+
+TEST_F(SelectionPaintingTest, SubItemsFillTheirColumns) {
+  void* control = ColouredControl(200, 100);
+  void* node = AddRoot(control, "abc");
+  Call(node, "AddSubItem(text as String)", String("one"));
+  Write(control, "ColumnCount", 2);
+  Assign(control, "ColumnWidth(index as Integer) as Integer", 0, 80);
+  Assign(control, "ColumnWidth(index as Integer) as Integer", 1, 60);
+  ClearLogs(control);
+  Paint(control);
+  const int32_t width = Fields(control).RowsWidth;
+  ASSERT_EQ(Read(control, "ColumnCount"), 2);
+  EXPECT_EQ(Fills(control), (std::vector<std::vector<int32_t>>{
+                                {0, 0, 80, 18, static_cast<int32_t>(kOdd)},
+                                {80, 0, width - 80, 18, static_cast<int32_t>(kOdd)}}));
+  const auto texts = RowLog(control).CallsNamed("RuntimeGraphicsDrawString");
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[1].text, "one");
+  EXPECT_EQ(texts[1].args[0], 82);
+}
+
+}  // namespace

@@ -209,3 +209,37 @@ TEST_F(ScrollingTest, KeysScrollBeforeTheFirstPaint) {
 }
 
 }  // namespace
+
+namespace {
+
+class StateChangeTest : public ScrollingTest {};
+
+TEST_F(StateChangeTest, EnabledAndVisibilityReachTheScrollbar) {
+  void* control = TenRows();
+  HWND bar = Scrollbar(control);
+  Fields(control).Focused = 1;
+  host.Control(control).enabled = false;
+  StateChanged(control, 0x2);
+  EXPECT_FALSE(win32standin::DescribeWindow(bar)->enabled);
+  EXPECT_EQ(Fields(control).Focused, 0);
+
+  host.Control(control).visible = false;
+  StateChanged(control, 0x4);
+  EXPECT_FALSE(win32standin::DescribeWindow(bar)->visible);
+  EXPECT_TRUE(Fields(control).Scrollbar->Shown());  // shown again with the control
+  host.Control(control).visible = true;
+  StateChanged(control, 0x4);
+  EXPECT_TRUE(win32standin::DescribeWindow(bar)->visible);
+}
+
+TEST_F(StateChangeTest, BoundsWithoutAScrollbarOnlyLayOut) {
+  host.SetInRuntime(false);
+  void* control = NewPaintedControl(200, 104);
+  Paint(control);
+  host.Control(control).right = 150;
+  StateChanged(control, 0x8);
+  EXPECT_EQ(Fields(control).RowsWidth, 146);
+  EXPECT_EQ(Fields(control).Scrollbar, nullptr);
+}
+
+}  // namespace
