@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "declarations/datatypes.h"
+#include "engine/BlockRecycler.h"
 #include "engine/QUORstring.h"
 
 // The value of a constant operand. 32-bit values live in uSInt32 alone;
@@ -93,6 +94,8 @@ const char* TacOpName(uint8_t op);
 
 // One line of code. No place is ever null: empty places hold nilTacAddr.
 struct TacLine {
+  RECYCLED_BLOCKS
+
   uint8_t op;
   TacAddr* opA;
   TacAddr* opB;

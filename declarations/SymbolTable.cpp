@@ -25,7 +25,7 @@ uint32_t HashName(const QUORstring& name) {
 }  // namespace
 
 Symbol::Symbol(const QUORstring& name, const DataType& type, uint8_t storageClass)
-    : mName(name), mVariable(type, storageClass, QUORstring(), 0) {}
+    : mName(name), mNameHash(HashName(name)), mVariable(type, storageClass, QUORstring(), 0) {}
 
 void Symbol::SetLinkName(const QUORstring& prefix) { mVariable.mName = JoinQualifiedName(prefix, mName); }
 
@@ -70,7 +70,7 @@ Symbol* SymbolTable::AddSymbol(const QUORstring& name, const DataType& type) {
 
 void SymbolTable::EnterInIndex(Symbol* symbol) {
   if (!ENGINE_ASSERT(mSymbols.size() < mSymbolIndexBins)) return;
-  uint32_t bin = HashName(symbol->mName) % mSymbolIndexBins;
+  uint32_t bin = symbol->mNameHash % mSymbolIndexBins;
   while (mSymbolIndex[bin] != nullptr) bin = (bin + 1) % mSymbolIndexBins;
   mSymbolIndex[bin] = symbol;
 }

@@ -19,6 +19,8 @@ class ConstantDeclaration;
 // and the symbol never moves before its table is destroyed.
 class Symbol {
  public:
+  RECYCLED_BLOCKS
+
   Symbol(const QUORstring& name, const DataType& type, uint8_t storageClass);
 
   QUORstring GetName() const { return mName; }
@@ -29,6 +31,7 @@ class Symbol {
   void CopyStorage(const Symbol* shadow);
 
   QUORstring mName;
+  uint32_t mNameHash;     // of mName, taken once for every index it enters
   TacVariable mVariable;  // mName of the operand is the link name
   uint8_t mNeedsInitialization = 1;
   uint8_t mNeedsFinalization = 1;

@@ -64,7 +64,8 @@ class SmartRef {
   explicit operator bool() const noexcept { return mRep != nullptr && mRep->mObject != nullptr; }
   Rep* GetRep() const noexcept { return mRep; }
 
-  static void DeleteRep(Rep* rep) {
+  // Kept out of line so that the copies and releases around it inline.
+  __attribute__((noinline)) static void DeleteRep(Rep* rep) {
     if (!ENGINE_ASSERT(reinterpret_cast<uintptr_t>(rep) >= 0x1000)) return;
     rep->mPending = sPendingHead;
     sPendingHead = rep;

@@ -38,14 +38,16 @@ constexpr const char* kPragmaNames[] = {
 static_assert(sizeof(kPragmaNames) / sizeof(kPragmaNames[0]) == kX86CallingConvention + 1,
               "one name per pragma code");
 
-// Case-blind, filled on the first pragma of the process and kept.
+// Case-blind, filled on the first pragma of the process and kept until the
+// library is unloaded.
 const stringmap<uint8_t>& PragmaTable() {
-  static stringmap<uint8_t>* table = nullptr;
-  if (table == nullptr) {
-    table = new stringmap<uint8_t>(256);
-    for (uint8_t code = 0; code <= kX86CallingConvention; ++code) table->SetEntry(QUORstring(kPragmaNames[code]), code);
+  static stringmap<uint8_t> table(256);
+  static bool filled = false;
+  if (!filled) {
+    filled = true;
+    for (uint8_t code = 0; code <= kX86CallingConvention; ++code) table.SetEntry(QUORstring(kPragmaNames[code]), code);
   }
-  return *table;
+  return table;
 }
 
 uint8_t CallingConventionOf(const SemRef& value) {

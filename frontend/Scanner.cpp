@@ -142,7 +142,8 @@ int32_t IdentifierOrKeyword() {
   SetTokenBytes(start, static_cast<uint32_t>(end - start));
   if (sTokenOverlong) return kOverlongToken;
 
-  int32_t code = KeywordCode(sTokenText, sTokenLength);
+  uint32_t hash = WordHash(sTokenText, sTokenLength);
+  int32_t code = KeywordCode(sTokenText, sTokenLength, hash);
   if (code == 0) {
     if (sTokenText[0] == '_' && sTokenText[1] == 0) return kLineContinuationToken;
     if (sCodesOnly) {
@@ -151,7 +152,7 @@ int32_t IdentifierOrKeyword() {
     }
     SetValue(nullptr);
     sValue.isIdentifier = true;
-    sValue.name = SharedName(sTokenText, sTokenLength);
+    sValue.name = SharedName(sTokenText, sTokenLength, hash);
     CountLeadingName();
     return kIdentifierToken;
   }

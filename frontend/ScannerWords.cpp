@@ -106,13 +106,14 @@ WordTable& Names() {
 
 }  // namespace
 
-int32_t KeywordCode(const char* text, uint32_t length) {
-  const Word* word = Keywords().Find(text, length, FoldedHash(text, length), true);
+uint32_t WordHash(const char* text, uint32_t length) { return FoldedHash(text, length); }
+
+int32_t KeywordCode(const char* text, uint32_t length, uint32_t hash) {
+  const Word* word = Keywords().Find(text, length, hash, true);
   return word != nullptr ? word->code : 0;
 }
 
-QUORstring SharedName(const char* text, uint32_t length) {
-  uint32_t hash = FoldedHash(text, length);
+QUORstring SharedName(const char* text, uint32_t length, uint32_t hash) {
   if (const Word* word = Names().Find(text, length, hash, false)) return word->text;
   QUORstring name;
   name.SetBytes(text, length);

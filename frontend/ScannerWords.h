@@ -7,9 +7,11 @@
 
 #include "engine/QUORstring.h"
 
+// The hash both tables file a word under, taken once per word read.
+uint32_t WordHash(const char* text, uint32_t length);
 // The token code of a keyword (letter case ignored), or 0.
-int32_t KeywordCode(const char* text, uint32_t length);
+int32_t KeywordCode(const char* text, uint32_t length, uint32_t hash);
 // An identifier's name in UTF-8, made once per spelling and scan.
-QUORstring SharedName(const char* text, uint32_t length);
+QUORstring SharedName(const char* text, uint32_t length, uint32_t hash);
 // A new scan starts without names.
 void ForgetNames();

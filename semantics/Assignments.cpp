@@ -3,7 +3,8 @@
 // a Move, or a Poke through the address a ByRef parameter holds. A String
 // variable assigned the join of itself and more (v = v + a + b ...) takes
 // the run-time append entry instead, one call per piece, so that building
-// a string piece by piece stays linear.
+// a string piece by piece stays linear; so does a ByRef String parameter
+// assigned the join of its own string and one more piece.
 #include <vector>
 
 #include "codegen/Intrinsics.h"
@@ -98,7 +99,9 @@ void ForgetTemporary(const TacAddr* temporary) {
   }
 }
 
-// A join's result temporary is never set once the join appends.
+// A temporary that no longer holds a reference of its own (a join's
+// result, never set once the join appends, or a read that is no longer
+// counted) is not released.
 void DropJoinResult(const TacAddr* result, const SemRef& code) {
   for (TacLine* line = code->Code()->Head(); line != nullptr; line = line->next) {
     if (line->op == Unlock && line->opA == result) line->op = NoCode;
@@ -133,6 +136,38 @@ bool CompileStringAppend(TacAddr* target, TacAddr* value, const SemRef& code) {
   return true;
 }
 
+// The line "Peek reference -> read" followed by "Lock read", or null.
+TacLine* CountedRead(const CodeList& code, const TacAddr* reference, const TacAddr* read) {
+  for (TacLine* line = code.Head(); line != nullptr; line = line->next) {
+    if (line->op != Peek || line->opA != reference || line->result != read) continue;
+    TacLine* lock = line->next;
+    return lock != nullptr && lock->op == Lock && lock->opA == read ? line : nullptr;
+  }
+  return nullptr;
+}
+
+// r = r + e through a ByRef String r, whose left operand x was read by
+// "Peek r -> x; Lock x". When nothing after the read could change what r
+// refers to, x needs no reference of its own: the Lock goes, and the join
+// becomes "Argument r; Argument x; Argument e; CallIntrinsic append".
+// False, with the code unchanged, for any other value.
+bool CompileReferenceAppend(TacAddr* reference, TacAddr* value, const SemRef& code) {
+  if (reference->mType.GetElementType() != kStringType) return false;
+  Join join;
+  if (!FindJoin(*code->Code(), value, &join) || join.call != code->Code()->Tail()) return false;
+  TacAddr* read = join.left->opA;
+  TacLine* peek = CountedRead(*code->Code(), reference, read);
+  if (peek == nullptr || !LeaveAlone(peek->next->next, join.call, reference)) return false;
+  peek->next->op = NoCode;
+  DropJoinResult(read, code);
+  *join.left = TacLine{Argument, reference, nilTacAddr, nilTacAddr, join.left->sourceLine, join.left->next};
+  code->Code()->InsertAfter(join.left, TacLine{Argument, read, nilTacAddr, nilTacAddr, join.left->sourceLine, nullptr});
+  *join.call = TacLine{CallIntrinsic, GetIntrinsic(kIntrinsicRuntimeAppendString), nilTacAddr, nilTacAddr,
+                       join.call->sourceLine, join.call->next};
+  DropJoinResult(value, code);
+  return true;
+}
+
 }  // namespace
 
 void CompileAssignment(TacAddr* lhs, SemRef rhs, SemRef code) {
@@ -148,6 +183,7 @@ void CompileAssignment(TacAddr* lhs, SemRef rhs, SemRef code) {
   TacAddr* newValue = ConvertOperandToType(rhs, target, code)->GetAddr();
   if (newValue == lhs) return;
   if (byRef) {
+    if (CompileReferenceAppend(lhs, newValue, code)) return;
     if (target.RefCounted()) {
       TacAddr* old = code->NewTemp(target, nullptr)->GetAddr();
       code->AddLine(Peek, lhs, nilTacAddr, old);

@@ -55,7 +55,11 @@ SemRef CompileArrayUBound(SemRef args);
 bool IsArrayMethodName(const QUORstring& name);
 SemRef& CompileArrayMethod(SemRef& result, SemRef array, SemRef ident, SemRef args, uint8_t shouldHaveResult);
 
-// Members of Variant values and of the type name Variant.
+// Members of Variant values and of the type name Variant; the lookups
+// answer whether a name is a value member (with its run-time entry) or a
+// VarType constant (with its value).
+bool LookupVariantMember(const QUORstring& name, int32_t* intrinsic);
+bool LookupVarTypeConstant(const QUORstring& name, int32_t* value);
 SemRef& ResolveVariantMember(SemRef& result, SemRef expr, SemRef ident, SemRef args, SemRef value,
                              uint8_t shouldHaveResult);
 SemRef& ResolveVariantTypeMember(SemRef& result, SemRef base, SemRef ident, SemRef args, SemRef value,

@@ -23,11 +23,11 @@ bool FoldAnd(bool a, bool b) { return a && b; }
 bool FoldOr(bool a, bool b) { return a || b; }
 bool FoldXor(bool a, bool b) { return a != b; }
 
-// There is no operator method and no run-time routine for an exclusive or:
-// objects and Variants are refused rather than given another operator.
+// There is no operator method for an exclusive or: objects are refused
+// rather than given another operator; Variants combine And, Or and Not.
 const LogicalOperator kAnd = {ExprObjectAnd, ExprVariantAnd, BitAnd, FoldAnd, IfEQI};
 const LogicalOperator kOr = {ExprObjectOr, ExprVariantOr, BitOr, FoldOr, IfNEI};
-const LogicalOperator kXor = {nullptr, nullptr, BitXor, FoldXor, Nop};
+const LogicalOperator kXor = {nullptr, ExprVariantXor, BitXor, FoldXor, Nop};
 
 
 bool ConstantTruth(const SemRef& value) { return value->GetAddr()->GetValue().uSInt32 != 0; }

@@ -18,6 +18,8 @@ using SemRef = SmartRef<SemBase>;
 
 class SemBase {
  public:
+  RECYCLED_BLOCKS
+
   SemBase();
   virtual ~SemBase();
   SemBase(const SemBase&) = delete;

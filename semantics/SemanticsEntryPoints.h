@@ -122,6 +122,10 @@ SemRef& ExprObjectNegate(SemRef& result, SemRef operand);
 SemRef& ExprVariantBinaryOperator(SemRef& result, SemRef left, uint32_t opCode, SemRef right);
 SemRef& ExprVariantAnd(SemRef& result, SemRef left, SemRef right);
 SemRef& ExprVariantOr(SemRef& result, SemRef left, SemRef right);
+SemRef& ExprVariantXor(SemRef& result, SemRef left, SemRef right);
+SemRef& BuildVariantBinaryCall(SemRef& result, SemRef left, int32_t intrinsic, SemRef right);
+SemRef& VariantArithmetic(SemRef& result, SemRef left, uint32_t opCode, SemRef right);
+SemRef& VariantComparison(SemRef& result, SemRef left, uint32_t opCode, SemRef right);
 SemRef& ExprVariantNot(SemRef& result, SemRef operand);
 SemRef& ExprVariantNegate(SemRef& result, SemRef operand);
 

@@ -7,6 +7,7 @@
 #include "standin/host/HostState.h"
 #include "standin/host/NamedEntries.h"
 #include "standin/host/RuntimeServices.h"
+#include "standin/host/VariantEntries.h"
 
 #include <dlfcn.h>
 
@@ -147,6 +148,7 @@ void* ResolveService(const char* name) {
   if (void* service = FindGraphicsService(name)) return service;
   if (void* pluginExport = FindPluginExport(name)) return pluginExport;
   if (void* builtin = FindBuiltinFunction(name)) return builtin;
+  if (void* variantEntry = FindVariantEntry(name)) return variantEntry;
   return FindRuntimeService(name);
 }
 

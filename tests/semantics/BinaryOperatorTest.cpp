@@ -116,9 +116,6 @@ TEST_F(BinaryOperatorTest, OperandsWithoutAnOperationReport) {
       {Var("c", cstr), Var("d", cstr), {12, {}}},
       {SemRef(), Var("a", DataType(kSInt32Type)), {1, {}}},
       {Var("o", DataType(kObjectType)), Var("a", DataType(kSInt32Type)), {12, {}}},
-      {Var("v", DataType(kVariantType)), Var("w", DataType(kVariantType)), {255, {}}},
-      {Var("v", DataType(kVariantType)), NewSemValue(mContext.Constant(ConstantValue(0), DataType(kNilType))),
-       {255, {}}},
   };
   for (const Case& c : cases) {
     Errors().clear();

@@ -251,7 +251,12 @@ TEST_F(CallTest, AStringAssignedItsOwnJoinAppends) {
   for (const auto& kept : joins) {
     EXPECT_EQ(Golden(Assign(s->GetAddr(), kept.value)).find("i32 139"), std::string::npos) << kept.why;
   }
-  EXPECT_EQ(Golden(Assign(refString->GetAddr(), join(refString, t))).find("i32 139"), std::string::npos);
+  // Through a ByRef parameter, the read of its string needs no reference
+  // of its own while nothing after it could change that string.
+  EXPECT_EQ(Golden(Assign(refString->GetAddr(), join(refString, t))),
+            "NoCode t1, - -> -\nNoCode t2, - -> -\nPeek rs, - -> t2\nNoCode t2, - -> -\nArgument rs, - -> -\n"
+            "Argument t2, - -> -\nArgument t, - -> -\nCallIntrinsic i32 139, - -> -\n");
+  EXPECT_EQ(Golden(Assign(refString->GetAddr(), join(refString, refString))).find("i32 139"), std::string::npos);
   // A parameter that does not hold its own reference must not be grown in place.
   mContext.mOptions.mLockRefCountedParameters = 0;
   EXPECT_EQ(Golden(Assign(s->GetAddr(), join(s, t))),

@@ -45,16 +45,14 @@ TEST_F(LogicalUnaryTest, BooleanCodeShortCircuitsAndAndOr) {
   EXPECT_TRUE(Errors().empty());
 }
 
-TEST_F(LogicalUnaryTest, XorOfObjectsOrVariantsIsRefused) {
-  DataType variant(kVariantType), object(kObjectType);
+TEST_F(LogicalUnaryTest, XorOfObjectsIsRefused) {
+  DataType object(kObjectType);
   struct Case {
     Pair op;
     SemRef left, right;
     int error;
   } cases[] = {
-      {ExprXor, Var("v", variant), Var("w", variant), 12},
       {ExprXor, Var("o", object), NewSemValue(gTrue), 12},
-      {ExprAnd, Var("v", variant), Var("w", variant), 255},
       {ExprOr, Var("o", object), Var("p", object), 12},
       {ExprAnd, SemRef(), True(), 1},
   };
@@ -111,7 +109,6 @@ TEST_F(LogicalUnaryTest, NotAndMinusOnVariables) {
       {ExprNegate, NewSemValue(gTrue), "", kBooleanType, {{12, {}}}},
       {ExprNegate, SemRef(), "", kNoType, {{1, {}}}},
       {ExprNot, SemRef(), "", kBooleanType, {{1, {}}}},
-      {ExprNot, Var("v", DataType(kVariantType)), "", kNoType, {{255, {}}}},
   };
   for (const Case& c : cases) {
     Errors().clear();
