@@ -108,6 +108,9 @@ class CGPPC : public CodeGenerator, public PPCOpWriter {
 
   void CopyBlock(int32_t rDest, int32_t rSrc, uint32_t bytes);
 
+  // Calls an intrinsic with mArguments and stores its result.
+  void CallIntrinsic(int32_t intrinsic, const TacAddr* result);
+
   // Branch islands for a body that outgrew the conditional branch's reach.
   void CheckBranchIslands();
 
@@ -165,6 +168,17 @@ class CGPPC : public CodeGenerator, public PPCOpWriter {
   void ClaimRegister(int32_t reg);
   void CopyBlockLoop(int32_t rDest, int32_t rSrc, uint32_t iterations);
   void CopyBlockTail(int32_t rDest, int32_t rSrc, uint32_t bytes);
+  void ClearBlock(const TacAddr* dest);
+
+  using ThreeRegisterOp = void (PPCOpWriter::*)(int32_t, int32_t, int32_t);
+  void EmitRegisterOperation(const TacLine& line, bool floatBank, ThreeRegisterOp op);
+  void EmitImmediateOperation(const TacLine& line, const TacAddr* operand, const TacAddr* constant,
+                              ThreeRegisterOp op);
+  void EmitPairOperation(const TacLine& line, ThreeRegisterOp lowOp, ThreeRegisterOp highOp, bool reversed);
+  void MultiplyPairs(const TacLine& line);
+  void CallArithmeticIntrinsic(const TacLine& line, int32_t intrinsic);
+  void SwapWord(const TacLine& line, uint32_t size);
+  void SwapDoubleWord(const TacLine& line);
   bool KeepsAcrossCall(const TacAddr* operand) const;
   bool SingleValueIsRounded(const RegisterInfo& source) const;
 

@@ -7,19 +7,8 @@
 #define PENDING_OPERATION(name) \
   void CGPPC::Generate##name(const TacLine&) { ReportError(kErrorNotYetSupported); }
 
-PENDING_OPERATION(Nop)
-PENDING_OPERATION(NoCode)
-PENDING_OPERATION(Move)
-PENDING_OPERATION(Clear)
-PENDING_OPERATION(SwapBytes)
-PENDING_OPERATION(AddressOf)
 PENDING_OPERATION(Peek)
 PENDING_OPERATION(Poke)
-PENDING_OPERATION(Add)
-PENDING_OPERATION(Sub)
-PENDING_OPERATION(Mul)
-PENDING_OPERATION(Div)
-PENDING_OPERATION(Modulo)
 PENDING_OPERATION(Power)
 PENDING_OPERATION(Neg)
 PENDING_OPERATION(CmpEQ)
@@ -61,3 +50,8 @@ PENDING_OPERATION(SetRoutineOption)
 #undef PENDING_OPERATION
 
 void CGPPC::CheckBranchIslands() { ReportError(kErrorNotYetSupported); }
+
+void CGPPC::CallIntrinsic(int32_t, const TacAddr*) {
+  mArguments.clear();
+  ReportError(kErrorNotYetSupported);
+}

@@ -9,79 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "CodeFixture.h"
-#include "codegen/PowerPCDisassembler.h"
-#include "frontend/ParseStart.h"
+#include "PPCProbe.h"
 #include "support/AssertionCapture.h"
 
 namespace {
 
-using Listing = std::vector<std::string>;
-
-// Opens a routine of a fresh unit and reaches the generator's operations.
-class PPCProbe : public CGPPC {
- public:
-  PPCProbe() {
-    mDelegate = &errors;
-    mCode = SmartRef<CompiledUnit>(new CompiledUnit);
-    mCode->mProcessorFamily = CompiledUnit::kPowerPCFamily;
-  }
-
-  void Open(const PPCOptions& options = PPCOptions()) {
-    SetOptions(options, SimpleVector<QUORstring>());
-    BeginFunction(QUORstring("f"));
-  }
-
-  Listing Code() const { return DisassemblePowerPC(std::vector<uint8_t>(Bytes(), Bytes() + Length())); }
-  void Restart() { Rewind(); }
-
-  // The link items recorded so far, moved into the routine's storage.
-  const SimpleVector<LinkItem>& Imports() {
-    MoveImportsTo(mFunc);
-    return mFunc->mImports;
-  }
-
-  using CGPPC::AllocateRegister;
-  using CGPPC::CopyBlock;
-  using CGPPC::FindRegisterHolding;
-  using CGPPC::ForgetRegisters;
-  using CGPPC::FPR;
-  using CGPPC::GPR;
-  using CGPPC::Load64;
-  using CGPPC::LoadImmediate;
-  using CGPPC::LoadTacAddr;
-  using CGPPC::RecordRegisterValue;
-  using CGPPC::Store64;
-  using CGPPC::StoreTacAddr;
-  using CGPPC::mAddressedLocals;
-  using CGPPC::mBranchFixups;
-  using CGPPC::mCode;
-  using CGPPC::mFloatParameterCount;
-  using CGPPC::mFrameReferences;
-  using CGPPC::mObjectBase;
-  using CGPPC::mObjectBaseOffset;
-  using CGPPC::mSource;
-  using CGPPC::mTotalParameterSpace;
-
-  ErrorRecorder errors;
-};
-
-class CGPPCTest : public ::testing::Test {
- protected:
-  CGPPCTest() { MakeSharedOperands(); }
-
-  TacAddr* Var(MainType type, uint8_t storageClass, int32_t offset, const char* name = "v") {
-    mOperands.emplace_back(new TacVariable(DataType(type), storageClass, QUORstring(name), offset));
-    return mOperands.back().get();
-  }
-  TacAddr* Stack(MainType type, int32_t offset) { return Var(type, kStackDataStorage, offset); }
-  TacAddr* Const(MainType type, const ConstantValue& value) {
-    mOperands.emplace_back(new TacConstant(DataType(type), value));
-    return mOperands.back().get();
-  }
-
-  std::vector<std::unique_ptr<TacAddr>> mOperands;
-};
+using CGPPCTest = PPCOperandTest;
 
 TEST_F(CGPPCTest, LoadImmediateUsesLiOnlyInsideTheSymmetricRange) {
   struct Case {
@@ -474,7 +407,7 @@ TEST_F(CGPPCTest, FullBodyBufferStopsWithError121) {
 
 TEST_F(CGPPCTest, OperationsNotYetBuiltStopGeneration) {
   CodeList code;
-  code.AddLine(Move, Const(kSInt32Type, ConstantValue(1)), nilTacAddr, Stack(kSInt32Type, 0), 3);
+  code.AddLine(Jump, Const(kSInt32Type, ConstantValue(1)), nilTacAddr, nilTacAddr, 3);
   PPCProbe g;
   g.SetOptions(PPCOptions(), SimpleVector<QUORstring>());
   SmartRef<CompiledUnit> unit = g.Generate(QUORstring("u"), &code, SmartRef<ScopeList>(new ScopeList));
