@@ -182,89 +182,42 @@ bool Is32BitOperand(const TacAddr* operand) {
   return operand == nilTacAddr || (IsRegisterCategory(operand->mType) && !operand->mType.IsFloat());
 }
 
+bool IsCall(uint8_t op) {
+  return op == CallIntrinsic || op == CallByName || op == CallIndirect || op == CallIndirectNative;
+}
+bool IsComparison(uint8_t op) { return op == CmpEQ || op == CmpNE || op == CmpLT || op == CmpLE; }
+bool IsAddSubMul(uint8_t op) { return op == Add || op == Sub || op == Mul; }
+bool IsConditionalJump(uint8_t op) { return op == IfEQI || op == IfNEI || op == IfLTI || op == IfLTU; }
+bool HasFloatOperands(const TacLine& line) { return line.opA->mType.IsFloat() && line.opB->mType.IsFloat(); }
+bool Has32BitOperands(const TacLine& line) { return Is32BitOperand(line.opA) && Is32BitOperand(line.opB); }
+
 // Emitters that end by storing the result from the register they computed
 // it in.
 bool StoresResultLast(const TacLine& line) {
   if (line.result == nilTacAddr || !IsRegisterCategory(line.result->mType)) return false;
-  switch (line.op) {
-    case Add:
-    case Sub:
-    case Mul:
-      return Is32BitOperand(line.opA) && Is32BitOperand(line.opB);
-    case CmpEQ:
-    case CmpNE:
-    case CmpLT:
-    case CmpLE:
-      return (Is32BitOperand(line.opA) && Is32BitOperand(line.opB)) ||
-             (line.opA->mType.IsFloat() && line.opB->mType.IsFloat());
-    case Move:
-      return Is32BitOperand(line.opA);
-    case Peek:
-    case CallIntrinsic:
-    case CallByName:
-    case CallIndirect:
-    case CallIndirectNative:
-      return true;
-    default:
-      return false;
-  }
+  if (IsAddSubMul(line.op)) return Has32BitOperands(line);
+  if (IsComparison(line.op)) return Has32BitOperands(line) || HasFloatOperands(line);
+  if (line.op == Move) return Is32BitOperand(line.opA);
+  return line.op == Peek || IsCall(line.op);
 }
 
 // Emitters whose first act is loading opA through the register cache.
 bool LoadsOpAFirst(const TacLine& line) {
-  switch (line.op) {
-    case Move:
-      return Is32BitOperand(line.opA) && Is32BitOperand(line.result);
-    case Add:
-    case Sub:
-    case Mul:
-    case CmpEQ:
-    case CmpNE:
-    case CmpLT:
-    case CmpLE:
-    case IfEQI:
-    case IfNEI:
-    case IfLTI:
-    case IfLTU:
-      return Is32BitOperand(line.opA) && Is32BitOperand(line.opB);
-    default:
-      return false;
-  }
+  if (line.op == Move) return Is32BitOperand(line.opA) && Is32BitOperand(line.result);
+  return (IsAddSubMul(line.op) || IsComparison(line.op) || IsConditionalJump(line.op)) && Has32BitOperands(line);
+}
+
+// x87 arithmetic, which pushes opA before anything else.
+bool PushesFloatOpAFirst(const TacLine& line) {
+  return (IsAddSubMul(line.op) || line.op == Div) && HasFloatOperands(line) && line.opB != line.opA;
 }
 
 // x87 emitters that end by popping the result into its variable.
 bool PopsFloatResultLast(const TacLine& line) {
   if (line.result == nilTacAddr || !line.result->mType.IsFloat()) return false;
-  switch (line.op) {
-    case Add:
-    case Sub:
-    case Mul:
-    case Div:
-      return line.opA->mType.IsFloat() && line.opB->mType.IsFloat();
-    case Move:
-      return line.opA->mType.IsFloat();
-    case Convert:
-    case CallIntrinsic:
-    case CallByName:
-    case CallIndirect:
-    case CallIndirectNative:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// x87 arithmetic, which pushes opA before anything else.
-bool PushesFloatOpAFirst(const TacLine& line) {
-  switch (line.op) {
-    case Add:
-    case Sub:
-    case Mul:
-    case Div:
-      return line.opA->mType.IsFloat() && line.opB->mType.IsFloat() && line.opB != line.opA;
-    default:
-      return false;
-  }
+  if (IsAddSubMul(line.op) || line.op == Div) return HasFloatOperands(line);
+  if (line.op == Move) return line.opA->mType.IsFloat();
+  return line.op == Convert || IsCall(line.op);
 }
 
 }  // namespace

@@ -31,6 +31,8 @@ class PPCOpWriter : public PPCWordSink {
   void PatchWord(uint32_t offset, uint32_t word);
   uint32_t ReadWord(uint32_t offset) const;
   uint32_t Length() const { return static_cast<uint32_t>(mWrite - mStart); }
+  // Writing starts again at the start of the buffer.
+  void Rewind() { mWrite = mStart; }
   const uint8_t* Bytes() const { return mStart; }
 
   // Form encoders; shifts count from bit 0, the least significant bit.

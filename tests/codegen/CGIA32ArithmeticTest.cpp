@@ -150,9 +150,7 @@ TEST(CGIA32Arithmetic, AFloatingResultOnlyAMoveReadsIsStoredAtItsDestination) {
   SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
   ASSERT_TRUE(unit);
   const UnitStorage* routine = FindRoutine(*unit, "F");
-  std::vector<std::string> globals;
-  for (uint32_t i = 0; i < routine->mImports.size(); ++i) globals.push_back(routine->mImports[i].mName.CString());
-  EXPECT_EQ(globals, (std::vector<std::string>{"0000002B", "0000002B", "0000002B"}));
+  EXPECT_EQ(LinkItemNames(*routine), (std::vector<std::string>{"0000002B", "0000002B", "0000002B"}));
   Texts code = Disassembly(*routine);
   EXPECT_EQ(Texts(code.begin() + 8, code.begin() + 11),
             (Texts{"fld QWORD PTR [ebp-0x10]", "fadd QWORD PTR [ebp-0x8]", "fstp QWORD PTR [ebp-0x10]"}));
@@ -185,9 +183,7 @@ TEST(CGIA32Arithmetic, AnIntegerConvertedForTheNextLineStaysOnTheStack) {
   SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
   ASSERT_TRUE(unit);
   const UnitStorage* routine = FindRoutine(*unit, "F");
-  std::vector<std::string> globals;
-  for (uint32_t k = 0; k < routine->mImports.size(); ++k) globals.push_back(routine->mImports[k].mName.CString());
-  EXPECT_EQ(globals, (std::vector<std::string>{"0000002B", "0000002B", "0000002B"}));
+  EXPECT_EQ(LinkItemNames(*routine), (std::vector<std::string>{"0000002B", "0000002B", "0000002B"}));
   Texts code = Disassembly(*routine);
   auto fild = std::find(code.begin(), code.end(), "fild DWORD PTR [ebp-0x4]");
   ASSERT_NE(fild, code.end());

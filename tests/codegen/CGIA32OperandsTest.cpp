@@ -73,9 +73,7 @@ TEST(CGIA32Operands, ATemporaryReadOnlyByTheNextLineIsNotStored) {
   SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
   ASSERT_TRUE(unit);
   const UnitStorage* routine = FindRoutine(*unit, "F");
-  std::vector<std::string> stored;
-  for (uint32_t i = 0; i < routine->mImports.size(); ++i) stored.push_back(routine->mImports[i].mName.CString());
-  EXPECT_EQ(stored, std::vector<std::string>{"0000002B"});
+  EXPECT_EQ(LinkItemNames(*routine), std::vector<std::string>{"0000002B"});
   TestLinker linker;
   ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
   EXPECT_EQ(GeneratedCallArguments().Word(10).Call(linker.Entry("F")), 24u);

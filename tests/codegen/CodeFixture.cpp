@@ -90,6 +90,12 @@ const UnitStorage* FindRoutine(const CompiledUnit& unit, const char* name) {
   return nullptr;
 }
 
+std::vector<std::string> LinkItemNames(const UnitStorage& routine) {
+  std::vector<std::string> names;
+  for (uint32_t i = 0; i < routine.mImports.size(); ++i) names.push_back(routine.mImports[i].mName.CString());
+  return names;
+}
+
 std::vector<uint8_t> BytesOf(const CodeStorage& storage) {
   return std::vector<uint8_t>(storage.Bytes(), storage.Bytes() + storage.Length());
 }

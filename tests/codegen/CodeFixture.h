@@ -67,6 +67,8 @@ class CodeFixture {
 // The routine of that name in the unit, or null.
 const UnitStorage* FindRoutine(const CompiledUnit& unit, const char* name);
 std::vector<uint8_t> BytesOf(const CodeStorage& storage);
+// The names of the routine's link items, in the order of their fields.
+std::vector<std::string> LinkItemNames(const UnitStorage& routine);
 // objdump's reading, one instruction per entry ("push ebp", ...).
 std::vector<std::string> Disassembly(const std::vector<uint8_t>& bytes);
 std::vector<std::string> Disassembly(const CodeStorage& storage);

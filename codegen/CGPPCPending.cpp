@@ -1,0 +1,57 @@
+// CGPPC operations whose PowerPC code is not built yet: each stops
+// generation with "not yet supported", so a PowerPC compile fails plainly
+// instead of producing incomplete code.
+#include "codegen/CGPPC.h"
+#include "frontend/CompileErrors.h"
+
+#define PENDING_OPERATION(name) \
+  void CGPPC::Generate##name(const TacLine&) { ReportError(kErrorNotYetSupported); }
+
+PENDING_OPERATION(Peek)
+PENDING_OPERATION(Poke)
+PENDING_OPERATION(Power)
+PENDING_OPERATION(Neg)
+PENDING_OPERATION(CmpEQ)
+PENDING_OPERATION(CmpNE)
+PENDING_OPERATION(CmpLT)
+PENDING_OPERATION(CmpLE)
+PENDING_OPERATION(Convert)
+PENDING_OPERATION(BitAnd)
+PENDING_OPERATION(BitOr)
+PENDING_OPERATION(BitNot)
+PENDING_OPERATION(BitXor)
+PENDING_OPERATION(ShiftLeft)
+PENDING_OPERATION(ShiftRight)
+PENDING_OPERATION(Label)
+PENDING_OPERATION(Jump)
+PENDING_OPERATION(IfEQI)
+PENDING_OPERATION(IfNEI)
+PENDING_OPERATION(IfLTI)
+PENDING_OPERATION(IfLTU)
+PENDING_OPERATION(Lock)
+PENDING_OPERATION(Unlock)
+PENDING_OPERATION(SwapLocks)
+PENDING_OPERATION(FunctionEntry)
+PENDING_OPERATION(FunctionBody)
+PENDING_OPERATION(Parameter)
+PENDING_OPERATION(SetObjectBase)
+PENDING_OPERATION(Argument)
+PENDING_OPERATION(CallIntrinsic)
+PENDING_OPERATION(CallByName)
+PENDING_OPERATION(CallIndirect)
+PENDING_OPERATION(CallIndirectNative)
+PENDING_OPERATION(SymbolAddress)
+PENDING_OPERATION(TryHandler)
+PENDING_OPERATION(TryBegin)
+PENDING_OPERATION(TryEnd)
+PENDING_OPERATION(MainBody)
+PENDING_OPERATION(SetRoutineOption)
+
+#undef PENDING_OPERATION
+
+void CGPPC::CheckBranchIslands() { ReportError(kErrorNotYetSupported); }
+
+void CGPPC::CallIntrinsic(int32_t, const TacAddr*) {
+  mArguments.clear();
+  ReportError(kErrorNotYetSupported);
+}
