@@ -100,6 +100,8 @@ class CGPPC : public CodeGenerator, public PPCOpWriter {
   void LoadImmediate(int32_t value, int32_t reg);
   void LoadConstant(const TacAddr* value, int32_t reg);
   static bool IsSmallConstant(const TacAddr* operand);
+  // Main types held in one word of a GPR.
+  static bool IsWordOperandType(MainType type);
 
   // ---- 64-bit pairs (high word first in memory)
   void Load64(const TacAddr* source, int32_t hi, int32_t lo);
@@ -175,6 +177,14 @@ class CGPPC : public CodeGenerator, public PPCOpWriter {
   void EmitImmediateOperation(const TacLine& line, const TacAddr* operand, const TacAddr* constant,
                               ThreeRegisterOp op);
   void EmitPairOperation(const TacLine& line, ThreeRegisterOp lowOp, ThreeRegisterOp highOp, bool reversed);
+  void EmitPointerAccess(ThreeRegisterOp dForm, ThreeRegisterOp xForm, int32_t reg, int32_t p,
+                         const TacAddr* offset);
+  bool AddOffsetToPointer(int32_t p, const TacAddr* offset, int32_t rOther);
+  void PeekPair(const TacLine& line, int32_t p);
+  void PeekValue(const TacLine& line, int32_t p);
+  void PokePair(const TacLine& line);
+  bool PokeValue(const TacLine& line);
+  void ForgetAliasedOperands();
   void MultiplyPairs(const TacLine& line);
   void CallArithmeticIntrinsic(const TacLine& line, int32_t intrinsic);
   void SwapWord(const TacLine& line, uint32_t size);

@@ -15,8 +15,13 @@ constexpr uint8_t kStringHighLink = 10;
 constexpr int32_t kSmallestImmediate = -32767;
 constexpr int32_t kLargestImmediate = 32767;
 
-// Main types held in one word of a GPR.
-bool IsWordType(MainType type) {
+bool IsEightByteInteger(MainType type) {
+  return type == kSInt64Type || type == kUInt64Type || type == kCurrencyType;
+}
+
+}  // namespace
+
+bool CGPPC::IsWordOperandType(MainType type) {
   switch (type) {
     case kSInt32Type:
     case kUInt32Type:
@@ -39,12 +44,6 @@ bool IsWordType(MainType type) {
       return false;
   }
 }
-
-bool IsEightByteInteger(MainType type) {
-  return type == kSInt64Type || type == kUInt64Type || type == kCurrencyType;
-}
-
-}  // namespace
 
 // ---- Loads and stores
 
@@ -74,7 +73,7 @@ void CGPPC::LoadTacAddr(const TacAddr* operand, int32_t reg) {
       return;
     }
     if (type != kBooleanType && type != kSInt8Type && type != kUInt8Type && type != kSInt16Type &&
-        type != kUInt16Type && type != kReal32Type && type != kReal64Type && !IsWordType(type)) {
+        type != kUInt16Type && type != kReal32Type && type != kReal64Type && !IsWordOperandType(type)) {
       ReportInternalType("No load support for datatype ", operand->mType);
       return;
     }
@@ -278,7 +277,7 @@ void CGPPC::LoadConstant(const TacAddr* value, int32_t reg) {
   if (!ENGINE_ASSERT(value)) return;
   const ConstantValue& constant = value->GetValue();
   const MainType type = value->mType.GetMainType();
-  if (type == kBooleanType || type == kNilType || (IsWordType(type) && type != kStringType)) {
+  if (type == kBooleanType || type == kNilType || (IsWordOperandType(type) && type != kStringType)) {
     LoadImmediate(constant.uSInt32, reg);
   } else if (type == kReal32Type) {
     LoadFloatConstantWord(static_cast<uint32_t>(constant.uSInt32), kScratchLowWord);

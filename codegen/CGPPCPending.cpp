@@ -7,8 +7,6 @@
 #define PENDING_OPERATION(name) \
   void CGPPC::Generate##name(const TacLine&) { ReportError(kErrorNotYetSupported); }
 
-PENDING_OPERATION(Peek)
-PENDING_OPERATION(Poke)
 PENDING_OPERATION(Power)
 PENDING_OPERATION(Neg)
 PENDING_OPERATION(CmpEQ)

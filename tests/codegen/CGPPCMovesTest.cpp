@@ -202,4 +202,80 @@ TEST_F(CGPPCMovesTest, SixtyFourBitAddSubAndMultiplyAreInline) {
   }
 }
 
+TEST_F(CGPPCMovesTest, PeekReadsAtThePointerInTheFormOfItsOffset) {
+  TacAddr* pointer = Stack(kPtrType, 0);
+  struct Case {
+    const char* name;
+    MainType type;
+    TacAddr* offset;
+    Listing expected;
+  };
+  const std::vector<Case> cases = {
+      {"Boolean at +3", kBooleanType, Const(kSInt32Type, ConstantValue(3)),
+       {"lwz 30, 24(1)", "lbz 29, 3(30)", "cmpwi 29, 0", "mfcr 29", "rlwinm 29, 29, 3, 31, 31", "xori 29, 29, 1",
+        "stb 29, 28(1)"}},
+      {"Int32 without offset", kSInt32Type, nullptr, {"lwz 30, 24(1)", "lwzx 29, 0, 30", "stw 29, 28(1)"}},
+      {"Int16 at a register offset", kSInt16Type, Stack(kSInt32Type, 8),
+       {"lwz 30, 24(1)", "lwz 28, 32(1)", "lhzx 29, 28, 30", "extsh 29, 29", "sth 29, 28(1)"}},
+      {"Int64 at a register offset", kSInt64Type, Stack(kSInt32Type, 8),
+       {"lwz 30, 24(1)", "lwz 27, 32(1)", "lwzux 28, 27, 30", "lwz 29, 4(27)", "stw 28, 28(1)",
+        "stw 29, 32(1)"}},
+  };
+  for (const Case& c : cases) {
+    PPCProbe g;
+    g.Open();
+    g.GenerateLine(LineOf(Peek, pointer, c.offset, Stack(c.type, 4)));
+    EXPECT_EQ(g.Code(), c.expected) << c.name;
+    EXPECT_EQ(g.mSavesCR, c.type == kBooleanType) << c.name;
+  }
+}
+
+TEST_F(CGPPCMovesTest, PeekOfAStructureAdvancesAndForgetsThePointer) {
+  StructureOfSize twelve(12);
+  PPCProbe g;
+  g.Open();
+  TacAddr* pointer = Stack(kPtrType, 0);
+  g.GenerateLine(LineOf(Peek, pointer, Const(kSInt32Type, ConstantValue(8)), Of(twelve.Type(), 8)));
+  EXPECT_EQ(g.Code(), (Listing{"lwz 30, 24(1)", "addi 29, 1, 32", "addi 30, 30, 8", "lwz 0, 0(30)", "stw 0, 0(29)",
+                               "lwz 0, 4(30)", "stw 0, 4(29)", "lwz 0, 8(30)", "stw 0, 8(29)"}));
+  EXPECT_EQ(g.FindRegisterHolding(pointer), 0);
+}
+
+TEST_F(CGPPCMovesTest, PokeWritesAtThePointerAndForgetsWhatItMayReach) {
+  PPCProbe g;
+  g.Open();
+  TacAddr* offset = Stack(kSInt32Type, 8);
+  TacAddr* pointer = Stack(kPtrType, 12);
+  g.GenerateLine(LineOf(Poke, Stack(kSInt64Type, 0), offset, pointer));
+  EXPECT_EQ(g.Code(), (Listing{"lwz 29, 24(1)", "lwz 30, 28(1)", "lwz 28, 36(1)", "lwz 27, 32(1)",
+                               "stwux 29, 27, 28", "stw 30, 4(27)"}));
+  EXPECT_EQ(g.FindRegisterHolding(offset), 0);
+
+  // A write through a pointer may change a global or an address-taken
+  // local, never a local whose address was not taken.
+  TacAddr* global = Var(kSInt32Type, kGlobalDataStorage, 0, "g");
+  TacAddr* addressed = Stack(kSInt32Type, 16);
+  TacAddr* local = Stack(kSInt32Type, 20);
+  g.RecordRegisterValue(g.GPR(20), global);
+  g.RecordRegisterValue(g.GPR(21), addressed);
+  g.RecordRegisterValue(g.GPR(22), local);
+  g.mAddressedLocals.push_back(addressed);
+  g.Restart();
+  g.GenerateLine(LineOf(Poke, Const(kSInt32Type, ConstantValue(1)), nullptr, pointer));
+  EXPECT_EQ(g.Code(), (Listing{"li 27, 1", "stwx 27, 0, 28"}));
+  EXPECT_EQ(g.FindRegisterHolding(global), 0);
+  EXPECT_EQ(g.FindRegisterHolding(addressed), 0);
+  EXPECT_EQ(g.FindRegisterHolding(local), 22);
+}
+
+TEST_F(CGPPCMovesTest, PeekAndPokeOfUnknownTypesReport) {
+  PPCProbe g;
+  g.Open();
+  AssertionCapture capture;
+  g.GenerateLine(LineOf(Peek, Stack(kPtrType, 0), nullptr, Stack(kNoType, 4)));
+  g.GenerateLine(LineOf(Poke, Stack(kNoType, 4), nullptr, Stack(kPtrType, 0)));
+  EXPECT_EQ(capture.Messages(), (std::vector<std::string>{"failed assertion: \rpeek unknown datatype",
+                                                          "failed assertion: \rpoke of unknown datatype"}));
+}
+
 }  // namespace

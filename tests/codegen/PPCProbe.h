@@ -56,6 +56,7 @@ class PPCProbe : public CGPPC {
   using CGPPC::mFloatParameterCount;
   using CGPPC::mFrameReferences;
   using CGPPC::mObjectBase;
+  using CGPPC::mSavesCR;
   using CGPPC::mObjectBaseOffset;
   using CGPPC::mSource;
   using CGPPC::mTotalParameterSpace;
