@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace standin {
 namespace {
@@ -152,10 +153,28 @@ struct PropertySite {
   const PluginProperty* property = nullptr;
 
   // The field in an object, for an accessor that leaves it to the host.
-  uint32_t* Field(void* object) const {
-    auto* data = static_cast<uint8_t*>(object) + owner->dataOffset;
-    return reinterpret_cast<uint32_t*>(data + property->parameter);
+  uint8_t* Field(void* object) const {
+    return static_cast<uint8_t*>(object) + owner->dataOffset + property->parameter;
   }
+  // Bytes of the field: a Boolean or other byte-sized value is one byte, so
+  // a field at the end of the data is never read or written past.
+  size_t FieldSize() const {
+    static const char* const kByteTypes[] = {"Boolean", "Byte", "Int8", "UInt8"};
+    static const char* const kShortTypes[] = {"Int16", "UInt16", "Short"};
+    if (property->type != nullptr) {
+      for (const char* type : kByteTypes)
+        if (std::strcmp(property->type, type) == 0) return 1;
+      for (const char* type : kShortTypes)
+        if (std::strcmp(property->type, type) == 0) return 2;
+    }
+    return sizeof(uint32_t);
+  }
+  uint32_t ReadField(void* object) const {
+    uint32_t value = 0;
+    std::memcpy(&value, Field(object), FieldSize());
+    return value;
+  }
+  void WriteField(void* object, uint32_t value) const { std::memcpy(Field(object), &value, FieldSize()); }
 };
 
 PropertySite FindPropertySite(const ClassInfo* info, const std::string& name) {
@@ -176,7 +195,7 @@ const PluginProperty* Host::FindProperty(const std::string& className,
 uint32_t Host::ReadProperty(void* object, const std::string& name) const {
   PropertySite site = FindPropertySite(ClassOf(object), name);
   if (!site.property || !site.property->getter) return 0;
-  if (site.property->getter == HostAccessesField()) return *site.Field(object);
+  if (site.property->getter == HostAccessesField()) return site.ReadField(object);
   return reinterpret_cast<Getter>(site.property->getter)(object, site.property->parameter);
 }
 
@@ -184,7 +203,7 @@ void Host::WriteProperty(void* object, const std::string& name, uint32_t value) 
   PropertySite site = FindPropertySite(ClassOf(object), name);
   if (!site.property || !site.property->setter) return;
   if (site.property->setter == HostAccessesField())
-    *site.Field(object) = value;
+    site.WriteField(object, value);
   else
     reinterpret_cast<Setter>(site.property->setter)(object, site.property->parameter, value);
 }
