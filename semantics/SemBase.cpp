@@ -242,6 +242,14 @@ SemRef AppendToList(SemRef a, SemRef b) { return JoinValues(a, b, IsListValue); 
 
 SemRef AppendToCodeOrList(SemRef a, SemRef b) { return JoinValues(a, b, IsListOrCode); }
 
+uint32_t CountElements(const SemRef& values) {
+  uint32_t count = 0;
+  ForEachElement(values, [&count](const SemRef&) { ++count; });
+  return count;
+}
+
+SemRef FirstElement(const SemRef& values) { return values && values->IsList() ? values->Head() : values; }
+
 SemRef AppendCode(SemRef a, SemRef b) {
   if (!a) return b;
   if (b) a->Append(b);

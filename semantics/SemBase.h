@@ -141,3 +141,7 @@ void ForEachElement(const SemRef& values, Visit visit) {
   }
   for (SemRef item = values->Head(); item; item = item->Next()) visit(item);
 }
+
+// The elements ForEachElement visits: how many, and the first of them.
+uint32_t CountElements(const SemRef& values);
+SemRef FirstElement(const SemRef& values);

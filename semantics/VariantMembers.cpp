@@ -77,12 +77,6 @@ const VariantMember* FindVariantMember(const QUORstring& name) {
   return VariantMemberMap().GetEntry(name, &member) ? member : nullptr;
 }
 
-uint32_t CountArguments(const SemRef& args) {
-  uint32_t count = 0;
-  ForEachElement(args, [&count](const SemRef&) { ++count; });
-  return count;
-}
-
 // The error of a member or constant: written to, or standing where no
 // value may result; 0 when neither.
 uint8_t UseError(const SemRef& value, uint8_t shouldHaveResult) {
@@ -102,7 +96,7 @@ SemRef CallMember(const VariantMember& member, const DataType& resultType, SemRe
   DataType variant(kVariantType);
   expr = ConvertOperandToType(expr, variant, code);
   SemRef argument;
-  if (member.takesArgument) argument = ConvertOperandToType(args->IsList() ? args->Head() : args, variant, code);
+  if (member.takesArgument) argument = ConvertOperandToType(FirstElement(args), variant, code);
   code->AddLine(Argument, expr->GetAddr(), nilTacAddr, nilTacAddr);
   if (argument) code->AddLine(Argument, argument->GetAddr(), nilTacAddr, nilTacAddr);
   code->AddLine(CallIntrinsic, GetIntrinsic(member.intrinsic), nilTacAddr, code->GetAddr());
@@ -112,7 +106,7 @@ SemRef CallMember(const VariantMember& member, const DataType& resultType, SemRe
 // A value member: the call, or the error its use gives.
 uint8_t CompileValueMember(SemRef& result, const VariantMember& member, const SemRef& expr, const SemRef& args,
                            uint8_t error) {
-  uint32_t count = CountArguments(args);
+  uint32_t count = CountElements(args);
   if (member.takesArgument) {
     if (count == 0) error = kErrorTooFewArguments;
     if (count > 1) error = kErrorTooManyArguments;
@@ -132,8 +126,7 @@ uint8_t CompileConstant(SemRef& result, int32_t value, const SemRef& args, const
                         uint8_t error) {
   if (args) error = kErrorTooManyArguments;
   if (error != 0) return error;
-  result = NewSemValue(gContext->IntegerConstant(static_cast<uint32_t>(value), value < 0 ? ~0u : 0u, kSInt32Type),
-                       &range);
+  result = NewSemValue(Int32Constant(static_cast<uint32_t>(value)), &range);
   return 0;
 }
 

@@ -35,14 +35,6 @@ void CallAccessor(const SemRef& code, const StructureFieldDeclaration* fieldDecl
 
 void AddArgument(const SemRef& code, TacAddr* operand) { code->AddLine(Argument, operand, nilTacAddr, nilTacAddr); }
 
-uint32_t CountArguments(const SemRef& args) {
-  uint32_t count = 0;
-  ForEachElement(args, [&count](const SemRef&) { ++count; });
-  return count;
-}
-
-SemRef FirstArgument(const SemRef& args) { return args && args->IsList() ? args->Head() : args; }
-
 }  // namespace
 
 SemRef ResolveSizedStringField(SemRef expr, StructureFieldDeclaration* fieldDecl, SemRef args, SemRef value,
@@ -79,8 +71,8 @@ SemRef ResolveArrayField(SemRef expr, StructureFieldDeclaration* fieldDecl, SemR
   TacAddr* base = nilTacAddr;
   SemRef code = StartMemberCode(value ? DataType(kNoType) : resultType, expr, &base);
   uint8_t error = 0;
-  uint32_t count = CountArguments(args);
-  SemRef index = FirstArgument(args);
+  uint32_t count = CountElements(args);
+  SemRef index = FirstElement(args);
   if (count == 0) {
     error = kErrorTooFewArguments;
     index = code->NewTemp(DataType(kSInt32Type), nullptr);
