@@ -1,23 +1,29 @@
-// TemporaryLiveness: a bounded forward search from each Clear line along the
-// routine's jumps, branches and handler entries for the first access of its
-// temporary.
+// TemporaryLiveness: one walk per cleared temporary, backwards from the lines
+// that read it along the routine's jumps, branches and fall-throughs until a
+// line that writes it, marks where it is live; a Clear is dead when the line
+// after it is not marked and no handler entry is (any line may raise).
 #include "codegen/TemporaryLiveness.h"
 
-#include <algorithm>
-#include <cctype>
+#include <cstring>
 
 namespace {
 
-// Searches that would visit more lines than this keep their Clear; all the
-// searches of a routine visit at most kVisitsPerLine times its lines, so a
-// long body full of Clears is not searched again and again.
-constexpr uint32_t kSearchLimit = 256;
-constexpr uint32_t kVisitsPerLine = 8;
-constexpr int kTemporaryDigits = 8;
+// All the walks of a routine visit at most this many lines per line (a
+// temporary is live over a few lines as a rule); temporaries left when the
+// budget runs out keep their Clears.
+constexpr uint32_t kVisitsPerLine = 16;
+constexpr uint32_t kMinimumVisits = 1024;
+constexpr size_t kTemporaryDigits = 8;
 
 bool EndsRoutine(uint8_t op) { return op == FunctionBody || op == MainBody; }
 
 bool IsConditionalJump(uint8_t op) { return op == IfEQI || op == IfNEI || op == IfLTI || op == IfLTU; }
+
+bool JumpsToLabel(const TacLine& line) {
+  return line.op == Jump || IsConditionalJump(line.op) || (line.op == TryHandler && line.result != nilTacAddr);
+}
+
+bool IsVariable(const TacAddr* operand) { return operand != nilTacAddr && !operand->IsConstant(); }
 
 // The operations whose result place receives a whole new value; in any
 // other operation a variable in that place counts as read.
@@ -56,65 +62,33 @@ bool WritesResult(uint8_t op) {
   }
 }
 
+// opA and opB are read; the result place is read unless the operation
+// writes it whole (a line naming one operand twice reads it).
+bool ReadsPlace(uint8_t op, int place) { return place != 2 || !WritesResult(op); }
+
+bool IsJudgedKind(const TacAddr* operand) {
+  if (!TemporaryLiveness::IsTemporary(operand)) return false;
+  uint8_t storage = operand->GetStorageClass();
+  if (storage != kGlobalDataStorage && storage != kStackDataStorage) return false;
+  const DataType& type = operand->mType;
+  return !type.RefCounted() && type.GetMainType() != kStructureType;
+}
+
 }  // namespace
 
 bool TemporaryLiveness::IsTemporary(const TacAddr* operand) {
   if (operand == nullptr || operand == nilTacAddr || operand->IsConstant()) return false;
   const char* name = operand->GetName().CString();
   if (name == nullptr) return false;
-  // A routine's own names carry "Routine." in front.
-  int end = 0;
-  int start = 0;
-  for (; name[end] != 0 && name[end] != ' '; ++end) {
-    if (name[end] == '.') start = end + 1;
-  }
-  if (end - start != kTemporaryDigits) return false;
-  for (int i = start; i < end; ++i) {
+  // The digits end the name or come before the first space, and start it
+  // or follow a dot: a routine's own names carry "Routine." in front.
+  size_t end = std::strcspn(name, " ");
+  if (end < kTemporaryDigits || (end > kTemporaryDigits && name[end - kTemporaryDigits - 1] != '.')) return false;
+  for (size_t i = end - kTemporaryDigits; i < end; ++i) {
     char c = name[i];
-    if (!std::isdigit(static_cast<unsigned char>(c)) && !(c >= 'A' && c <= 'F')) return false;
+    if (!(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'F')) return false;
   }
   return true;
-}
-
-void TemporaryLiveness::Build(const TacLine* first) {
-  mLines.clear();
-  mIndex.clear();
-  mLabels.clear();
-  mHandlerEntries.clear();
-  mAddressTaken.clear();
-  mReaders.clear();
-  for (const TacLine* line = first; line != nullptr; line = line->next) {
-    uint32_t index = static_cast<uint32_t>(mLines.size());
-    mLines.push_back(line);
-    mIndex.emplace(line, index);
-    if (line->op == Label && line->opA->IsConstant()) mLabels.emplace(line->opA->GetValue().uSInt32, index);
-    if (line->op == TryHandler) mHandlerEntries.push_back(index + 1);
-    if (line->op == AddressOf) mAddressTaken.insert(line->opA);
-    CountReads(*line, index);
-    if (EndsRoutine(line->op)) break;
-  }
-  mVisitMarks.assign(mLines.size(), 0);
-  mSearch = 0;
-  mVisitBudget = kVisitsPerLine * static_cast<uint32_t>(mLines.size()) + kSearchLimit;
-}
-
-void TemporaryLiveness::CountReads(const TacLine& line, uint32_t index) {
-  for (const TacAddr* operand : {line.opA, line.opB, line.result}) {
-    if (operand == nilTacAddr || operand->IsConstant() || AccessOf(line, operand) != Access::kRead) continue;
-    Readers& readers = mReaders[operand];
-    // A line reading one operand in two places counts once.
-    if (readers.count == 0 || readers.last != index) ++readers.count;
-    readers.last = index;
-  }
-}
-
-bool TemporaryLiveness::IsJudged(const TacAddr* operand) const {
-  if (!IsTemporary(operand)) return false;
-  uint8_t storage = operand->GetStorageClass();
-  if (storage != kGlobalDataStorage && storage != kStackDataStorage) return false;
-  const DataType& type = operand->mType;
-  if (type.RefCounted() || type.GetMainType() == kStructureType) return false;
-  return mAddressTaken.count(operand) == 0;
 }
 
 TemporaryLiveness::Access TemporaryLiveness::AccessOf(const TacLine& line, const TacAddr* operand) {
@@ -123,69 +97,247 @@ TemporaryLiveness::Access TemporaryLiveness::AccessOf(const TacLine& line, const
   return WritesResult(line.op) ? Access::kWrite : Access::kRead;
 }
 
-bool TemporaryLiveness::LabelIndex(const TacAddr* label, uint32_t& index) const {
-  if (!label->IsConstant()) return false;
-  auto found = mLabels.find(label->GetValue().uSInt32);
-  if (found == mLabels.end()) return false;
-  index = found->second;
+void TemporaryLiveness::Build(const TacLine* first) {
+  IndexLines(first);
+  LinkJumps();
+  NumberCandidates();
+  CollectReads();
+  uint32_t count = static_cast<uint32_t>(mLines.size());
+  mLiveMarks.assign(count, 0);
+  mBudget = kVisitsPerLine * count + kMinimumVisits;
+  for (uint32_t operand = 0; operand < mOperands.size(); ++operand) {
+    uint32_t mark = mOperands[operand].mark;
+    if (mark == 0) continue;
+    bool liveAtHandler = mHandlerPastEnd;
+    if (!MarkLiveLines(operand, mark, liveAtHandler)) break;
+    if (!liveAtHandler) SettleClears(operand);
+  }
+}
+
+uint32_t TemporaryLiveness::NoteOperand(const TacAddr* operand, uint32_t line, bool read) {
+  uint32_t number = mOperandNumbers.Add(operand);
+  if (number == mOperands.size()) {
+    mOperands.emplace_back();
+    mOperands.back().address = operand;
+  }
+  Operand& noted = mOperands[number];
+  // A line reading one operand in two places counts once.
+  if (read && (noted.readers == 0 || noted.lastReader != line)) {
+    ++noted.readers;
+    noted.lastReader = line;
+  }
+  return number;
+}
+
+uint32_t TemporaryLiveness::IndexOf(const TacLine* line) const {
+  uint32_t count = static_cast<uint32_t>(mLines.size());
+  for (uint32_t at : {mCursor, mCursor + 1, mCursor - 1}) {
+    if (at < count && mLines[at] == line) return mCursor = at;
+  }
+  // The first line of the next routine.
+  if (count == 0 || line == mLines.back()->next) return kNoLine;
+  if (!mLinesNumbered) {
+    mLineNumbers.Reset(count);
+    for (const TacLine* each : mLines) mLineNumbers.Add(each);
+    mLinesNumbered = true;
+  }
+  uint32_t found = mLineNumbers.Find(line);
+  if (found == PointerNumbering::kNone) return kNoLine;
+  return mCursor = found;
+}
+
+void TemporaryLiveness::IndexLines(const TacLine* first) {
+  mLines.clear();
+  for (const TacLine* line = first; line != nullptr; line = line->next) {
+    mLines.push_back(line);
+    if (EndsRoutine(line->op)) break;
+  }
+  uint32_t count = static_cast<uint32_t>(mLines.size());
+  mCursor = 0;
+  mLinesNumbered = false;
+  mOperandNumbers.Reset(count / 2);
+  mLabels.Reset(count / 4);
+  mLabelLines.clear();
+  mOperands.clear();
+  mLineOperands.assign(size_t{3} * count, kNoLine);
+  mHandlerEntry.assign(count, 0);
+  mHandlerPastEnd = false;
+  mNextClear.assign(count, kNoLine);
+  mDeadClear.assign(count, 0);
+  for (uint32_t index = 0; index < count; ++index) {
+    const TacLine& line = *mLines[index];
+    if (line.op == Label && line.opA->IsConstant()) {
+      uint32_t label = mLabels.Add(static_cast<uint32_t>(line.opA->GetValue().uSInt32));
+      if (label == mLabelLines.size()) mLabelLines.push_back(index);  // the first definition holds
+    }
+    if (line.op == TryHandler) {
+      if (index + 1 < count)
+        mHandlerEntry[index + 1] = 1;
+      else
+        mHandlerPastEnd = true;
+    }
+    const TacAddr* operands[3] = {line.opA, line.opB, line.result};
+    for (int place = 0; place < 3; ++place) {
+      if (IsVariable(operands[place]))
+        mLineOperands[3 * index + place] = NoteOperand(operands[place], index, ReadsPlace(line.op, place));
+    }
+    uint32_t opA = mLineOperands[3 * index];
+    if (line.op == AddressOf && opA != kNoLine) mOperands[opA].addressTaken = true;
+    uint32_t result = mLineOperands[3 * index + 2];
+    if (line.op == Clear && result != kNoLine) {
+      mNextClear[index] = mOperands[result].firstClear;
+      mOperands[result].firstClear = index;
+    }
+  }
+}
+
+void TemporaryLiveness::LinkJumps() {
+  uint32_t count = static_cast<uint32_t>(mLines.size());
+  mJumpTargets.assign(count, kNoLine);
+  for (uint32_t index = 0; index < count; ++index) {
+    const TacLine& line = *mLines[index];
+    if (!JumpsToLabel(line)) continue;
+    uint32_t label = line.result->IsConstant()
+                         ? mLabels.Find(static_cast<uint32_t>(line.result->GetValue().uSInt32))
+                         : PointerNumbering::kNone;
+    mJumpTargets[index] = label == PointerNumbering::kNone ? count : mLabelLines[label];
+  }
+  // The jumps into each line, counted first, then filled from each list's end.
+  mJumpSourceStart.assign(count + 1, 0);
+  mExits.clear();
+  for (uint32_t index = 0; index < count; ++index) {
+    uint32_t target = mJumpTargets[index];
+    if (target < count) ++mJumpSourceStart[target];
+    if (target == count || (index + 1 == count && FallsThrough(index))) mExits.push_back(index);
+  }
+  uint32_t total = 0;
+  for (uint32_t index = 0; index <= count; ++index) {
+    total += mJumpSourceStart[index];
+    mJumpSourceStart[index] = total;
+  }
+  mJumpSources.resize(total);
+  for (uint32_t index = 0; index < count; ++index) {
+    uint32_t target = mJumpTargets[index];
+    if (target < count) mJumpSources[--mJumpSourceStart[target]] = index;
+  }
+}
+
+bool TemporaryLiveness::FallsThrough(uint32_t index) const {
+  uint8_t op = mLines[index]->op;
+  return !EndsRoutine(op) && op != Jump && mJumpTargets[index] != mLines.size();
+}
+
+uint32_t TemporaryLiveness::Successors(uint32_t index, uint32_t (&into)[2]) const {
+  const TacLine& line = *mLines[index];
+  if (EndsRoutine(line.op)) return 0;
+  uint32_t count = 0;
+  uint32_t target = mJumpTargets[index];
+  if (target != kNoLine) {
+    into[count++] = target;
+    // An unknown label leads off the known lines: nothing after it counts.
+    if (line.op == Jump || target == mLines.size()) return count;
+  }
+  into[count++] = index + 1;
+  return count;
+}
+
+bool TemporaryLiveness::IsJudged(uint32_t operand) const {
+  Operand& judged = mOperands[operand];
+  if (judged.judged == kUnknown) judged.judged = IsJudgedKind(judged.address) ? kJudged : kNotJudged;
+  return judged.judged == kJudged && !judged.addressTaken;
+}
+
+// A judged temporary that is cleared somewhere: read nowhere, all its Clears
+// are dead; read somewhere, it gets a walk and a span of mReads.
+void TemporaryLiveness::NumberCandidates() {
+  uint32_t reads = 0;
+  uint32_t walks = 0;
+  for (uint32_t operand = 0; operand < mOperands.size(); ++operand) {
+    Operand& candidate = mOperands[operand];
+    if (candidate.firstClear == kNoLine || !IsJudged(operand)) continue;
+    if (candidate.readers == 0) {
+      for (uint32_t clear = candidate.firstClear; clear != kNoLine; clear = mNextClear[clear]) mDeadClear[clear] = 1;
+      continue;
+    }
+    candidate.mark = ++walks;
+    candidate.firstRead = reads;
+    reads += candidate.readers;
+  }
+  mReads.resize(reads);
+}
+
+void TemporaryLiveness::CollectReads() {
+  for (uint32_t index = 0; index < mLines.size(); ++index) {
+    for (int place = 0; place < 3; ++place) {
+      uint32_t operand = mLineOperands[3 * index + place];
+      if (operand == kNoLine) continue;
+      Operand& read = mOperands[operand];
+      if (read.mark == 0 || !ReadsPlace(mLines[index]->op, place)) continue;
+      if (read.readsFilled != 0 && mReads[read.firstRead + read.readsFilled - 1] == index) continue;
+      mReads[read.firstRead + read.readsFilled++] = index;
+    }
+  }
+}
+
+bool TemporaryLiveness::Writes(uint32_t line, const TacAddr* operand) const {
+  return AccessOf(*mLines[line], operand) == Access::kWrite;
+}
+
+bool TemporaryLiveness::MarkLiveLines(uint32_t operand, uint32_t mark, bool& liveAtHandler) {
+  const Operand& walked = mOperands[operand];
+  mPending.clear();
+  auto markLive = [&](uint32_t line) {
+    mLiveMarks[line] = mark;
+    mPending.push_back(line);
+  };
+  for (uint32_t i = 0; i < walked.readers; ++i) {
+    uint32_t reader = mReads[walked.firstRead + i];
+    if (mLiveMarks[reader] != mark) markLive(reader);
+  }
+  for (uint32_t exit : mExits) {
+    if (mLiveMarks[exit] != mark && !Writes(exit, walked.address)) markLive(exit);
+  }
+  while (!mPending.empty() && !liveAtHandler) {
+    if (mBudget == 0) return false;
+    --mBudget;
+    uint32_t line = mPending.back();
+    mPending.pop_back();
+    if (mHandlerEntry[line]) liveAtHandler = true;
+    auto reach = [&](uint32_t before) {
+      if (mLiveMarks[before] != mark && !Writes(before, walked.address)) markLive(before);
+    };
+    if (line > 0 && FallsThrough(line - 1)) reach(line - 1);
+    for (uint32_t i = mJumpSourceStart[line]; i < mJumpSourceStart[line + 1]; ++i) reach(mJumpSources[i]);
+  }
   return true;
 }
 
-void TemporaryLiveness::Successors(uint32_t index, std::vector<uint32_t>& into) const {
-  const TacLine& line = *mLines[index];
-  if (EndsRoutine(line.op)) return;
-  uint32_t target = 0;
-  if (line.op == Jump || IsConditionalJump(line.op) || (line.op == TryHandler && line.result != nilTacAddr)) {
-    // An unknown label leaves the search without a way on: it gives up.
-    if (!LabelIndex(line.result, target)) {
-      into.push_back(static_cast<uint32_t>(mLines.size()));
-      return;
-    }
-    into.push_back(target);
-    if (line.op == Jump) return;
+void TemporaryLiveness::SettleClears(uint32_t operand) {
+  const Operand& cleared = mOperands[operand];
+  for (uint32_t clear = cleared.firstClear; clear != kNoLine; clear = mNextClear[clear])
+    mDeadClear[clear] = !SuccessorIsLive(clear, cleared.mark);
+}
+
+bool TemporaryLiveness::SuccessorIsLive(uint32_t line, uint32_t mark) const {
+  uint32_t successors[2];
+  for (uint32_t i = 0, n = Successors(line, successors); i < n; ++i) {
+    if (successors[i] >= mLines.size() || mLiveMarks[successors[i]] == mark) return true;
   }
-  into.push_back(index + 1);
+  return false;
 }
 
 bool TemporaryLiveness::ClearIsDead(const TacLine& clear) const {
-  auto start = mIndex.find(&clear);
-  if (start == mIndex.end() || !IsJudged(clear.result)) return false;
-  if (mReaders.count(clear.result) == 0) return true;  // read nowhere
-  return NoReadAfter(start->second, clear.result);
+  uint32_t index = IndexOf(&clear);
+  return index != kNoLine && mDeadClear[index] != 0;
 }
 
 bool TemporaryLiveness::OnlyNextLineReadsResult(const TacLine& line) const {
   const TacLine* next = line.next;
   if (next == nullptr || next->opA != line.result || next->opB == line.result) return false;
-  auto reader = mIndex.find(next);
-  if (reader == mIndex.end() || !IsJudged(line.result)) return false;
+  uint32_t reader = IndexOf(next);
+  uint32_t operand = mOperandNumbers.Find(line.result);
+  if (reader == kNoLine || operand == PointerNumbering::kNone || !IsJudged(operand)) return false;
   // The next line is the one line that reads it at all.
-  auto readers = mReaders.find(line.result);
-  return readers != mReaders.end() && readers->second.count == 1 && readers->second.last == reader->second;
-}
-
-// The search's buffers live with the index, so that a search allocates
-// nothing: a line is visited when its mark is the search's number.
-bool TemporaryLiveness::NoReadAfter(uint32_t index, const TacAddr* temporary) const {
-  if (++mSearch == 0) {
-    std::fill(mVisitMarks.begin(), mVisitMarks.end(), 0);
-    mSearch = 1;
-  }
-  mPending.assign(mHandlerEntries.begin(), mHandlerEntries.end());
-  Successors(index, mPending);
-  uint32_t visits = 0;
-  while (!mPending.empty()) {
-    uint32_t at = mPending.back();
-    mPending.pop_back();
-    if (at >= mLines.size()) return false;  // off the known lines
-    if (mVisitMarks[at] == mSearch) continue;
-    mVisitMarks[at] = mSearch;
-    if (++visits > kSearchLimit || mVisitBudget == 0) return false;
-    --mVisitBudget;
-    Access access = AccessOf(*mLines[at], temporary);
-    if (access == Access::kRead) return false;
-    if (access == Access::kWrite) continue;
-    Successors(at, mPending);
-  }
-  return true;
+  const Operand& read = mOperands[operand];
+  return read.readers == 1 && read.lastReader == reader;
 }

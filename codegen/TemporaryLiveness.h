@@ -1,23 +1,22 @@
 // TemporaryLiveness: which Clear lines of compiler temporaries no path ever
-// reads, and which results only the next line reads. Block scopes clear their temporaries on every pass; most of them
-// are written before any read, so those stores are skipped. Built for one
-// routine's lines (up to its FunctionBody or MainBody line); a temporary
-// whose address is taken, or that is reference counted or a structure, is
-// never judged.
+// reads, and which results only the next line reads. Block scopes clear their
+// temporaries on every pass; most of them are written before any read, so
+// those stores are skipped. Built for one routine's lines (up to its
+// FunctionBody or MainBody line); a temporary whose address is taken, or that
+// is reference counted or a structure, is never judged.
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "codegen/InterRep.h"
+#include "codegen/PointerNumbering.h"
 
 class TemporaryLiveness {
  public:
-  // Indexes the routine that starts at first.
+  // Indexes the routine that starts at first and settles all its Clears.
   void Build(const TacLine* first);
-  bool Covers(const TacLine& line) const { return mIndex.count(&line) != 0; }
+  bool Covers(const TacLine& line) const { return IndexOf(&line) != kNoLine; }
   // True when every path from the Clear line writes its operand before it
   // is read, or never reads it; false whenever that is not certain.
   bool ClearIsDead(const TacLine& clear) const;
@@ -31,31 +30,65 @@ class TemporaryLiveness {
   static bool IsTemporary(const TacAddr* operand);
 
  private:
+  static constexpr uint32_t kNoLine = UINT32_MAX;
+  enum Judgement : uint8_t { kUnknown, kNotJudged, kJudged };
   enum class Access { kNone, kRead, kWrite };
+  // What the routine knows of one variable operand.
+  struct Operand {
+    const TacAddr* address = nullptr;
+    uint32_t readers = 0;        // lines that read it
+    uint32_t lastReader = 0;
+    uint32_t firstRead = 0;      // its span in mReads, once it is a candidate
+    uint32_t readsFilled = 0;
+    uint32_t firstClear = kNoLine;
+    uint32_t mark = 0;           // its walk's number; 0: no walk
+    Judgement judged = kUnknown;
+    bool addressTaken = false;
+  };
+
   static Access AccessOf(const TacLine& line, const TacAddr* operand);
-  bool IsJudged(const TacAddr* operand) const;
-  // The lines control may go to after the line at index, the handlers apart.
-  void Successors(uint32_t index, std::vector<uint32_t>& into) const;
-  bool LabelIndex(const TacAddr* label, uint32_t& index) const;
-  // No path from the lines after the line at index (the handler entries
-  // among them: any line may raise) reads the temporary before writing it.
-  bool NoReadAfter(uint32_t index, const TacAddr* temporary) const;
+  // The line's index, or kNoLine. The generator asks about the line it is
+  // at and the one after it, so a cursor answers without the table, which
+  // is made only when a question misses the cursor.
+  uint32_t IndexOf(const TacLine* line) const;
+  uint32_t NoteOperand(const TacAddr* operand, uint32_t line, bool read);
+  bool IsJudged(uint32_t operand) const;
+  void IndexLines(const TacLine* first);
+  void LinkJumps();
+  // The lines control may go to after the line (the line count: off the
+  // known lines), the handlers apart; answers how many.
+  uint32_t Successors(uint32_t line, uint32_t (&into)[2]) const;
+  bool FallsThrough(uint32_t line) const;
+  void NumberCandidates();
+  void CollectReads();
+  // Marks the lines where the operand is live on entry, walking back from
+  // its readers until a write; false when the walk ran out of budget.
+  bool MarkLiveLines(uint32_t operand, uint32_t mark, bool& liveAtHandler);
+  void SettleClears(uint32_t operand);
+  bool SuccessorIsLive(uint32_t line, uint32_t mark) const;
+  bool Writes(uint32_t line, const TacAddr* operand) const;
 
   std::vector<const TacLine*> mLines;
-  std::unordered_map<const TacLine*, uint32_t> mIndex;
-  std::unordered_map<int32_t, uint32_t> mLabels;     // label number -> its line
-  std::vector<uint32_t> mHandlerEntries;             // the lines behind TryHandler lines
-  std::unordered_set<const TacAddr*> mAddressTaken;  // AddressOf operands
-  // How many lines read each variable, and the last of them: most
-  // temporaries are read by one line, which settles them without a search.
-  struct Readers {
-    uint32_t count = 0;
-    uint32_t last = 0;
-  };
-  std::unordered_map<const TacAddr*, Readers> mReaders;
-  mutable std::vector<uint32_t> mVisitMarks;  // per line: the last search that reached it
-  mutable uint32_t mSearch = 0;
-  mutable uint32_t mVisitBudget = 0;
-  mutable std::vector<uint32_t> mPending;
-  void CountReads(const TacLine& line, uint32_t index);
+  mutable uint32_t mCursor = 0;
+  mutable bool mLinesNumbered = false;
+  mutable PointerNumbering mLineNumbers;
+  PointerNumbering mOperandNumbers;
+  PointerNumbering mLabels;               // label number -> its line, in mLabelLines
+  std::vector<uint32_t> mLabelLines;
+  std::vector<uint32_t> mLineOperands;    // per line: opA, opB, result numbers (kNoLine: none)
+  std::vector<uint32_t> mJumpTargets;     // per line: the jump's line, kNoLine, or the line count (unknown)
+  // The lines that jump to each line, into mJumpSources; one more at the end.
+  // A line's other predecessor is the line before it, when that falls through.
+  std::vector<uint32_t> mJumpSourceStart;
+  std::vector<uint32_t> mJumpSources;
+  std::vector<uint32_t> mExits;           // lines that may leave the known lines
+  std::vector<uint8_t> mHandlerEntry;     // per line: behind a TryHandler line
+  bool mHandlerPastEnd = false;
+  std::vector<uint32_t> mNextClear;       // per line: the next Clear of its operand
+  std::vector<uint8_t> mDeadClear;        // per line
+  std::vector<uint32_t> mReads;           // reading lines, each candidate's together
+  std::vector<uint32_t> mLiveMarks;       // per line: the last walk that found it live
+  std::vector<uint32_t> mPending;
+  uint32_t mBudget = 0;
+  mutable std::vector<Operand> mOperands;  // judged is settled when first asked
 };

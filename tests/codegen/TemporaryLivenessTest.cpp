@@ -39,6 +39,7 @@ class Routine {
       if (line->op == Clear) return liveness.ClearIsDead(*line);
     return false;
   }
+  const TacLine* Head() const { return mCode.Head(); }
 
  private:
   TacAddr* Keep(TacAddr* operand) {
@@ -150,6 +151,38 @@ const Case kCases[] = {
        r.Line(Argument, t);
        r.Line(FunctionBody);
      }},
+    {"written after a long run of other Clears", true,
+     [](Routine& r, TacAddr* t) {
+       r.Checked(t);
+       for (int i = 0; i < 600; ++i) r.Line(Clear, nullptr, nullptr, r.Var("R.00000100"));
+       r.Line(Move, r.Int(1), nullptr, t);
+       r.Line(Argument, t);
+       r.Line(Argument, r.Var("R.00000100"));
+       r.Line(FunctionBody);
+     }},
+    {"read after a long run of other lines", false,
+     [](Routine& r, TacAddr* t) {
+       r.Checked(t);
+       for (int i = 0; i < 600; ++i) r.Line(Argument, r.Var("x"));
+       r.Line(Argument, t);
+       r.Line(FunctionBody);
+     }},
+    {"read in a loop before the write that follows it", false,
+     [](Routine& r, TacAddr* t) {
+       r.Checked(t);
+       r.Line(Label, r.Int(1));
+       r.Line(IfEQI, r.Var("x"), r.Int(0), r.Int(2));
+       r.Line(Argument, t);
+       r.Line(Move, r.Int(1), nullptr, t);
+       r.Line(Jump, nullptr, nullptr, r.Int(1));
+       r.Line(Label, r.Int(2));
+       r.Line(FunctionBody);
+     }},
+    {"falls off the known lines", false,
+     [](Routine& r, TacAddr* t) {
+       r.Checked(t);
+       r.Line(Argument, t);
+     }},
     {"read nowhere, whatever the jumps", true,
      [](Routine& r, TacAddr* t) {
        r.Checked(t);
@@ -164,6 +197,31 @@ TEST(TemporaryLiveness, ClearsThatNoPathReads) {
     c.build(r, r.Var("R.0000002A"));
     EXPECT_EQ(r.ClearIsDead(), c.dead) << c.label;
   }
+}
+
+// The generator asks in line order; questions out of that order get the
+// same answers.
+TEST(TemporaryLiveness, AnswersInAnyOrder) {
+  Routine r;
+  TacAddr* dead = r.Var("R.00000001");
+  TacAddr* live = r.Var("R.00000002");
+  r.Line(Clear, nullptr, nullptr, dead);
+  r.Line(Clear, nullptr, nullptr, live);
+  r.Line(Move, r.Int(1), nullptr, dead);
+  r.Line(Argument, live);
+  r.Line(Argument, dead);
+  r.Line(FunctionBody);
+  std::vector<const TacLine*> clears;
+  for (const TacLine* line = r.Head(); line != nullptr; line = line->next)
+    if (line->op == Clear) clears.push_back(line);
+  TemporaryLiveness liveness;
+  liveness.Build(r.Head());
+  EXPECT_FALSE(liveness.ClearIsDead(*clears[1]));
+  EXPECT_TRUE(liveness.ClearIsDead(*clears[0]));
+  EXPECT_FALSE(liveness.ClearIsDead(*clears[1]));
+  TacLine other{};
+  EXPECT_FALSE(liveness.Covers(other));
+  EXPECT_TRUE(liveness.Covers(*clears[1]));
 }
 
 TEST(TemporaryLiveness, AResultReadByTheNextLineAlone) {
@@ -231,6 +289,7 @@ TEST(TemporaryLiveness, OnlyScalarTemporariesAreJudged) {
                         Kind{"0000002A 575B7590 575B74E0", kReal64Type, kGlobalDataStorage, true},
                         Kind{"Fib.0000000B", kBooleanType, kStackDataStorage, true},
                         Kind{"Fib.n", kSInt32Type, kStackDataStorage, false},
+                        Kind{"Fib.x0000000B", kSInt32Type, kStackDataStorage, false},
                         Kind{"Fib.% handler 00000009", kObjectType, kStackDataStorage, false},
                         Kind{"0000002G", kSInt32Type, kStackDataStorage, false},
                         Kind{"000002A", kSInt32Type, kStackDataStorage, false},
