@@ -82,7 +82,7 @@ bool TemporaryLiveness::IsTemporary(const TacAddr* operand) {
   if (name == nullptr) return false;
   // The digits end the name or come before the first space, and start it
   // or follow a dot: a routine's own names carry "Routine." in front.
-  size_t end = std::strcspn(name, " ");
+  size_t end = static_cast<size_t>(strchrnul(name, ' ') - name);
   if (end < kTemporaryDigits || (end > kTemporaryDigits && name[end - kTemporaryDigits - 1] != '.')) return false;
   for (size_t i = end - kTemporaryDigits; i < end; ++i) {
     char c = name[i];
