@@ -46,10 +46,3 @@ PENDING_OPERATION(MainBody)
 PENDING_OPERATION(SetRoutineOption)
 
 #undef PENDING_OPERATION
-
-void CGPPC::CheckBranchIslands() { ReportError(kErrorNotYetSupported); }
-
-void CGPPC::CallIntrinsic(int32_t, const TacAddr*) {
-  mArguments.clear();
-  ReportError(kErrorNotYetSupported);
-}
