@@ -7,12 +7,6 @@
 #define PENDING_OPERATION(name) \
   void CGPPC::Generate##name(const TacLine&) { ReportError(kErrorNotYetSupported); }
 
-PENDING_OPERATION(Label)
-PENDING_OPERATION(Jump)
-PENDING_OPERATION(IfEQI)
-PENDING_OPERATION(IfNEI)
-PENDING_OPERATION(IfLTI)
-PENDING_OPERATION(IfLTU)
 PENDING_OPERATION(FunctionEntry)
 PENDING_OPERATION(FunctionBody)
 PENDING_OPERATION(Parameter)
@@ -30,10 +24,3 @@ PENDING_OPERATION(MainBody)
 PENDING_OPERATION(SetRoutineOption)
 
 #undef PENDING_OPERATION
-
-void CGPPC::CheckBranchIslands() { ReportError(kErrorNotYetSupported); }
-
-void CGPPC::CallIntrinsic(int32_t, const TacAddr*) {
-  mArguments.clear();
-  ReportError(kErrorNotYetSupported);
-}

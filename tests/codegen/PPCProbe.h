@@ -10,7 +10,9 @@
 
 #include "CodeFixture.h"
 #include "codegen/CGPPC.h"
+#include "codegen/Intrinsics.h"
 #include "codegen/PowerPCDisassembler.h"
+#include "declarations/StructureDeclaration.h"
 #include "frontend/ParseStart.h"
 
 using Listing = std::vector<std::string>;
@@ -25,7 +27,7 @@ class PPCProbe : public CGPPC {
   }
 
   void Open(const PPCOptions& options = PPCOptions()) {
-    SetOptions(options, SimpleVector<QUORstring>());
+    SetOptions(options, InitIntrinsicNames());
     BeginFunction(QUORstring("f"));
   }
 
@@ -62,6 +64,16 @@ class PPCProbe : public CGPPC {
   using CGPPC::mTotalParameterSpace;
 
   ErrorRecorder errors;
+};
+
+// A structure type of the given size, for operands of structure kind.
+class StructureOfSize {
+ public:
+  explicit StructureOfSize(uint32_t size) { mDecl.mSize = size; }
+  DataType Type() { return DataType(kStructureType, &mDecl); }
+
+ private:
+  StructureDeclaration mDecl;
 };
 
 class PPCOperandTest : public ::testing::Test {
