@@ -6,26 +6,11 @@
 #include "engine/EngineAssert.h"
 #include "engine/utility.h"
 
-namespace {
-
-constexpr uint32_t kInitialIndexBins = 17;
-
-// Case-blind: letters a to z count as capitals; bytes are taken as signed.
-uint32_t HashName(const QUORstring& name) {
-  uint32_t h = 0;
-  const char* text = name.CString();
-  for (uint32_t i = 0, n = name.Length(); i < n; ++i) {
-    int32_t c = static_cast<int8_t>(text[i]);
-    if (c >= 'a' && c <= 'z') c -= 32;
-    h = h * 31 + static_cast<uint32_t>(c);
-  }
-  return h;
-}
-
-}  // namespace
-
 Symbol::Symbol(const QUORstring& name, const DataType& type, uint8_t storageClass)
-    : mName(name), mNameHash(HashName(name)), mVariable(type, storageClass, QUORstring(), 0) {}
+    : Symbol(name, SymbolTable::NameHash(name), type, storageClass) {}
+
+Symbol::Symbol(const QUORstring& name, uint32_t nameHash, const DataType& type, uint8_t storageClass)
+    : mName(name), mNameHash(nameHash), mVariable(type, storageClass, QUORstring(), 0) {}
 
 void Symbol::SetLinkName(const QUORstring& prefix) { mVariable.mName = JoinQualifiedName(prefix, mName); }
 
@@ -42,11 +27,23 @@ void Symbol::CopyStorage(const Symbol* shadow) {
   mVariable.mOffset = shadow->mVariable.mOffset;
 }
 
+// Case-blind: letters a to z count as capitals; bytes are taken as signed.
+uint32_t SymbolTable::NameHash(const QUORstring& name) {
+  uint32_t h = 0;
+  const char* text = name.CString();
+  for (uint32_t i = 0, n = name.Length(); i < n; ++i) {
+    int32_t c = static_cast<int8_t>(text[i]);
+    if (c >= 'a' && c <= 'z') c -= 32;
+    h = h * 31 + static_cast<uint32_t>(c);
+  }
+  return h;
+}
+
 SymbolTable::SymbolTable(const QUORstring& name) : mName(name) { RebuildIndex(kInitialIndexBins); }
 
 SymbolTable::~SymbolTable() {
   for (uint32_t i = 0; i < mSymbols.size(); ++i) delete mSymbols[i];
-  delete[] mSymbolIndex;
+  ReleaseIndex();
   for (uint32_t i = 0; i < mConstants.size(); ++i) {
     if (ENGINE_ASSERT(mConstants[i]->GetLockCount())) mConstants[i]->Unlock();
   }
@@ -57,7 +54,18 @@ SymbolTable::~SymbolTable() {
 
 Symbol* SymbolTable::AddSymbol(const QUORstring& name, const DataType& type) {
   if (!ENGINE_ASSERT(mSymbolIndex)) return nullptr;
-  Symbol* symbol = new Symbol(name, type, mStorageClass);
+  return Enter(new Symbol(name, type, mStorageClass));
+}
+
+Symbol* SymbolTable::AddTemporary(const QUORstring& name, uint32_t nameHash, const DataType& type) {
+  if (!ENGINE_ASSERT(mSymbolIndex)) return nullptr;
+  Symbol* symbol = new Symbol(name, nameHash, type, mStorageClass);
+  symbol->mTemporary = 1;
+  symbol->mShowInDebugger = 0;
+  return Enter(symbol);
+}
+
+Symbol* SymbolTable::Enter(Symbol* symbol) {
   OnAddSymbol(symbol);
   mSymbols.Append(symbol);
   if (mSymbols.size() > mSymbolIndexBins / 2) {
@@ -76,28 +84,42 @@ void SymbolTable::EnterInIndex(Symbol* symbol) {
 }
 
 void SymbolTable::RebuildIndex(uint32_t bins) {
-  delete[] mSymbolIndex;
+  ReleaseIndex();
   mSymbolIndexBins = bins;
-  mSymbolIndex = new Symbol*[bins]();
+  mSymbolIndex = bins == kInitialIndexBins ? mInitialIndex : new Symbol*[bins];
+  for (uint32_t i = 0; i < bins; ++i) mSymbolIndex[i] = nullptr;
   for (uint32_t i = 0; i < mSymbols.size(); ++i) EnterInIndex(mSymbols[i]);
 }
 
-bool SymbolTable::LookupVariable(const QUORstring& name, SymbolTable** table, Symbol** symbol) {
-  if (mSymbols.size() > 0 && ENGINE_ASSERT(mSymbolIndex)) {
-    uint32_t startingBin = HashName(name) % mSymbolIndexBins;
-    uint32_t bin = startingBin;
-    while (mSymbolIndex[bin] != nullptr) {
-      if (mSymbolIndex[bin]->mName.Compare(name) == 0) {
-        if (symbol != nullptr) *symbol = mSymbolIndex[bin];
-        return true;
-      }
-      bin = (bin + 1) % mSymbolIndexBins;
-      if (!ENGINE_ASSERT(bin != startingBin)) return false;
-    }
+void SymbolTable::ReleaseIndex() {
+  if (mSymbolIndex != mInitialIndex) delete[] mSymbolIndex;
+  mSymbolIndex = nullptr;
+}
+
+Symbol* SymbolTable::FindInIndex(const QUORstring& name, uint32_t hash) const {
+  if (mSymbols.size() == 0 || !ENGINE_ASSERT(mSymbolIndex)) return nullptr;
+  uint32_t startingBin = hash % mSymbolIndexBins;
+  uint32_t bin = startingBin;
+  while (mSymbolIndex[bin] != nullptr) {
+    if (mSymbolIndex[bin]->mName.Compare(name) == 0) return mSymbolIndex[bin];
+    bin = (bin + 1) % mSymbolIndexBins;
+    if (!ENGINE_ASSERT(bin != startingBin)) return nullptr;
   }
-  if (mNext == nullptr) return false;
-  if (table != nullptr) *table = mNext;
-  return mNext->LookupVariable(name, table, symbol);
+  return nullptr;
+}
+
+// The name is hashed once for the whole chain of tables.
+bool SymbolTable::LookupVariable(const QUORstring& name, SymbolTable** table, Symbol** symbol) {
+  uint32_t hash = NameHash(name);
+  for (SymbolTable* scope = this;;) {
+    if (Symbol* found = scope->FindInIndex(name, hash)) {
+      if (symbol != nullptr) *symbol = found;
+      return true;
+    }
+    scope = scope->mNext;
+    if (scope == nullptr) return false;
+    if (table != nullptr) *table = scope;
+  }
 }
 
 void SymbolTable::SetEnclosing(SymbolTable* enclosing, uint32_t line) {
@@ -108,8 +130,7 @@ void SymbolTable::SetEnclosing(SymbolTable* enclosing, uint32_t line) {
 
 SymbolTable* SymbolTable::Close(uint32_t line) {
   mCloseLine = line;
-  delete[] mSymbolIndex;
-  mSymbolIndex = nullptr;
+  ReleaseIndex();
   mSymbolIndexBins = 0;
   return mNext;
 }
@@ -177,15 +198,19 @@ void MethodScopeTable::OnAddSymbol(Symbol* symbol) {
   symbol->mNeedsFinalization = 0;
 }
 
-BlockScopeTable::BlockScopeTable()
-    : SymbolTable(QUORstring()), mHiddenSuffix(HexString8(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this)))) {
-  mStorageClass = kStackDataStorage;
+BlockScopeTable::BlockScopeTable() : SymbolTable(QUORstring()) { mStorageClass = kStackDataStorage; }
+
+Symbol* BlockScopeTable::AddShadow(const Symbol* symbol) {
+  const DataType& type = symbol->mVariable.mType;
+  if (symbol->mTemporary) return mNext->AddTemporary(symbol->mName, symbol->mNameHash, type);
+  // Made at the first named variable: most blocks hold only temporaries.
+  if (mHiddenSuffix.Length() == 0) mHiddenSuffix = HexString8(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this)));
+  return mNext->AddSymbol(JoinWithSeparator(symbol->mName, ' ', mHiddenSuffix), type);
 }
 
 void BlockScopeTable::OnAddSymbol(Symbol* symbol) {
   if (!ENGINE_ASSERT(symbol) || !ENGINE_ASSERT(mNext)) return;
-  QUORstring hidden = JoinWithSeparator(symbol->mName, ' ', mHiddenSuffix);
-  Symbol* shadow = mNext->AddSymbol(hidden, symbol->mVariable.mType);
+  Symbol* shadow = AddShadow(symbol);
   if (!ENGINE_ASSERT(shadow)) return;
   symbol->CopyStorage(shadow);
   if (!shadow->mNeedsInitialization) symbol->mNeedsInitialization = 0;
