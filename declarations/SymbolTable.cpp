@@ -6,8 +6,24 @@
 #include "engine/EngineAssert.h"
 #include "engine/utility.h"
 
+namespace {
+
+// Case-blind: letters a to z count as capitals; bytes are taken as signed.
+uint32_t HashName(const QUORstring& name) {
+  uint32_t h = 0;
+  const char* text = name.CString();
+  for (uint32_t i = 0, n = name.Length(); i < n; ++i) {
+    int32_t c = static_cast<int8_t>(text[i]);
+    if (c >= 'a' && c <= 'z') c -= 32;
+    h = h * 31 + static_cast<uint32_t>(c);
+  }
+  return h;
+}
+
+}  // namespace
+
 Symbol::Symbol(const QUORstring& name, const DataType& type, uint8_t storageClass)
-    : Symbol(name, SymbolTable::NameHash(name), type, storageClass) {}
+    : Symbol(name, HashName(name), type, storageClass) {}
 
 Symbol::Symbol(const QUORstring& name, uint32_t nameHash, const DataType& type, uint8_t storageClass)
     : mName(name), mNameHash(nameHash), mVariable(type, storageClass, QUORstring(), 0) {}
@@ -25,18 +41,6 @@ void Symbol::CopyStorage(const Symbol* shadow) {
   mVariable.mStorageClass = shadow->mVariable.mStorageClass;
   mVariable.mName = shadow->mVariable.mName;
   mVariable.mOffset = shadow->mVariable.mOffset;
-}
-
-// Case-blind: letters a to z count as capitals; bytes are taken as signed.
-uint32_t SymbolTable::NameHash(const QUORstring& name) {
-  uint32_t h = 0;
-  const char* text = name.CString();
-  for (uint32_t i = 0, n = name.Length(); i < n; ++i) {
-    int32_t c = static_cast<int8_t>(text[i]);
-    if (c >= 'a' && c <= 'z') c -= 32;
-    h = h * 31 + static_cast<uint32_t>(c);
-  }
-  return h;
 }
 
 SymbolTable::SymbolTable(const QUORstring& name) : mName(name) { RebuildIndex(kInitialIndexBins); }
@@ -57,18 +61,22 @@ Symbol* SymbolTable::AddSymbol(const QUORstring& name, const DataType& type) {
   return Enter(new Symbol(name, type, mStorageClass));
 }
 
-Symbol* SymbolTable::AddTemporary(const QUORstring& name, uint32_t nameHash, const DataType& type) {
+Symbol* SymbolTable::AddTemporary(const QUORstring& name, const DataType& type) {
   if (!ENGINE_ASSERT(mSymbolIndex)) return nullptr;
-  Symbol* symbol = new Symbol(name, nameHash, type, mStorageClass);
+  Symbol* symbol = new Symbol(name, 0, type, mStorageClass);  // never indexed: no hash
   symbol->mTemporary = 1;
   symbol->mShowInDebugger = 0;
   return Enter(symbol);
 }
 
+// No name of a temporary can be written in a script, so only named
+// variables enter the index.
 Symbol* SymbolTable::Enter(Symbol* symbol) {
   OnAddSymbol(symbol);
   mSymbols.Append(symbol);
-  if (mSymbols.size() > mSymbolIndexBins / 2) {
+  if (symbol->mTemporary) return symbol;
+  ++mIndexedCount;
+  if (mIndexedCount > mSymbolIndexBins / 2) {
     RebuildIndex(mSymbolIndexBins * 2);
   } else {
     EnterInIndex(symbol);
@@ -77,7 +85,7 @@ Symbol* SymbolTable::Enter(Symbol* symbol) {
 }
 
 void SymbolTable::EnterInIndex(Symbol* symbol) {
-  if (!ENGINE_ASSERT(mSymbols.size() < mSymbolIndexBins)) return;
+  if (!ENGINE_ASSERT(mIndexedCount < mSymbolIndexBins)) return;
   uint32_t bin = symbol->mNameHash % mSymbolIndexBins;
   while (mSymbolIndex[bin] != nullptr) bin = (bin + 1) % mSymbolIndexBins;
   mSymbolIndex[bin] = symbol;
@@ -88,7 +96,9 @@ void SymbolTable::RebuildIndex(uint32_t bins) {
   mSymbolIndexBins = bins;
   mSymbolIndex = bins == kInitialIndexBins ? mInitialIndex : new Symbol*[bins];
   for (uint32_t i = 0; i < bins; ++i) mSymbolIndex[i] = nullptr;
-  for (uint32_t i = 0; i < mSymbols.size(); ++i) EnterInIndex(mSymbols[i]);
+  for (uint32_t i = 0; i < mSymbols.size(); ++i) {
+    if (!mSymbols[i]->mTemporary) EnterInIndex(mSymbols[i]);
+  }
 }
 
 void SymbolTable::ReleaseIndex() {
@@ -97,7 +107,7 @@ void SymbolTable::ReleaseIndex() {
 }
 
 Symbol* SymbolTable::FindInIndex(const QUORstring& name, uint32_t hash) const {
-  if (mSymbols.size() == 0 || !ENGINE_ASSERT(mSymbolIndex)) return nullptr;
+  if (mIndexedCount == 0 || !ENGINE_ASSERT(mSymbolIndex)) return nullptr;
   uint32_t startingBin = hash % mSymbolIndexBins;
   uint32_t bin = startingBin;
   while (mSymbolIndex[bin] != nullptr) {
@@ -110,7 +120,7 @@ Symbol* SymbolTable::FindInIndex(const QUORstring& name, uint32_t hash) const {
 
 // The name is hashed once for the whole chain of tables.
 bool SymbolTable::LookupVariable(const QUORstring& name, SymbolTable** table, Symbol** symbol) {
-  uint32_t hash = NameHash(name);
+  uint32_t hash = HashName(name);
   for (SymbolTable* scope = this;;) {
     if (Symbol* found = scope->FindInIndex(name, hash)) {
       if (symbol != nullptr) *symbol = found;
@@ -202,7 +212,7 @@ BlockScopeTable::BlockScopeTable() : SymbolTable(QUORstring()) { mStorageClass =
 
 Symbol* BlockScopeTable::AddShadow(const Symbol* symbol) {
   const DataType& type = symbol->mVariable.mType;
-  if (symbol->mTemporary) return mNext->AddTemporary(symbol->mName, symbol->mNameHash, type);
+  if (symbol->mTemporary) return mNext->AddTemporary(symbol->mName, type);
   // Made at the first named variable: most blocks hold only temporaries.
   if (mHiddenSuffix.Length() == 0) mHiddenSuffix = HexString8(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this)));
   return mNext->AddSymbol(JoinWithSeparator(symbol->mName, ' ', mHiddenSuffix), type);

@@ -32,7 +32,7 @@ class Symbol {
   void CopyStorage(const Symbol* shadow);
 
   QUORstring mName;
-  uint32_t mNameHash;     // of mName, taken once for every index it enters
+  uint32_t mNameHash;     // of mName, taken once for every index it enters; 0 for a temporary
   TacVariable mVariable;  // mName of the operand is the link name
   uint8_t mNeedsInitialization = 1;
   uint8_t mNeedsFinalization = 1;
@@ -48,9 +48,9 @@ class SymbolTable {
   SymbolTable& operator=(const SymbolTable&) = delete;
 
   Symbol* AddSymbol(const QUORstring& name, const DataType& type);
-  // A compiler temporary, hidden from the debugger. Its name is unique, so
-  // the tables a block hoists it into take the name and hash as they are.
-  Symbol* AddTemporary(const QUORstring& name, uint32_t nameHash, const DataType& type);
+  // A compiler temporary, hidden from the debugger and found by no lookup.
+  // Its name is unique, so the tables a block hoists it into take it as is.
+  Symbol* AddTemporary(const QUORstring& name, const DataType& type);
   // Innermost first; *table is set to each enclosing table tried, so a
   // caller that starts it at this table learns which table holds the symbol.
   bool LookupVariable(const QUORstring& name, SymbolTable** table, Symbol** symbol);
@@ -89,10 +89,9 @@ class SymbolTable {
   SymbolTable* Enclosing() const { return mNext; }
   uint8_t PendingDispatch() const { return mPendingDispatch; }
   uint8_t CurrentStorageClass() const { return mStorageClass; }
-  // Bins of the name index: 17 when made, doubled as it fills, 0 once closed.
+  // Bins of the name index: 17 when made, doubled when more than half full
+  // of named variables, 0 once closed.
   uint32_t IndexBins() const { return mSymbolIndexBins; }
-  // The hash the index files a name under.
-  static uint32_t NameHash(const QUORstring& name);
 
  protected:
   QUORstring mName;
@@ -114,6 +113,7 @@ class SymbolTable {
   SimpleVector<Symbol*> mSymbols;
   Symbol** mSymbolIndex = nullptr;
   uint32_t mSymbolIndexBins = 0;
+  uint32_t mIndexedCount = 0;  // the symbols in the index: all but temporaries
   // Most tables are a block's few names: their first index lives here.
   Symbol* mInitialIndex[kInitialIndexBins];
   SimpleVector<ConstantDeclaration*> mConstants;
