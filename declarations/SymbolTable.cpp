@@ -111,7 +111,9 @@ Symbol* SymbolTable::FindInIndex(const QUORstring& name, uint32_t hash) const {
   uint32_t startingBin = hash % mSymbolIndexBins;
   uint32_t bin = startingBin;
   while (mSymbolIndex[bin] != nullptr) {
-    if (mSymbolIndex[bin]->mName.Compare(name) == 0) return mSymbolIndex[bin];
+    // Names the comparison finds equal fold to one hash: others are passed.
+    const Symbol* held = mSymbolIndex[bin];
+    if (held->mNameHash == hash && held->mName.Compare(name) == 0) return mSymbolIndex[bin];
     bin = (bin + 1) % mSymbolIndexBins;
     if (!ENGINE_ASSERT(bin != startingBin)) return nullptr;
   }
