@@ -214,6 +214,9 @@ class CGPPC : public CodeGenerator, public PPCOpWriter {
   void PassPairArgument(const TacAddr* argument, uint32_t k);
   void PassStructureArgument(const TacAddr* argument, uint32_t k);
   void PassWordArgument(const TacAddr* argument, uint32_t k);
+  void RaiseArgumentSpace(uint32_t bytes);
+  // Error 123: a frame offset beyond the 16-bit displacement's reach.
+  void ReportFrameTooLarge();
 
   // ---- Logic, comparisons, conversions, labels, jumps and reference counts
   enum class Relation { kEqual, kNotEqual, kLess, kLessOrEqual };

@@ -59,4 +59,39 @@ TEST_F(CGPPCConvertTest, PairsWithoutAConversionAreReportedAndEmitNothing) {
   EXPECT_EQ(g.Length(), 0u);
 }
 
+// Single converts as Double: its intrinsics are never called.
+TEST_F(CGPPCConvertTest, OtherPairsCallTheRunTimeEntryOfTheirNormalisedTypes) {
+  {
+    PPCProbe g;
+    g.OpenWithIntrinsics();
+    g.GenerateLine(LineOf(Convert, Stack(kSInt16Type, 0), nullptr, Stack(kReal32Type, 8)));
+    EXPECT_EQ(g.Code(), (Listing{"lhz 3, 24(1)", "extsh 3, 3", "bl .+0", "lwz 2, 20(1)", "stfs 1, 32(1)"}));
+  }
+  struct Case {
+    MainType from;
+    MainType to;
+    const char* entry;
+  };
+  const std::vector<Case> cases = {
+      {kSInt16Type, kReal32Type, "RuntimeCvtSInt32ToReal64"},
+      {kUInt8Type, kCurrencyType, "RuntimeCvtUInt32ToCurrency"},
+      {kSInt64Type, kReal64Type, "RuntimeCvtSInt64ToReal64"},
+      {kUInt64Type, kCurrencyType, "RuntimeCvtUInt64ToCurrency"},
+      {kReal32Type, kSInt32Type, "RuntimeCvtReal64ToSInt32"},
+      {kReal64Type, kUInt64Type, "RuntimeCvtReal64ToUInt64"},
+      {kReal32Type, kCurrencyType, "RuntimeCvtReal64ToCurrency"},
+      {kCurrencyType, kSInt8Type, "RuntimeCvtCurrencyToSInt32"},
+      {kCurrencyType, kUInt32Type, "RuntimeCvtCurrencyToUInt32"},
+      {kCurrencyType, kReal32Type, "RuntimeCvtCurrencyToReal64"},
+  };
+  for (const Case& c : cases) {
+    PPCProbe g;
+    g.OpenWithIntrinsics();
+    g.GenerateLine(LineOf(Convert, Stack(c.from, 0), nullptr, Stack(c.to, 8)));
+    const SimpleVector<LinkItem>& items = g.Imports();
+    ASSERT_EQ(items.size(), 1u) << c.entry;
+    EXPECT_STREQ(items[0].mName.CString(), c.entry);
+  }
+}
+
 }  // namespace

@@ -131,4 +131,35 @@ TEST_F(CGPPCLogicTest, OperandsWithoutAFormAreInternalFailures) {
   }
 }
 
+TEST_F(CGPPCLogicTest, PowerAndPairShiftsCallTheRunTime) {
+  struct Case {
+    const char* name;
+    uint8_t op;
+    MainType type;
+    MainType countType;
+    Listing expected;
+    const char* entry;
+  };
+  const std::vector<Case> cases = {
+      {"power", Power, kReal64Type, kReal64Type,
+       {"lfd 1, 24(1)", "lfd 2, 32(1)", "bl .+0", "lwz 2, 20(1)", "stfd 1, 40(1)"}, "RuntimePow"},
+      // The count of a pair shift is an Int32.
+      {"Int64 left", ShiftLeft, kSInt64Type, kSInt32Type,
+       {"lwz 3, 24(1)", "lwz 4, 28(1)", "lwz 5, 32(1)", "bl .+0", "lwz 2, 20(1)", "stw 3, 40(1)", "stw 4, 44(1)"},
+       "RuntimeShiftLeftInt64"},
+      {"UInt64 right", ShiftRight, kUInt64Type, kSInt32Type,
+       {"lwz 3, 24(1)", "lwz 4, 28(1)", "lwz 5, 32(1)", "bl .+0", "lwz 2, 20(1)", "stw 3, 40(1)", "stw 4, 44(1)"},
+       "RuntimeShiftRightInt64"},
+  };
+  for (const Case& c : cases) {
+    PPCProbe g;
+    g.OpenWithIntrinsics();
+    g.GenerateLine(LineOf(c.op, Stack(c.type, 0), Stack(c.countType, 8), Stack(c.type, 16)));
+    EXPECT_EQ(g.Code(), c.expected) << c.name;
+    const SimpleVector<LinkItem>& items = g.Imports();
+    ASSERT_EQ(items.size(), 1u) << c.name;
+    EXPECT_STREQ(items[0].mName.CString(), c.entry) << c.name;
+  }
+}
+
 }  // namespace
