@@ -12,7 +12,6 @@
 #include "codegen/CGPPC.h"
 #include "codegen/Intrinsics.h"
 #include "codegen/PowerPCDisassembler.h"
-#include "declarations/StructureDeclaration.h"
 #include "frontend/ParseStart.h"
 
 using Listing = std::vector<std::string>;
@@ -69,16 +68,6 @@ class PPCProbe : public CGPPC {
   using CGPPC::mTotalParameterSpace;
 
   ErrorRecorder errors;
-};
-
-// A structure type of the given size, for operands of structure kind.
-class StructureOfSize {
- public:
-  explicit StructureOfSize(uint32_t size) { mDecl.mSize = size; }
-  DataType Type() { return DataType(kStructureType, &mDecl); }
-
- private:
-  StructureDeclaration mDecl;
 };
 
 class PPCOperandTest : public ::testing::Test {
