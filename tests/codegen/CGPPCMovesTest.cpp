@@ -4,19 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "PPCProbe.h"
-#include "declarations/StructureDeclaration.h"
 #include "support/AssertionCapture.h"
 
 namespace {
-
-class StructureOfSize {
- public:
-  explicit StructureOfSize(uint32_t size) { mDecl.mSize = size; }
-  DataType Type() { return DataType(kStructureType, &mDecl); }
-
- private:
-  StructureDeclaration mDecl;
-};
 
 class CGPPCMovesTest : public PPCOperandTest {
  protected:

@@ -407,7 +407,7 @@ TEST_F(CGPPCTest, FullBodyBufferStopsWithError121) {
 
 TEST_F(CGPPCTest, OperationsNotYetBuiltStopGeneration) {
   CodeList code;
-  code.AddLine(Jump, Const(kSInt32Type, ConstantValue(1)), nilTacAddr, nilTacAddr, 3);
+  code.AddLine(SetRoutineOption, nilTacAddr, nilTacAddr, nilTacAddr, 3);
   PPCProbe g;
   g.SetOptions(PPCOptions(), SimpleVector<QUORstring>());
   SmartRef<CompiledUnit> unit = g.Generate(QUORstring("u"), &code, SmartRef<ScopeList>(new ScopeList));

@@ -9,9 +9,20 @@
 
 #include "codegen/CGIA32.h"
 #include "codegen/InterRep.h"
+#include "declarations/StructureDeclaration.h"
 #include "declarations/SymbolTable.h"
 
 // Records the generator's compile errors.
+// A structure type of the given size, for operands of structure kind.
+class StructureOfSize {
+ public:
+  explicit StructureOfSize(uint32_t size) { mDecl.mSize = size; }
+  DataType Type() { return DataType(kStructureType, &mDecl); }
+
+ private:
+  StructureDeclaration mDecl;
+};
+
 class ErrorRecorder : public CompileErrorListener {
  public:
   bool Report(const CompileErrorRecord& record) override {
