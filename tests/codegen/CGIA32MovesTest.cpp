@@ -7,7 +7,6 @@
 
 #include "CodeFixture.h"
 #include "TestLinker.h"
-#include "declarations/StructureDeclaration.h"
 #include "engine/GeneratedCodeCall.h"
 #include "support/AssertionCapture.h"
 
@@ -15,15 +14,6 @@ namespace {
 
 using Texts = std::vector<std::string>;
 using Bytes = std::vector<uint8_t>;
-
-class StructureOfSize {
- public:
-  explicit StructureOfSize(uint32_t size) { mDecl.mSize = size; }
-  DataType Type() { return DataType(kStructureType, &mDecl); }
-
- private:
-  StructureDeclaration mDecl;
-};
 
 size_t Count(const Texts& code, const std::string& text) { return std::count(code.begin(), code.end(), text); }
 

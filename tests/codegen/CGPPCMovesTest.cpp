@@ -4,27 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "PPCProbe.h"
-#include "declarations/StructureDeclaration.h"
 #include "support/AssertionCapture.h"
 
 namespace {
 
-class StructureOfSize {
- public:
-  explicit StructureOfSize(uint32_t size) { mDecl.mSize = size; }
-  DataType Type() { return DataType(kStructureType, &mDecl); }
-
- private:
-  StructureDeclaration mDecl;
-};
-
-class CGPPCMovesTest : public PPCOperandTest {
- protected:
-  TacAddr* Of(const DataType& type, int32_t offset) {
-    mOperands.emplace_back(new TacVariable(type, kStackDataStorage, QUORstring("s"), offset));
-    return mOperands.back().get();
-  }
-};
+using CGPPCMovesTest = PPCOperandTest;
 
 TEST_F(CGPPCMovesTest, MovesByWidthAndKind) {
   StructureOfSize twelve(12);

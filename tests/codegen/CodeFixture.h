@@ -9,7 +9,18 @@
 
 #include "codegen/CGIA32.h"
 #include "codegen/InterRep.h"
+#include "declarations/StructureDeclaration.h"
 #include "declarations/SymbolTable.h"
+
+// A structure type of the given size and no fields.
+class StructureOfSize {
+ public:
+  explicit StructureOfSize(uint32_t size) { mDecl.mSize = size; }
+  DataType Type() { return DataType(kStructureType, &mDecl); }
+
+ private:
+  StructureDeclaration mDecl;
+};
 
 // Records the generator's compile errors.
 class ErrorRecorder : public CompileErrorListener {
@@ -17,10 +28,13 @@ class ErrorRecorder : public CompileErrorListener {
   bool Report(const CompileErrorRecord& record) override {
     codes.push_back(record.code);
     lines.push_back(record.range.startLine);
+    arguments.emplace_back();
+    for (uint32_t i = 0; i < record.arguments.size(); ++i) arguments.back().push_back(record.arguments[i].CString());
     return false;
   }
   std::vector<int> codes;
   std::vector<uint32_t> lines;
+  std::vector<std::vector<std::string>> arguments;
 };
 
 class CodeFixture {
@@ -50,6 +64,8 @@ class CodeFixture {
   void SetSourceLine(uint32_t line) { mSourceLine = line; }
 
   SmartRef<CompiledUnit> Generate(const IA32Options& options = IA32Options());
+  // Generates with a generator already given its options.
+  SmartRef<CompiledUnit> Generate(CodeGenerator& generator);
 
   CodeList code;
   ErrorRecorder errors;
