@@ -41,7 +41,12 @@ void CGIA32::GenerateLabel(const TacLine& line) {
 }
 
 void CGIA32::GenerateJump(const TacLine& line) {
-  JmpRel32(JumpDisplacement(line.result->GetValue().uSInt32, 1));
+  int32_t label = line.result->GetValue().uSInt32;
+  // A jump to one of the labels right after it would land where it starts.
+  for (const TacLine* next = line.next; next != nullptr && next->op == Label; next = next->next) {
+    if (next->opA->GetValue().uSInt32 == label) return;
+  }
+  JmpRel32(JumpDisplacement(label, 1));
 }
 
 bool CGIA32::TestsForZero(const TacLine& jump, const TacAddr* boolean) {

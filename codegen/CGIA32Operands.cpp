@@ -220,6 +220,30 @@ bool PopsFloatResultLast(const TacLine& line) {
   return line.op == Convert || IsCall(line.op);
 }
 
+// Pushing the argument at the call takes no register that could hold
+// another argument's value.
+bool PushesWithoutRegister(const TacAddr* argument) {
+  CGIA32::Category category = CGIA32::CategoryOf(argument->mType);
+  if (argument->IsConstant()) return IsRegisterCategory(argument->mType) || category == CGIA32::Category::kFloat;
+  return argument->GetStorageClass() != kObjectDataStorage &&
+         (category == CGIA32::Category::kWord || category == CGIA32::Category::kFloat);
+}
+
+// The result is the argument of the next line, and the Argument lines after
+// it up to the call push theirs first without a register: the push of the
+// result finds it in the register the store would write.
+bool PushedFromRegister(const TacLine& line) {
+  const TacLine* next = line.next;
+  if (next->op != Argument || next->opA != line.result ||
+      CGIA32::CategoryOf(line.result->mType) != CGIA32::Category::kWord)
+    return false;
+  for (const TacLine* later = next->next; later != nullptr; later = later->next) {
+    if (IsCall(later->op)) return true;
+    if (later->op != Argument || !PushesWithoutRegister(later->opA)) return false;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool CGIA32::FloatResultGoesToNextMove(const TacLine& line) const {
@@ -242,8 +266,8 @@ bool CGIA32::ConvertedIntegerStaysOnStack(const TacLine& line) const {
 }
 
 bool CGIA32::ResultStaysInRegister(const TacLine& line) const {
-  return line.next != nullptr && StoresResultLast(line) && LoadsOpAFirst(*line.next) &&
-         mLiveness.OnlyNextLineReadsResult(line);
+  return line.next != nullptr && StoresResultLast(line) &&
+         (LoadsOpAFirst(*line.next) || PushedFromRegister(line)) && mLiveness.OnlyNextLineReadsResult(line);
 }
 
 

@@ -110,11 +110,27 @@ class CGPPC : public CodeGenerator, public PPCOpWriter {
 
   void CopyBlock(int32_t rDest, int32_t rSrc, uint32_t bytes);
 
+  // ---- Calls, branch fix-ups and traceback tables (CGPPCCalls.cpp,
+  // CGPPCFixups.cpp, CGPPCTraceback.cpp)
+  // Loads mArguments into r3-r10, f1-f13 and the parameter area at 24(r1);
+  // a structure result's address goes first, in r3.
+  void PassArguments(const TacAddr* result);
+  // Right after the call instruction: r2 reloaded, the volatile registers
+  // and mArguments emptied, the returned value stored into result.
+  void AfterCall(const TacAddr* result);
   // Calls an intrinsic with mArguments and stores its result.
   void CallIntrinsic(int32_t intrinsic, const TacAddr* result);
-
-  // Branch islands for a body that outgrew the conditional branch's reach.
+  // The distance to a defined label; else 0, and the branch written next
+  // at the current offset waits in a fix-up list for its label.
+  int32_t BranchDisplacement(int32_t label, bool conditional);
+  // ORs the distance from the branch at branchOffset to target into its
+  // displacement field (B form when conditional, else I form).
+  void PatchBranch(uint32_t branchOffset, uint32_t target, bool conditional);
+  // Gives one far pending conditional branch an island per line.
   void CheckBranchIslands();
+  void MakeBranchIsland(uint32_t index);
+  // After the epilogue: a zero word and the routine's traceback table.
+  void EmitTracebackTable(uint32_t prologueLength, int32_t savedGPRs, int32_t savedFPRs);
 
   // Internal errors: "failed assertion: " and the message, or the message
   // followed by the type's name.
@@ -191,6 +207,13 @@ class CGPPC : public CodeGenerator, public PPCOpWriter {
   void SwapDoubleWord(const TacLine& line);
   bool KeepsAcrossCall(const TacAddr* operand) const;
   bool SingleValueIsRounded(const RegisterInfo& source) const;
+
+  // ---- Argument passing (CGPPCCalls.cpp); k is the argument's byte
+  // offset in the parameter area.
+  void PassFloatArgument(const TacAddr* argument, uint32_t k, int32_t floatIndex);
+  void PassPairArgument(const TacAddr* argument, uint32_t k);
+  void PassStructureArgument(const TacAddr* argument, uint32_t k);
+  void PassWordArgument(const TacAddr* argument, uint32_t k);
 
   const TacLine* mCurrentLine = nullptr;  // the line being generated
 

@@ -319,6 +319,7 @@ void CGPPC::GenerateFunctionBody(const TacLine& line) {
   mFunc->mLocalsOffset = mArgumentSpace + kLinkageAreaSize;
 
   WriteEpilogue(saved, frameSize);
+  if (mOptions.mTracebackTables != 0) EmitTracebackTable(prologueLength, saved.gprs, saved.fprs);
 
   mFunc->SetLength(prologueLength + Length());
   mFunc->WriteBytes(0, mPrologueWriter->Bytes(), prologueLength);

@@ -40,10 +40,3 @@ PENDING_OPERATION(TryBegin)
 PENDING_OPERATION(TryEnd)
 
 #undef PENDING_OPERATION
-
-void CGPPC::CheckBranchIslands() { ReportError(kErrorNotYetSupported); }
-
-void CGPPC::CallIntrinsic(int32_t, const TacAddr*) {
-  mArguments.clear();
-  ReportError(kErrorNotYetSupported);
-}

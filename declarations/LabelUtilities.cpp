@@ -8,7 +8,7 @@
 TacConstant* NewLabel() {
   if (!ENGINE_ASSERT(gContext)) return nullptr;
   int32_t number = gContext->mNextLabel++;
-  return gContext->IntegerConstant(static_cast<uint32_t>(number), number < 0 ? ~0u : 0u, kSInt32Type);
+  return Int32Constant(number);
 }
 
 void PatchJumpTargets(CodeList* code, int32_t placeholder, TacAddr* label) {

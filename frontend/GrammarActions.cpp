@@ -6,10 +6,7 @@
 
 namespace {
 
-SemRef ScopeNumberValue(int32_t number) {
-  uint32_t word = static_cast<uint32_t>(number);
-  return NewSemValue(gContext->IntegerConstant(word, number < 0 ? ~0u : 0u, kSInt32Type));
-}
+SemRef ScopeNumberValue(int32_t number) { return NewSemValue(Int32Constant(number)); }
 
 }  // namespace
 

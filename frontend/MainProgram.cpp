@@ -48,7 +48,7 @@ void AddMainBody(SemBase& program, const SemRef& items) {
   int32_t frame = MainBodyFrameNumber();
   if (frame != 0) {
     program.AddLine(FunctionEntry, gContext->StringConstant(QUORstring(kMainBodyFunctionName)),
-                    gContext->IntegerConstant(static_cast<uint32_t>(frame), 0, kSInt32Type), nilTacAddr);
+                    Int32Constant(frame), nilTacAddr);
   }
   program.AddLine(CallIntrinsic, GetIntrinsic(kIntrinsicRuntimeInit), nilTacAddr, nilTacAddr);
   if (start->Code()->Head() != nullptr) program.Append(start);

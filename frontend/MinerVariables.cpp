@@ -24,6 +24,20 @@ DataType MineVariableType() {
   return token == kNewKeyword ? MineTypeName() : TypeOfToken(token);
 }
 
+// An initial value is passed over, so that none of its words (Class B,
+// New T) is mined as a declaration; true when a "," outside parentheses
+// ends it, so that more names follow.
+bool SkipInitialValue() {
+  int32_t depth = 0;
+  for (;;) {
+    int32_t token = NextToken();
+    if (token == kEndOfLineToken || token == kEndOfTextToken) return false;
+    if (token == '(') ++depth;
+    if (token == ')' && depth > 0) --depth;
+    if (token == ',' && depth == 0) return true;
+  }
+}
+
 }  // namespace
 
 void MineVariables(SimpleVector<PropertyDeclaration*>* out, bool shared) {
@@ -33,6 +47,10 @@ void MineVariables(SimpleVector<PropertyDeclaration*>* out, bool shared) {
   dimensions.Append(0);
   for (;;) {
     int32_t token = NextToken();
+    if (IsEqualsToken(token)) {
+      if (SkipInitialValue()) continue;
+      return;
+    }
     switch (token) {
       case '(': {
         // A group that follows a type belongs to no name: it is passed over.

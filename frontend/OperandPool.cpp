@@ -33,6 +33,10 @@ TacConstant* OperandPool::IntegerConstant(uint32_t lowWord, uint32_t highWord, u
   }
 }
 
+TacConstant* OperandPool::Int32Constant(int32_t value) {
+  return IntegerConstant(static_cast<uint32_t>(value), value < 0 ? ~0u : 0u, kSInt32Type);
+}
+
 TacConstant* OperandPool::StringConstant(const QUORstring& text) {
   TacConstant* operand = nullptr;
   if (mStringConstants.GetEntry(text, &operand)) return operand;
@@ -47,7 +51,7 @@ TacAddr* OperandPool::Constant(const ConstantValue& value, const DataType& type)
   if (type.Declaration() == nullptr) {
     switch (type.GetMainType()) {
       case kSInt32Type:
-        return IntegerConstant(static_cast<uint32_t>(value.uSInt32), value.uSInt32 < 0 ? ~0u : 0u, kSInt32Type);
+        return Int32Constant(value.uSInt32);
       case kStringType:
         return StringConstant(value.uString);
       case kBooleanType:

@@ -19,6 +19,7 @@ class OperandPool {
   // A 64-bit integer given as its two words, of an integer main type 6 to 9;
   // Int32 and UInt32 constants are shared, 64-bit ones are made anew.
   TacConstant* IntegerConstant(uint32_t lowWord, uint32_t highWord, uint8_t mainType);
+  TacConstant* Int32Constant(int32_t value);
   TacConstant* StringConstant(const QUORstring& text);
   // Built-in Int32, String and Boolean constants are shared (Booleans are
   // the process-wide gTrue and gFalse); every other constant is made anew.

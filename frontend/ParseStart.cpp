@@ -2,6 +2,7 @@
 #include "frontend/ParseStart.h"
 
 #include "codegen/InterRep.h"
+#include "frontend/SrcContext.h"
 
 #include <initializer_list>
 
@@ -44,3 +45,5 @@ void BeginParse(SrcContext* context) {
   gContext = context;
   MakeSharedOperands();
 }
+
+TacConstant* Int32Constant(int32_t value) { return gContext->Int32Constant(value); }

@@ -2,8 +2,11 @@
 // operands that the whole compiler shares and compares by identity.
 #pragma once
 
+#include <cstdint>
+
 class SrcContext;
 class TacAddr;
+class TacConstant;
 
 // The compile context of the compilation under way, or null.
 extern SrcContext* gContext;
@@ -16,6 +19,9 @@ extern TacAddr* gTrue;
 extern TacAddr* gFalse;
 extern TacAddr* gDoubleZero;
 // nilTacAddr, the empty operand, is declared with the intermediate code.
+
+// The current context's shared operand of an Int32 value.
+TacConstant* Int32Constant(int32_t value);
 
 // Makes the context current and the shared operands exist.
 void BeginParse(SrcContext* context);

@@ -49,7 +49,7 @@ SemRef CountArrayRank(const SemRef& commas) {
   } else if (commas) {
     ++rank;
   }
-  return NewSemValue(gContext->IntegerConstant(static_cast<uint32_t>(rank), 0, kSInt32Type));
+  return NewSemValue(Int32Constant(rank));
 }
 
 SemRef KeywordAsIdentifier() {

@@ -7,6 +7,7 @@
 
 #include "engine/EngineAssert.h"
 #include "runtime/RuntimeExceptions.h"
+#include "runtime/RuntimeStrings.h"
 #include "runtime/ScriptRoutineCall.h"
 
 namespace {
@@ -30,6 +31,50 @@ MadeClass* MadeClassOf(const ClassRecord* record) {
     if (made->Record() == record) return made;
   }
   return nullptr;
+}
+
+// Tables made by RuntimeNewVtable sit behind a header of their own. A
+// subclass's record starts with copies of its superclass's interface
+// entries, so one table may be named by several records; whichever of them
+// is freed first frees it, and the chain tells the others it is gone.
+struct MadeVtable {
+  MadeVtable* next;
+  int32_t count;
+  MethodTableEntry* Entries() { return reinterpret_cast<MethodTableEntry*>(this + 1); }
+};
+static_assert(sizeof(MadeVtable) == 8, "header before a made method table");
+MadeVtable* sMadeVtables = nullptr;
+
+// Unlinks the table from the chain; null when it was not made here or
+// was freed already.
+MadeVtable* TakeMadeVtable(const MethodTableEntry* table) {
+  for (MadeVtable** link = &sMadeVtables; *link != nullptr; link = &(*link)->next) {
+    MadeVtable* made = *link;
+    if (made->Entries() != table) continue;
+    *link = made->next;
+    return made;
+  }
+  return nullptr;
+}
+
+// Every name a class or method table holds carries one reference of its own.
+template <class Entry>
+void ReleaseEntryNames(Entry* entries, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) QUORstringRecord::Release(entries[i].name);
+}
+
+template <class Entry>
+void LockEntryNames(Entry* entries, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) RuntimeLockString(entries[i].name);
+}
+
+void FreeInterfaceTables(ClassRecord* record) {
+  for (int32_t i = 0; i < record->interfaceCount; ++i) {
+    MadeVtable* made = TakeMadeVtable(record->Interfaces()[i].itable);
+    if (made == nullptr) continue;
+    ReleaseEntryNames(made->Entries(), made->count);
+    std::free(made);
+  }
 }
 
 // Objects that reached count 0 while a finalization loop ran, last in first
@@ -100,6 +145,9 @@ bool InheritTables(ClassRecord* out, const ClassRecord* base) {
   std::memcpy(out->Interfaces(), base->Interfaces(),
               base->interfaceCount * sizeof(InterfaceEntry));
   std::memcpy(out->events, base->events, base->eventCount * sizeof(EventTableEntry));
+  // The init code names only the class's own events; every method slot,
+  // inherited ones included, it stores and locks again.
+  LockEntryNames(out->events, base->eventCount);
   int32_t shared = out->sharedMethodCount < base->sharedMethodCount ? out->sharedMethodCount
                                                                      : base->sharedMethodCount;
   std::memcpy(out->sharedMethods, base->sharedMethods, shared * sizeof(SharedMethodEntry));
@@ -232,14 +280,20 @@ ClassRecord* RuntimeNewClass(ClassRecord* superclass, int32_t methodCount, int32
   return out;
 }
 
+// Zeroed, so that a slot its caller leaves unfilled names no string to
+// release when the table is freed.
 MethodTableEntry* RuntimeNewVtable(int32_t count) noexcept {
   if (count < 1) return nullptr;
-  auto* table = static_cast<MethodTableEntry*>(
-      uint64_t(count) * sizeof(MethodTableEntry) <= kLargestBlock
-          ? std::malloc(count * sizeof(MethodTableEntry))
-          : nullptr);
-  if (table == nullptr) RaiseOutOfMemoryException();
-  return table;
+  uint64_t size = sizeof(MadeVtable) + uint64_t(count) * sizeof(MethodTableEntry);
+  auto* made = size <= kLargestBlock ? static_cast<MadeVtable*>(std::calloc(1, size)) : nullptr;
+  if (made == nullptr) {
+    RaiseOutOfMemoryException();
+    return nullptr;
+  }
+  made->count = count;
+  made->next = sMadeVtables;
+  sMadeVtables = made;
+  return made->Entries();
 }
 
 ObjectHeader* NewObjectOrNull(ClassRecord* parent) noexcept {
@@ -338,6 +392,9 @@ void FreeRuntimeClass(ClassRecord* record) noexcept {
   while (*link != made) link = &(*link)->next;
   *link = made->next;
   QUORstringRecord::Release(record->name);
+  ReleaseEntryNames(record->methods, record->methodCount);
+  ReleaseEntryNames(record->events, record->eventCount);
+  FreeInterfaceTables(record);
   std::free(made);
 }
 

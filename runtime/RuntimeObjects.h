@@ -12,13 +12,15 @@
 // Links a static record at the head of the class list.
 RUNTIME_EXPORT void RuntimeRegisterClass(ClassRecord* record) noexcept;
 // A zeroed record with its tables behind it, inheriting the superclass's
-// entries, linked at the head of the class list; null (after raising
-// OutOfMemoryException) when it cannot be allocated.
+// entries (the inherited event names locked), linked at the head of the
+// class list; null (after raising OutOfMemoryException) when it cannot be
+// allocated.
 RUNTIME_EXPORT ClassRecord* RuntimeNewClass(ClassRecord* superclass, int32_t methodCount,
                                             int32_t interfaceCount, int32_t eventCount,
                                             int32_t sharedMethodCount,
                                             int32_t propertyCount) noexcept;
-// count uninitialised method-table slots, or null for a count below 1.
+// count zeroed method-table slots, or null for a count below 1; the
+// record whose interface entry holds it frees it.
 RUNTIME_EXPORT MethodTableEntry* RuntimeNewVtable(int32_t count) noexcept;
 // A new object with one reference, its initializers run root class first;
 // null after raising NilObjectException (no class) or OutOfMemoryException.
@@ -45,8 +47,11 @@ RUNTIME_EXPORT MethodTableEntry* RuntimeLookupInterfaceVtable(ObjectHeader* obje
 // The class list, which the engine empties, saves and restores around a run.
 ClassRecord* GetClassListHead() noexcept;
 void SetClassListHead(ClassRecord* record) noexcept;
-// Whether RuntimeNewClass made the record (the engine frees only those);
-// FreeRuntimeClass releases the name and frees such a record.
+// Whether RuntimeNewClass made the record (the engine frees only those).
+// FreeRuntimeClass frees such a record: it releases the class name and the
+// names of its method and event tables, and frees each interface table
+// that RuntimeNewVtable made (with its names) the first time a record
+// naming it is freed.
 bool IsRuntimeNewClass(const ClassRecord* record) noexcept;
 void FreeRuntimeClass(ClassRecord* record) noexcept;
 

@@ -87,7 +87,7 @@ void BuildArgumentList(MethodDeclaration* target, SemRef baseExpr, SemRef args, 
         if (cursor < arguments.size()) {
           passed = PassArgument(parameter->GetType(), arguments[cursor++], code);
         } else {
-          passed = NewSemValue(gContext->IntegerConstant(0, 0, kSInt32Type));
+          passed = NewSemValue(Int32Constant(0));
         }
         break;
     }

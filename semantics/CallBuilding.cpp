@@ -34,10 +34,6 @@ SemRef NewCallCode(MethodDeclaration* target) {
 
 }  // namespace
 
-TacAddr* Int32Constant(uint32_t word) {
-  return gContext->IntegerConstant(word, static_cast<int32_t>(word) < 0 ? ~0u : 0u, kSInt32Type);
-}
-
 SemRef BuildCall(MethodDeclaration* target, SemRef baseExpr, SemRef args) {
   if (!ENGINE_ASSERT(target)) return NewSemCode(DataType(kNoType));
   SemRef code = NewCallCode(target);

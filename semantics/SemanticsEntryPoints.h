@@ -170,8 +170,6 @@ bool MethodShadows(MethodDeclaration* shadower, MethodDeclaration* shadowee);
 int CompareCandidates(MethodDeclaration* first, MethodDeclaration* second, SemRef baseExpr, SemRef args);
 
 // Calls: the argument list, then one builder per dispatch kind.
-// The shared Int32 constant of a word: an offset, a slot or an address.
-TacAddr* Int32Constant(uint32_t word);
 void BuildArgumentList(MethodDeclaration* target, SemRef baseExpr, SemRef args, SemRef code);
 SemRef PassArgument(const DataType& parameter, SemRef arg, SemRef code);
 SemRef BuildCall(MethodDeclaration* target, SemRef baseExpr, SemRef args);

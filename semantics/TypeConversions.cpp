@@ -100,7 +100,7 @@ SemRef FoldFloatToWord(const SemRef& op, const DataType& newtype) {
   double real = op->GetType().GetMainType() == kReal32Type ? constant.AsReal32() : constant.AsReal64();
   if (newtype.IsSigned()) {
     int32_t word = TruncateToSInt32(real);
-    return NewSemValue(gContext->IntegerConstant(static_cast<uint32_t>(word), word < 0 ? ~0u : 0u, kSInt32Type));
+    return NewSemValue(Int32Constant(word));
   }
   int64_t whole = TruncateToSInt64(real);
   return NewSemValue(gContext->IntegerConstant(static_cast<uint32_t>(whole), 0, kUInt32Type));

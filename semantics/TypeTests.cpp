@@ -37,7 +37,7 @@ SemRef ExprObjectClass(SemRef& object) {
   if (IsMissing(object)) return code;
   object = ConvertOperandToType(object, DataType(kObjectType), code);
   EmitNilTest(code, object->GetAddr());
-  code->AddLine(Peek, object->GetAddr(), gContext->IntegerConstant(4, 0, kSInt32Type), code->GetAddr());
+  code->AddLine(Peek, object->GetAddr(), Int32Constant(4), code->GetAddr());
   return code;
 }
 

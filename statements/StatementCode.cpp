@@ -15,10 +15,6 @@ void AppendIfCode(const SemRef& code, const SemRef& value) {
   if (value && value->Code() != nullptr) code->Append(value);
 }
 
-TacAddr* Int32Constant(int32_t value) {
-  return gContext->IntegerConstant(static_cast<uint32_t>(value), value < 0 ? ~0u : 0u, kSInt32Type);
-}
-
 TacAddr* EndOfStatementPlaceholder() { return Int32Constant(-1); }
 TacAddr* ReturnPlaceholder() { return Int32Constant(-2); }
 

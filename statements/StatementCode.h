@@ -13,7 +13,6 @@ class TacAddr;
 SemRef NewStatementCode();
 // Nothing for an empty value or one without code.
 void AppendIfCode(const SemRef& code, const SemRef& value);
-TacAddr* Int32Constant(int32_t value);
 // The operand of a jump placeholder: -1 the end of the statement, -2 the
 // return label of the routine.
 TacAddr* EndOfStatementPlaceholder();

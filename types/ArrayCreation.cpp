@@ -92,7 +92,7 @@ bool CheckArrayBound(const SemRef& bound) {
 
 SemRef CompileArrayAllocation(const SemRef& bounds, const DataType& elementType) {
   SimpleVector<SemRef> list = ArgumentVector(bounds);
-  if (list.size() == 0) list.Append(NewSemValue(Int32Operand(-1)));
+  if (list.size() == 0) list.Append(NewSemValue(Int32Constant(-1)));
   uint8_t dimensions = static_cast<uint8_t>(list.size());
   if (!CanCreateArrayOf(elementType)) {
     ReportErrorAt(kErrorArrayOfArrays, list[0]->Range());
@@ -108,7 +108,7 @@ SemRef CompileArrayAllocation(const SemRef& bounds, const DataType& elementType)
     // A refused bound is reported once, not again by its conversion.
     if (CheckArrayBound(list[i])) list[i] = ConvertOperandToType(list[i], DataType(kSInt32Type), code);
   }
-  AppendArguments(code, {Int32Operand(dimensions), Int32Operand(second)});
+  AppendArguments(code, {Int32Constant(dimensions), Int32Constant(second)});
   for (uint32_t i = 0; i < list.size(); ++i) AppendArguments(code, {list[i]->GetAddr()});
   code->AddLine(CallIntrinsic, GetIntrinsic(structure ? kIntrinsicRuntimeCreateStructureArray : kIntrinsicCreateArray),
                 nilTacAddr, code->GetAddr());

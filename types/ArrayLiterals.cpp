@@ -42,12 +42,12 @@ SemRef CompileArrayLiteral(const SemRef& values, const DataType& elementType) {
   if (main == kNamedType) return code;
   TacAddr* array = code->GetAddr();
   int32_t count = static_cast<int32_t>(list.size());
-  AppendArguments(code, {gIntOne, Int32Operand(ArrayElementKindOf(main)), Int32Operand(count - 1)});
+  AppendArguments(code, {gIntOne, Int32Constant(ArrayElementKindOf(main)), Int32Constant(count - 1)});
   code->AddLine(CallIntrinsic, GetIntrinsic(kIntrinsicCreateArray), nilTacAddr, array);
   TacAddr* fn = LoadArraySlot(code, array, kSlotSetUnchecked);
   for (int32_t i = 0; i < count; ++i) {
     TacAddr* value = ConvertOperandToType(list[i], type, code)->GetAddr();
-    AppendArguments(code, {array, value, Int32Operand(i)});
+    AppendArguments(code, {array, value, Int32Constant(i)});
     code->AddLine(CallIndirectNative, fn, nilTacAddr, nilTacAddr);
   }
   return code;

@@ -12,18 +12,14 @@ constexpr int32_t kFunctionTableOffset = static_cast<int32_t>(offsetof(ArrayHead
 
 }  // namespace
 
-TacAddr* Int32Operand(int32_t value) {
-  return gContext->IntegerConstant(static_cast<uint32_t>(value), value < 0 ? ~0u : 0u, kSInt32Type);
-}
-
 TacAddr* NewPtrTemp(const SemRef& code) { return code->NewTemp(DataType(kPtrType), nullptr)->GetAddr(); }
 
 void LoadFunctionTable(const SemRef& code, TacAddr* array, TacAddr* table) {
-  code->AddLine(Peek, array, Int32Operand(kFunctionTableOffset), table);
+  code->AddLine(Peek, array, Int32Constant(kFunctionTableOffset), table);
 }
 
 void LoadSlot(const SemRef& code, TacAddr* table, int32_t slot, TacAddr* target) {
-  code->AddLine(Peek, table, Int32Operand(slot), target);
+  code->AddLine(Peek, table, Int32Constant(slot), target);
 }
 
 TacAddr* LoadArraySlot(const SemRef& code, TacAddr* array, int32_t slot) {

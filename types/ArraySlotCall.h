@@ -28,8 +28,6 @@ constexpr int32_t kSlotShuffle = ARRAY_SLOT(shuffle);
 constexpr int32_t kSlotUBound = ARRAY_SLOT(uBound);
 #undef ARRAY_SLOT
 
-// The shared Int32 constant operand of a value.
-TacAddr* Int32Operand(int32_t value);
 // A new Ptr temporary of code.
 TacAddr* NewPtrTemp(const SemRef& code);
 // Peek of the array's function table into table.

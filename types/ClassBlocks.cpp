@@ -112,7 +112,7 @@ SemRef BeginClass(const SemRef& ident) {
   if (!ENGINE_ASSERT(ident) || !ENGINE_ASSERT(gContext)) return SemRef();
   PushScope(new ClassScopeTable(ident->toString()));
   int32_t initScope = PushScope(new MethodScopeTable(QUORstring("__Init")));
-  SemRef result = NewSemValue(gContext->IntegerConstant(static_cast<uint32_t>(initScope), 0, kSInt32Type));
+  SemRef result = NewSemValue(Int32Constant(initScope));
   Declaration* decl = HeadDeclaration(ident);
   // A head that reaches no class (a same-named interface, structure or enum
   // came first) opens no class block; End Class then only closes the scopes.

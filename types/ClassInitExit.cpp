@@ -39,7 +39,7 @@ QUORstring MakeInitMethod(ClassDeclaration* classDecl, int32_t scopeNumber, cons
   QUORstring linkName = JoinQualifiedName(classDecl->mQualifiedName, QUORstring("__Init"));
   SemRef routine = NewSemCode(DataType(kNoType));
   routine->AddLine(FunctionEntry, gContext->StringConstant(linkName),
-                   gContext->IntegerConstant(static_cast<uint32_t>(scopeNumber), 0, kSInt32Type), nilTacAddr);
+                   Int32Constant(scopeNumber), nilTacAddr);
   AddSelfParameter(routine, routine->NewTemp(DataType(kObjectType), nullptr));
   routine->Append(ReleaseTemporaries(collector));
   routine->AddLine(FunctionBody, nilTacAddr, nilTacAddr, nilTacAddr);

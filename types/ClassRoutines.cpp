@@ -32,7 +32,7 @@ SemRef BeginGeneratedRoutine(const QUORstring& linkName, const char* scopeName, 
   if (scopeNumber != nullptr) *scopeNumber = scope;
   SemRef routine = NewSemCode(DataType(kNoType));
   routine->AddLine(FunctionEntry, gContext->StringConstant(linkName),
-                   gContext->IntegerConstant(static_cast<uint32_t>(scope), 0, kSInt32Type), nilTacAddr);
+                   Int32Constant(scope), nilTacAddr);
   return routine;
 }
 

@@ -77,7 +77,7 @@ SemRef CompileInterfaceVtableLookup(InterfaceDeclaration* interfaceDecl, bool qu
     EndGeneratedRoutine(routine, nilTacAddr);
     return routine;
   }
-  TacAddr* scopeNumber = gContext->IntegerConstant(static_cast<uint32_t>(scope), 0, kSInt32Type);
+  TacAddr* scopeNumber = Int32Constant(scope);
   routine->Append(CompileMethodPrologue(NewSemValue(scopeNumber), parameter));
   SemRef record = LoadInterfaceRecord(interfaceDecl);
   if (record->Code() != nullptr) routine->Append(record);

@@ -54,7 +54,7 @@ SemRef StartupRoutine(const PropertyDeclaration* member, int32_t scope, const Se
   SemRef routine = NewSemCode(DataType(kNoType));
   if (!code || code->Code() == nullptr) return routine;
   QUORstring linkName = JoinQualifiedName(member->mLinkName, QUORstring(kInitSuffix));
-  routine->AddLine(FunctionEntry, gContext->StringConstant(linkName), Int32Operand(scope), nilTacAddr);
+  routine->AddLine(FunctionEntry, gContext->StringConstant(linkName), Int32Constant(scope), nilTacAddr);
   routine->Append(ReleaseTemporaries(code));
   routine->AddLine(FunctionBody, nilTacAddr, nilTacAddr, nilTacAddr);
   gContext->mInitializerMap.SetEntry(member->mLinkName, linkName);

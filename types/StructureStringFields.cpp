@@ -23,9 +23,7 @@ bool IsFieldOfKind(const StructureFieldDeclaration* fieldDecl, MainType kind) {
   return ENGINE_ASSERT(fieldDecl) && ENGINE_ASSERT(kind == fieldDecl->mType.GetMainType());
 }
 
-TacAddr* Int32(int32_t value) { return Int32Constant(static_cast<uint32_t>(value)); }
-
-TacAddr* OffsetOf(const StructureFieldDeclaration* fieldDecl) { return Int32(fieldDecl->mOffset); }
+TacAddr* OffsetOf(const StructureFieldDeclaration* fieldDecl) { return Int32Constant(fieldDecl->mOffset); }
 
 // The routine named after the field, with its scope.
 struct FieldRoutine : CompilerMadeRoutine {
@@ -39,7 +37,7 @@ SemRef MakeStringFieldGetter(const StructureFieldDeclaration* fieldDecl, int32_t
   TacAddr* p = routine.Temp(DataType(kPtrType));
   TacAddr* r = routine.Temp(DataType(kStringType));
   routine.Receive(p);
-  routine.Pass({p, OffsetOf(fieldDecl), Int32(size)});
+  routine.Pass({p, OffsetOf(fieldDecl), Int32Constant(size)});
   routine.CallRuntime(kIntrinsicRuntimeGetStructureString, r);
   return routine.Finish(r);
 }
@@ -52,7 +50,7 @@ SemRef MakeCopyingSetter(const StructureFieldDeclaration* fieldDecl, int32_t siz
   TacAddr* s = routine.Temp(DataType(kStringType));
   routine.Receive(s);
   routine.Receive(p);
-  routine.Pass({p, OffsetOf(fieldDecl), Int32(size), s});
+  routine.Pass({p, OffsetOf(fieldDecl), Int32Constant(size), s});
   routine.CallRuntime(intrinsic);
   return routine.Finish();
 }
@@ -90,14 +88,14 @@ SemRef MakeTerminatedTextGetter(const StructureFieldDeclaration* fieldDecl, int3
   TacAddr* end = NewLabel();
   routine.Line(Label, top);
   // at > size - unitBytes: no whole unit is left in the field.
-  routine.Line(IfLTI, Int32(size - unitBytes), at, unterminated);
+  routine.Line(IfLTI, Int32Constant(size - unitBytes), at, unterminated);
   routine.Line(Peek, routine.q, at, unit);
   routine.Line(IfEQI, unit, gIntZero, terminated);
-  routine.Line(Add, Int32(unitBytes), at, at);
+  routine.Line(Add, Int32Constant(unitBytes), at, at);
   routine.Line(Jump, nilTacAddr, nilTacAddr, top);
   routine.Line(Label, unterminated);
   if (!wide) {
-    routine.Pass({routine.q, Int32(size)});
+    routine.Pass({routine.q, Int32Constant(size)});
     routine.CallRuntime(kIntrinsicRuntimeGetStructureContents, routine.r);
   }
   routine.Line(Jump, nilTacAddr, nilTacAddr, end);
@@ -116,7 +114,7 @@ SemRef MakePStringFieldGetter(const StructureFieldDeclaration* fieldDecl, int32_
   TacAddr* lengthByte = routine.Temp(DataType(kUInt8Type));
   TacAddr* length = routine.Temp(DataType(kSInt32Type));
   TacAddr* text = routine.Temp(DataType(kPtrType));
-  TacAddr* room = Int32(PStringTextRoom(size));
+  TacAddr* room = Int32Constant(PStringTextRoom(size));
   TacAddr* clipped = NewLabel();
   TacAddr* end = NewLabel();
   routine.Line(Peek, routine.q, gIntZero, lengthByte);
@@ -141,13 +139,13 @@ SemRef MakePStringFieldSetter(const StructureFieldDeclaration* fieldDecl, int32_
   TacAddr* s = routine.Temp(DataType(kStringType));
   TacAddr* n = routine.Temp(DataType(kSInt32Type));
   TacAddr* b = routine.Temp(DataType(kUInt8Type));
-  TacAddr* room = Int32(PStringTextRoom(size));
+  TacAddr* room = Int32Constant(PStringTextRoom(size));
   TacAddr* stored = NewLabel();
   routine.Receive(s);
   routine.Receive(p);
   routine.Line(Clear, nilTacAddr, nilTacAddr, b);
   routine.Line(IfEQI, s, gIntZero, stored);
-  routine.Pass({p, Int32(fieldDecl->mOffset + 1), room, s});
+  routine.Pass({p, Int32Constant(fieldDecl->mOffset + 1), room, s});
   routine.CallRuntime(kIntrinsicRuntimeSetStructureString);
   routine.Line(Peek, s, Int32Constant(kStringRecordLength), n);
   routine.Line(Convert, n, nilTacAddr, b);

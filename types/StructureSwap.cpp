@@ -4,6 +4,7 @@
 #include "declarations/NameMangler.h"
 #include "declarations/StructureDeclaration.h"
 #include "engine/EngineAssert.h"
+#include "frontend/ParseStart.h"
 #include "semantics/SemanticsEntryPoints.h"
 #include "types/StructureCompiler.h"
 

@@ -18,8 +18,6 @@ std::map<HDC, std::unique_ptr<Win32DeviceContext>>& Contexts() {
   return contexts;
 }
 
-std::vector<int32_t> RectArgs(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
-
 }  // namespace
 
 uint64_t NextDrawSequence() { return ++drawSequence; }
@@ -94,24 +92,27 @@ UINT SetTextAlign(HDC dc, UINT align) {
   return old;
 }
 
-BOOL DrawEdge(HDC dc, RECT* rect, UINT edge, UINT flags) {
+namespace {
+
+// Records the call and fills the rectangle with the colour of its two style
+// words.
+BOOL DrawStyledRect(HDC dc, const RECT* rect, const char* name, UINT first, UINT second,
+                    uint32_t (*fill)(UINT, UINT)) {
   if (!IsDeviceContext(dc) || rect == nullptr) return FALSE;
-  std::vector<int32_t> args = win32standin::RectArgs(*rect);
-  args.push_back(static_cast<int32_t>(edge));
-  args.push_back(static_cast<int32_t>(flags));
-  dc->Record("DrawEdge", std::move(args));
-  dc->Fill(*rect, win32standin::EdgeFill(edge, flags));
+  dc->Record(name, {rect->left, rect->top, rect->right, rect->bottom, static_cast<int32_t>(first),
+                    static_cast<int32_t>(second)});
+  dc->Fill(*rect, fill(first, second));
   return TRUE;
 }
 
+}  // namespace
+
+BOOL DrawEdge(HDC dc, RECT* rect, UINT edge, UINT flags) {
+  return DrawStyledRect(dc, rect, "DrawEdge", edge, flags, win32standin::EdgeFill);
+}
+
 BOOL DrawFrameControl(HDC dc, RECT* rect, UINT type, UINT state) {
-  if (!IsDeviceContext(dc) || rect == nullptr) return FALSE;
-  std::vector<int32_t> args = win32standin::RectArgs(*rect);
-  args.push_back(static_cast<int32_t>(type));
-  args.push_back(static_cast<int32_t>(state));
-  dc->Record("DrawFrameControl", std::move(args));
-  dc->Fill(*rect, win32standin::FrameControlFill(type, state));
-  return TRUE;
+  return DrawStyledRect(dc, rect, "DrawFrameControl", type, state, win32standin::FrameControlFill);
 }
 
 HWND WindowFromDC(HDC dc) { return IsDeviceContext(dc) ? dc->window : nullptr; }

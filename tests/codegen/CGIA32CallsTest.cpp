@@ -4,6 +4,7 @@
 // and stores through pointers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "CodeFixture.h"
@@ -331,6 +332,56 @@ TEST(CGIA32Cache, ARegisterHeldByAnInt8IsReExtendedOnReuse) {
 }  // namespace
 
 namespace {
+
+// A temporary argument is pushed from the register that computed it unless
+// an argument pushed before it may take that register.
+TEST(CGIA32Calls, ATemporaryArgumentIsPushedFromItsRegister) {
+  struct Case {
+    const char* label;
+    MainType secondType;  // kNoType: the constant 7
+    bool stored;
+  };
+  const Case cases[] = {
+      {"constant", kNoType, false},
+      {"Int32 variable", kSInt32Type, false},
+      {"Int16 variable, loaded into a register", kSInt16Type, true},
+  };
+  for (const Case& c : cases) {
+    CodeFixture f;
+    f.Begin("F");
+    TacAddr* a = f.Local(kSInt32Type);
+    TacAddr* second = c.secondType == kNoType ? f.Int(7) : f.Local(c.secondType);
+    TacAddr* t = f.Global(kSInt32Type, "0000002A");
+    f.Params({a});
+    if (c.secondType != kNoType) f.Line(Move, f.Int(7), nullptr, second);
+    f.Line(Add, a, f.Int(5), t);
+    f.Line(Argument, t);
+    f.Line(Argument, second);
+    f.Line(CallByName, f.LinkName("ProbeWords"));
+    f.End();
+    SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+    ASSERT_TRUE(unit) << c.label;
+    std::vector<std::string> names = LinkItemNames(*FindRoutine(*unit, "F"));
+    EXPECT_EQ(std::count(names.begin(), names.end(), "0000002A"), c.stored ? 1 : 0) << c.label;
+    TestLinker linker(Probes());
+    ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+    GeneratedCallArguments().Word(30).Call(linker.Entry("F"));
+    EXPECT_EQ(gWords, (std::vector<int32_t>{35, 7})) << c.label;
+  }
+}
+
+// Its entry does nothing: the call is left out.
+TEST(CGIA32Calls, TheStackCheckCostsNoCode) {
+  CodeFixture f;
+  f.BeginWithoutScope("F");
+  f.Line(CallIntrinsic, f.Int(kIntrinsicRuntimeCheckStack));
+  f.End();
+  SmartRef<CompiledUnit> unit = f.Generate();
+  ASSERT_TRUE(unit);
+  const UnitStorage* routine = FindRoutine(*unit, "F");
+  EXPECT_EQ(routine->mImports.size(), 0u);
+  EXPECT_EQ(Disassembly(*routine).size(), 7u);  // prologue and epilogue alone
+}
 
 TEST(CGIA32Calls, IntrinsicNumbersAreBoundedByTheTable) {
   CodeFixture f;

@@ -54,6 +54,26 @@ TEST(CGIA32Jumps, BackwardAndForwardDisplacements) {
   EXPECT_TRUE(f.errors.codes.empty());
 }
 
+// A jump to a label that directly follows it, behind other labels alone,
+// is left out; code between keeps it.
+TEST(CGIA32Jumps, AJumpToTheNextCodeIsLeftOut) {
+  for (bool codeBetween : {false, true}) {
+    CodeFixture f;
+    f.BeginWithoutScope("F");
+    f.Line(Jump, nullptr, nullptr, f.Int(2));
+    f.Line(Label, f.Int(1));
+    if (codeBetween) f.Line(Nop);
+    f.Line(Label, f.Int(2));
+    f.End();
+    SmartRef<CompiledUnit> unit = f.Generate();
+    ASSERT_TRUE(unit);
+    Bytes code = BytesOf(*FindRoutine(*unit, "F"));
+    Bytes body(code.begin() + kBodyStart, code.end());
+    EXPECT_EQ(body.size() > 0 && body[0] == 0xE9, codeBetween);
+    EXPECT_TRUE(f.errors.codes.empty());
+  }
+}
+
 TEST(CGIA32Jumps, ALabelNeverDefinedIsError122AtTheEndOfItsRoutine) {
   CodeFixture f;
   f.BeginWithoutScope("F");

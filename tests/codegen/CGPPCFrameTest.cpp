@@ -101,6 +101,20 @@ TEST_F(CGPPCFrameTest, PositionIndependentPrologueBuildsTheBaseWithThreeLinkItem
   }
 }
 
+TEST_F(CGPPCFrameTest, TracebackTableFollowsTheEpilogueWhenAsked) {
+  FrameProbe g;
+  PPCOptions options;
+  options.mTracebackTables = 1;
+  g.Open(options);
+  g.Close();
+  const std::vector<uint8_t> bytes = BytesOf(g.Routine());
+  // stwu, addi, blr; the zero word; the table: its length field counts the
+  // 12 bytes of code, then the name "f" and padding to a word.
+  const std::vector<uint8_t> table = {0, 0, 0, 0, 0, 0, 0x20, 0x40, 0, 0, 0, 0, 0, 0, 0, 12, 0, 1, 'f', 0};
+  ASSERT_EQ(bytes.size(), 12 + table.size());
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 12, bytes.end()), table);
+}
+
 TEST_F(CGPPCFrameTest, FrameDisplacementsGainTheOutgoingArea) {
   FrameProbe g;
   g.Open();

@@ -129,6 +129,28 @@ TEST(MinerFailureTest, EveryBranchOfADirectiveIsMined) {
   EXPECT_EQ(mined.module->Methods().size(), 2u);
 }
 
+// An initial value declares nothing, whatever words it holds, and a ","
+// after it starts the next variables of the line.
+TEST(MinerVariablesTest, InitialValuesArePassedOver) {
+  struct Case {
+    const char* source;
+    const char* printed;
+  };
+  const Case cases[] = {
+      {"Dim k As Class = Class B\nClass C\nEnd Class\n", "Public Dim k As Class\nClass C\nEnd Class\n"},
+      {"Dim n As Integer = Max(1, 2), m As Integer = 4\n", "Public Dim n As Int32\nPublic Dim m As Int32\n"},
+      {"Dim o As Object = New Thing(\"Class\"), s As String\nSub Thing()\nEnd Sub\n",
+       "Public Dim o As Object\nPublic Dim s As String\nPublic Sub Thing()\nEnd Sub\n"},
+      {"Module M\nDim k As Class = Class B\nSub S()\nEnd Sub\nEnd Module\n",
+       "Module M\nPublic Dim k As Class\nPublic Sub S()\nEnd Sub\nEnd Module\n"},
+  };
+  for (const Case& c : cases) {
+    Mined mined = Mine(c.source);
+    EXPECT_FALSE(mined.failed) << c.source;
+    EXPECT_STREQ(mined.module->PrintMembers().CString(), c.printed) << c.source;
+  }
+}
+
 TEST(MinerEntryTest, MethodLinesTakeScopeThenSharedThenTheHeader) {
   std::unique_ptr<MethodDeclaration> method(
       MineMethodDeclaration(QUORstring("Protected Shared Function Abs(val As Double) As Double"), nullptr));

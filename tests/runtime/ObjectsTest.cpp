@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "runtime/RuntimeFixture.h"
+#include "runtime/RuntimeStrings.h"
 
 namespace {
 
@@ -126,8 +127,61 @@ TEST_F(ObjectsTest, TablesTooLargeForMemoryRaiseOutOfMemory) {
   EXPECT_EQ(Unhandled(), (std::vector<std::string>{"OutOfMemoryException", "OutOfMemoryException"}));
   EXPECT_EQ(RuntimeNewVtable(0), nullptr);
   MethodTableEntry* table = RuntimeNewVtable(2);
-  EXPECT_NE(table, nullptr);
-  std::free(table);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table[1].name, nullptr);
+  // The record that holds the table frees it with itself.
+  ClassRecord* holder = RuntimeNewClass(nullptr, 0, 1, 0, 0, 0);
+  holder->Interfaces()[0].itable = table;
+}
+
+// As a class's init code fills a record: every method slot gets a locked
+// name, own events get locked names, and each interface entry a new table
+// whose names are locked.
+struct TableNames {
+  QUORstring method{"Area"};
+  QUORstring event{"Changed"};
+  QUORstring own{"Grown"};
+  QUORstring implementation{"Shape.Area"};
+
+  static void Store(QUORstringRecord*& slot, const QUORstring& name) {
+    slot = name.Record();
+    RuntimeLockString(slot);
+  }
+  MethodTableEntry* NewItable() {
+    MethodTableEntry* table = RuntimeNewVtable(2);
+    Store(table[0].name, implementation);  // slot 1 left as an unfilled slot
+    return table;
+  }
+  std::vector<uint32_t> Counts() const {
+    return {method.Record()->refCount, event.Record()->refCount, own.Record()->refCount,
+            implementation.Record()->refCount};
+  }
+};
+
+// The names of a made record's tables and its interface tables are
+// released exactly once when the records are freed, whether a subclass
+// replaces its copy of an inherited interface table or keeps sharing it.
+TEST_F(ObjectsTest, FreedRecordsReleaseTheirNamesAndInterfaceTablesOnce) {
+  TableNames names;
+  const std::vector<uint32_t> unheld = names.Counts();
+  for (bool replaced : {true, false}) {
+    SCOPED_TRACE(replaced ? "subclass table replaced" : "subclass table shared");
+    ClassRecord* base = RuntimeNewClass(nullptr, 1, 1, 1, 0, 0);
+    TableNames::Store(base->methods[0].name, names.method);
+    TableNames::Store(base->events[0].name, names.event);
+    base->Interfaces()[0].itable = names.NewItable();
+
+    ClassRecord* derived = RuntimeNewClass(base, 1, 2, 2, 0, 0);
+    EXPECT_EQ(derived->events[0].name, names.event.Record());
+    TableNames::Store(derived->methods[0].name, names.method);
+    TableNames::Store(derived->events[1].name, names.own);
+    if (replaced) derived->Interfaces()[0].itable = names.NewItable();
+    derived->Interfaces()[1].itable = names.NewItable();
+    EXPECT_NE(names.Counts(), unheld);
+
+    FreeClassList();
+    EXPECT_EQ(names.Counts(), unheld);
+  }
 }
 
 TEST_F(ObjectLifetime, NewObjectFillsTheHeaderAndRunsInitializersRootFirst) {
