@@ -214,6 +214,9 @@ class CGPPC : public CodeGenerator, public PPCOpWriter {
   void PassPairArgument(const TacAddr* argument, uint32_t k);
   void PassStructureArgument(const TacAddr* argument, uint32_t k);
   void PassWordArgument(const TacAddr* argument, uint32_t k);
+  void RaiseArgumentSpace(uint32_t bytes);
+  // Error 123: a frame offset beyond the 16-bit displacement's reach.
+  void ReportFrameTooLarge();
 
   const TacLine* mCurrentLine = nullptr;  // the line being generated
 
@@ -233,7 +236,6 @@ class CGPPC : public CodeGenerator, public PPCOpWriter {
   void LoadReturnValue(const TacAddr* value);
   static int32_t SavedRegisterCount(const RegisterInfo* bank, int32_t lowest);
   bool PatchFrameReferences();
-  void ReportFrameTooLarge();
   uint32_t WritePrologue(const SavedRegisters& saved, uint32_t frameSize);
   void AddBaseAnchorImports(uint32_t anchor);
   void WriteEpilogue(const SavedRegisters& saved, uint32_t frameSize);

@@ -1,13 +1,25 @@
 // CGPPC calls: the caller's side of the calling convention (arguments in
 // r3-r10 and f1-f13, the rest in the parameter area at 24(r1)), the code
-// after a call, and the call emitters with their link items.
+// after a call, the call emitters and symbol addresses with their link
+// items.
 #include "codegen/CGPPC.h"
 
+#include "codegen/Intrinsics.h"
 #include "engine/EngineAssert.h"
 
 namespace {
 
+// Link-item kinds this file records.
 constexpr uint8_t kCallLink = 0;
+constexpr uint8_t kSymbolLowLink = 4;
+constexpr uint8_t kSymbolHighLink = 5;
+constexpr uint8_t kSymbolBaseRelativeLink = 6;
+
+// The routine that calls a code address in r12 in the TOC model.
+constexpr const char* kPointerGlueName = "%__ptr_glue";
+constexpr int32_t kCallTargetGPR = 12;
+// Callees with a variable number of arguments read a whole area this size.
+constexpr uint32_t kVariadicArgumentSpace = 0x68;
 
 constexpr int32_t kFirstArgumentGPR = 3;
 constexpr int32_t kArgumentGPRCount = 8;
@@ -149,4 +161,92 @@ void CGPPC::CallIntrinsic(int32_t intrinsic, const TacAddr* result) {
   AddLocalImport(kCallLink, mIntrinsicLinkNames[static_cast<uint32_t>(intrinsic)], 0);
   Bl(0);
   AfterCall(result);
+}
+
+// ---- Call emitters
+
+void CGPPC::GenerateArgument(const TacLine& line) {
+  if (!ENGINE_ASSERT(line.opA != nilTacAddr)) return;
+  mArguments.push_back(line.opA);
+}
+
+void CGPPC::GenerateCallIntrinsic(const TacLine& line) {
+  if (!ENGINE_ASSERT(line.opA->IsConstant()) || !ENGINE_ASSERT(line.opA->mType == kSInt32Type)) {
+    mArguments.clear();
+    return;
+  }
+  const uint32_t functionID = static_cast<uint32_t>(line.opA->GetValue().uSInt32);
+  if (!ENGINE_ASSERT(functionID < kQtyIntrinsics) || !ENGINE_ASSERT(mIntrinsicLinkNames.size() > functionID)) {
+    mArguments.clear();
+    return;
+  }
+  CallIntrinsic(static_cast<int32_t>(functionID), line.result);
+  // These take a variable number of arguments, read from the whole area.
+  if (IsArrayCreationIntrinsic(static_cast<int32_t>(functionID))) RaiseArgumentSpace(kVariadicArgumentSpace);
+}
+
+void CGPPC::GenerateCallByName(const TacLine& line) {
+  if (!ENGINE_ASSERT(line.opA->IsConstant()) ||
+      !ENGINE_ASSERT(kStringType == line.opA->mType.GetMainType()) ||
+      !ENGINE_ASSERT(line.opA->GetValue().uString.Length() > 0)) {
+    mArguments.clear();
+    return;
+  }
+  PassArguments(line.result);
+  AddImport(kCallLink, line.opA->GetValue().uString, line.opB->GetValue().uString, 0);
+  Bl(0);
+  AfterCall(line.result);
+}
+
+// The TOC model calls through a glue routine that switches r2 to the
+// callee's; the position-independent model branches straight to it.
+void CGPPC::GenerateCallIndirect(const TacLine& line) {
+  PassArguments(line.result);
+  LoadTacAddr(line.opA, kCallTargetGPR);
+  if (mOptions.mCodeModel == 0) {
+    AddLocalImport(kCallLink, QUORstring(kPointerGlueName), 0);
+    Bl(0);
+  } else if (mOptions.mCodeModel == 1) {
+    Mtctr(kCallTargetGPR);
+    Bctrl();
+  } else {
+    ENGINE_ASSERT(0);
+  }
+  AfterCall(line.result);
+}
+
+void CGPPC::GenerateCallIndirectNative(const TacLine& line) {
+  GenerateCallIndirect(line);
+  RaiseArgumentSpace(kVariadicArgumentSpace);
+}
+
+void CGPPC::RaiseArgumentSpace(uint32_t bytes) {
+  if (mArgumentSpace < bytes) mArgumentSpace = bytes;
+}
+
+// ---- Symbol addresses
+
+void CGPPC::GenerateSymbolAddress(const TacLine& line) {
+  if (!ENGINE_ASSERT(line.opA->IsConstant()) || !ENGINE_ASSERT(kStringType == line.opA->mType.GetMainType()))
+    return;
+  const int32_t r = AllocateRegister(false, kAnyRegister);
+  const QUORstring& name = line.opA->GetValue().uString;
+  const QUORstring& library = line.opB->GetValue().uString;
+  if (mOptions.mCodeModel == 0 && mOptions.mSymbolAddressForm == 0) {
+    AddImport(kSymbolLowLink, name, library, 0);
+    La(r, kBaseRegister, 0);
+  } else if (mOptions.mCodeModel <= 1) {
+    AddImport(kSymbolHighLink, name, library, 0);
+    Lis(r, 0);
+    AddImport(kSymbolLowLink, name, library, 0);
+    Ori(r, r, 0);
+    if (mOptions.mCodeModel == 0) {
+      AddImport(kSymbolBaseRelativeLink, name, library, 0);
+      Add(r, kBaseRegister, r);
+    }
+  } else {
+    ENGINE_ASSERT(0);
+    return;
+  }
+  StoreTacAddr(r, line.result);
 }

@@ -11,8 +11,6 @@
 #include "codegen/CGPPC.h"
 
 #include "engine/EngineAssert.h"
-#include "engine/utility.h"
-#include "frontend/CompileErrors.h"
 
 namespace {
 
@@ -232,14 +230,6 @@ bool CGPPC::PatchFrameReferences() {
   }
   mFrameReferences.clear();
   return fits;
-}
-
-void CGPPC::ReportFrameTooLarge() {
-  ENGINE_ASSERT(mLocals);
-  SimpleVector<QUORstring> arguments;
-  arguments.Append(IntegerToString(static_cast<int32_t>(LocalsSize() / 1024)));
-  arguments.Append(QUORstring("32"));
-  ReportErrorWithArgs(kErrorPowerPCGenerator, arguments);
 }
 
 // Answers the offset of the base anchor (the mflr r2) in code model 1.

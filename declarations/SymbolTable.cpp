@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr uint32_t kInitialIndexBins = 17;
-
 // Case-blind: letters a to z count as capitals; bytes are taken as signed.
 uint32_t HashName(const QUORstring& name) {
   uint32_t h = 0;
@@ -25,7 +23,10 @@ uint32_t HashName(const QUORstring& name) {
 }  // namespace
 
 Symbol::Symbol(const QUORstring& name, const DataType& type, uint8_t storageClass)
-    : mName(name), mNameHash(HashName(name)), mVariable(type, storageClass, QUORstring(), 0) {}
+    : Symbol(name, HashName(name), type, storageClass) {}
+
+Symbol::Symbol(const QUORstring& name, uint32_t nameHash, const DataType& type, uint8_t storageClass)
+    : mName(name), mNameHash(nameHash), mVariable(type, storageClass, QUORstring(), 0) {}
 
 void Symbol::SetLinkName(const QUORstring& prefix) { mVariable.mName = JoinQualifiedName(prefix, mName); }
 
@@ -46,7 +47,7 @@ SymbolTable::SymbolTable(const QUORstring& name) : mName(name) { RebuildIndex(kI
 
 SymbolTable::~SymbolTable() {
   for (uint32_t i = 0; i < mSymbols.size(); ++i) delete mSymbols[i];
-  delete[] mSymbolIndex;
+  ReleaseIndex();
   for (uint32_t i = 0; i < mConstants.size(); ++i) {
     if (ENGINE_ASSERT(mConstants[i]->GetLockCount())) mConstants[i]->Unlock();
   }
@@ -57,10 +58,25 @@ SymbolTable::~SymbolTable() {
 
 Symbol* SymbolTable::AddSymbol(const QUORstring& name, const DataType& type) {
   if (!ENGINE_ASSERT(mSymbolIndex)) return nullptr;
-  Symbol* symbol = new Symbol(name, type, mStorageClass);
+  return Enter(new Symbol(name, type, mStorageClass));
+}
+
+Symbol* SymbolTable::AddTemporary(const QUORstring& name, const DataType& type) {
+  if (!ENGINE_ASSERT(mSymbolIndex)) return nullptr;
+  Symbol* symbol = new Symbol(name, 0, type, mStorageClass);  // never indexed: no hash
+  symbol->mTemporary = 1;
+  symbol->mShowInDebugger = 0;
+  return Enter(symbol);
+}
+
+// No name of a temporary can be written in a script, so only named
+// variables enter the index.
+Symbol* SymbolTable::Enter(Symbol* symbol) {
   OnAddSymbol(symbol);
   mSymbols.Append(symbol);
-  if (mSymbols.size() > mSymbolIndexBins / 2) {
+  if (symbol->mTemporary) return symbol;
+  ++mIndexedCount;
+  if (mIndexedCount > mSymbolIndexBins / 2) {
     RebuildIndex(mSymbolIndexBins * 2);
   } else {
     EnterInIndex(symbol);
@@ -69,35 +85,53 @@ Symbol* SymbolTable::AddSymbol(const QUORstring& name, const DataType& type) {
 }
 
 void SymbolTable::EnterInIndex(Symbol* symbol) {
-  if (!ENGINE_ASSERT(mSymbols.size() < mSymbolIndexBins)) return;
+  if (!ENGINE_ASSERT(mIndexedCount < mSymbolIndexBins)) return;
   uint32_t bin = symbol->mNameHash % mSymbolIndexBins;
   while (mSymbolIndex[bin] != nullptr) bin = (bin + 1) % mSymbolIndexBins;
   mSymbolIndex[bin] = symbol;
 }
 
 void SymbolTable::RebuildIndex(uint32_t bins) {
-  delete[] mSymbolIndex;
+  ReleaseIndex();
   mSymbolIndexBins = bins;
-  mSymbolIndex = new Symbol*[bins]();
-  for (uint32_t i = 0; i < mSymbols.size(); ++i) EnterInIndex(mSymbols[i]);
+  mSymbolIndex = bins == kInitialIndexBins ? mInitialIndex : new Symbol*[bins];
+  for (uint32_t i = 0; i < bins; ++i) mSymbolIndex[i] = nullptr;
+  for (uint32_t i = 0; i < mSymbols.size(); ++i) {
+    if (!mSymbols[i]->mTemporary) EnterInIndex(mSymbols[i]);
+  }
 }
 
-bool SymbolTable::LookupVariable(const QUORstring& name, SymbolTable** table, Symbol** symbol) {
-  if (mSymbols.size() > 0 && ENGINE_ASSERT(mSymbolIndex)) {
-    uint32_t startingBin = HashName(name) % mSymbolIndexBins;
-    uint32_t bin = startingBin;
-    while (mSymbolIndex[bin] != nullptr) {
-      if (mSymbolIndex[bin]->mName.Compare(name) == 0) {
-        if (symbol != nullptr) *symbol = mSymbolIndex[bin];
-        return true;
-      }
-      bin = (bin + 1) % mSymbolIndexBins;
-      if (!ENGINE_ASSERT(bin != startingBin)) return false;
-    }
+void SymbolTable::ReleaseIndex() {
+  if (mSymbolIndex != mInitialIndex) delete[] mSymbolIndex;
+  mSymbolIndex = nullptr;
+}
+
+Symbol* SymbolTable::FindInIndex(const QUORstring& name, uint32_t hash) const {
+  if (mIndexedCount == 0 || !ENGINE_ASSERT(mSymbolIndex)) return nullptr;
+  uint32_t startingBin = hash % mSymbolIndexBins;
+  uint32_t bin = startingBin;
+  while (mSymbolIndex[bin] != nullptr) {
+    // Names the comparison finds equal fold to one hash: others are passed.
+    const Symbol* held = mSymbolIndex[bin];
+    if (held->mNameHash == hash && held->mName.Compare(name) == 0) return mSymbolIndex[bin];
+    bin = (bin + 1) % mSymbolIndexBins;
+    if (!ENGINE_ASSERT(bin != startingBin)) return nullptr;
   }
-  if (mNext == nullptr) return false;
-  if (table != nullptr) *table = mNext;
-  return mNext->LookupVariable(name, table, symbol);
+  return nullptr;
+}
+
+// The name is hashed once for the whole chain of tables.
+bool SymbolTable::LookupVariable(const QUORstring& name, SymbolTable** table, Symbol** symbol) {
+  uint32_t hash = HashName(name);
+  for (SymbolTable* scope = this;;) {
+    if (Symbol* found = scope->FindInIndex(name, hash)) {
+      if (symbol != nullptr) *symbol = found;
+      return true;
+    }
+    scope = scope->mNext;
+    if (scope == nullptr) return false;
+    if (table != nullptr) *table = scope;
+  }
 }
 
 void SymbolTable::SetEnclosing(SymbolTable* enclosing, uint32_t line) {
@@ -108,8 +142,7 @@ void SymbolTable::SetEnclosing(SymbolTable* enclosing, uint32_t line) {
 
 SymbolTable* SymbolTable::Close(uint32_t line) {
   mCloseLine = line;
-  delete[] mSymbolIndex;
-  mSymbolIndex = nullptr;
+  ReleaseIndex();
   mSymbolIndexBins = 0;
   return mNext;
 }
@@ -177,15 +210,19 @@ void MethodScopeTable::OnAddSymbol(Symbol* symbol) {
   symbol->mNeedsFinalization = 0;
 }
 
-BlockScopeTable::BlockScopeTable()
-    : SymbolTable(QUORstring()), mHiddenSuffix(HexString8(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this)))) {
-  mStorageClass = kStackDataStorage;
+BlockScopeTable::BlockScopeTable() : SymbolTable(QUORstring()) { mStorageClass = kStackDataStorage; }
+
+Symbol* BlockScopeTable::AddShadow(const Symbol* symbol) {
+  const DataType& type = symbol->mVariable.mType;
+  if (symbol->mTemporary) return mNext->AddTemporary(symbol->mName, type);
+  // Made at the first named variable: most blocks hold only temporaries.
+  if (mHiddenSuffix.Length() == 0) mHiddenSuffix = HexString8(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this)));
+  return mNext->AddSymbol(JoinWithSeparator(symbol->mName, ' ', mHiddenSuffix), type);
 }
 
 void BlockScopeTable::OnAddSymbol(Symbol* symbol) {
   if (!ENGINE_ASSERT(symbol) || !ENGINE_ASSERT(mNext)) return;
-  QUORstring hidden = JoinWithSeparator(symbol->mName, ' ', mHiddenSuffix);
-  Symbol* shadow = mNext->AddSymbol(hidden, symbol->mVariable.mType);
+  Symbol* shadow = AddShadow(symbol);
   if (!ENGINE_ASSERT(shadow)) return;
   symbol->CopyStorage(shadow);
   if (!shadow->mNeedsInitialization) symbol->mNeedsInitialization = 0;

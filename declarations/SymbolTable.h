@@ -22,6 +22,7 @@ class Symbol {
   RECYCLED_BLOCKS
 
   Symbol(const QUORstring& name, const DataType& type, uint8_t storageClass);
+  Symbol(const QUORstring& name, uint32_t nameHash, const DataType& type, uint8_t storageClass);
 
   QUORstring GetName() const { return mName; }
   void SetLinkName(const QUORstring& prefix);
@@ -31,11 +32,12 @@ class Symbol {
   void CopyStorage(const Symbol* shadow);
 
   QUORstring mName;
-  uint32_t mNameHash;     // of mName, taken once for every index it enters
+  uint32_t mNameHash;     // of mName, taken once for every index it enters; 0 for a temporary
   TacVariable mVariable;  // mName of the operand is the link name
   uint8_t mNeedsInitialization = 1;
   uint8_t mNeedsFinalization = 1;
   uint8_t mShowInDebugger = 1;
+  uint8_t mTemporary = 0;  // made by the compiler; its name is unique in the process
 };
 
 class SymbolTable {
@@ -46,6 +48,9 @@ class SymbolTable {
   SymbolTable& operator=(const SymbolTable&) = delete;
 
   Symbol* AddSymbol(const QUORstring& name, const DataType& type);
+  // A compiler temporary, hidden from the debugger and found by no lookup.
+  // Its name is unique, so the tables a block hoists it into take it as is.
+  Symbol* AddTemporary(const QUORstring& name, const DataType& type);
   // Innermost first; *table is set to each enclosing table tried, so a
   // caller that starts it at this table learns which table holds the symbol.
   bool LookupVariable(const QUORstring& name, SymbolTable** table, Symbol** symbol);
@@ -84,7 +89,8 @@ class SymbolTable {
   SymbolTable* Enclosing() const { return mNext; }
   uint8_t PendingDispatch() const { return mPendingDispatch; }
   uint8_t CurrentStorageClass() const { return mStorageClass; }
-  // Bins of the name index: 17 when made, doubled as it fills, 0 once closed.
+  // Bins of the name index: 17 when made, doubled when more than half full
+  // of named variables, 0 once closed.
   uint32_t IndexBins() const { return mSymbolIndexBins; }
 
  protected:
@@ -96,12 +102,20 @@ class SymbolTable {
   SymbolTable* mNext = nullptr;  // the enclosing table, not owned
 
  private:
+  static constexpr uint32_t kInitialIndexBins = 17;
+
+  Symbol* Enter(Symbol* symbol);
   void EnterInIndex(Symbol* symbol);
   void RebuildIndex(uint32_t bins);
+  void ReleaseIndex();
+  Symbol* FindInIndex(const QUORstring& name, uint32_t hash) const;
 
   SimpleVector<Symbol*> mSymbols;
   Symbol** mSymbolIndex = nullptr;
   uint32_t mSymbolIndexBins = 0;
+  uint32_t mIndexedCount = 0;  // the symbols in the index: all but temporaries
+  // Most tables are a block's few names: their first index lives here.
+  Symbol* mInitialIndex[kInitialIndexBins];
   SimpleVector<ConstantDeclaration*> mConstants;
   SimpleVector<MethodDeclaration*> mMethods;
   QUORstring mQualifiedName;
@@ -150,6 +164,9 @@ class BlockScopeTable : public SymbolTable {
   SymbolTable* GetStorageScope() override;
 
  private:
+  // The twin in the enclosing table: a named variable's is under a hidden name.
+  Symbol* AddShadow(const Symbol* symbol);
+
   // The table's address in hex: what makes its hidden names unique.
   QUORstring mHiddenSuffix;
 };

@@ -103,7 +103,9 @@ SmartRef<CompiledUnit> CompileOptions::Compile(const char* source, const QUORstr
   if (!hadError) unit = GenerateUnit(*this, unitName, *ourContext);
   if (unit) CompleteUnit(*unit, declarationText, unitName, *ourContext, debugSymbols);
 
-  ourContext->blocks.Pop(context);
+  // A parse abandoned at an error leaves the blocks it was inside open;
+  // they go with the context, unowned.
+  if (!hadError) ourContext->blocks.Pop(context);
   ourContext.reset();
   return unit;
 }

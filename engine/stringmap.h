@@ -22,6 +22,29 @@ uint32_t HashBytes(const QUORstring& key, bool foldCase);
 QUORstring MapKey(const QUORstring& key);
 // Same record, or the same length, encoding and bytes.
 bool ExactlyEqual(const QUORstring& a, const QUORstring& b);
+
+// Both maps chain their entries twice: per bin through mBinNext and in
+// insertion order through mOrderNext, which owns them.
+template <class Entry>
+void DeleteEntries(Entry* first) {
+  while (first != nullptr) {
+    Entry* next = first->mOrderNext;
+    delete first;
+    first = next;
+  }
+}
+
+// New empty bins, with every entry linked into the one binOf gives it.
+template <class Entry, class BinOf>
+Entry** RebuildBins(Entry* first, uint32_t binCount, BinOf binOf) {
+  Entry** bins = new Entry*[binCount]();
+  for (Entry* e = first; e != nullptr; e = e->mOrderNext) {
+    Entry** bin = &bins[binOf(e)];
+    e->mBinNext = *bin;
+    *bin = e;
+  }
+  return bins;
+}
 }  // namespace stringmap_detail
 
 template <class V>
@@ -141,12 +164,7 @@ class NameMapIterator {
 template <class V>
 stringmap<V>::~stringmap() {
   while (mIterators != nullptr) mIterators->Unregister();
-  Entry* entry = mFirst;
-  while (entry != nullptr) {
-    Entry* next = entry->mOrderNext;
-    delete entry;
-    entry = next;
-  }
+  stringmap_detail::DeleteEntries(mFirst);
   delete[] mBins;
 }
 
@@ -174,13 +192,8 @@ void stringmap<V>::Resize(uint32_t newSize) {
   if (newSize == mBinCount) return;
   if (!ENGINE_ASSERT(newSize > 0)) return;
   delete[] mBins;
-  mBins = new Entry*[newSize]();
   mBinCount = newSize;
-  for (Entry* e = mFirst; e != nullptr; e = e->mOrderNext) {
-    uint32_t bin = Hash(e->mKey);
-    e->mBinNext = mBins[bin];
-    mBins[bin] = e;
-  }
+  mBins = stringmap_detail::RebuildBins(mFirst, newSize, [this](const Entry* e) { return Hash(e->mKey); });
 }
 
 // A map that tells letter case apart: link names, literal texts.
@@ -209,12 +222,7 @@ class PointerMap {
   PointerMap(const PointerMap&) = delete;
   PointerMap& operator=(const PointerMap&) = delete;
   virtual ~PointerMap() {
-    Entry* entry = mFirst;
-    while (entry != nullptr) {
-      Entry* next = entry->mOrderNext;
-      delete entry;
-      entry = next;
-    }
+    stringmap_detail::DeleteEntries(mFirst);
     delete[] mBins;
   }
 
@@ -275,13 +283,8 @@ class PointerMap {
 
   void Rehash(uint32_t binCount) {
     delete[] mBins;
-    mBins = new Entry*[binCount]();
     mBinCount = binCount;
-    for (Entry* e = mFirst; e != nullptr; e = e->mOrderNext) {
-      Entry** bin = &mBins[Bin(e->mKey)];
-      e->mBinNext = *bin;
-      *bin = e;
-    }
+    mBins = stringmap_detail::RebuildBins(mFirst, binCount, [this](const Entry* e) { return Bin(e->mKey); });
   }
 
   Entry** mBins = nullptr;  // made by the first Set

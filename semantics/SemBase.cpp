@@ -118,9 +118,8 @@ void SemCode::AddLine(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result) {
 SemRef SemCode::NewTemp(const DataType& type, const SourceRange* range) {
   QUORstring name = HexString8(sTemporaryCounter++);
   if (!ENGINE_ASSERT(gContext) || !ENGINE_ASSERT(gContext->mSymbols)) return SemRef();
-  Symbol* symbol = gContext->mSymbols->AddSymbol(name, type);
+  Symbol* symbol = gContext->mSymbols->AddTemporary(name, type);
   if (symbol == nullptr) return SemRef();
-  symbol->mShowInDebugger = 0;
   mTemporaries.Append(symbol);
   return NewSemValue(&symbol->mVariable, range);
 }

@@ -124,16 +124,13 @@ bool DragOverHandler(void* control, int32_t x, int32_t y, void* dragItem) {
   int32_t index = -1, part = kPartNone;
   void* node = NodeFromPoint(control, x, y, &index, &part);
   data.LastDropTargetNode = nullptr;
-  data.CancelEventAction = 0;
-  bool answer = RaiseTreeViewEvent<bool>(control, TreeViewEvent::DragOver, x, y, part, dragItem);
-  if (data.CancelEventAction) {
+  bool answer = false;
+  if (RaiseCancellable(control, TreeViewEvent::DragOver, &answer, x, y, part, dragItem)) {
     host::QUORUnlockObject(node);
     return answer;
   }
   Candidate candidate = DropCandidate(control, node, index, part, x);
-  data.CancelEventAction = 0;
-  RaiseTreeViewEvent(control, TreeViewEvent::DragOverNode, candidate.node, candidate.row, dragItem);
-  if (!data.CancelEventAction)
+  if (!RaiseCancellableNotice(control, TreeViewEvent::DragOverNode, candidate.node, candidate.row, dragItem))
     SetDropTarget(control, KeptTarget(control, candidate.node));
   else
     SetDropTarget(control, nullptr);

@@ -32,16 +32,6 @@ LocalPoint ToControl(void* control, int32_t x, int32_t y) {
   return {x - bounds.left, y - bounds.top};
 }
 
-// Raises a cancellable event; true when its handler asked to skip the
-// control's own handling.
-template <typename Result, typename... Args>
-bool RaiseCancellable(void* control, TreeViewEvent event, Result* answer, Args... args) {
-  TreeViewData& data = *PluginControlData(control);
-  data.CancelEventAction = 0;
-  *answer = RaiseTreeViewEvent<Result>(control, event, args...);
-  return data.CancelEventAction != 0;
-}
-
 // A point inside a row, without the horizontal offset.
 LocalPoint InRow(const TreeViewData& data, LocalPoint p, int32_t row) {
   return {p.x - data.RowsLeft - data.HorizontalOffset,
@@ -224,9 +214,7 @@ bool HandleMouseDown(void* control, int32_t x, int32_t y, int32_t modifiers) {
 void HandleMouseDrag(void* control, int32_t x, int32_t y) {
   TreeViewData& data = *PluginControlData(control);
   const LocalPoint p = ToControl(control, x, y);
-  data.CancelEventAction = 0;
-  RaiseTreeViewEvent(control, TreeViewEvent::MouseDrag, p.x, p.y);
-  if (data.CancelEventAction) return;
+  if (RaiseCancellableNotice(control, TreeViewEvent::MouseDrag, p.x, p.y)) return;
   if (HeaderIsPressed(data)) {
     if (TrackHeaderPress(data, p.x - data.RowsLeft, p.y - kHeaderTop)) RedrawUnlessLocked(control);
     return;
@@ -244,9 +232,7 @@ void HandleMouseDrag(void* control, int32_t x, int32_t y) {
 void HandleMouseUp(void* control, int32_t x, int32_t y) {
   TreeViewData& data = *PluginControlData(control);
   const LocalPoint p = ToControl(control, x, y);
-  data.CancelEventAction = 0;
-  RaiseTreeViewEvent(control, TreeViewEvent::MouseUp, p.x, p.y);
-  if (data.CancelEventAction) return;
+  if (RaiseCancellableNotice(control, TreeViewEvent::MouseUp, p.x, p.y)) return;
   if (HeaderIsPressed(data)) {
     const int32_t column = ReleaseHeaderPress(data);
     if (data.Header.HeaderDirty) RedrawUnlessLocked(control);

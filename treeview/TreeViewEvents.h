@@ -45,6 +45,23 @@ Result RaiseTreeViewEvent(void* control, TreeViewEvent event, Args... args) {
   return reinterpret_cast<Result (*)(void*, Args...)>(handler)(control, args...);
 }
 
+// Raises an event whose handler may set CancelEventAction; true when it
+// asked to skip the control's own handling. The first form also hands
+// back the handler's answer.
+template <typename Result, typename... Args>
+bool RaiseCancellable(void* control, TreeViewEvent event, Result* answer, Args... args) {
+  PluginControlData(control)->CancelEventAction = 0;
+  *answer = RaiseTreeViewEvent<Result>(control, event, args...);
+  return PluginControlData(control)->CancelEventAction != 0;
+}
+
+template <typename... Args>
+bool RaiseCancellableNotice(void* control, TreeViewEvent event, Args... args) {
+  PluginControlData(control)->CancelEventAction = 0;
+  RaiseTreeViewEvent(control, event, args...);
+  return PluginControlData(control)->CancelEventAction != 0;
+}
+
 inline void RaiseSelectionChanged(void* control) {
   RaiseTreeViewEvent(control, TreeViewEvent::SelectionChanged);
 }

@@ -8,6 +8,7 @@
 
 #include "PPCProbe.h"
 #include "codegen/Intrinsics.h"
+#include "declarations/SymbolTable.h"
 #include "support/AssertionCapture.h"
 
 namespace {
@@ -37,7 +38,20 @@ class CallProbe : public PPCProbe {
   using CGPPC::mArguments;
   using CGPPC::mCondBranchFixups;
   using CGPPC::mLabelOffsets;
+  using CGPPC::mLocals;
   using CGPPC::mSavesLR;
+};
+
+// Keeps each report's code and arguments.
+class ArgumentRecorder : public CompileErrorListener {
+ public:
+  bool Report(const CompileErrorRecord& record) override {
+    codes.push_back(record.code);
+    for (uint32_t i = 0; i < record.arguments.size(); ++i) arguments.push_back(record.arguments[i].CString());
+    return false;
+  }
+  std::vector<int> codes;
+  std::vector<std::string> arguments;
 };
 
 class CGPPCCallsTest : public PPCOperandTest {
@@ -46,6 +60,12 @@ class CGPPCCallsTest : public PPCOperandTest {
     mOperands.emplace_back(new TacVariable(type, kStackDataStorage, QUORstring("s"), offset));
     return mOperands.back().get();
   }
+  TacAddr* Text(const char* text) {
+    TacAddr* constant = Const(kStringType, ConstantValue());
+    static_cast<TacConstant*>(constant)->mValue.uString = QUORstring(text);
+    return constant;
+  }
+  TacAddr* Int(int32_t value) { return Const(kSInt32Type, ConstantValue(value)); }
   // Int32 locals at 100, 104, ...: their loads differ from the area's slots.
   void AddInt32Arguments(CallProbe& g, int32_t count) {
     for (int32_t i = 0; i < count; ++i) g.mArguments.push_back(Stack(kSInt32Type, 100 + 4 * i));
@@ -186,11 +206,12 @@ TEST_F(CGPPCCallsTest, ACallForgetsVolatileRegistersButNotAddressTakenLocals) {
   EXPECT_EQ(g.FindRegisterHolding(addressed), 0);
 }
 
-TEST_F(CGPPCCallsTest, IntrinsicCallsLeaveALinkItemAtTheBranch) {
+TEST_F(CGPPCCallsTest, IntrinsicCallsPassTheArgumentLinesInOrder) {
   CallProbe g;
   g.OpenWithIntrinsics();
-  g.mArguments = {Stack(kSInt64Type, 0), Stack(kSInt64Type, 8)};
-  g.CallIntrinsic(kIntrinsicRuntimeDivSInt64, Stack(kSInt64Type, 16));
+  g.GenerateArgument(LineOf(Argument, Stack(kSInt64Type, 0), nullptr, nullptr));
+  g.GenerateArgument(LineOf(Argument, Stack(kSInt64Type, 8), nullptr, nullptr));
+  g.GenerateCallIntrinsic(LineOf(CallIntrinsic, Int(kIntrinsicRuntimeDivSInt64), nullptr, Stack(kSInt64Type, 16)));
   EXPECT_EQ(g.Code(), (Listing{"lwz 3, 24(1)", "lwz 4, 28(1)", "lwz 5, 32(1)", "lwz 6, 36(1)", "bl .+0",
                                "lwz 2, 20(1)", "stw 3, 40(1)", "stw 4, 44(1)"}));
   const SimpleVector<LinkItem>& items = g.Imports();
@@ -198,6 +219,136 @@ TEST_F(CGPPCCallsTest, IntrinsicCallsLeaveALinkItemAtTheBranch) {
   EXPECT_EQ(items[0].kind, 0);
   EXPECT_STREQ(items[0].mName.CString(), "RuntimeDivSInt64");
   EXPECT_EQ(items[0].offset, 16u);
+}
+
+TEST_F(CGPPCCallsTest, VariadicIntrinsicsReserveTheWholeArgumentArea) {
+  struct Case {
+    int32_t intrinsic;
+    uint32_t space;
+  };
+  for (const Case& c : std::vector<Case>{{101, 104}, {103, 104}, {102, 4}}) {
+    CallProbe g;
+    g.OpenWithIntrinsics();
+    g.GenerateArgument(LineOf(Argument, Stack(kSInt32Type, 0), nullptr, nullptr));
+    g.GenerateCallIntrinsic(LineOf(CallIntrinsic, Int(c.intrinsic), nullptr, nullptr));
+    EXPECT_EQ(g.mArgumentSpace, c.space) << c.intrinsic;
+  }
+  CallProbe g;
+  g.OpenWithIntrinsics();
+  g.GenerateCallIndirectNative(LineOf(CallIndirectNative, Stack(kPtrType, 0), nullptr, nullptr));
+  EXPECT_EQ(g.mArgumentSpace, 104u);
+}
+
+TEST_F(CGPPCCallsTest, MalformedCallLinesAreInternalErrors) {
+  struct Case {
+    TacLine line;
+    std::vector<std::string> messages;
+  };
+  const std::vector<Case> cases = {
+      {LineOf(Argument, nullptr, nullptr, nullptr), {"line.opA != nilTacAddr"}},
+      {LineOf(CallIntrinsic, Stack(kSInt32Type, 0), nullptr, nullptr), {"line.opA->IsConstant()"}},
+      {LineOf(CallIntrinsic, Const(kUInt32Type, ConstantValue(3)), nullptr, nullptr),
+       {"line.opA->mType == kSInt32Type"}},
+      {LineOf(CallIntrinsic, Int(kQtyIntrinsics), nullptr, nullptr), {"functionID < kQtyIntrinsics"}},
+      {LineOf(CallByName, Text(""), Text(""), nullptr), {"line.opA->GetValue().uString.Length() > 0"}},
+      {LineOf(CallByName, Int(1), Text(""), nullptr), {"kStringType == line.opA->mType.GetMainType()"}},
+      {LineOf(SymbolAddress, Stack(kStringType, 0), Text(""), Stack(kPtrType, 4)), {"line.opA->IsConstant()"}},
+  };
+  for (const Case& c : cases) {
+    CallProbe g;
+    g.OpenWithIntrinsics();
+    g.mArguments.push_back(Stack(kSInt32Type, 40));
+    AssertionCapture capture;
+    g.GenerateLine(c.line);
+    EXPECT_EQ(capture.Messages(), c.messages) << static_cast<int>(c.line.op);
+    // A rejected call leaves no arguments for the routine's end to find.
+    if (c.line.op != Argument && c.line.op != SymbolAddress) EXPECT_TRUE(g.mArguments.empty());
+  }
+  CallProbe g;
+  g.Open();
+  AssertionCapture capture;
+  g.GenerateCallIntrinsic(LineOf(CallIntrinsic, Int(6), nullptr, nullptr));
+  EXPECT_EQ(capture.Messages(), std::vector<std::string>{"mIntrinsicLinkNames.size() > functionID"});
+}
+
+TEST_F(CGPPCCallsTest, CallsByNameNameTheirRoutineAndLibrary) {
+  CallProbe g;
+  g.Open();
+  g.Nop();
+  g.GenerateCallByName(LineOf(CallByName, Text("DoIt"), Text("libdo"), nullptr));
+  EXPECT_EQ(g.Code(), (Listing{"nop", "bl .+0", "lwz 2, 20(1)"}));
+  const SimpleVector<LinkItem>& items = g.Imports();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].kind, 0);
+  EXPECT_STREQ(items[0].mName.CString(), "DoIt");
+  EXPECT_STREQ(items[0].mSourceLibrary.CString(), "libdo");
+  EXPECT_EQ(items[0].offset, 4u);
+}
+
+TEST_F(CGPPCCallsTest, IndirectCallsFollowTheCodeModel) {
+  TacAddr* target = Stack(kPtrType, 0);
+  TacAddr* result = Stack(kSInt32Type, 4);
+  {
+    CallProbe g;
+    g.Open();
+    g.GenerateCallIndirect(LineOf(CallIndirect, target, nullptr, result));
+    EXPECT_EQ(g.Code(), (Listing{"lwz 12, 24(1)", "bl .+0", "lwz 2, 20(1)", "stw 3, 28(1)"}));
+    const SimpleVector<LinkItem>& items = g.Imports();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].kind, 0);
+    EXPECT_STREQ(items[0].mName.CString(), "%__ptr_glue");
+    EXPECT_EQ(items[0].offset, 4u);
+  }
+  {
+    PPCOptions options;
+    options.mCodeModel = 1;
+    CallProbe g;
+    g.Open(options);
+    g.GenerateCallIndirect(LineOf(CallIndirect, target, nullptr, result));
+    EXPECT_EQ(g.Code(), (Listing{"lwz 12, 24(1)", "mtctr 12", "bctrl", "lwz 2, 20(1)", "stw 3, 28(1)"}));
+    EXPECT_EQ(g.Imports().size(), 0u);
+  }
+  {
+    PPCOptions options;
+    options.mCodeModel = 2;
+    CallProbe g;
+    g.Open(options);
+    AssertionCapture capture;
+    g.GenerateCallIndirect(LineOf(CallIndirect, target, nullptr, result));
+    EXPECT_EQ(capture.Messages(), std::vector<std::string>{"0"});
+  }
+}
+
+TEST_F(CGPPCCallsTest, SymbolAddressesFollowTheCodeModelAndForm) {
+  struct Case {
+    const char* name;
+    uint8_t codeModel;
+    uint8_t form;
+    Listing code;
+    std::vector<int> kinds;
+  };
+  const std::vector<Case> cases = {
+      {"TOC, 16-bit", 0, 0, {"addi 30, 2, 0", "stw 30, 24(1)"}, {4}},
+      {"TOC, 32-bit", 0, 1, {"lis 30, 0", "ori 30, 30, 0", "add 30, 2, 30", "stw 30, 24(1)"}, {5, 4, 6}},
+      {"position-independent", 1, 0, {"lis 30, 0", "ori 30, 30, 0", "stw 30, 24(1)"}, {5, 4}},
+  };
+  for (const Case& c : cases) {
+    PPCOptions options;
+    options.mCodeModel = c.codeModel;
+    options.mSymbolAddressForm = c.form;
+    CallProbe g;
+    g.Open(options);
+    g.GenerateSymbolAddress(LineOf(SymbolAddress, Text("sym"), Text("lib"), Stack(kPtrType, 0)));
+    EXPECT_EQ(g.Code(), c.code) << c.name;
+    const SimpleVector<LinkItem>& items = g.Imports();
+    ASSERT_EQ(items.size(), c.kinds.size()) << c.name;
+    for (uint32_t i = 0; i < items.size(); ++i) {
+      EXPECT_EQ(items[i].kind, c.kinds[i]) << c.name;
+      EXPECT_EQ(items[i].offset, 4 * i) << c.name;
+      EXPECT_STREQ(items[i].mName.CString(), "sym") << c.name;
+      EXPECT_STREQ(items[i].mSourceLibrary.CString(), "lib") << c.name;
+    }
+  }
 }
 
 TEST_F(CGPPCCallsTest, BranchDisplacementsReachDefinedLabelsOrWaitForThem) {
@@ -302,6 +453,62 @@ TEST_F(CGPPCCallsTest, TracebackTableOfALeafWithoutSavedRegisters) {
   g.EmitTracebackTable(0, 0, 0);
   const std::vector<uint8_t> table(g.Bytes(), g.Bytes() + g.Length());
   EXPECT_EQ(table, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0x20, 0x40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 'a', 'b', 'c', 0, 0, 0}));
+}
+
+TEST_F(CGPPCCallsTest, HandlerRecordsBranchOverThemselvesOrToTheirLabel) {
+  {
+    TacAddr* cached = Stack(kSInt32Type, 0);
+    CallProbe g;
+    g.Open();
+    g.LoadTacAddr(cached, 30);
+    g.GenerateTryHandler(LineOf(TryHandler, nullptr, nullptr, nullptr));
+    ASSERT_EQ(g.Length(), 20u);
+    EXPECT_EQ(g.At(4), "b .+16");
+    EXPECT_EQ(g.ReadWord(8), 0x411u);
+    EXPECT_EQ(g.ReadWord(12), 0u);
+    EXPECT_EQ(g.At(16), "lwz 2, 20(1)");
+    // Entered from the run time: no register may be trusted.
+    EXPECT_EQ(g.FindRegisterHolding(cached), 0);
+  }
+  {
+    CallProbe g;
+    g.Open();
+    g.GenerateTryHandler(LineOf(TryHandler, Stack(kObjectType, 8), nullptr, Int(5)));
+    EXPECT_EQ(g.At(0), "b .+0");
+    ASSERT_EQ(g.mBranchFixups.size(), 1u);
+    EXPECT_EQ(g.mBranchFixups[0].label, 5);
+    EXPECT_EQ(g.mBranchFixups[0].offset, 0u);
+    // The catch variable's offset gets the parameter area added at the end.
+    EXPECT_EQ(g.ReadWord(8), 32u);
+    EXPECT_EQ(g.mFrameReferences, std::vector<uint32_t>{8});
+  }
+}
+
+TEST_F(CGPPCCallsTest, ACatchVariableBeyondTheDisplacementsReachIsError123) {
+  MethodScopeTable locals{QUORstring("f")};
+  CallProbe g;
+  ArgumentRecorder recorder;
+  g.Open();
+  g.mDelegate = &recorder;
+  g.mLocals = &locals;
+  g.GenerateTryHandler(LineOf(TryHandler, Stack(kObjectType, 32768 - 24), nullptr, nullptr));
+  EXPECT_EQ(recorder.codes, std::vector<int>{123});
+  EXPECT_EQ(recorder.arguments, (std::vector<std::string>{"0", "32"}));
+  g.mLocals = nullptr;
+}
+
+TEST_F(CGPPCCallsTest, TryRecordsAreABranchOverTheirKind) {
+  TacAddr* cached = Stack(kSInt32Type, 0);
+  for (uint8_t op : {TryBegin, TryEnd}) {
+    CallProbe g;
+    g.Open();
+    g.LoadTacAddr(cached, 30);
+    g.GenerateLine(LineOf(op, nullptr, nullptr, nullptr));
+    ASSERT_EQ(g.Length(), 12u);
+    EXPECT_EQ(g.At(4), "b .+8");
+    EXPECT_EQ(g.ReadWord(8), op == TryBegin ? 0x412u : 0x413u);
+    EXPECT_EQ(g.FindRegisterHolding(cached), 30);
+  }
 }
 
 }  // namespace

@@ -151,6 +151,40 @@ TEST_F(ScopeOperationsTest, TheIndexDoublesWhenMoreThanHalfFullAndGoesWithTheClo
   EXPECT_EQ(routine->IndexBins(), 0u);
 }
 
+TEST_F(ScopeOperationsTest, BlockTemporariesShareTheirRoutineTwinsStorageButNoLookupFindsThem) {
+  MethodScopeTable* routine = new MethodScopeTable(QUORstring("F"));
+  PushScope(routine);
+  BlockScopeTable* outer = new BlockScopeTable;
+  PushScope(outer);
+  BlockScopeTable* inner = new BlockScopeTable;
+  PushScope(inner);
+  std::vector<SemRef> values;
+  for (int i = 0; i < 20; ++i) values.push_back(NewSemCode(DataType(kStringType)));
+  EXPECT_TRUE(Declare("x").empty());
+  ASSERT_EQ(inner->SymbolCount(), 21u);
+  ASSERT_EQ(outer->SymbolCount(), 21u);
+  ASSERT_EQ(routine->SymbolCount(), 21u);
+  for (uint32_t i = 0; i < 20; ++i) {
+    const Symbol* temporary = inner->SymbolAt(i);
+    for (const SymbolTable* twinTable : {static_cast<SymbolTable*>(outer), static_cast<SymbolTable*>(routine)}) {
+      const Symbol* twin = twinTable->SymbolAt(i);
+      EXPECT_EQ(twin->mVariable.mOffset, temporary->mVariable.mOffset) << i;
+      EXPECT_STREQ(twin->mVariable.mName.CString(), temporary->mVariable.mName.CString()) << i;
+      EXPECT_EQ(twin->mShowInDebugger, 0) << i;
+    }
+    EXPECT_EQ(temporary->mShowInDebugger, 0) << i;
+    EXPECT_FALSE(Value(temporary->mName.CString())) << i;
+  }
+  EXPECT_EQ(routine->GetFrameSize(), 21u * 4u);
+  EXPECT_EQ(routine->IndexBins(), 17u);
+  EXPECT_TRUE(Value("X"));
+  EXPECT_NE(std::strchr(routine->SymbolAt(20)->mName.CString(), ' '), nullptr);  // x is hidden in the routine
+  values.clear();
+  PopScope();
+  PopScope();
+  PopScope();
+}
+
 TEST_F(ScopeOperationsTest, ALookupTellsWhichTableHoldsTheSymbol) {
   ModuleScopeTable outer{QUORstring()};
   ModuleScopeTable middle{QUORstring("M")};

@@ -19,7 +19,9 @@
 #include "frontend/SrcContext.h"
 #include "support/AssertionCapture.h"
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::Field;
 using ::testing::IsEmpty;
 
 namespace {
@@ -97,6 +99,35 @@ TEST(CompileDriverTest, ErrorsGiveNoUnitAndReachTheListenerWithTheirLines) {
   EXPECT_FALSE(pragma.unit);
   EXPECT_THAT(pragma.listener.errors, ElementsAre(Reported{kErrorUnknownPragma, 1}));
   EXPECT_EQ(gContext, nullptr);
+}
+
+// A parse abandoned inside a declaration body leaves that block open; the
+// compile still ends with the syntax error and no internal report (the
+// guard of AssertionCapture.h fails the test on any).
+TEST(CompileDriverTest, ASyntaxErrorInsideAnyBlockEndsTheCompileCleanly) {
+  const char* sources[] = {
+      "Module M\n  Structure S\n    a As Integer\n    b As ) Integer\n  End Structure\nEnd Module\n",
+      "Module M\n  Enum E\n    A\n    B = (\n  End Enum\nEnd Module\n",
+      "Module M\n  Sub F()\n  End Sub\n  )(\nEnd Module\n",
+      "Class C\n  Dim x As Integer\n  )(\nEnd Class\n",
+      "Class C\n  Sub F()\n    Print (\n  End Sub\nEnd Class\n",
+      "Class C\n  Property P As Integer\n    Get\n      Return )\n    End Get\n  End Property\nEnd Class\n",
+      "Interface I\n  Sub F(\nEnd Interface\n",
+      "Sub F()\n  Dim x As = 1\nEnd Sub\n",
+      "Structure S\n  a As Integer\n  b As ) Integer\nEnd Structure\n",
+      "Enum E\n  A\n  B )\nEnd Enum\n",
+      "Module M\n  Module N\n    Class C\n      Sub F()\n        If (\n",
+      "Module M\n  Structure S\n    a As Integer\n",
+      "Module M\n  Enum E\n    A\n",
+      "Class C\n  Sub F()\n",
+  };
+  for (const char* source : sources) {
+    SCOPED_TRACE(source);
+    Compiled c(source);
+    EXPECT_FALSE(c.unit);
+    EXPECT_THAT(c.listener.errors, Contains(Field(&Reported::code, 1)));
+    EXPECT_EQ(gContext, nullptr);
+  }
 }
 
 bool MinerFails(const char* source) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -25,21 +28,43 @@ DWORD LibraryCoarseMilliseconds() {
     return static_cast<DWORD>(static_cast<uint64_t>(now.tv_sec) * 1000u + now.tv_nsec / 1000000);
 }
 
-// The stand-in reads the clock its own way; every answer must lie between
-// the C library's readings around it, also while the tick changes.
-TEST(GetTickCount, AnswersTheCoarseClocksMilliseconds) {
+int32_t Ahead(DWORD ticks, DWORD reference) { return static_cast<int32_t>(ticks - reference); }
+
+// The count is kept apart from the clock: it is never ahead of the C
+// library's reading after it and soon reaches any reading before it, also
+// while the tick changes.
+TEST(GetTickCount, KeepsUpWithTheCoarseClock) {
     int tickChanges = 0;
     DWORD previous = GetTickCount();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (tickChanges < 5 && std::chrono::steady_clock::now() < deadline) {
         const DWORD before = LibraryCoarseMilliseconds();
-        const DWORD ticks = GetTickCount();
-        const DWORD after = LibraryCoarseMilliseconds();
-        ASSERT_LE(ticks - before, after - before) << before << " " << ticks << " " << after;
+        DWORD ticks = GetTickCount();
+        ASSERT_LE(Ahead(ticks, LibraryCoarseMilliseconds()), 0) << ticks;
+        while (Ahead(ticks, before) < 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+            ticks = GetTickCount();
+        }
+        ASSERT_GE(Ahead(ticks, before), 0) << before << " " << ticks;
         if (ticks != previous) ++tickChanges;
         previous = ticks;
     }
     EXPECT_EQ(tickChanges, 5);
+}
+
+// A child made by fork has no timer thread; its count goes on all the same.
+TEST(GetTickCount, GoesOnInAForkedChild) {
+    GetTickCount();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const DWORD start = GetTickCount();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        _exit(GetTickCount() - start >= 40u ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(GetTickCount, TakesATestSource) {
