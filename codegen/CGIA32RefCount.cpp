@@ -5,7 +5,7 @@
 // a Nil value jumps over their call.
 #include "codegen/CGIA32.h"
 
-#include "codegen/Intrinsics.h"
+#include "codegen/RefCountIntrinsics.h"
 #include "engine/EngineAssert.h"
 #include "frontend/ParseStart.h"
 
@@ -13,38 +13,7 @@ namespace {
 
 constexpr int32_t kModRegister = 3;
 
-struct RefCountEntries {
-  int32_t lock;
-  int32_t unlock;
-  int32_t swap;
-  bool nilDoesNothing;  // Lock and Unlock of Nil leave everything as it was
-};
-
-// The entries of a reference-counted main type; false for any other type.
-bool EntriesFor(MainType type, RefCountEntries& entries) {
-  switch (type) {
-    case kStringType:
-      entries = {kIntrinsicRuntimeLockString, kIntrinsicRuntimeUnlockString, kIntrinsicRuntimeLockUnlockStrings,
-                 true};
-      return true;
-    case kVariantType:
-    case kObjectType:
-      entries = {kIntrinsicRuntimeLockObject, kIntrinsicRuntimeUnlockObject, kIntrinsicRuntimeLockUnlockObjects,
-                 true};
-      return true;
-    case kArrayType:
-      entries = {kIntrinsicRuntimeLockArray, kIntrinsicRuntimeUnlockArray, kIntrinsicRuntimeLockUnlockArrays, true};
-      return true;
-    case kExternalWStringType:
-      entries = {kIntrinsicLockWString, kIntrinsicUnlockWString, kIntrinsicSwapWStringLocks, false};
-      return true;
-    case kCFStringRefType:
-      entries = {kIntrinsicLockCFString, kIntrinsicUnlockCFString, kIntrinsicSwapCFStringLocks, false};
-      return true;
-    default:
-      return false;
-  }
-}
+bool NilDoesNothing(MainType type) { return type != kExternalWStringType && type != kCFStringRefType; }
 
 }  // namespace
 
@@ -64,12 +33,12 @@ void CGIA32::LandPastCall(uint32_t jumpField) {
 
 void CGIA32::GenerateLock(const TacLine& line) {
   ENGINE_ASSERT(line.opA->mType.RefCounted());
-  RefCountEntries entries;
-  if (!EntriesFor(line.opA->mType.GetMainType(), entries)) {
+  RefCountIntrinsics entries;
+  if (!RefCountIntrinsicsFor(line.opA->mType.GetMainType(), entries)) {
     ReportInternal("Locking invalid data type");
     return;
   }
-  if (!entries.nilDoesNothing) {
+  if (!NilDoesNothing(line.opA->mType.GetMainType())) {
     EmitIntrinsicCallWith(entries.lock, line.opA);
     return;
   }
@@ -80,23 +49,24 @@ void CGIA32::GenerateLock(const TacLine& line) {
 
 void CGIA32::GenerateUnlock(const TacLine& line) {
   ENGINE_ASSERT(line.opA->mType.RefCounted());
-  RefCountEntries entries;
-  if (!EntriesFor(line.opA->mType.GetMainType(), entries)) {
+  RefCountIntrinsics entries;
+  if (!RefCountIntrinsicsFor(line.opA->mType.GetMainType(), entries)) {
     ReportInternal("Unlocking invalid data type");
     return;
   }
   // A Nil operand is cleared already.
-  uint32_t past = entries.nilDoesNothing ? JumpPastIfNil(line.opA) : 0;
+  const bool skipsNil = NilDoesNothing(line.opA->mType.GetMainType());
+  uint32_t past = skipsNil ? JumpPastIfNil(line.opA) : 0;
   EmitIntrinsicCallWith(entries.unlock, line.opA);
   StoreTacAddr(LoadTacAddr(gIntZero, kSelectAnyGPR), line.opA);
-  if (entries.nilDoesNothing) LandPastCall(past);
+  if (skipsNil) LandPastCall(past);
 }
 
 void CGIA32::GenerateSwapLocks(const TacLine& line) {
   ENGINE_ASSERT(line.opA->mType.RefCounted());
   ENGINE_ASSERT(line.opA->mType.GetMainType() == line.opB->mType.GetMainType());
-  RefCountEntries entries;
-  if (!EntriesFor(line.opA->mType.GetMainType(), entries)) {
+  RefCountIntrinsics entries;
+  if (!RefCountIntrinsicsFor(line.opA->mType.GetMainType(), entries)) {
     ReportInternal("Swapping locks on invalid data type");
     return;
   }

@@ -218,6 +218,24 @@ class CGPPC : public CodeGenerator, public PPCOpWriter {
   // Error 123: a frame offset beyond the 16-bit displacement's reach.
   void ReportFrameTooLarge();
 
+  // ---- Logic, comparisons, conversions, labels, jumps and reference counts
+  enum class Relation { kEqual, kNotEqual, kLess, kLessOrEqual };
+  void GenerateComparison(const TacLine& line, Relation relation);
+  static bool IsSmallUnsignedConstant(const TacAddr* operand);
+  int32_t CompareWordOperands(const TacAddr* operand, const TacAddr* other, bool isUnsigned, bool withResult);
+  int32_t CompareWords(const TacLine& line, Relation relation, bool isUnsigned);
+  int32_t CompareFloats(const TacLine& line);
+  void ReadCondition(int32_t d, Relation relation, bool isFloat);
+  void ComparePairs(const TacLine& line, Relation relation, ArithmeticClass cls);
+  int32_t PairBorrows(int32_t aH, int32_t aL, int32_t bH, int32_t bL, bool swapped, bool isSigned);
+  void EmitBitwise(const TacLine& line, ThreeRegisterOp op);
+  void EmitShift(const TacLine& line, bool left);
+  void ResolveFixups(std::vector<LabelPosition>& fixups, int32_t label, uint32_t offset, bool conditional);
+  // bit 0 is cr0's LT, bit 2 its EQ.
+  void BranchOnCondition(const TacAddr* label, bool whenSet, int32_t bit);
+  void CompareAndBranch(const TacLine& line, const char* name, bool isUnsigned, bool whenSet, int32_t bit);
+  void ClearReference(const TacAddr* variable);
+
   const TacLine* mCurrentLine = nullptr;  // the line being generated
 
   // ---- Routine frame: incoming parameters, prologue and epilogue

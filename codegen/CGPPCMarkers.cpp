@@ -30,13 +30,11 @@ void CGPPC::GenerateTryHandler(const TacLine& line) {
   B(line.result == nilTacAddr ? kOverHandlerRecord : BranchDisplacement(line.result->GetValue().uSInt32, false));
   EmitWord(kTryHandlerMarker);
   int32_t offset = 0;
-  if (line.opA != nilTacAddr) {
-    if (!ENGINE_ASSERT(!line.opA->IsConstant()) ||
-        !ENGINE_ASSERT(kStackDataStorage == line.opA->GetStorageClass()))
-      return;
+  if (line.opA != nilTacAddr && ENGINE_ASSERT(!line.opA->IsConstant()) &&
+      ENGINE_ASSERT(kStackDataStorage == line.opA->GetStorageClass())) {
     offset = line.opA->GetOffset() + kLinkageAreaSize;
     if (offset >= 32768) ReportFrameTooLarge();
-    RecordFrameReference();
+    RecordFrameReference();  // the parameter area is added when the routine is closed
   }
   EmitWord(static_cast<uint32_t>(offset));
   Lwz(kBaseRegister, kStackPointer, kSavedBaseOffset);

@@ -37,7 +37,5 @@ void CGPPC::EmitTracebackTable(uint32_t prologueLength, int32_t savedGPRs, int32
   const char* bytes = name.CString();
   for (uint32_t i = 0; i < n; ++i) EmitByte(static_cast<uint8_t>(bytes[i]));
   EmitByte(0);
-  // Counted first: a full buffer drops bytes without moving the length.
-  const uint32_t padding = (4 - CodeBufferLength() % 4) % 4;
-  for (uint32_t i = 0; i < padding; ++i) EmitByte(0);
+  while (CodeBufferLength() % 4 != 0) EmitByte(0);  // the buffer's size is a multiple of 4 too
 }

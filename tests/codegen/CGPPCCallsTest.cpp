@@ -82,40 +82,31 @@ TEST_F(CGPPCCallsTest, ArgumentsTakeRegistersByTheirWordsInTheArea) {
   EXPECT_EQ(g.mArgumentSpace, 16u);
 }
 
+// The tail of each listing: the last words in registers and what passes
+// through a scratch register clear of r3-r11.
 TEST_F(CGPPCCallsTest, ArgumentsBeyondTheRegistersGoToTheParameterArea) {
-  {
+  struct Case {
+    const char* name;
+    int32_t words;  // Int32 arguments first
+    MainType last;
+    Listing tail;
+  };
+  const std::vector<Case> cases = {
+      {"ninth Int32", 8, kSInt32Type, {"lwz 10, 152(1)", "lwz 30, 224(1)", "stw 30, 56(1)"}},
+      {"Int64 at word 7", 7, kSInt64Type, {"lwz 10, 224(1)", "lwz 30, 228(1)", "stw 30, 56(1)"}},
+      {"Int64 at word 8", 8, kSInt64Type,
+       {"lwz 10, 152(1)", "lwz 29, 224(1)", "lwz 30, 228(1)", "stw 29, 56(1)", "stw 30, 60(1)"}},
+  };
+  for (const Case& c : cases) {
     CallProbe g;
     g.Open();
-    AddInt32Arguments(g, 9);
+    AddInt32Arguments(g, c.words);
+    g.mArguments.push_back(Stack(c.last, 200));
     g.PassArguments(nilTacAddr);
     Listing code = g.Code();
-    ASSERT_EQ(code.size(), 10u);
-    EXPECT_EQ(code[7], "lwz 10, 152(1)");
-    // The ninth passes through a register clear of r3-r11.
-    EXPECT_EQ(code[8], "lwz 30, 156(1)");
-    EXPECT_EQ(code[9], "stw 30, 56(1)");
-    EXPECT_EQ(g.mArgumentSpace, 36u);
-  }
-  {
-    CallProbe g;
-    g.Open();
-    AddInt32Arguments(g, 7);
-    g.mArguments.push_back(Stack(kSInt64Type, 200));
-    g.PassArguments(nilTacAddr);
-    Listing code = g.Code();
-    ASSERT_EQ(code.size(), 10u);
-    EXPECT_EQ((Listing{code[7], code[8], code[9]}), (Listing{"lwz 10, 224(1)", "lwz 30, 228(1)", "stw 30, 56(1)"}));
-  }
-  {
-    CallProbe g;
-    g.Open();
-    AddInt32Arguments(g, 8);
-    g.mArguments.push_back(Stack(kSInt64Type, 200));
-    g.PassArguments(nilTacAddr);
-    Listing code = g.Code();
-    ASSERT_EQ(code.size(), 12u);
-    EXPECT_EQ((Listing{code[8], code[9], code[10], code[11]}),
-              (Listing{"lwz 29, 224(1)", "lwz 30, 228(1)", "stw 29, 56(1)", "stw 30, 60(1)"}));
+    ASSERT_GE(code.size(), c.tail.size()) << c.name;
+    EXPECT_EQ(Listing(code.end() - c.tail.size(), code.end()), c.tail) << c.name;
+    EXPECT_EQ(g.mArgumentSpace, 4u * c.words + (c.last == kSInt32Type ? 4 : 8)) << c.name;
   }
 }
 

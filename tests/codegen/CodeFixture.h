@@ -12,7 +12,7 @@
 #include "declarations/StructureDeclaration.h"
 #include "declarations/SymbolTable.h"
 
-// A structure type of the given size and no fields.
+// A structure type of the given size, for operands of structure kind.
 class StructureOfSize {
  public:
   explicit StructureOfSize(uint32_t size) { mDecl.mSize = size; }

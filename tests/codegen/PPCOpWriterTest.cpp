@@ -85,6 +85,7 @@ const std::vector<InstructionCase>& InstructionCases() {
       {"mullw 3, 4, 5", [](PPCOpWriter& w) { w.Mullw(3, 4, 5); }},
       {"neg 3, 4", [](PPCOpWriter& w) { w.Neg(3, 4); }},
       {"nop", [](PPCOpWriter& w) { w.Nop(); }},
+      {"nor 3, 4, 5", [](PPCOpWriter& w) { w.Nor(3, 4, 5); }},
       {"or 3, 4, 5", [](PPCOpWriter& w) { w.Or(3, 4, 5); }},
       {"or. 3, 4, 5", [](PPCOpWriter& w) { w.OrDot(3, 4, 5); }},
       // Source first: ori r3,r4,0x1234 is Ori(4, 3, ...).

@@ -10,6 +10,7 @@
 
 #include "CodeFixture.h"
 #include "codegen/CGPPC.h"
+#include "codegen/Intrinsics.h"
 #include "codegen/PowerPCDisassembler.h"
 #include "frontend/ParseStart.h"
 
@@ -26,6 +27,11 @@ class PPCProbe : public CGPPC {
 
   void Open(const PPCOptions& options = PPCOptions()) {
     SetOptions(options, SimpleVector<QUORstring>());
+    BeginFunction(QUORstring("f"));
+  }
+  // As a compile opens it, with the intrinsics' link names.
+  void OpenWithIntrinsics(const PPCOptions& options = PPCOptions()) {
+    SetOptions(options, InitIntrinsicNames());
     BeginFunction(QUORstring("f"));
   }
 
