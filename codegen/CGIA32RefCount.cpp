@@ -18,17 +18,19 @@ bool NilDoesNothing(MainType type) { return type != kExternalWStringType && type
 }  // namespace
 
 // TEST value, value; JE past: the jump target sees the registers of two
-// paths, so the cache is forgotten there.
+// paths, so it keeps what both hold.
 uint32_t CGIA32::JumpPastIfNil(const TacAddr* value) {
   int32_t reg = LoadTacAddr(value, kSelectAnyGPR);
   Test(kModRegister, reg, reg);
   JeRel32(0);
+  for (int32_t r = 0; r < kRegisterCount; ++r) mHeldPastNil[r] = mRegisters[r];
   return LocalJumpFieldPosition();
 }
 
 void CGIA32::LandPastCall(uint32_t jumpField) {
   PatchLocalJump(jumpField);
-  ForgetAll();
+  KeepCommonOperands(mRegisters, mHeldPastNil);
+  for (RegisterInfo& info : mXMMRegisters) info.ForgetAll();
 }
 
 void CGIA32::GenerateLock(const TacLine& line) {
