@@ -39,7 +39,12 @@ constexpr uint32_t kLineRoom = 256;
 void CGIA32::BeginLine(const TacLine& line) {
   mPreviousLineFlags = mFlags;
   mFlags = ComparisonFlags();
-  if (!mLiveness.Covers(line)) mLiveness.Build(&line);
+  if (!mLiveness.Covers(line)) {
+    mLiveness.Build(&line);
+    CountLabelUses(&line);
+  }
+  // Only a label asks how the line before it ended.
+  if (line.op != Label) mEndedInJump = false;
   mUnstoredResult = ResultStaysInRegister(line) ? line.result : nullptr;
   ENGINE_ASSERT(mX87Top == nullptr or mX87TopReader == &line);
   mConvertKeptOnStack = ConvertedIntegerStaysOnStack(line) ? line.result : nullptr;
@@ -63,6 +68,8 @@ void CGIA32::BeginFunction(const QUORstring& name) {
   CodeGenerator::BeginFunction(name);
   mLabels.clear();
   mFixups.clear();
+  mArrivals.clear();
+  mEndedInJump = false;
   mParameters = SimpleVector<const TacAddr*>();
   mArguments = SimpleVector<const TacAddr*>();
   mLocals = nullptr;

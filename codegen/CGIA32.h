@@ -118,6 +118,9 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void ResetRegisters();
   // Removes the operand from every list of the bank: its memory changed.
   void ForgetOperand(const TacAddr* operand, bool xmm);
+  // Leaves in each register of into only the operands that other holds in
+  // the same register: what two ways into one place agree on.
+  static void KeepCommonOperands(RegisterInfo* into, const RegisterInfo* other);
 
   // ---- Operand access (CGIA32Operands.cpp)
   MemoryOperand AddressOf(const TacAddr* var, int32_t extra, uint32_t baseScheme);
@@ -211,7 +214,16 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void EmitCompareFloat(const TacLine& line);
 
   // ---- Jumps (CGIA32Jumps.cpp)
+  // The jump to the label is emitted next: a forward one adds the
+  // registers' operands to what the label finds.
   int32_t JumpDisplacement(int32_t label, int32_t opcodeLength);
+  // Counts the jumps to each label and its definitions in the routine that
+  // starts at first.
+  void CountLabelUses(const TacLine* first);
+  // The registers at a label hold what every way to it agrees on, when all
+  // of them are known: its jumps all came before it, and the flow from the
+  // line before; else nothing.
+  void EnterLabel(int32_t label);
   // A jump within one emitter's sequence: the position of its displacement
   // field, patched to land at the current end by PatchLocalJump.
   uint32_t LocalJumpFieldPosition() const { return CodeBufferLength() - 4; }
@@ -228,7 +240,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   bool OnlyFlagsNeeded(const TacLine& comparison) const;
 
   // ---- Reference counting (CGIA32RefCount.cpp)
-  // The field of a jump taken when value is Nil, for LandPastCall.
+  // The field of a jump taken when value is Nil, for LandPastCall, which
+  // keeps what the registers hold on both ways.
   uint32_t JumpPastIfNil(const TacAddr* value);
   void LandPastCall(uint32_t jumpField);
 
@@ -244,6 +257,25 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // of forward jumps to labels not yet reached.
   std::unordered_map<int32_t, int32_t> mLabels;
   std::unordered_map<int32_t, std::vector<int32_t>> mFixups;
+  // Per label of the routine: its definitions and the lines that jump to
+  // it; and for a label not yet reached, the jumps emitted so far with the
+  // operands all of them left in the registers, under which object base.
+  struct LabelUses {
+    int32_t definitions = 0;
+    int32_t jumps = 0;
+  };
+  std::unordered_map<int32_t, LabelUses> mLabelUses;
+  struct LabelArrivals {
+    int32_t jumps = 0;
+    RegisterInfo held[kRegisterCount];
+    const TacAddr* objectBase = nullptr;
+    int32_t objectBaseOffset = 0;
+  };
+  std::unordered_map<int32_t, LabelArrivals> mArrivals;
+  // The line before ended in an unconditional jump.
+  bool mEndedInJump = false;
+  // The registers at the jump of JumpPastIfNil.
+  RegisterInfo mHeldPastNil[kRegisterCount];
   const TacAddr* mObjectBase = nullptr;
   int32_t mObjectBaseOffset = 0;
   int32_t mUseClock = 0;

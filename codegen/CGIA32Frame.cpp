@@ -33,11 +33,7 @@ void CGIA32::GenerateFunctionEntry(const TacLine& line) {
   ENGINE_ASSERT(line.opA->IsConstant());
   ENGINE_ASSERT(kStringType == line.opA->mType.GetMainType());
   BeginFunction(line.opA->GetValue().uString);
-  if (line.opB == nilTacAddr) return;
-  if (!ENGINE_ASSERT(mSymbols) || !ENGINE_ASSERT(line.opB->IsConstant()) ||
-      !ENGINE_ASSERT(kSInt32Type == line.opB->mType.GetMainType()))
-    return;
-  mLocals = (*mSymbols)[static_cast<uint32_t>(line.opB->GetValue().uSInt32)];
+  mLocals = EntryScope(line);
 }
 
 void CGIA32::GenerateParameter(const TacLine& line) {

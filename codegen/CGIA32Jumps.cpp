@@ -11,13 +11,73 @@ constexpr int32_t kModRegister = 3;
 
 }  // namespace
 
+namespace {
+
+bool IsConditionalJump(uint8_t op) { return op == IfEQI || op == IfNEI || op == IfLTI || op == IfLTU; }
+
+}  // namespace
+
+void CGIA32::CountLabelUses(const TacLine* first) {
+  mLabelUses.clear();
+  for (const TacLine* line = first; line != nullptr; line = line->next) {
+    if (line->op == Label && line->opA->IsConstant()) ++mLabelUses[line->opA->GetValue().uSInt32].definitions;
+    bool jumps = line->op == Jump || IsConditionalJump(line->op) || (line->op == TryHandler && line->result != nilTacAddr);
+    if (jumps && line->result->IsConstant()) ++mLabelUses[line->result->GetValue().uSInt32].jumps;
+    if (line->op == FunctionBody || line->op == MainBody) break;
+  }
+}
+
 int32_t CGIA32::JumpDisplacement(int32_t label, int32_t opcodeLength) {
   if (!ENGINE_ASSERT(mFunc)) return 0;
   int32_t here = static_cast<int32_t>(CodeBufferLength());
   auto defined = mLabels.find(label);
   if (defined != mLabels.end()) return defined->second - (here + opcodeLength + 4);
   mFixups[label].push_back(here + opcodeLength);
+  auto found = mArrivals.find(label);
+  if (found == mArrivals.end()) {
+    LabelArrivals& first = mArrivals[label];
+    for (int32_t r = 0; r < kRegisterCount; ++r) first.held[r] = mRegisters[r];
+    first.objectBase = mObjectBase;
+    first.objectBaseOffset = mObjectBaseOffset;
+    found = mArrivals.find(label);
+  } else {
+    KeepCommonOperands(found->second.held, mRegisters);
+  }
+  // Fields are named apart from their object: under another base they are
+  // other values.
+  if (found->second.objectBase != mObjectBase || found->second.objectBaseOffset != mObjectBaseOffset) {
+    for (RegisterInfo& info : found->second.held) info.ForgetAll();
+  }
+  ++found->second.jumps;
   return 0;
+}
+
+void CGIA32::EnterLabel(int32_t label) {
+  bool fallsThrough = !mEndedInJump;
+  auto uses = mLabelUses.find(label);
+  auto arrivals = mArrivals.find(label);
+  int32_t jumpsSeen = arrivals == mArrivals.end() ? 0 : arrivals->second.jumps;
+  bool allKnown = uses != mLabelUses.end() && uses->second.definitions == 1 && uses->second.jumps == jumpsSeen &&
+                  (fallsThrough || jumpsSeen > 0);
+  if (!allKnown) {
+    ForgetAll();
+  } else if (jumpsSeen > 0) {
+    LabelArrivals& arrived = arrivals->second;
+    if (fallsThrough) {
+      if (arrived.objectBase != mObjectBase || arrived.objectBaseOffset != mObjectBaseOffset) ForgetAll();
+      KeepCommonOperands(mRegisters, arrived.held);
+    } else {
+      for (int32_t r = 0; r < kRegisterCount; ++r) {
+        mRegisters[r].ForgetAll();
+        for (int32_t i = 0; i < arrived.held[r].mRecordedTacAddrs; ++i)
+          mRegisters[r].RecordTacAddr(arrived.held[r].GetTacAddr(i));
+      }
+      if (arrived.objectBase != mObjectBase || arrived.objectBaseOffset != mObjectBaseOffset) ForgetAll();
+    }
+  }
+  for (RegisterInfo& info : mXMMRegisters) info.ForgetAll();
+  if (arrivals != mArrivals.end()) mArrivals.erase(arrivals);
+  mEndedInJump = false;
 }
 
 void CGIA32::PatchLocalJump(uint32_t fieldPosition) {
@@ -27,9 +87,9 @@ void CGIA32::PatchLocalJump(uint32_t fieldPosition) {
 void CGIA32::GenerateLabel(const TacLine& line) {
   ENGINE_ASSERT(line.opA->IsConstant());
   ENGINE_ASSERT(kSInt32Type == line.opA->mType.GetMainType());
-  ForgetAll();
   if (!ENGINE_ASSERT(mFunc)) return;
   int32_t label = line.opA->GetValue().uSInt32;
+  EnterLabel(label);
   int32_t here = static_cast<int32_t>(CodeBufferLength());
   mLabels.emplace(label, here);
   auto pending = mFixups.find(label);
@@ -47,6 +107,7 @@ void CGIA32::GenerateJump(const TacLine& line) {
     if (next->opA->GetValue().uSInt32 == label) return;
   }
   JmpRel32(JumpDisplacement(label, 1));
+  mEndedInJump = true;
 }
 
 bool CGIA32::TestsForZero(const TacLine& jump, const TacAddr* boolean) {

@@ -5,8 +5,8 @@
 // a Nil value jumps over their call.
 #include "codegen/CGIA32.h"
 
+#include "codegen/Intrinsics.h"
 #include "codegen/RefCountIntrinsics.h"
-#include "engine/EngineAssert.h"
 #include "frontend/ParseStart.h"
 
 namespace {
@@ -18,60 +18,49 @@ bool NilDoesNothing(MainType type) { return type != kExternalWStringType && type
 }  // namespace
 
 // TEST value, value; JE past: the jump target sees the registers of two
-// paths, so the cache is forgotten there.
+// paths, so it keeps what both hold.
 uint32_t CGIA32::JumpPastIfNil(const TacAddr* value) {
   int32_t reg = LoadTacAddr(value, kSelectAnyGPR);
   Test(kModRegister, reg, reg);
   JeRel32(0);
+  for (int32_t r = 0; r < kRegisterCount; ++r) mHeldPastNil[r] = mRegisters[r];
   return LocalJumpFieldPosition();
 }
 
 void CGIA32::LandPastCall(uint32_t jumpField) {
   PatchLocalJump(jumpField);
-  ForgetAll();
+  KeepCommonOperands(mRegisters, mHeldPastNil);
+  for (RegisterInfo& info : mXMMRegisters) info.ForgetAll();
 }
 
 void CGIA32::GenerateLock(const TacLine& line) {
-  ENGINE_ASSERT(line.opA->mType.RefCounted());
-  RefCountIntrinsics entries;
-  if (!RefCountIntrinsicsFor(line.opA->mType.GetMainType(), entries)) {
-    ReportInternal("Locking invalid data type");
-    return;
-  }
+  const int32_t entry = RefCountIntrinsicFor(line, RefCountOperation::kLock, &ReportInternal);
+  if (entry == kNoIntrinsic) return;
   if (!NilDoesNothing(line.opA->mType.GetMainType())) {
-    EmitIntrinsicCallWith(entries.lock, line.opA);
+    EmitIntrinsicCallWith(entry, line.opA);
     return;
   }
   uint32_t past = JumpPastIfNil(line.opA);
-  EmitIntrinsicCallWith(entries.lock, line.opA);
+  EmitIntrinsicCallWith(entry, line.opA);
   LandPastCall(past);
 }
 
 void CGIA32::GenerateUnlock(const TacLine& line) {
-  ENGINE_ASSERT(line.opA->mType.RefCounted());
-  RefCountIntrinsics entries;
-  if (!RefCountIntrinsicsFor(line.opA->mType.GetMainType(), entries)) {
-    ReportInternal("Unlocking invalid data type");
-    return;
-  }
+  const int32_t entry = RefCountIntrinsicFor(line, RefCountOperation::kUnlock, &ReportInternal);
+  if (entry == kNoIntrinsic) return;
   // A Nil operand is cleared already.
   const bool skipsNil = NilDoesNothing(line.opA->mType.GetMainType());
   uint32_t past = skipsNil ? JumpPastIfNil(line.opA) : 0;
-  EmitIntrinsicCallWith(entries.unlock, line.opA);
+  EmitIntrinsicCallWith(entry, line.opA);
   StoreTacAddr(LoadTacAddr(gIntZero, kSelectAnyGPR), line.opA);
   if (skipsNil) LandPastCall(past);
 }
 
 void CGIA32::GenerateSwapLocks(const TacLine& line) {
-  ENGINE_ASSERT(line.opA->mType.RefCounted());
-  ENGINE_ASSERT(line.opA->mType.GetMainType() == line.opB->mType.GetMainType());
-  RefCountIntrinsics entries;
-  if (!RefCountIntrinsicsFor(line.opA->mType.GetMainType(), entries)) {
-    ReportInternal("Swapping locks on invalid data type");
-    return;
-  }
+  const int32_t entry = RefCountIntrinsicFor(line, RefCountOperation::kSwapLocks, &ReportInternal);
+  if (entry == kNoIntrinsic) return;
   mArguments.Append(line.opA);
   mArguments.Append(line.opB);
-  EmitIntrinsicCall(entries.swap, nilTacAddr);
+  EmitIntrinsicCall(entry, nilTacAddr);
   StoreTacAddr(LoadTacAddr(gIntZero, kSelectAnyGPR), line.opB);
 }

@@ -80,3 +80,13 @@ void CGIA32::ForgetOperand(const TacAddr* operand, bool xmm) {
   RegisterInfo* bank = Bank(xmm);
   for (int32_t r = 0; r < kRegisterCount; ++r) bank[r].ForgetTacAddr(operand);
 }
+
+void CGIA32::KeepCommonOperands(RegisterInfo* into, const RegisterInfo* other) {
+  for (int32_t r = 0; r < kRegisterCount; ++r) {
+    // The removal moves the last entry down, which is already seen.
+    for (int32_t i = into[r].mRecordedTacAddrs; i-- > 0;) {
+      const TacAddr* operand = into[r].GetTacAddr(i);
+      if (!other[r].HasTacAddr(operand)) into[r].ForgetTacAddr(operand);
+    }
+  }
+}

@@ -237,4 +237,24 @@ class CGPPC : public CodeGenerator, public PPCOpWriter {
   void ClearReference(const TacAddr* variable);
 
   const TacLine* mCurrentLine = nullptr;  // the line being generated
+
+  // ---- Routine frame: incoming parameters, prologue and epilogue
+  struct SavedRegisters {
+    int32_t gprs = 0;  // r(32-gprs)..r31
+    int32_t fprs = 0;  // f(32-fprs)..f31
+  };
+  void LoadCallerFrame();
+  static int32_t CallerAreaDisplacement(int32_t at);
+  void TakeFloatParameter(const TacAddr* param, int32_t at);
+  void TakePairParameter(const TacAddr* param, int32_t at);
+  void TakeStructureParameter(const TacAddr* param, int32_t at);
+  void StoreStructureTail(int32_t at, int32_t bytes, int32_t rDest, int32_t o);
+  void TakeWordParameter(const TacAddr* param, int32_t at);
+  uint32_t LocalsSize() const;
+  void LoadReturnValue(const TacAddr* value);
+  static int32_t SavedRegisterCount(const RegisterInfo* bank, int32_t lowest);
+  bool PatchFrameReferences();
+  uint32_t WritePrologue(const SavedRegisters& saved, uint32_t frameSize);
+  void AddBaseAnchorImports(uint32_t anchor);
+  void WriteEpilogue(const SavedRegisters& saved, uint32_t frameSize);
 };

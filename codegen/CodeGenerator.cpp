@@ -165,6 +165,14 @@ void CodeGenerator::OffsetImports(uint32_t delta) {
   for (uint32_t i = 0; i < mLinkItems.size(); ++i) mLinkItems[i].offset += delta;
 }
 
+SymbolTable* CodeGenerator::EntryScope(const TacLine& line) const {
+  if (line.opB == nilTacAddr) return nullptr;
+  if (!ENGINE_ASSERT(mSymbols) || !ENGINE_ASSERT(line.opB->IsConstant()) ||
+      !ENGINE_ASSERT(kSInt32Type == line.opB->mType.GetMainType()))
+    return nullptr;
+  return (*mSymbols)[static_cast<uint32_t>(line.opB->GetValue().uSInt32)];
+}
+
 bool CodeGenerator::IsFloatOperation(const TacLine& line) {
   if (!line.opA->mType.IsFloat()) return false;
   ENGINE_ASSERT(line.opB == nilTacAddr or line.opB->mType.IsFloat());

@@ -91,6 +91,10 @@ class CodeGenerator {
   void OffsetImports(uint32_t delta);
   uint32_t LinkItemCount() const { return mLinkItems.size(); }
 
+  // The scope table a FunctionEntry line names by its index in mSymbols;
+  // null when the routine has none.
+  SymbolTable* EntryScope(const TacLine& line) const;
+
   static bool IsFloatOperation(const TacLine& line);
   static bool Is64BitOperand(const TacAddr* addr);
   static bool Is64BitOperation(const TacLine& line);

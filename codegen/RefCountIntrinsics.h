@@ -4,13 +4,11 @@
 
 #include <cstdint>
 
-#include "declarations/datatypes.h"
+struct TacLine;
 
-struct RefCountIntrinsics {
-  int32_t lock;
-  int32_t unlock;
-  int32_t swap;
-};
+enum class RefCountOperation { kLock, kUnlock, kSwapLocks };
 
-// False for a type that is not reference counted.
-bool RefCountIntrinsicsFor(MainType type, RefCountIntrinsics& entries);
+// The entry of the operation for the line's opA type (SwapLocks: opA and opB
+// of one main type). A type without one is reported through report, and
+// the answer is kNoIntrinsic.
+int32_t RefCountIntrinsicFor(const TacLine& line, RefCountOperation operation, void (*report)(const char* message));

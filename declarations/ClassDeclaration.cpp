@@ -130,12 +130,7 @@ void ClassDeclaration::CopyInto(Declaration* target) const {
     out->mVirtualMethodCount = mVirtualMethodCount;
     out->mNonVirtualMethodCount = mNonVirtualMethodCount;
     out->mPropertyCount = mPropertyCount;
-    for (uint32_t i = 0; i < Methods().size(); ++i) out->AddMethod(Methods()[i]->Clone());
-    for (uint32_t i = 0; i < Properties().size(); ++i) {
-        PropertyDeclaration* property = Properties()[i]->Clone();
-        out->AddProperty(property);
-        RebindAccessors(*Properties()[i], property, *out);
-    }
+    CopyMethodsAndProperties(*this, out);
     for (uint32_t i = 0; i < Events().size(); ++i) out->AddEvent(Events()[i]->Clone());
     for (uint32_t i = 0; i < mHandlers.size(); ++i) {
         uint32_t at = IndexOf(Methods(), mHandlers[i]->Handler());

@@ -48,3 +48,15 @@ private:
 // one method of each accessor's name among methods.
 void RebindAccessors(const PropertyDeclaration& source, PropertyDeclaration* copy,
                      const MethodContainer& methods);
+
+// Copies the methods of a class or module, then its properties with their
+// accessors rebound to the copied methods.
+template <class Container>
+void CopyMethodsAndProperties(const Container& source, Container* copy) {
+    for (uint32_t i = 0; i < source.Methods().size(); ++i) copy->AddMethod(source.Methods()[i]->Clone());
+    for (uint32_t i = 0; i < source.Properties().size(); ++i) {
+        PropertyDeclaration* property = source.Properties()[i]->Clone();
+        copy->AddProperty(property);
+        RebindAccessors(*source.Properties()[i], property, *copy);
+    }
+}

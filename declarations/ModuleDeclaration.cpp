@@ -91,12 +91,7 @@ void ModuleDeclaration::CopyInto(Declaration* target) const {
     Declaration::CopyInto(target);
     if (!ENGINE_ASSERT(not mParent)) return;
     ModuleDeclaration* out = static_cast<ModuleDeclaration*>(target);
-    for (uint32_t i = 0; i < Methods().size(); ++i) out->AddMethod(Methods()[i]->Clone());
-    for (uint32_t i = 0; i < Properties().size(); ++i) {
-        PropertyDeclaration* property = Properties()[i]->Clone();
-        out->AddProperty(property);
-        RebindAccessors(*Properties()[i], property, *out);
-    }
+    CopyMethodsAndProperties(*this, out);
     for (uint32_t i = 0; i < Types().size(); ++i) out->AddType(Types()[i]->Clone());
     RelinkSuperclasses(out);
     for (uint32_t i = 0; i < mModules.size(); ++i) out->AddModule(mModules[i]->Clone());

@@ -132,6 +132,7 @@ class UnitStorage : public LinkStorage, public LineIndex {
   void AppendCode(const CodeStorage* morecode) override;
 
   SimpleVector<uint32_t> mTryMarkers;
+  uint32_t mLocalsOffset = 0;  // PowerPC: where the locals begin, from r1
 };
 
 // The result of one compile.

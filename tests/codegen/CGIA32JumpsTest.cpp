@@ -2,6 +2,7 @@
 // try-region markers and their recorded offsets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "CodeFixture.h"
@@ -71,6 +72,57 @@ TEST(CGIA32Jumps, AJumpToTheNextCodeIsLeftOut) {
     Bytes body(code.begin() + kBodyStart, code.end());
     EXPECT_EQ(body.size() > 0 && body[0] == 0xE9, codeBetween);
     EXPECT_TRUE(f.errors.codes.empty());
+  }
+}
+
+// At a label the registers keep what every way to it holds: x, put in a
+// register by its Move, is loaded again only where a way to the label may
+// bring it elsewhere or nothing is known of one.
+TEST(CGIA32Jumps, ALabelKeepsWhatEveryWayToItHolds) {
+  enum class Between { kOtherVariable, kSameVariable, kJumpBackLater, kSecondDefinition, kNoJump, kOnlyTheJump };
+  struct Case {
+    const char* label;
+    Between between;
+    int loadsOfX;
+    int32_t result;  // F's answer; 0: not run
+  };
+  const Case cases[] = {
+      {"both ways hold x in one register", Between::kOtherVariable, 0, 6},
+      {"the flow before holds x elsewhere", Between::kSameVariable, 1, 8},
+      {"a jump back comes later", Between::kJumpBackLater, 1, 0},
+      {"the label is defined twice", Between::kSecondDefinition, 1, 0},
+      {"no jump: the flow alone", Between::kNoJump, 0, 6},
+      {"no flow from before: the jump alone", Between::kOnlyTheJump, 0, 6},
+  };
+  for (const Case& c : cases) {
+    CodeFixture f;
+    f.Begin("F");
+    TacAddr* x = f.Local(kSInt32Type);
+    TacAddr* y = f.Local(kSInt32Type);
+    TacAddr* join = f.Int(1);
+    f.Line(Move, f.Int(5), nullptr, x);
+    // The jump is taken, but for the case that runs the way through x = 7.
+    int32_t taken = c.between == Between::kSameVariable ? 4 : 5;
+    if (c.between != Between::kNoJump) f.Line(IfEQI, x, f.Int(taken), join);
+    if (c.between == Between::kOnlyTheJump) f.Line(Jump, nullptr, nullptr, f.Int(2));
+    f.Line(Move, f.Int(7), nullptr, c.between == Between::kSameVariable ? x : y);
+    f.Line(Label, join);
+    f.Line(Add, x, f.Int(1), y);
+    if (c.between == Between::kJumpBackLater) f.Line(Jump, nullptr, nullptr, join);
+    if (c.between == Between::kSecondDefinition) f.Line(Label, join);
+    if (c.between == Between::kOnlyTheJump) f.Line(Label, f.Int(2));
+    f.End(y);
+    SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+    ASSERT_TRUE(unit) << c.label;
+    Texts code = Disassembly(*FindRoutine(*unit, "F"));
+    EXPECT_EQ(std::count(code.begin(), code.end(), "mov eax,DWORD PTR [ebp-0x4]") +
+                  std::count(code.begin(), code.end(), "mov ecx,DWORD PTR [ebp-0x4]"),
+              c.loadsOfX)
+        << c.label;
+    if (c.result == 0) continue;
+    TestLinker linker;
+    ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+    EXPECT_EQ(static_cast<int32_t>(GeneratedCallArguments().Call(linker.Entry("F"))), c.result) << c.label;
   }
 }
 

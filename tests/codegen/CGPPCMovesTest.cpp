@@ -8,13 +8,7 @@
 
 namespace {
 
-class CGPPCMovesTest : public PPCOperandTest {
- protected:
-  TacAddr* Of(const DataType& type, int32_t offset) {
-    mOperands.emplace_back(new TacVariable(type, kStackDataStorage, QUORstring("s"), offset));
-    return mOperands.back().get();
-  }
-};
+using CGPPCMovesTest = PPCOperandTest;
 
 TEST_F(CGPPCMovesTest, MovesByWidthAndKind) {
   StructureOfSize twelve(12);

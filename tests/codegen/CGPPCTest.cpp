@@ -405,15 +405,4 @@ TEST_F(CGPPCTest, FullBodyBufferStopsWithError121) {
   EXPECT_EQ(g.errors.codes, std::vector<int>{121});
 }
 
-TEST_F(CGPPCTest, OperationsNotYetBuiltStopGeneration) {
-  CodeList code;
-  code.AddLine(SetRoutineOption, nilTacAddr, nilTacAddr, nilTacAddr, 3);
-  PPCProbe g;
-  g.SetOptions(PPCOptions(), SimpleVector<QUORstring>());
-  SmartRef<CompiledUnit> unit = g.Generate(QUORstring("u"), &code, SmartRef<ScopeList>(new ScopeList));
-  EXPECT_FALSE(unit);
-  EXPECT_EQ(g.errors.codes, std::vector<int>{255});
-  EXPECT_EQ(g.errors.lines, std::vector<uint32_t>{3});
-}
-
 }  // namespace

@@ -79,6 +79,10 @@ void CodeFixture::Line(uint8_t op, TacAddr* a, TacAddr* b, TacAddr* result) {
 SmartRef<CompiledUnit> CodeFixture::Generate(const IA32Options& options) {
   CGIA32 generator;
   generator.SetOptions(options, InitIntrinsicNames());
+  return Generate(generator);
+}
+
+SmartRef<CompiledUnit> CodeFixture::Generate(CodeGenerator& generator) {
   generator.mDelegate = &errors;
   return generator.Generate(QUORstring("Unit1"), &code, mScopes);
 }

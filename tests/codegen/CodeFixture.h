@@ -12,7 +12,6 @@
 #include "declarations/StructureDeclaration.h"
 #include "declarations/SymbolTable.h"
 
-// Records the generator's compile errors.
 // A structure type of the given size, for operands of structure kind.
 class StructureOfSize {
  public:
@@ -23,15 +22,19 @@ class StructureOfSize {
   StructureDeclaration mDecl;
 };
 
+// Records the generator's compile errors.
 class ErrorRecorder : public CompileErrorListener {
  public:
   bool Report(const CompileErrorRecord& record) override {
     codes.push_back(record.code);
     lines.push_back(record.range.startLine);
+    arguments.emplace_back();
+    for (uint32_t i = 0; i < record.arguments.size(); ++i) arguments.back().push_back(record.arguments[i].CString());
     return false;
   }
   std::vector<int> codes;
   std::vector<uint32_t> lines;
+  std::vector<std::vector<std::string>> arguments;
 };
 
 class CodeFixture {
@@ -61,6 +64,8 @@ class CodeFixture {
   void SetSourceLine(uint32_t line) { mSourceLine = line; }
 
   SmartRef<CompiledUnit> Generate(const IA32Options& options = IA32Options());
+  // Generates with a generator already given its options.
+  SmartRef<CompiledUnit> Generate(CodeGenerator& generator);
 
   CodeList code;
   ErrorRecorder errors;

@@ -79,6 +79,11 @@ class PPCOperandTest : public ::testing::Test {
     return mOperands.back().get();
   }
   TacAddr* Stack(MainType type, int32_t offset) { return Var(type, kStackDataStorage, offset); }
+  // A stack operand of any type, structures included.
+  TacAddr* Of(const DataType& type, int32_t offset) {
+    mOperands.emplace_back(new TacVariable(type, kStackDataStorage, QUORstring("s"), offset));
+    return mOperands.back().get();
+  }
   TacAddr* Const(MainType type, const ConstantValue& value) {
     mOperands.emplace_back(new TacConstant(DataType(type), value));
     return mOperands.back().get();
