@@ -43,10 +43,7 @@ Host::Host() : mState(std::make_unique<State>()) {
   });
   win32standin::ResetWindowsStandIn();
   win32standin::SetAnsiCodePage(kDefaultSystemCodePage);
-  win32standin::SetMessageBoxHook([state = mState.get()](const char* text, const char* caption,
-                                                         UINT) {
-    state->messageBoxes.push_back({text ? text : "", caption ? caption : ""});
-  });
+  EchoMessageBoxes(false);
 }
 
 Host::~Host() {
@@ -258,6 +255,14 @@ void Host::ClearRaisedExceptions() {
 int Host::YieldCount() const { return mState->yields; }
 
 const std::vector<MessageBoxShown>& Host::MessageBoxes() const { return mState->messageBoxes; }
+
+void Host::EchoMessageBoxes(bool toStandardError) {
+  win32standin::SetMessageBoxHook(
+      [state = mState.get()](const char* text, const char* caption, UINT) {
+        state->messageBoxes.push_back({text ? text : "", caption ? caption : ""});
+      },
+      toStandardError);
+}
 
 void* Host::NewPicture(int32_t width, int32_t height) {
   return mState->graphics.NewPicture(width, height, 32);

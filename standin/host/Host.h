@@ -115,8 +115,10 @@ class Host {
   int YieldCount() const;
 
   // Message boxes the Windows stand-in was asked to show while this host
-  // was current (they go nowhere else).
+  // was current; they also go to standard error once asked for (a runner
+  // shows its user what a message box would).
   const std::vector<MessageBoxShown>& MessageBoxes() const;
+  void EchoMessageBoxes(bool toStandardError);
 
   // Pictures and graphics, as the graphics services make them (see
   // standin/host/Graphics.h for their coordinates and text metrics). The

@@ -7,8 +7,9 @@
 // "" at the end of input). Each compile error goes to standard error as
 // "FILE:LINE: error N" (lines counted from 1), an uncaught run-time error as
 // "FILE: RuntimeError: CLASS" (with ":LINE" after FILE when the engine
-// gives a line). Exit status: 0, 1 after compile errors, 2 after a run-time
-// error, 3 when the script could not be run at all.
+// gives a line), and a message box (an internal assertion report) as
+// "CAPTION: TEXT". Exit status: 0, 1 after compile errors, 2 after a
+// run-time error, 3 when the script could not be run at all.
 #include "standin/host/Host.h"
 
 #include <cstdio>
@@ -78,6 +79,7 @@ bool AttachHandlers(standin::Host& host, void* script) {
 
 int RunScript(const std::string& source) {
   standin::Host host;
+  host.EchoMessageBoxes(true);
   if (!host.LoadPlugin(kEnginePlugin)) {
     std::fprintf(stderr, "quorhost: %s\n", host.LastError().c_str());
     return kExitNotRun;
