@@ -296,6 +296,27 @@ TEST(CGPPCRoutine, LocalsLieAboveTheMinimalOutgoingArea) {
   EXPECT_TRUE(found);
 }
 
+// A call makes the routine save LR, and its link item moves behind the
+// prologue with the rest of the body.
+TEST(CGPPCRoutine, ACallSavesTheLinkRegisterAroundTheFrame) {
+  CodeFixture f;
+  f.Begin("f");
+  TacAddr* x = f.Local(DataType(kSInt32Type));
+  f.Line(CallByName, f.LinkName("g"), f.Str(""), x);
+  f.End(x);
+  SmartRef<CompiledUnit> unit = GeneratePowerPC(f);
+  ASSERT_TRUE(unit);
+  const UnitStorage* routine = FindRoutine(*unit, "f");
+  ASSERT_TRUE(routine);
+  // The returned r3 still holds x, so the return value needs no load.
+  EXPECT_EQ(DisassemblePowerPC(BytesOf(*routine)),
+            (Listing{"mflr 0", "stw 0, 8(1)", "stwu 1, -64(1)", "bl .+0", "lwz 2, 20(1)", "stw 3, 56(1)",
+                     "addi 1, 1, 64", "lwz 0, 8(1)", "mtlr 0", "blr"}));
+  ASSERT_EQ(routine->mImports.size(), 1u);
+  EXPECT_STREQ(routine->mImports[0].mName.CString(), "g");
+  EXPECT_EQ(routine->mImports[0].offset, 12u);
+}
+
 // A frame beyond the reach of a 16-bit displacement stops with 123, giving
 // the locals' size in kilobytes and the limit.
 TEST(CGPPCRoutine, FramesBeyondSixteenBitDisplacementsReport123) {
