@@ -137,12 +137,12 @@ void KeywordBookkeeping(int32_t code) {
 int32_t IdentifierOrKeyword() {
   const char* start = sState.mText + sState.mPosition - 1;
   const char* end = start + 1;
-  while (IsIdentifierPart(static_cast<uint8_t>(*end))) ++end;
+  uint32_t hash = WordHashStep(0, static_cast<uint8_t>(*start));
+  while (IsIdentifierPart(static_cast<uint8_t>(*end))) hash = WordHashStep(hash, static_cast<uint8_t>(*end++));
   sState.mPosition += static_cast<int32_t>(end - start - 1);
   SetTokenBytes(start, static_cast<uint32_t>(end - start));
   if (sTokenOverlong) return kOverlongToken;
 
-  uint32_t hash = WordHash(sTokenText, sTokenLength);
   int32_t code = KeywordCode(sTokenText, sTokenLength, hash);
   if (code == 0) {
     if (sTokenText[0] == '_' && sTokenText[1] == 0) return kLineContinuationToken;

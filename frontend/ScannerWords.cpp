@@ -14,7 +14,7 @@ uint8_t FoldLetter(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_
 // ASCII letters folded, so a keyword's spellings meet in one bin.
 uint32_t FoldedHash(const char* text, uint32_t length) {
   uint32_t h = 0;
-  for (uint32_t i = 0; i < length; ++i) h = h * 31 + FoldLetter(static_cast<uint8_t>(text[i]));
+  for (uint32_t i = 0; i < length; ++i) h = WordHashStep(h, static_cast<uint8_t>(text[i]));
   return h;
 }
 
@@ -105,8 +105,6 @@ WordTable& Names() {
 }
 
 }  // namespace
-
-uint32_t WordHash(const char* text, uint32_t length) { return FoldedHash(text, length); }
 
 int32_t KeywordCode(const char* text, uint32_t length, uint32_t hash) {
   const Word* word = Keywords().Find(text, length, hash, true);
