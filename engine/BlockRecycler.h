@@ -1,9 +1,11 @@
 // Free lists for the small objects that a compilation makes and drops by
 // the hundred thousand (code lines, semantic values, symbols): a freed
-// block is kept, up to a bound per size, for the next object of that size.
-// Kept blocks are freed with the library; a block given back after that is
-// freed at once. Sanitizer builds keep nothing, so they still catch every
-// use after free. Not thread-safe: the compiler runs on one thread.
+// block is kept for the next object of its size, and new blocks are cut
+// from slabs, one allocation for hundreds of blocks. The memory is kept
+// until the library is unloaded and every block has come back. Sanitizer
+// builds keep nothing and cut nothing, so they
+// still catch every use after free. Not thread-safe: the compiler runs on
+// one thread.
 #pragma once
 
 #include <cstddef>

@@ -1,10 +1,13 @@
 // The small-block recycler: blocks come back for requests of their size
-// class, whole and writable, and large requests pass through.
+// class, whole and writable, new blocks never overlap, and large requests
+// pass through.
 #include "engine/BlockRecycler.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -39,6 +42,24 @@ TEST(BlockRecycler, ClassesAreKeptApart) {
   EXPECT_NE(other, small);
   std::memset(other, 0, 40);
   block_recycler::Give(other, 40);
+}
+
+// Enough blocks of every class to need several slabs: each keeps what was
+// written into its whole class size while the others are written.
+TEST(BlockRecycler, NewBlocksNeverOverlap) {
+  constexpr size_t kCount = 3000;
+  std::vector<std::pair<unsigned char*, size_t>> blocks;
+  for (size_t i = 0; i < kCount; ++i) {
+    size_t size = 16 * (1 + i % (block_recycler::kLargestBlock / 16));
+    auto* block = static_cast<unsigned char*>(block_recycler::Take(size));
+    std::memset(block, static_cast<int>(i & 0xFF), size);
+    blocks.emplace_back(block, size);
+  }
+  for (size_t i = 0; i < kCount; ++i) {
+    const auto& [block, size] = blocks[i];
+    for (size_t at = 0; at < size; ++at) ASSERT_EQ(block[at], i & 0xFF) << i << " at " << at;
+  }
+  for (const auto& [block, size] : blocks) block_recycler::Give(block, size);
 }
 
 TEST(BlockRecycler, ObjectsAndLargeBlocksRoundTrip) {
