@@ -3,9 +3,8 @@
 // block is kept for the next object of its size, and new blocks are cut
 // from slabs, one allocation for hundreds of blocks. The memory is kept
 // until the library is unloaded and every block has come back. Sanitizer
-// builds keep nothing and cut nothing, so they
-// still catch every use after free. Not thread-safe: the compiler runs on
-// one thread.
+// builds keep nothing and cut nothing, so they still catch every use after
+// free. Not thread-safe: the compiler runs on one thread.
 #pragma once
 
 #include <cstddef>
