@@ -69,11 +69,13 @@ size_t ClassOf(size_t size) { return size == 0 ? 0 : (size - 1) / kGranule; }
 }  // namespace
 
 void* Take(size_t size) {
-  if (!kKeepsBlocks || size > kLargestBlock) return ::operator new(size);
+  if (size > kLargestBlock) return ::operator new(size);
   size_t sizeClass = ClassOf(size);
+  size_t classBytes = (sizeClass + 1) * kGranule;
+  if (!kKeepsBlocks) return ::operator new(classBytes);
   ++sPool.outstanding;
   FreeBlock* block = sPool.heads[sizeClass];
-  if (block == nullptr) return sPool.Cut((sizeClass + 1) * kGranule);
+  if (block == nullptr) return sPool.Cut(classBytes);
   sPool.heads[sizeClass] = block->next;
   return block;
 }
