@@ -217,6 +217,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // The jump to the label is emitted next: a forward one adds the
   // registers' operands to what the label finds.
   int32_t JumpDisplacement(int32_t label, int32_t opcodeLength);
+  // A way to the label not yet reached, with what the registers hold now.
+  void RecordArrival(int32_t label);
   // Counts the jumps to each label and its definitions in the routine that
   // starts at first.
   void CountLabelUses(const TacLine* first);

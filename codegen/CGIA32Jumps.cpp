@@ -33,6 +33,11 @@ int32_t CGIA32::JumpDisplacement(int32_t label, int32_t opcodeLength) {
   auto defined = mLabels.find(label);
   if (defined != mLabels.end()) return defined->second - (here + opcodeLength + 4);
   mFixups[label].push_back(here + opcodeLength);
+  RecordArrival(label);
+  return 0;
+}
+
+void CGIA32::RecordArrival(int32_t label) {
   auto found = mArrivals.find(label);
   if (found == mArrivals.end()) {
     LabelArrivals& first = mArrivals[label];
@@ -49,7 +54,6 @@ int32_t CGIA32::JumpDisplacement(int32_t label, int32_t opcodeLength) {
     for (RegisterInfo& info : found->second.held) info.ForgetAll();
   }
   ++found->second.jumps;
-  return 0;
 }
 
 void CGIA32::EnterLabel(int32_t label) {
@@ -104,7 +108,9 @@ void CGIA32::GenerateJump(const TacLine& line) {
   int32_t label = line.result->GetValue().uSInt32;
   // A jump to one of the labels right after it would land where it starts.
   for (const TacLine* next = line.next; next != nullptr && next->op == Label; next = next->next) {
-    if (next->opA->GetValue().uSInt32 == label) return;
+    if (next->opA->GetValue().uSInt32 != label) continue;
+    RecordArrival(label);
+    return;
   }
   JmpRel32(JumpDisplacement(label, 1));
   mEndedInJump = true;

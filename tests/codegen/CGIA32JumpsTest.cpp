@@ -79,7 +79,15 @@ TEST(CGIA32Jumps, AJumpToTheNextCodeIsLeftOut) {
 // register by its Move, is loaded again only where a way to the label may
 // bring it elsewhere or nothing is known of one.
 TEST(CGIA32Jumps, ALabelKeepsWhatEveryWayToItHolds) {
-  enum class Between { kOtherVariable, kSameVariable, kJumpBackLater, kSecondDefinition, kNoJump, kOnlyTheJump };
+  enum class Between {
+    kOtherVariable,
+    kSameVariable,
+    kJumpBackLater,
+    kSecondDefinition,
+    kNoJump,
+    kOnlyTheJump,
+    kJumpLeftOut
+  };
   struct Case {
     const char* label;
     Between between;
@@ -93,6 +101,7 @@ TEST(CGIA32Jumps, ALabelKeepsWhatEveryWayToItHolds) {
       {"the label is defined twice", Between::kSecondDefinition, 1, 0},
       {"no jump: the flow alone", Between::kNoJump, 0, 6},
       {"no flow from before: the jump alone", Between::kOnlyTheJump, 0, 6},
+      {"a jump to the label right after it", Between::kJumpLeftOut, 0, 6},
   };
   for (const Case& c : cases) {
     CodeFixture f;
@@ -106,6 +115,7 @@ TEST(CGIA32Jumps, ALabelKeepsWhatEveryWayToItHolds) {
     if (c.between != Between::kNoJump) f.Line(IfEQI, x, f.Int(taken), join);
     if (c.between == Between::kOnlyTheJump) f.Line(Jump, nullptr, nullptr, f.Int(2));
     f.Line(Move, f.Int(7), nullptr, c.between == Between::kSameVariable ? x : y);
+    if (c.between == Between::kJumpLeftOut) f.Line(Jump, nullptr, nullptr, join);
     f.Line(Label, join);
     f.Line(Add, x, f.Int(1), y);
     if (c.between == Between::kJumpBackLater) f.Line(Jump, nullptr, nullptr, join);
