@@ -38,6 +38,14 @@ constexpr int32_t kFirstAllocatableFPR = 1;
 constexpr int32_t kFirstNonVolatileGPR = 13;
 constexpr int32_t kPPCRegisterCount = 32;
 
+// Calling convention, both sides: arguments in r3-r10 and f1-f13, each
+// taking whole words of the parameter area.
+constexpr int32_t kFirstArgumentGPR = 3;
+constexpr int32_t kArgumentGPRCount = 8;
+constexpr int32_t kFirstArgumentFPR = 1;
+constexpr int32_t kArgumentFPRCount = 13;
+inline uint32_t RoundUp4(uint32_t n) { return (n + 3) & ~3u; }
+
 // Bit n admits register n; r31 and f31 are left out of every mask.
 constexpr uint32_t kAnyRegister = 0x7FFFFFFF;
 

@@ -21,10 +21,6 @@ constexpr int32_t kCallTargetGPR = 12;
 // Callees with a variable number of arguments read a whole area this size.
 constexpr uint32_t kVariadicArgumentSpace = 0x68;
 
-constexpr int32_t kFirstArgumentGPR = 3;
-constexpr int32_t kArgumentGPRCount = 8;
-constexpr int32_t kFirstArgumentFPR = 1;
-constexpr int32_t kArgumentFPRCount = 13;
 constexpr int32_t kResultGPR = 3;
 constexpr int32_t kResultLowGPR = 4;
 constexpr int32_t kResultFPR = 1;
@@ -35,8 +31,6 @@ constexpr uint32_t kSpillGPRs = 0x7FFFF000;
 constexpr uint32_t kSpillFPRs = 0x7FFFE000;
 // A structure argument's address must survive the loads of r3-r10.
 constexpr uint32_t kNonArgumentGPRs = 0x7FFFF800;
-
-uint32_t RoundUp4(uint32_t n) { return (n + 3) & ~3u; }
 
 int32_t ParameterSlot(uint32_t k) { return kLinkageAreaSize + static_cast<int32_t>(k); }
 

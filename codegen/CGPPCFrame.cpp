@@ -24,8 +24,6 @@ constexpr int32_t kCalleeLRSaveOffset = 8;
 constexpr uint32_t kMinimumArgumentSpace = 32;
 constexpr int32_t kLargestDisplacement = 32767;
 constexpr int32_t kFirstSavedFPR = 14;
-constexpr int32_t kParameterGPRCount = 8;
-constexpr int32_t kParameterFPRCount = 13;
 // Scratch while reading the caller's parameter area: r12 holds the caller's
 // stack pointer, r0 the word read.
 constexpr int32_t kCallerFrameGPR = 12;
@@ -33,10 +31,9 @@ constexpr int32_t kCallerFrameGPR = 12;
 // above, are kept out of the address register of a structure parameter.
 constexpr uint32_t kAboveParameterRegisters = 0x7FFFE000;
 
-uint32_t RoundUp4(uint32_t n) { return (n + 3) & ~3u; }
 uint32_t RoundUp16(uint32_t n) { return (n + 15) & ~15u; }
 
-int32_t ParameterGPR(int32_t word) { return kFirstAllocatableGPR + word; }
+int32_t ParameterGPR(int32_t word) { return kFirstArgumentGPR + word; }
 
 }  // namespace
 
@@ -92,8 +89,8 @@ int32_t CGPPC::CallerAreaDisplacement(int32_t at) { return at + kLinkageAreaSize
 // A Single beyond the registers is read as the one word its caller stores.
 void CGPPC::TakeFloatParameter(const TacAddr* param, int32_t at) {
   const int32_t k = --mFloatParameterCount;
-  if (k < kParameterFPRCount) {
-    StoreTacAddr(kFirstAllocatableFPR + k, param);
+  if (k < kArgumentFPRCount) {
+    StoreTacAddr(kFirstArgumentFPR + k, param);
     return;
   }
   LoadCallerFrame();
@@ -109,10 +106,10 @@ void CGPPC::TakePairParameter(const TacAddr* param, int32_t at) {
   const int32_t word = at / 4;
   int32_t hi = 0;
   int32_t lo = 0;
-  if (word < kParameterGPRCount - 1) {
+  if (word < kArgumentGPRCount - 1) {
     hi = ParameterGPR(word);
     lo = ParameterGPR(word + 1);
-  } else if (word == kParameterGPRCount - 1) {
+  } else if (word == kArgumentGPRCount - 1) {
     hi = ParameterGPR(word);
     LoadCallerFrame();
     Lwz(kScratchGPR, kCallerFrameGPR, CallerAreaDisplacement(at) + 4);
@@ -136,12 +133,12 @@ void CGPPC::TakeStructureParameter(const TacAddr* param, int32_t at) {
   const int32_t size = static_cast<int32_t>(param->mType.StorageSize());
   const int32_t rDest = AllocateRegister(false, kAboveParameterRegisters);
   LoadAddressOf(param, rDest);
-  if ((at + size + 3) / 4 > kParameterGPRCount - 1) LoadCallerFrame();
+  if ((at + size + 3) / 4 > kArgumentGPRCount - 1) LoadCallerFrame();
   int32_t o = 0;
   for (; o + 4 <= size; o += 4) {
     const int32_t word = (at + o) / 4;
     int32_t rWord = kScratchGPR;
-    if (word < kParameterGPRCount) {
+    if (word < kArgumentGPRCount) {
       rWord = ParameterGPR(word);
     } else {
       Lwz(kScratchGPR, kCallerFrameGPR, CallerAreaDisplacement(at + o));
@@ -154,7 +151,7 @@ void CGPPC::TakeStructureParameter(const TacAddr* param, int32_t at) {
 // The tail's bytes lead its parameter word (big-endian).
 void CGPPC::StoreStructureTail(int32_t at, int32_t bytes, int32_t rDest, int32_t o) {
   const int32_t word = at / 4;
-  if (word < kParameterGPRCount) {
+  if (word < kArgumentGPRCount) {
     const int32_t rWord = ParameterGPR(word);
     if (bytes >= 2) {
       Srwi(kScratchGPR, rWord, 16);
@@ -181,7 +178,7 @@ void CGPPC::StoreStructureTail(int32_t at, int32_t bytes, int32_t rDest, int32_t
 
 void CGPPC::TakeWordParameter(const TacAddr* param, int32_t at) {
   const int32_t word = at / 4;
-  if (word < kParameterGPRCount) {
+  if (word < kArgumentGPRCount) {
     StoreTacAddr(ParameterGPR(word), param);
     return;
   }

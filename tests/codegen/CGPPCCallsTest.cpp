@@ -15,10 +15,6 @@ namespace {
 
 class CallProbe : public PPCProbe {
  public:
-  void OpenWithIntrinsics(const PPCOptions& options = PPCOptions()) {
-    SetOptions(options, InitIntrinsicNames());
-    BeginFunction(QUORstring("f"));
-  }
   // The instruction at a byte offset of the body.
   std::string At(uint32_t offset) const {
     Listing one = DisassemblePowerPC(std::vector<uint8_t>(Bytes() + offset, Bytes() + offset + 4));
@@ -42,24 +38,8 @@ class CallProbe : public PPCProbe {
   using CGPPC::mSavesLR;
 };
 
-// Keeps each report's code and arguments.
-class ArgumentRecorder : public CompileErrorListener {
- public:
-  bool Report(const CompileErrorRecord& record) override {
-    codes.push_back(record.code);
-    for (uint32_t i = 0; i < record.arguments.size(); ++i) arguments.push_back(record.arguments[i].CString());
-    return false;
-  }
-  std::vector<int> codes;
-  std::vector<std::string> arguments;
-};
-
 class CGPPCCallsTest : public PPCOperandTest {
  protected:
-  TacAddr* Of(const DataType& type, int32_t offset) {
-    mOperands.emplace_back(new TacVariable(type, kStackDataStorage, QUORstring("s"), offset));
-    return mOperands.back().get();
-  }
   TacAddr* Text(const char* text) {
     TacAddr* constant = Const(kStringType, ConstantValue());
     static_cast<TacConstant*>(constant)->mValue.uString = QUORstring(text);
@@ -478,13 +458,13 @@ TEST_F(CGPPCCallsTest, HandlerRecordsBranchOverThemselvesOrToTheirLabel) {
 TEST_F(CGPPCCallsTest, ACatchVariableBeyondTheDisplacementsReachIsError123) {
   MethodScopeTable locals{QUORstring("f")};
   CallProbe g;
-  ArgumentRecorder recorder;
+  ErrorRecorder recorder;
   g.Open();
   g.mDelegate = &recorder;
   g.mLocals = &locals;
   g.GenerateTryHandler(LineOf(TryHandler, Stack(kObjectType, 32768 - 24), nullptr, nullptr));
   EXPECT_EQ(recorder.codes, std::vector<int>{123});
-  EXPECT_EQ(recorder.arguments, (std::vector<std::string>{"0", "32"}));
+  EXPECT_EQ(recorder.arguments, (std::vector<std::vector<std::string>>{{"0", "32"}}));
   g.mLocals = nullptr;
 }
 
