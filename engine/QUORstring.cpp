@@ -18,8 +18,6 @@ namespace {
 const char kEmptyCString[1] = {0};
 const uint8_t kEmptyPString[1] = {0};
 
-uint8_t LengthByte(uint32_t length) { return length > 255 ? 255 : static_cast<uint8_t>(length); }
-
 // A new record holding a's bytes then b's bytes.
 QUORstringRecord* JoinRecords(const QUORstring& a, const void* bBytes, uint32_t bLength) {
   uint32_t aLength = a.Length();
@@ -83,19 +81,10 @@ QUORstringRecord* NewStringRecord(uint32_t length, uint32_t room) {
   record->capacity = length + 2 + room;
   record->length = length;
   record->encoding = kEncodingUnset;
-  record->buffer[0] = LengthByte(length);
+  record->buffer[0] = ClippedLengthByte(length);
   record->buffer[length] = 0;
   record->buffer[length + 1] = 0;
   return record;
-}
-
-bool LengthenInBuffer(QUORstringRecord* record, uint32_t extra) {
-  uint64_t length = uint64_t(record->length) + extra;
-  if (length + 2 > record->capacity) return false;
-  record->length = uint32_t(length);
-  record->buffer[0] = LengthByte(uint32_t(length));
-  record->buffer[length + 1] = 0;
-  return true;
 }
 
 QUORstring::QUORstring(const char* text) {

@@ -15,10 +15,26 @@
 // for a record, or no memory.
 QUORstringRecord* NewStringRecord(uint32_t length, uint32_t room = 0);
 
+// The length byte of a buffer: the length, clipped to 255.
+inline uint8_t ClippedLengthByte(uint32_t length) {
+  return length > 255 ? 255 : static_cast<uint8_t>(length);
+}
+
 // The record's length raised by extra bytes within the room its buffer
 // has (the new bytes not initialised, the length byte and the NUL after
 // them updated); false, with nothing changed, when they do not fit.
-bool LengthenInBuffer(QUORstringRecord* record, uint32_t extra);
+// Inline: appending loops call it once a pass.
+// In 32-bit arithmetic: a record's length + 2 cannot wrap, and 64-bit sums
+// cost store-forwarding stalls in this build.
+inline bool LengthenInBuffer(QUORstringRecord* record, uint32_t extra) {
+  uint32_t used = record->length + 2;
+  if (record->capacity < used || extra > record->capacity - used) return false;
+  uint32_t length = record->length + extra;
+  record->length = length;
+  record->buffer[0] = ClippedLengthByte(length);
+  record->buffer[length + 1] = 0;
+  return true;
+}
 
 // Writable text of a record (the buffer after its length byte).
 inline uint8_t* RecordText(QUORstringRecord* record) { return record->buffer + 1; }

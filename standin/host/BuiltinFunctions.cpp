@@ -105,7 +105,10 @@ Record Mid2(Record text, int32_t start) {
 }
 
 template <bool kBytes>
-int32_t Len(Record text) { return UnitsOf<kBytes>(text).Count(); }
+int32_t Len(Record text) {
+  if constexpr (kBytes) return text != nullptr ? static_cast<int32_t>(text->length) : 0;
+  return static_cast<int32_t>(ScriptCharacterCount(text));
+}
 
 int32_t Asc(Record text) {
   std::string utf8 = ScriptTextUtf8(text);

@@ -26,14 +26,20 @@ void FoldLatin1(unsigned char& second, bool upper) {
   if (!upper && second >= 0x80 && second <= 0x9E) second += 0x20;
 }
 
+std::string_view RecordBytes(const QUORstringRecord* string) {
+  return std::string_view(reinterpret_cast<const char*>(string->buffer) + 1, string->length);
+}
+
+bool IsUtf8Already(const QUORstringRecord* string) {
+  return string->encoding == kEncodingUTF8 || string->encoding == kEncodingASCII;
+}
+
 }  // namespace
 
 std::string ScriptTextUtf8(const QUORstringRecord* string) {
   if (string == nullptr) return {};
-  std::string_view bytes(reinterpret_cast<const char*>(string->buffer) + 1, string->length);
-  if (string->encoding == kEncodingUTF8 || string->encoding == kEncodingASCII)
-    return std::string(bytes);
-  return ConvertText(bytes, string->encoding, kEncodingUTF8);
+  if (IsUtf8Already(string)) return std::string(RecordBytes(string));
+  return ConvertText(RecordBytes(string), string->encoding, kEncodingUTF8);
 }
 
 QUORstringRecord* NewScriptString(std::string_view bytes, uint32_t encoding) {
@@ -50,6 +56,18 @@ std::basic_string<uint32_t> CharacterStarts(std::string_view utf8) {
   }
   starts.push_back(static_cast<uint32_t>(utf8.size()));
   return starts;
+}
+
+uint32_t CharacterCount(std::string_view utf8) {
+  uint32_t count = 0;
+  for (uint32_t at = 0; at < utf8.size(); at += SequenceLength(utf8, at)) count += 1;
+  return count;
+}
+
+uint32_t ScriptCharacterCount(const QUORstringRecord* string) {
+  if (string == nullptr) return 0;
+  if (IsUtf8Already(string)) return CharacterCount(RecordBytes(string));
+  return CharacterCount(ScriptTextUtf8(string));
 }
 
 std::string FoldCase(std::string_view utf8, bool upper) {

@@ -20,6 +20,11 @@ QUORstringRecord* NewScriptString(std::string_view bytes, uint32_t encoding = kE
 // Byte offsets of the characters of UTF-8 text, one past the last at the end
 // (a stray byte counts as one character).
 std::basic_string<uint32_t> CharacterStarts(std::string_view utf8);
+// The number of those characters, without building their offsets.
+uint32_t CharacterCount(std::string_view utf8);
+// The characters of a script string, read in place when its text is
+// already UTF-8; 0 for null.
+uint32_t ScriptCharacterCount(const QUORstringRecord* string);
 
 // ASCII and Latin-1 letters folded; other characters unchanged.
 std::string FoldCase(std::string_view utf8, bool upper);

@@ -91,6 +91,29 @@ TEST_F(BuiltinFunctions, CutsCountCharactersOrBytesAndClip) {
   EXPECT_EQ(Count("StringDBCSLen", ""), 0);
 }
 
+// Len reads UTF-8 text in place and converts other encodings first.
+TEST_F(BuiltinFunctions, LenCountsCharactersOfEveryEncoding) {
+  struct Case {
+    std::string bytes;
+    uint32_t encoding;
+    int32_t characters;
+    int32_t bytesCounted;
+  };
+  const Case cases[] = {
+      {"h\xC3\xA9llo", kEncodingUTF8, 5, 6},
+      {"a\xC3", kEncodingUTF8, 2, 2},  // a cut-off sequence is one stray byte
+      {std::string("a\0b", 3), kEncodingASCII, 3, 3},
+      {std::string("h\0\xE9\0l\0", 6), kEncodingUTF16, 3, 6},
+      {"h\xE9llo", kEncodingCodePageBase + 1252, 5, 5},
+  };
+  for (const Case& c : cases) {
+    Record text = standin::NewScriptString(c.bytes, c.encoding);
+    EXPECT_EQ(Entry<int32_t (*)(Record)>("StringDBCSLen")(text), c.characters) << c.bytes;
+    EXPECT_EQ(Entry<int32_t (*)(Record)>("StringLen")(text), c.bytesCounted) << c.bytes;
+    std::free(text);
+  }
+}
+
 TEST_F(BuiltinFunctions, InStrFindsFromOneBasedStartsCaseBlindCharacterWise) {
   EXPECT_EQ(InStr("StringInStr", 0, "Hello", "L"), 3);
   EXPECT_EQ(InStr("StringInStr", 4, "Hello", "l"), 4);
