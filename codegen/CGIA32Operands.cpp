@@ -147,8 +147,7 @@ void CGIA32::EmitDigitMem(const DigitMemForms& form, const MemoryOperand& m) {
 void CGIA32::RecordGlobalReference(const TacAddr* var, int32_t delta) {
   if (!ENGINE_ASSERT(!var->IsConstant())) return;
   AddLocalImport(kLinkDataAddress, var->GetName(), delta);
-  if (mCode && !mCode->mGlobals.Contains(var->GetName()))
-    mCode->mGlobals.SetEntry(var->GetName(), var->mType.StorageSize());
+  if (mCode) NoteGlobal(var);
 }
 
 bool CGIA32::IsPlainImmediate(const TacAddr* operand) {

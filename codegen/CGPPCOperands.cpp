@@ -198,8 +198,7 @@ void CGPPC::OperandAddress(const TacAddr* value, int32_t* rDest, int32_t* offset
 void CGPPC::RecordGlobalReference(const TacAddr* value) {
   AddLocalImport(kGlobalDataLink, value->GetName(), 0);
   if (!ENGINE_ASSERT(mCode)) return;
-  if (!mCode->mGlobals.Contains(value->GetName()))
-    mCode->mGlobals.SetEntry(value->GetName(), value->mType.StorageSize());
+  NoteGlobal(value);
 }
 
 // The routine's end adds the outgoing parameter area to the displacement.

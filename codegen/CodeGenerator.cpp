@@ -54,6 +54,7 @@ SmartRef<CompiledUnit> CodeGenerator::Generate(const QUORstring& unitName, const
   mSymbols = symbols;
   mCode = SmartRef<CompiledUnit>(new CompiledUnit);
   mCode->mName = unitName;
+  mNotedGlobals.Reset(0);
   mCode->mProcessorFamily = ProcessorFamily();
 
   int32_t lineCount = 0;
@@ -154,6 +155,13 @@ void CodeGenerator::AddLocalImport(uint8_t kind, const QUORstring& name, int32_t
   AddImport(kind, name, QUORstring(), offset);
 }
 
+void CodeGenerator::NoteGlobal(const TacAddr* global) {
+  uint32_t noted = mNotedGlobals.Size();
+  if (mNotedGlobals.Add(global) != noted) return;
+  if (!mCode->mGlobals.Contains(global->GetName()))
+    mCode->mGlobals.SetEntry(global->GetName(), global->mType.StorageSize());
+}
+
 void CodeGenerator::MoveImportsTo(UnitStorage* targetFunc) {
   if (!ENGINE_ASSERT(targetFunc) || !ENGINE_ASSERT(targetFunc->mImports.size() == 0)) return;
   if (mLinkItems.size() == 0) return;
@@ -210,7 +218,9 @@ ArithmeticClass CodeGenerator::ClassifyType(const DataType& type) {
 ArithmeticClass CodeGenerator::CheckTypesMatch(const TacLine& line) {
   ArithmeticClass a = ClassifyType(line.opA->mType);
   if (line.opB == nilTacAddr) return a;
-  ArithmeticClass b = ClassifyType(line.opB->mType);
+  // The class follows from the main type alone.
+  ArithmeticClass b =
+      line.opB->mType.GetMainType() == line.opA->mType.GetMainType() ? a : ClassifyType(line.opB->mType);
   if ((a == kUnsigned32Class && b == kSigned32Class) || (a == kSigned32Class && b == kUnsigned32Class))
     return kSigned32Class;
   if ((a == kUnsigned64Class && b == kSigned64Class) || (a == kSigned64Class && b == kUnsigned64Class))

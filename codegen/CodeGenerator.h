@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "codegen/InterRep.h"
+#include "codegen/PointerNumbering.h"
 #include "declarations/SymbolTable.h"
 #include "engine/QUORstring.h"
 #include "engine/SimpleVector.h"
@@ -90,6 +91,9 @@ class CodeGenerator {
   void MoveImportsTo(UnitStorage* targetFunc);
   void OffsetImports(uint32_t delta);
   uint32_t LinkItemCount() const { return mLinkItems.size(); }
+  // Enters a global the code refers to in the unit's table of globals,
+  // with its size; a unit refers to few globals again and again.
+  void NoteGlobal(const TacAddr* global);
 
   // The scope table a FunctionEntry line names by its index in mSymbols;
   // null when the routine has none.
@@ -119,4 +123,5 @@ class CodeGenerator {
   void DropOpenFunction();
 
   SimpleVector<LinkItem> mLinkItems;  // of the current routine
+  PointerNumbering mNotedGlobals;     // of the unit
 };

@@ -131,9 +131,9 @@ uint32_t TemporaryLiveness::NoteOperand(const TacAddr* operand, uint32_t line, b
 
 uint32_t TemporaryLiveness::IndexOf(const TacLine* line) const {
   uint32_t count = static_cast<uint32_t>(mLines.size());
-  for (uint32_t at : {mCursor, mCursor + 1, mCursor - 1}) {
-    if (at < count && mLines[at] == line) return mCursor = at;
-  }
+  if (mCursor < count && mLines[mCursor] == line) return mCursor;
+  if (mCursor + 1 < count && mLines[mCursor + 1] == line) return ++mCursor;
+  if (mCursor > 0 && mCursor <= count && mLines[mCursor - 1] == line) return --mCursor;
   // The first line of the next routine.
   if (count == 0 || line == mLines.back()->next) return kNoLine;
   if (!mLinesNumbered) {

@@ -96,9 +96,12 @@ void ScriptLinker::PlaceGlobals() {
   const SimpleVector<LinkItem>& items = mOneCode->mImports;
   for (uint32_t i = 0; i < items.size(); ++i) {
     const LinkItem& item = items[i];
-    if (!IsDataLinkItem(item.kind) || mStaticDataOffsets.Contains(item.mName) ||
-        mGlobalOffsets.Contains(item.mName))
+    uint32_t known = 0;
+    if (!IsDataLinkItem(item.kind) || KnownDataOffset(item, known)) continue;
+    if (mStaticDataOffsets.GetEntry(item.mName, &known) || mGlobalOffsets.GetEntry(item.mName, &known)) {
+      KeepDataOffset(item, known);
       continue;
+    }
     uint32_t globalSize = 0;
     if (!ENGINE_ASSERT(mSrc->mGlobals.GetEntry(item.mName, &globalSize))) {
       mHasUnresolvedDatum = true;
@@ -107,6 +110,7 @@ void ScriptLinker::PlaceGlobals() {
     // A global of an empty structure needs no alignment.
     if (globalSize != 0 && offset % globalSize != 0) offset = (offset / globalSize + 1) * globalSize;
     mGlobalOffsets.SetEntry(item.mName, offset);
+    KeepDataOffset(item, offset);
     offset += globalSize;
   }
   if (mHasUnresolvedDatum) {
@@ -172,10 +176,21 @@ uint32_t ScriptLinker::CodeAddress(const LinkItem& item) {
   return UnresolvedRoutineAddress();
 }
 
-uint32_t ScriptLinker::DataOffset(const LinkItem& item) const {
+uint32_t ScriptLinker::DataOffset(const LinkItem& item) {
   uint32_t offset = 0;
-  if (mStaticDataOffsets.GetEntry(item.mName, &offset) || mGlobalOffsets.GetEntry(item.mName, &offset))
+  if (KnownDataOffset(item, offset)) return offset;
+  if (mStaticDataOffsets.GetEntry(item.mName, &offset) || mGlobalOffsets.GetEntry(item.mName, &offset)) {
+    KeepDataOffset(item, offset);
     return offset;
+  }
   ReportLinkProblem(QUORstring("Could not find data: ") + item.mName, kMissingDataLine);
   return mUnresolvedDatumOffset;
+}
+
+void ScriptLinker::KeepDataOffset(const LinkItem& item, uint32_t offset) {
+  mDataOffsetsByName.Set(AddressWord(item.mName.Record()), offset);
+}
+
+bool ScriptLinker::KnownDataOffset(const LinkItem& item, uint32_t& offset) const {
+  return mDataOffsetsByName.Get(AddressWord(item.mName.Record()), &offset);
 }

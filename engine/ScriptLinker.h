@@ -69,8 +69,13 @@ class ScriptLinker : public Linker {
   void ResolveCall(const LinkItem& item);
   uint32_t LiteralAddress(const QUORstring& text, NameMap<QUORstring>& made);
   uint32_t CodeAddress(const LinkItem& item);
-  uint32_t DataOffset(const LinkItem& item) const;
+  uint32_t DataOffset(const LinkItem& item);
+  // The offset of a datum found for an item, kept by the item's name record:
+  // the items of one global share the record, so one name lookup serves all.
+  void KeepDataOffset(const LinkItem& item, uint32_t offset);
+  bool KnownDataOffset(const LinkItem& item, uint32_t& offset) const;
 
+  PointerMap<uint32_t> mDataOffsetsByName;
   // Where data the link could not find goes; none until one is needed.
   bool mHasUnresolvedDatum = false;
   uint32_t mUnresolvedDatumOffset = 0;
