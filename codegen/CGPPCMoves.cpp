@@ -14,7 +14,8 @@ constexpr int32_t kClearBranchBack = -36;
 
 void CGPPC::GenerateNop(const TacLine&) { Nop(); }
 
-void CGPPC::GenerateNoCode(const TacLine&) { ENGINE_ASSERT(0); }
+// Assignments turn a dropped Unlock into this line: nothing to write.
+void CGPPC::GenerateNoCode(const TacLine&) {}
 
 void CGPPC::GenerateMove(const TacLine& line) {
   if (!ENGINE_ASSERT(!line.result->IsConstant())) return;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "codegen/CGIA32.h"
+#include "codegen/CGPPC.h"
 #include "declarations/ModuleDeclaration.h"
 #include "engine/CompileDebugSymbols.h"
 #include "engine/CompileOptions.h"
@@ -48,18 +49,36 @@ QUORstring MineDeclarationText(const char* source, bool* failed) {
   return own->PrintMembers();
 }
 
-// The unit of the program's code from the generator of the code type;
-// the generator reports its own errors to the options' listener.
-SmartRef<CompiledUnit> GenerateUnit(const CompileOptions& options, const QUORstring& unitName,
-                                    SrcContext& context) {
-  if (!ENGINE_ASSERT(options.mCodeType == kCodeTypeIA32)) return SmartRef<CompiledUnit>();
-  CGIA32 generator;
+// The generator of the code type, given its option bytes and a copy of the
+// intrinsic link names; null (after the assertion) for any other type.
+std::unique_ptr<CodeGenerator> MakeGenerator(const CompileOptions& options) {
+  if (options.mCodeType == kCodeTypePowerPC) {
+    auto generator = std::make_unique<CGPPC>();
+    PPCOptions target;
+    target.mCodeModel = options.mPowerPCOptions[0];
+    target.mSymbolAddressForm = options.mPowerPCOptions[1];
+    target.mStringAddressing = options.mPowerPCOptions[2];
+    target.mTracebackTables = options.mPowerPCOptions[3];
+    generator->SetOptions(target, options.mIntrinsicLinkNames);
+    return generator;
+  }
+  if (!ENGINE_ASSERT(options.mCodeType == kCodeTypeIA32)) return nullptr;
+  auto generator = std::make_unique<CGIA32>();
   IA32Options target;
   target.mAlignCallStack = options.mIA32Options[kIA32AlignCallStack];
   target.mUseSSE2FloatingPointMath = options.mIA32Options[kIA32UseSSE2FloatingPointMath];
-  generator.SetOptions(target, options.mIntrinsicLinkNames);
-  generator.mDelegate = options.mErrorListener;
-  return generator.Generate(unitName, context.mProgramCode->Code(), context.mAllScopes);
+  generator->SetOptions(target, options.mIntrinsicLinkNames);
+  return generator;
+}
+
+// The unit of the program's code; the generator reports its own errors to
+// the options' listener.
+SmartRef<CompiledUnit> GenerateUnit(const CompileOptions& options, const QUORstring& unitName,
+                                    SrcContext& context) {
+  std::unique_ptr<CodeGenerator> generator = MakeGenerator(options);
+  if (!generator) return SmartRef<CompiledUnit>();
+  generator->mDelegate = options.mErrorListener;
+  return generator->Generate(unitName, context.mProgramCode->Code(), context.mAllScopes);
 }
 
 void CopyEntries(const stringmap<QUORstring>* from, stringmap<QUORstring>& to) {

@@ -218,6 +218,50 @@ TEST(CompileDriverTest, TheProfileSwitchChangesNoCode) {
   EXPECT_EQ(RoutineBytes(*plain.unit).size(), 2u);
 }
 
+// The last instruction word of a routine, read in the unit's byte order.
+uint32_t LastWord(const UnitStorage& routine, bool bigEndian) {
+  const uint8_t* end = routine.Bytes() + routine.Length() - 4;
+  return bigEndian ? (uint32_t(end[0]) << 24) | (uint32_t(end[1]) << 16) | (uint32_t(end[2]) << 8) | end[3]
+                   : (uint32_t(end[3]) << 24) | (uint32_t(end[2]) << 16) | (uint32_t(end[1]) << 8) | end[0];
+}
+
+TEST(CompileDriverTest, CodeTypeZeroIsGeneratedForPowerPC) {
+  constexpr uint32_t kReturnToLinkRegister = 0x4E800020;  // blr
+  const std::string source =
+      "Function F(n As Integer, d As Double) As Double\nIf n > 1 Then\nReturn d * F(n - 1, d)\nEnd If\n"
+      "Return d\nEnd Function\nDim s As String = \"x\"\nTry\nDim r As Double = F(3, 1.5)\ns = s + \"y\"\n"
+      "Finally\ns = \"\"\nEnd Try\n";
+  Compiled c(source, kCodeTypePowerPC);
+  EXPECT_THAT(c.listener.errors, IsEmpty());
+  ASSERT_TRUE(c.unit);
+  EXPECT_EQ(c.unit->mProcessorFamily, CompiledUnit::kPowerPCFamily);
+  ASSERT_EQ(c.unit->mStorages.size(), 2u);
+  EXPECT_STREQ(c.unit->mStorages[0]->mName.CString(), "% main");
+  for (uint32_t i = 0; i < c.unit->mStorages.size(); ++i) {
+    const UnitStorage& routine = *c.unit->mStorages[i];
+    EXPECT_TRUE(routine.IsBigEndian());
+    ASSERT_GE(routine.Length(), 4u);
+    EXPECT_EQ(routine.Length() % 4, 0u);
+    EXPECT_EQ(LastWord(routine, true), kReturnToLinkRegister) << routine.mName.CString();
+  }
+  EXPECT_EQ(gContext, nullptr);
+}
+
+// A class's record: static data registered by an initializer for PowerPC,
+// made by the program's code at run time for IA-32.
+TEST(CompileDriverTest, OnlyPowerPCClassesGetStaticRecords) {
+  const std::string source = "Class A\nDim n As Integer\nSub Bump()\nn = n + 1\nEnd Sub\nEnd Class\nDim x As A\n";
+  for (uint8_t codeType : {kCodeTypePowerPC, kCodeTypeIA32}) {
+    Compiled c(source, codeType);
+    EXPECT_THAT(c.listener.errors, IsEmpty());
+    ASSERT_TRUE(c.unit);
+    std::vector<std::string> initializers;
+    for (NameMapIterator<QUORstring> it(&c.unit->mInitializers); it.Next();) initializers.push_back(it.Key().CString());
+    EXPECT_EQ(initializers, codeType == kCodeTypePowerPC ? std::vector<std::string>{"A.__ctbl"} : std::vector<std::string>{})
+        << int(codeType);
+  }
+}
+
 TEST(CompileDriverTest, AnUnknownCodeTypeIsReportedAtSetUp) {
   AssertionCapture capture;
   Compiled c("", 7);
