@@ -106,9 +106,6 @@ void CGIA32::GenerateCallIntrinsic(const TacLine& line) {
   if (!ENGINE_ASSERT(functionID < kQtyIntrinsics) ||
       !ENGINE_ASSERT(functionID < mIntrinsicLinkNames.size()))
     return;
-  // The engine binds this name to its own entry that does nothing; every
-  // routine's prologue would pay for the call.
-  if (functionID == kIntrinsicRuntimeCheckStack) return;
   EmitIntrinsicCall(static_cast<int32_t>(functionID), line.result);
 }
 

@@ -3,6 +3,8 @@
 // host yield leaves the outer run's state as it found it.
 #include "engine/ScriptRuntimeEntries.h"
 
+#include <pthread.h>
+
 #include "engine/EngineAssert.h"
 #include "engine/QUORstring.h"
 #include "runtime/BuiltinExceptions.h"
@@ -14,6 +16,23 @@ namespace {
 
 ScriptRunCallbacks* gRunningContext = nullptr;
 DWORD gLastYieldTick = 0;
+// Below this a routine is not entered; 0 until a run records it.
+uintptr_t gStackLimit = 0;
+
+// Room kept for the raise, the handlers' code and the run time they call.
+constexpr size_t kStackMargin = 256 * 1024;
+
+uintptr_t RunningThreadStackLimit() noexcept {
+  pthread_attr_t attributes;
+  if (pthread_getattr_np(pthread_self(), &attributes) != 0) return 0;
+  void* low = nullptr;
+  size_t size = 0;
+  int failed = pthread_attr_getstack(&attributes, &low, &size);
+  pthread_attr_destroy(&attributes);
+  if (failed != 0) return 0;
+  size_t margin = size / 8 < kStackMargin ? size / 8 : kStackMargin;
+  return reinterpret_cast<uintptr_t>(low) + margin;
+}
 
 constexpr uint32_t kMessageOffset = 28;
 constexpr int32_t kFunctionNotFoundInstanceSize = kMessageOffset + 4;
@@ -61,7 +80,10 @@ QUORstringRecord* InputEntry(ScriptRunCallbacks* callbacks, QUORstringRecord* pr
   return result.RetainRecord();
 }
 
-void RuntimeInit() noexcept { InstallRunExceptions(); }
+void RuntimeInit() noexcept {
+  gStackLimit = RunningThreadStackLimit();
+  InstallRunExceptions();
+}
 
 int32_t RuntimeExit() noexcept {
   while (ClassRecord* head = GetClassListHead()) {
@@ -97,7 +119,11 @@ void YieldEntry() noexcept {
   GiveHostTime();
 }
 
-void RuntimeCheckStack() noexcept {}
+int32_t RuntimeCheckStack() noexcept {
+  if (reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) >= gStackLimit) return 0;
+  RaiseStackOverflowException();
+  return 1;
+}
 void RuntimeDebugEntry() noexcept {}
 void RemoteDebuggerStartup() noexcept {}
 

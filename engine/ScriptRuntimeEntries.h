@@ -20,13 +20,16 @@ RUNTIME_EXPORT QUORstringRecord* InputEntry(ScriptRunCallbacks* callbacks,
 
 // Makes the records of the exception classes the run time raises (on a
 // failure, reports running out of memory to the running context) and
-// installs the unhandled-exception hook.
+// installs the unhandled-exception hook; records the running thread's
+// stack limit.
 RUNTIME_EXPORT void RuntimeInit() noexcept;
 // Empties the class list; frees the records made during the run. Gives 0.
 RUNTIME_EXPORT int32_t RuntimeExit() noexcept;
 // Gives the host time, at most once per tick of the millisecond clock.
 RUNTIME_EXPORT void YieldEntry() noexcept;
-RUNTIME_EXPORT void RuntimeCheckStack() noexcept;
+// Raises StackOverflowException when the caller's stack is below the limit
+// RuntimeInit recorded; gives nonzero then, so the routine skips its body.
+RUNTIME_EXPORT int32_t RuntimeCheckStack() noexcept;
 RUNTIME_EXPORT void RuntimeDebugEntry() noexcept;
 RUNTIME_EXPORT void RemoteDebuggerStartup() noexcept;
 

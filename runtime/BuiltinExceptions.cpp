@@ -53,6 +53,7 @@ bool InstallBuiltinExceptionClasses() noexcept {
       {BuiltinException::NilObjectException, SetNilObjectExceptionClass},
       {BuiltinException::IllegalCastException, SetIllegalCastExceptionClass},
       {BuiltinException::OutOfBoundsException, SetOutOfBoundsExceptionClass},
+      {BuiltinException::StackOverflowException, SetStackOverflowExceptionClass},
   };
   for (const auto& r : raised) {
     ClassRecord* record = BuiltinExceptionRecord(r.which);

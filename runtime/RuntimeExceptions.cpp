@@ -16,6 +16,7 @@ ClassRecord* sNilObjectClass = nullptr;
 ClassRecord* sIllegalCastClass = nullptr;
 ClassRecord* sOutOfBoundsClass = nullptr;
 ClassRecord* sOutOfMemoryClass = nullptr;
+ClassRecord* sStackOverflowClass = nullptr;
 ClassRecord* sFunctionNotFoundClass = nullptr;
 UnhandledExceptionHook sHook = nullptr;
 
@@ -123,13 +124,16 @@ void SetOutOfBoundsExceptionClass(ClassRecord* exc) noexcept {
 void SetOutOfMemoryExceptionClass(ClassRecord* exc) noexcept {
   SetClassSlot(sOutOfMemoryClass, exc);
 }
+void SetStackOverflowExceptionClass(ClassRecord* exc) noexcept {
+  SetClassSlot(sStackOverflowClass, exc);
+}
 void SetFunctionNotFoundExceptionClass(ClassRecord* exc) noexcept {
   SetClassSlot(sFunctionNotFoundClass, exc);
 }
 
 RaiseSettings CurrentRaiseSettings() noexcept {
-  return RaiseSettings{sHook,           sNilObjectClass,   sIllegalCastClass,
-                       sOutOfBoundsClass, sOutOfMemoryClass, sFunctionNotFoundClass};
+  return RaiseSettings{sHook,             sNilObjectClass,     sIllegalCastClass,     sOutOfBoundsClass,
+                       sOutOfMemoryClass, sStackOverflowClass, sFunctionNotFoundClass};
 }
 
 void RestoreRaiseSettings(const RaiseSettings& settings) noexcept {
@@ -138,6 +142,7 @@ void RestoreRaiseSettings(const RaiseSettings& settings) noexcept {
   sIllegalCastClass = settings.illegalCastClass;
   sOutOfBoundsClass = settings.outOfBoundsClass;
   sOutOfMemoryClass = settings.outOfMemoryClass;
+  sStackOverflowClass = settings.stackOverflowClass;
   sFunctionNotFoundClass = settings.functionNotFoundClass;
 }
 
@@ -163,6 +168,7 @@ void RaiseExceptionClass(ClassRecord* exclass) noexcept {
 void RaiseNilObjectException() noexcept { RaiseExceptionClass(sNilObjectClass); }
 void RaiseIllegalCastException() noexcept { RaiseExceptionClass(sIllegalCastClass); }
 void RaiseOutOfBoundsException() noexcept { RaiseExceptionClass(sOutOfBoundsClass); }
+void RaiseStackOverflowException() noexcept { RaiseExceptionClass(sStackOverflowClass); }
 
 // Its object is made without a raise of its own; when even that fails the
 // exception cannot be caught and ends the run as an unhandled one.

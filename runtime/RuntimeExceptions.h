@@ -25,6 +25,7 @@ RUNTIME_EXPORT void RaiseNilObjectException() noexcept;
 RUNTIME_EXPORT void RaiseIllegalCastException() noexcept;
 RUNTIME_EXPORT void RaiseOutOfBoundsException() noexcept;
 RUNTIME_EXPORT void RaiseOutOfMemoryException() noexcept;
+void RaiseStackOverflowException() noexcept;
 // Raises the function-not-found exception with the message
 // "Could not load " + function + " from " + library.
 RUNTIME_EXPORT void RuntimeRaiseFunctionNotFoundException(QUORstringRecord* function,
@@ -39,6 +40,7 @@ void SetNilObjectExceptionClass(ClassRecord* exceptionClass) noexcept;
 void SetIllegalCastExceptionClass(ClassRecord* exceptionClass) noexcept;
 void SetOutOfBoundsExceptionClass(ClassRecord* exceptionClass) noexcept;
 void SetOutOfMemoryExceptionClass(ClassRecord* exceptionClass) noexcept;
+void SetStackOverflowExceptionClass(ClassRecord* exceptionClass) noexcept;
 // A class whose instances hold a string field at offset 28, the message.
 void SetFunctionNotFoundExceptionClass(ClassRecord* exceptionClass) noexcept;
 
@@ -51,6 +53,7 @@ struct RaiseSettings {
   ClassRecord* illegalCastClass;
   ClassRecord* outOfBoundsClass;
   ClassRecord* outOfMemoryClass;
+  ClassRecord* stackOverflowClass;
   ClassRecord* functionNotFoundClass;
 };
 RaiseSettings CurrentRaiseSettings() noexcept;

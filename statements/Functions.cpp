@@ -132,6 +132,18 @@ void AddIntrinsicCall(const SemRef& code, int32_t intrinsic) {
   code->AddLine(CallIntrinsic, GetIntrinsic(intrinsic), nilTacAddr, nilTacAddr);
 }
 
+// A routine entered with too little stack left raises and leaves at once
+// through its exit code, so runaway recursion stops there. Placed after
+// every variable the exit code releases is cleared.
+void AddStackCheck(const SemRef& code) {
+  if (!gContext->mOptions.mStackOverflowChecking) return;
+  SemRef raised = code->NewTemp(DataType(kSInt32Type), nullptr);
+  TacAddr* exitLabel = gContext->mExitLabelStack.Find(kNoLoop, QUORstring());
+  if (!ENGINE_ASSERT(raised) || !ENGINE_ASSERT(exitLabel)) return;
+  code->AddLine(CallIntrinsic, GetIntrinsic(kIntrinsicRuntimeCheckStack), nilTacAddr, raised->GetAddr());
+  code->AddLine(IfNEI, raised->GetAddr(), gIntZero, exitLabel);
+}
+
 // The release of the method's variables, on the normal way out and on an
 // exception's, which it passes on afterwards.
 SemRef MethodExitCode(SymbolTable* scope) {
@@ -207,7 +219,6 @@ SemRef CompileMethodPrologue(const SemRef& scope, const SemRef& parameters) {
       if (item->IsIdentifier() && item->GetType().RefCounted()) ClearNeedsFinalization(item);
     });
   }
-  if (gContext->mOptions.mStackOverflowChecking) AddIntrinsicCall(code, kIntrinsicRuntimeCheckStack);
   if (gContext->mOptions.mAutoWaitCursorDisabled) AddIntrinsicCall(code, kIntrinsicDisableAutoWaitCursor);
   return code;
 }
@@ -247,6 +258,7 @@ SemRef CompileMethod(const SemRef&, const SemRef& scope, const SemRef& parameter
   }
   routine->Append(prologue);
   if (self) routine->AddLine(SetObjectBase, self->GetAddr(), Int32Constant(kObjectHeaderSize), nilTacAddr);
+  AddStackCheck(routine);
   AppendIfCode(routine, body);
   routine->AddLine(Label, gContext->mExitLabelStack.Pop().mLabel, nilTacAddr, nilTacAddr);
   TacAddr* returnLabel = NewLabel();

@@ -370,17 +370,19 @@ TEST(CGIA32Calls, ATemporaryArgumentIsPushedFromItsRegister) {
   }
 }
 
-// Its entry does nothing: the call is left out.
-TEST(CGIA32Calls, TheStackCheckCostsNoCode) {
+// Every routine's prologue pays for it; the check must not be dropped.
+TEST(CGIA32Calls, TheStackCheckIsCalled) {
   CodeFixture f;
-  f.BeginWithoutScope("F");
-  f.Line(CallIntrinsic, f.Int(kIntrinsicRuntimeCheckStack));
+  f.Begin("F");
+  TacAddr* raised = f.Local(kSInt32Type);
+  f.Line(CallIntrinsic, f.Int(kIntrinsicRuntimeCheckStack), nullptr, raised);
   f.End();
   SmartRef<CompiledUnit> unit = f.Generate();
   ASSERT_TRUE(unit);
   const UnitStorage* routine = FindRoutine(*unit, "F");
-  EXPECT_EQ(routine->mImports.size(), 0u);
-  EXPECT_EQ(Disassembly(*routine).size(), 7u);  // prologue and epilogue alone
+  ASSERT_EQ(routine->mImports.size(), 1u);
+  EXPECT_EQ(routine->mImports[0].kind, kLinkCallByName);
+  EXPECT_STREQ(routine->mImports[0].mName.CString(), "RuntimeCheckStack");
 }
 
 TEST(CGIA32Calls, IntrinsicNumbersAreBoundedByTheTable) {

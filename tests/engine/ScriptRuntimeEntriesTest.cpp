@@ -73,7 +73,8 @@ TEST_F(RunEntries, PrintAndInputNeedTheirCallbacks) {
 TEST_F(RunEntries, RuntimeInitMakesTheRaisedClassesAndRuntimeExitFreesThem) {
   RuntimeInit();
   EXPECT_THAT(ClassListNames(),
-              ElementsAre("FunctionNotFoundException", "OutOfBoundsException", "IllegalCastException",
+              ElementsAre("FunctionNotFoundException", "StackOverflowException", "OutOfBoundsException",
+                          "IllegalCastException",
                           "NilObjectException", "OutOfMemoryException", "RuntimeException"));
   ClassRecord* root = FindRuntimeClass("runtimeexception");
   ASSERT_NE(root, nullptr);
@@ -160,15 +161,16 @@ TEST_F(RunEntries, ARunInsideTheYieldLeavesTheOuterRunAsItWas) {
   engine.SetSource("x", 1);
   engine.Run();
   EXPECT_EQ(engine.yields, 1);
-  EXPECT_THAT(namesAfter, ElementsAre("FunctionNotFoundException", "OutOfBoundsException",
+  EXPECT_THAT(namesAfter, ElementsAre("FunctionNotFoundException", "StackOverflowException", "OutOfBoundsException",
                                       "IllegalCastException", "NilObjectException", "OutOfMemoryException",
                                       "RuntimeException"));
   EXPECT_THAT(engine.events, ElementsAre("Yield", "RuntimeError 2 line 0", "RuntimeError 2 line 0"));
   EXPECT_THAT(engine.inner.events, IsEmpty());
 }
 
-TEST_F(RunEntries, TheChecksDoNothing) {
-  RuntimeCheckStack();
+TEST_F(RunEntries, TheChecksDoNothingWithRoomOnTheStack) {
+  RuntimeInit();
+  EXPECT_EQ(RuntimeCheckStack(), 0);
   RuntimeDebugEntry();
   RemoteDebuggerStartup();
   EXPECT_THAT(callbacks.events, IsEmpty());

@@ -28,7 +28,7 @@ class BuiltinExceptions : public RuntimeFixture {
 
 TEST_F(BuiltinExceptions, InstallMakesTheRaisedClassesUnderRuntimeException) {
   ASSERT_TRUE(InstallBuiltinExceptionClasses());
-  EXPECT_EQ(ClassList(), (std::vector<std::string>{"OutOfBoundsException", "IllegalCastException",
+  EXPECT_EQ(ClassList(), (std::vector<std::string>{"StackOverflowException", "OutOfBoundsException", "IllegalCastException",
                                                    "NilObjectException", "OutOfMemoryException",
                                                    "RuntimeException"}));
   ClassRecord* root = RuntimeExceptionLookup();
@@ -42,7 +42,7 @@ TEST_F(BuiltinExceptions, InstallMakesTheRaisedClassesUnderRuntimeException) {
   EXPECT_EQ(Unhandled(), (std::vector<std::string>{"NilObjectException", "OutOfMemoryException"}));
   // Installing again finds the same records.
   ASSERT_TRUE(InstallBuiltinExceptionClasses());
-  EXPECT_EQ(ClassList().size(), 5u);
+  EXPECT_EQ(ClassList().size(), 6u);
 }
 
 TEST_F(BuiltinExceptions, LookupsFindTheScriptsOwnRecordsByNameOrMakeOne) {

@@ -52,9 +52,10 @@ TEST_F(MethodsTest, FunctionRoutineRunsItsPrologueBodyAndExitCode) {
             "Parameter -, - -> s\n"
             "Clear -, - -> Return\n"
             "Lock s, - -> -\n"
-            "CallIntrinsic i32 121, - -> -\n"
             "Clear -, - -> t1\n"
             "Clear -, - -> % handler t2\n"
+            "CallIntrinsic i32 121, - -> t3\n"
+            "IfNEI t3, i32 0 -> L1\n"
             "Move i32 1, - -> Return\n"
             "Jump -, - -> L4\n"
             "Label L1, - -> -\n"
@@ -127,7 +128,7 @@ TEST_F(MethodsTest, StructureResultArrivesByReference) {
   SemRef scope = OpenMethod("P");
   CompileMethodHeader(Ident("P"), SemRef(), SemRef(), Type(kStructureType), SemRef(), SemRef());
   std::string text = Golden(CompileMethod(Ident("P"), scope, SemRef(), SemRef(), SemRef()));
-  EXPECT_NE(text.find("FunctionEntry str \"" + id + "\", i32 1 -> -\nParameter -, - -> Return\nCallIntrinsic i32 121, - -> -\nClear -, - -> t1\n"),
+  EXPECT_NE(text.find("FunctionEntry str \"" + id + "\", i32 1 -> -\nParameter -, - -> Return\nClear -, - -> t1\n"),
             std::string::npos)
       << text;
 }
@@ -150,12 +151,12 @@ TEST_F(MethodsTest, InstanceMethodOfAClassTakesSelfFirstAndAddressesFieldsFromIt
   SemRef params = Param("x", kSInt32Type);
   CompileMethodHeader(Ident("M"), SemRef(), params, SemRef(), SemRef(), SemRef());
   std::string text = Golden(CompileMethod(Ident("M"), scope, params, SemRef(), SemRef()));
-  EXPECT_EQ(text.substr(0, text.find("CallIntrinsic")),
+  EXPECT_EQ(text.substr(0, text.find("Clear")),
             "FunctionEntry str \"" + std::string(id.CString()) + "\", i32 1 -> -\n"
             "Parameter -, - -> x\n"
             "Parameter -, - -> self\n"
             "Lock self, - -> -\n");
-  EXPECT_NE(text.find("Clear -, - -> % handler t2\nSetObjectBase self, i32 24 -> -\n"), std::string::npos);
+  EXPECT_NE(text.find("Clear -, - -> % handler t2\nSetObjectBase self, i32 24 -> -\nCallIntrinsic i32 121"), std::string::npos);
   EXPECT_TRUE(Errors().empty());
   // With Shared there is no self and the key has no class code.
   SemRef shared = Ident("SHARED");

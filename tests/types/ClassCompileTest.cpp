@@ -64,7 +64,7 @@ TEST(ClassCompileTest, RecordRoutineFillsTheRecordWordsAndTables) {
             "FunctionEntry str \"Geo.Derived.__ctblinit\", # -> -\n"
             "Clear -, - -> t1\nClear -, - -> t2\nClear -, - -> t3\nClear -, - -> t4\nClear -, - -> t5\n"
             "Clear -, - -> t6\nClear -, - -> t7\nClear -, - -> t8\n"
-            "CallIntrinsic i32 121, - -> -\n"
+            ""
             "IfNEI g:Geo.Derived.__ctbl, i32 0 -> L26\n"
             "CallByName str \"Geo.Base.__Lookup%x%\", - -> t1\n"
             "Argument t1, - -> -\n"
@@ -117,7 +117,7 @@ TEST(ClassCompileTest, InterfaceTableRoutinePointsAtTheImplementations) {
   EXPECT_EQ(RoutineText(parsed, "Geo.Derived:Shape.__Lookup"),
             "FunctionEntry str \"Geo.Derived:Shape.__Lookup\", # -> -\n"
             "Parameter -, - -> s:Geo.Derived.__Lookup.Geo.Derived:Shape\n"
-            "CallIntrinsic i32 121, - -> -\n"
+            ""
             "CallByName str \"Shape.__Lookup%x%\", - -> t1\n"
             "Poke t1, i32 0 -> s:Geo.Derived.__Lookup.Geo.Derived:Shape\n"
             "Poke i32 2, i32 4 -> s:Geo.Derived.__Lookup.Geo.Derived:Shape\n"
@@ -135,7 +135,7 @@ TEST(ClassCompileTest, InterfaceTableRoutinePointsAtTheImplementations) {
             "FunctionBody -, - -> -\n");
   EXPECT_EQ(RoutineText(parsed, "Shape.__ctblinit"),
             "FunctionEntry str \"Shape.__ctblinit\", # -> -\n"
-            "CallIntrinsic i32 121, - -> -\n"
+            ""
             "IfNEI g:Shape.__ctbl, i32 0 -> L2\n"
             "Argument i32 0, - -> -\nArgument i32 0, - -> -\nArgument i32 0, - -> -\nArgument i32 0, - -> -\n"
             "Argument i32 0, - -> -\nArgument i32 0, - -> -\n"
