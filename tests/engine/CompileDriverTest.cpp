@@ -218,13 +218,6 @@ TEST(CompileDriverTest, TheProfileSwitchChangesNoCode) {
   EXPECT_EQ(RoutineBytes(*plain.unit).size(), 2u);
 }
 
-// The last instruction word of a routine, read in the unit's byte order.
-uint32_t LastWord(const UnitStorage& routine, bool bigEndian) {
-  const uint8_t* end = routine.Bytes() + routine.Length() - 4;
-  return bigEndian ? (uint32_t(end[0]) << 24) | (uint32_t(end[1]) << 16) | (uint32_t(end[2]) << 8) | end[3]
-                   : (uint32_t(end[3]) << 24) | (uint32_t(end[2]) << 16) | (uint32_t(end[1]) << 8) | end[0];
-}
-
 TEST(CompileDriverTest, CodeTypeZeroIsGeneratedForPowerPC) {
   constexpr uint32_t kReturnToLinkRegister = 0x4E800020;  // blr
   const std::string source =
@@ -242,7 +235,7 @@ TEST(CompileDriverTest, CodeTypeZeroIsGeneratedForPowerPC) {
     EXPECT_TRUE(routine.IsBigEndian());
     ASSERT_GE(routine.Length(), 4u);
     EXPECT_EQ(routine.Length() % 4, 0u);
-    EXPECT_EQ(LastWord(routine, true), kReturnToLinkRegister) << routine.mName.CString();
+    EXPECT_EQ(routine.Read32(routine.Length() - 4), kReturnToLinkRegister) << routine.mName.CString();
   }
   EXPECT_EQ(gContext, nullptr);
 }
