@@ -142,6 +142,9 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // followed by one that starts by loading it as its opA (whose register
   // copy is then found), and whose result nothing else reads.
   bool ResultStaysInRegister(const TacLine& line) const;
+  // Any register but the one that holds operand: loading another operand
+  // first must not take a result that lives only there.
+  uint32_t SchemeSparing(const TacAddr* operand);
   // The x87 lines whose emitter ends by popping the result, followed by a
   // Move of that result alone to a variable of its type.
   bool FloatResultGoesToNextMove(const TacLine& line) const;

@@ -140,7 +140,7 @@ void CGIA32::EmitConditionalJump(const TacLine& line, IA32Condition condition) {
     return;
   }
   if (JumpOnComparisonFlags(line)) return;
-  int32_t a = LoadTacAddr(line.opA, kSelectAnyGPR);
+  int32_t a = LoadTacAddr(line.opA, SchemeSparing(line.opB));
   if (IsPlainImmediate(line.opB)) {
     CompareWithImmediate(a, line.opB->GetValue().uSInt32);
   } else {
