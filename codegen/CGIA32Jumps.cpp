@@ -1,6 +1,7 @@
 // CGIA32 labels and jumps within one routine: a backward jump gets its
 // displacement at once, a forward one a zero displacement and a fixup that
-// its label patches. Every jump uses the 32-bit displacement form.
+// its label patches. Every jump uses the 32-bit displacement form, and goes
+// straight on past code that would only jump again on its way.
 #include "codegen/CGIA32.h"
 
 #include "engine/EngineAssert.h"
@@ -8,27 +9,85 @@
 namespace {
 
 constexpr int32_t kModRegister = 3;
-
-}  // namespace
-
-namespace {
+// Lines a threaded jump looks through; more would be a loop of jumps.
+constexpr int32_t kThreadedLines = 16;
 
 bool IsConditionalJump(uint8_t op) { return op == IfEQI || op == IfNEI || op == IfLTI || op == IfLTU; }
+
+int32_t LabelNumber(const TacAddr* label) { return label->GetValue().uSInt32; }
 
 }  // namespace
 
 void CGIA32::CountLabelUses(const TacLine* first) {
   mLabelUses.clear();
   for (const TacLine* line = first; line != nullptr; line = line->next) {
-    if (line->op == Label && line->opA->IsConstant()) ++mLabelUses[line->opA->GetValue().uSInt32].definitions;
+    if (line->op == Label && line->opA->IsConstant()) {
+      LabelUses& uses = mLabelUses[LabelNumber(line->opA)];
+      if (uses.definitions++ == 0) uses.definition = line;
+    }
     bool jumps = line->op == Jump || IsConditionalJump(line->op) || (line->op == TryHandler && line->result != nilTacAddr);
     if (jumps && line->result->IsConstant()) ++mLabelUses[line->result->GetValue().uSInt32].jumps;
     if (line->op == FunctionBody || line->op == MainBody) break;
   }
 }
 
+bool CGIA32::HoldsZero(const TacAddr* operand) const {
+  for (const RegisterInfo& info : mRegisters) {
+    if (!info.HasTacAddr(operand)) continue;
+    for (int32_t i = 0; i < info.mRecordedTacAddrs; ++i) {
+      const TacAddr* held = info.GetTacAddr(i);
+      if (IsPlainImmediate(held) && held->GetValue().uSInt32 == 0) return true;
+    }
+  }
+  return false;
+}
+
+int32_t CGIA32::OnwardLabel(const TacLine* line, int32_t label) const {
+  for (int32_t step = 0; line != nullptr && step < kThreadedLines; ++step) {
+    const TacAddr* target = line->result;
+    switch (line->op) {
+      case Label:
+        label = LabelNumber(line->opA);
+        line = line->next;
+        continue;
+      case IfEQI:
+      case IfNEI:
+        if (!IsPlainImmediate(line->opB) || line->opB->GetValue().uSInt32 != 0 || !HoldsZero(line->opA)) return label;
+        if (line->op == IfNEI) {
+          line = line->next;
+          continue;
+        }
+        break;
+      case Jump:
+        break;
+      case TryHandler:
+        if (target == nilTacAddr) return label;
+        break;
+      default:
+        return label;
+    }
+    if (!target->IsConstant()) return label;
+    auto uses = mLabelUses.find(LabelNumber(target));
+    if (uses == mLabelUses.end() || uses->second.definitions != 1) return label;
+    line = uses->second.definition;
+  }
+  return label;
+}
+
+int32_t CGIA32::ThreadedLabel(int32_t label) {
+  auto uses = mLabelUses.find(label);
+  if (uses == mLabelUses.end() || uses->second.definitions != 1) return label;
+  int32_t onward = OnwardLabel(uses->second.definition, label);
+  if (onward != label) {
+    --uses->second.jumps;
+    ++mLabelUses[onward].jumps;
+  }
+  return onward;
+}
+
 int32_t CGIA32::JumpDisplacement(int32_t label, int32_t opcodeLength) {
   if (!ENGINE_ASSERT(mFunc)) return 0;
+  label = ThreadedLabel(label);
   int32_t here = static_cast<int32_t>(CodeBufferLength());
   auto defined = mLabels.find(label);
   if (defined != mLabels.end()) return defined->second - (here + opcodeLength + 4);
@@ -105,7 +164,7 @@ void CGIA32::GenerateLabel(const TacLine& line) {
 }
 
 void CGIA32::GenerateJump(const TacLine& line) {
-  int32_t label = line.result->GetValue().uSInt32;
+  int32_t label = ThreadedLabel(LabelNumber(line.result));
   // A jump to one of the labels right after it would land where it starts.
   for (const TacLine* next = line.next; next != nullptr && next->op == Label; next = next->next) {
     if (next->opA->GetValue().uSInt32 != label) continue;
