@@ -45,6 +45,7 @@ void CGIA32::BeginLine(const TacLine& line) {
   }
   // Only a label asks how the line before it ended.
   if (line.op != Label) mEndedInJump = false;
+  mHeldResult = mUnstoredResult;
   mUnstoredResult = ResultStaysInRegister(line) ? line.result : nullptr;
   ENGINE_ASSERT(mX87Top == nullptr or mX87TopReader == &line);
   mConvertKeptOnStack = ConvertedIntegerStaysOnStack(line) ? line.result : nullptr;

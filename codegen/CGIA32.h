@@ -142,8 +142,9 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // followed by one that starts by loading it as its opA (whose register
   // copy is then found), and whose result nothing else reads.
   bool ResultStaysInRegister(const TacLine& line) const;
-  // Any register but the one that holds operand: loading another operand
-  // first must not take a result that lives only there.
+  // Any register but the one that holds operand when that is the line
+  // before's unstored result: loading another operand first must not take
+  // it.
   uint32_t SchemeSparing(const TacAddr* operand);
   // The x87 lines whose emitter ends by popping the result, followed by a
   // Move of that result alone to a variable of its type.
@@ -319,6 +320,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // The line's result when only the next line reads it and takes it from
   // the register the store would write: StoreTacAddr writes no memory.
   const TacAddr* mUnstoredResult = nullptr;
+  // The line before's unstored result, which lives in a register only.
+  const TacAddr* mHeldResult = nullptr;
   // A floating result that only the next line, a Move of the same type,
   // reads goes straight to that Move's destination (the one store rounds it
   // as the Move's would), and the Move emits nothing.
