@@ -464,16 +464,23 @@ int32_t ScanRawToken() {
   }
 }
 
-// A "_" followed by the end of the line joins the two lines.
-int32_t ReadTokenWithContinuation() {
+// A "_" followed by the end of the line joins the two lines; entered after
+// a "_" has been read.
+int32_t JoinContinuedLines() {
   for (;;) {
+    ScannerState saved = sState;
+    if (ScanRawToken() != kEndOfLineToken) {
+      sState = saved;
+      return kLineContinuationToken;
+    }
     int32_t token = ScanRawToken();
     if (token != kLineContinuationToken) return token;
-    ScannerState saved = sState;
-    if (ScanRawToken() == kEndOfLineToken) continue;
-    sState = saved;
-    return kLineContinuationToken;
   }
+}
+
+int32_t ReadTokenWithContinuation() {
+  int32_t token = ScanRawToken();
+  return token != kLineContinuationToken ? token : JoinContinuedLines();
 }
 
 }  // namespace
@@ -495,8 +502,10 @@ void StartScanning(const char* text) {
 int32_t NextToken() {
   ClearValue();
   if (sState.mText == nullptr) StartScanning(kEmptyText);
-  int32_t token = ReadTokenWithContinuation();
-  while (sState.mAtLineStart && token == kEndOfLineToken) token = ReadTokenWithContinuation();
+  int32_t token;
+  do {
+    token = ReadTokenWithContinuation();
+  } while (sState.mAtLineStart && token == kEndOfLineToken);
   sState.mAtLineStart = token == kEndOfLineToken;
   if (token == kEndOfLineToken) {
     sState.mStatementStart = 1;

@@ -139,10 +139,7 @@ class NameTable {
 };
 
 // Lives until the library is unloaded.
-NameTable& Names() {
-  static NameTable sNames(4096);
-  return sNames;
-}
+NameTable sNames(4096);
 
 }  // namespace
 
@@ -155,12 +152,12 @@ int32_t KeywordCode(const char* text, uint32_t length, uint32_t hash) {
 }
 
 QUORstring SharedName(const char* text, uint32_t length, uint32_t hash) {
-  if (const Name* name = Names().Find(text, length, hash)) return name->text;
+  if (const Name* name = sNames.Find(text, length, hash)) return name->text;
   QUORstring name;
   name.SetBytes(text, length);
   if (length == 0) return name;
   name.SetEncoding(kEncodingUTF8);
-  return Names().Add(name, hash).text;
+  return sNames.Add(name, hash).text;
 }
 
-void ForgetNames() { Names().Clear(); }
+void ForgetNames() { sNames.Clear(); }
