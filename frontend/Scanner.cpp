@@ -23,10 +23,9 @@ struct TokenSpan {
   const char* bytes;
   uint32_t length;
 };
-TokenSpan sTokenSpan;
-char sTokenText[kTokenTextSize];
-
 const char kEmptyText[] = "";
+TokenSpan sTokenSpan{kEmptyText, 0, kEmptyText, 0};
+char sTokenText[kTokenTextSize];
 
 void SetTokenSpan(const char* bytes, uint32_t length) { sTokenSpan = TokenSpan{kEmptyText, 0, bytes, length}; }
 
@@ -297,6 +296,14 @@ int32_t EscapedString() {
   return kStringToken;
 }
 
+struct Directive {
+  constexpr Directive(const char* word, int32_t token)
+      : text(word), length(static_cast<uint32_t>(std::char_traits<char>::length(word))), code(token) {}
+  const char* text;
+  uint32_t length;
+  int32_t code;
+};
+
 // The "#" has been read already; the word is taken with it.
 int32_t DirectiveWord() {
   const char* start = Cursor() - 1;
@@ -307,16 +314,12 @@ int32_t DirectiveWord() {
   SetTokenSpan(start, length);
   sState.mStatementStart = 0;
   if (TokenTextOverlong()) return '#';
-  static const struct {
-    const char* text;
-    uint32_t length;
-    int32_t code;
-  } kDirectives[] = {{"#pragma", 7, kPragmaDirective},
-                     {"#if", 3, kIfDirective},
-                     {"#elseif", 7, kElseIfDirective},
-                     {"#else", 5, kElseDirective},
-                     {"#endif", 6, kEndIfDirective}};
-  for (const auto& directive : kDirectives) {
+  static constexpr Directive kDirectives[] = {{"#pragma", kPragmaDirective},
+                                             {"#if", kIfDirective},
+                                             {"#elseif", kElseIfDirective},
+                                             {"#else", kElseDirective},
+                                             {"#endif", kEndIfDirective}};
+  for (const Directive& directive : kDirectives) {
     if (directive.length == length && SameWordFolded(start, directive.text, length)) return directive.code;
   }
   return '#';
