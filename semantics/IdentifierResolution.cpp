@@ -81,19 +81,20 @@ SemRef SearchMethodScope(NameUse& use) {
 using PropertyBuilder = SemRef (*)(PropertyDeclaration* propRef, const SourceRange& range, const SemRef& args,
                                    const SemRef& value, uint8_t shouldHaveResult, uint8_t* ifFailedErr);
 
-// A scope's property, else its constant, when the builder takes the use.
-SemRef PropertyOrConstant(NameUse& use, PropertyDeclaration* property, PropertyBuilder build,
-                          ConstantDeclaration* constant) {
-  if (property != nullptr) {
+// A class's or module's property, else its constant, when the builder takes
+// the use; the constant is looked for only once no property took it.
+template <class Scope>
+SemRef PropertyOrConstant(NameUse& use, const Scope* scope, PropertyBuilder build) {
+  if (PropertyDeclaration* property = scope->FindProperty(use.name)) {
     if (SemRef r = build(property, use.ident->mRange, use.args, use.value, use.shouldHaveResult, &use.error)) return r;
   }
+  ConstantDeclaration* constant = scope->FindConstant(use.name);
   if (constant == nullptr) return SemRef();
   return MakeConstantReference(use.ident, constant, use.args, use.value, use.shouldHaveResult, &use.error);
 }
 
 SemRef SearchClass(NameUse& use, ClassDeclaration* open) {
-  SemRef member = PropertyOrConstant(use, open->FindProperty(use.name), MakeClassPropertyReference,
-                                     open->FindConstant(use.name));
+  SemRef member = PropertyOrConstant(use, open, MakeClassPropertyReference);
   if (member) return member;
   MethodListRef candidates = open->FindMethods(use.name, use.callKind);
   if (!use.value) {
@@ -109,8 +110,7 @@ SemRef SearchClass(NameUse& use, ClassDeclaration* open) {
 }
 
 SemRef SearchModule(NameUse& use, ModuleDeclaration* module) {
-  SemRef member = PropertyOrConstant(use, module->FindProperty(use.name), MakeModulePropertyReference,
-                                     module->FindConstant(use.name));
+  SemRef member = PropertyOrConstant(use, module, MakeModulePropertyReference);
   if (member) return member;
   MethodListRef candidates = module->FindMethodsInScope(use.name, use.callKind);
   return HasCandidates(candidates) ? CallChosen(use, candidates, SemRef()) : SemRef();
