@@ -83,6 +83,8 @@ void CGIA32::BeginFunction(const QUORstring& name) {
   mAbsorbedMove = nullptr;
   mConvertKeptOnStack = nullptr;
   mX87Top = nullptr;
+  mStackCheckCalls.clear();
+  mAbsorbedStackTest = nullptr;
   ResetRegisters();
 }
 

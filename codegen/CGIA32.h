@@ -269,6 +269,14 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void RecordMarker(uint32_t markerStart);
   void EmitTryRegionMarker(uint32_t kind);
 
+  // ---- Stack check (CGIA32StackCheck.cpp)
+  // The check whose result only the IfNEI after it tests, jumping to a
+  // label still ahead: ESP is compared with the run time's limit word, and
+  // only below it a branch leads to the call, placed behind the routine.
+  bool IsInlineStackCheck(const TacLine& line) const;
+  void EmitInlineStackCheck(const TacLine& line);
+  // The calls behind the epilogue; the body starts at bodyStart.
+  void EmitStackCheckCalls(uint32_t bodyStart);
 
   IA32Options mOptions;
   SymbolTable* mLocals = nullptr;
@@ -334,4 +342,14 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   const TacAddr* mConvertKeptOnStack = nullptr;
   const TacAddr* mX87Top = nullptr;
   const TacLine* mX87TopReader = nullptr;
+  // Per inline stack check, in body offsets: the field of its branch, where
+  // the body goes on and the label its IfNEI jumps to; that IfNEI emits
+  // nothing.
+  struct StackCheckCall {
+    uint32_t branchField;
+    uint32_t resume;
+    int32_t raisedLabel;
+  };
+  std::vector<StackCheckCall> mStackCheckCalls;
+  const TacLine* mAbsorbedStackTest = nullptr;
 };

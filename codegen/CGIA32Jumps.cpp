@@ -209,6 +209,9 @@ void CGIA32::EmitConditionalJump(const TacLine& line, IA32Condition condition) {
 }
 
 void CGIA32::GenerateIfEQI(const TacLine& line) { EmitConditionalJump(line, kConditionEqual); }
-void CGIA32::GenerateIfNEI(const TacLine& line) { EmitConditionalJump(line, kConditionNotEqual); }
+void CGIA32::GenerateIfNEI(const TacLine& line) {
+  if (&line == mAbsorbedStackTest) return;
+  EmitConditionalJump(line, kConditionNotEqual);
+}
 void CGIA32::GenerateIfLTI(const TacLine& line) { EmitConditionalJump(line, kConditionLess); }
 void CGIA32::GenerateIfLTU(const TacLine& line) { EmitConditionalJump(line, kConditionBelow); }
