@@ -139,8 +139,9 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   int32_t LoadTacAddr(const TacAddr* operand, uint32_t scheme);
   void StoreTacAddr(int32_t reg, const TacAddr* dest);
   // The lines whose emitter ends by storing the result from a register,
-  // followed by one that starts by loading it as its opA (whose register
-  // copy is then found), and whose result nothing else reads.
+  // followed by one that starts by loading it as its opA, or loads it as
+  // its opB after opA (whose register copy is then found), and whose result
+  // nothing else reads.
   bool ResultStaysInRegister(const TacLine& line) const;
   // Any register but the one that holds operand when that is the line
   // before's unstored result: loading another operand first must not take
