@@ -8,19 +8,30 @@ OperandPool::~OperandPool() {
   for (uint32_t i = 0; i < mPooledOperands.size(); ++i) delete mPooledOperands[i];
 }
 
+TacConstant* OperandPool::NewWordConstant(uint32_t value, uint8_t mainType) {
+  return Keep(new TacConstant(DataType(static_cast<MainType>(mainType)), ConstantValue(static_cast<int32_t>(value))));
+}
+
 TacConstant* OperandPool::SharedWordConstant(PointerMap<TacConstant*>& cache, uint32_t value,
                                              uint8_t mainType) {
   TacConstant* operand = nullptr;
   if (cache.Get(value, &operand)) return operand;
-  operand = Keep(new TacConstant(DataType(static_cast<MainType>(mainType)),
-                                 ConstantValue(static_cast<int32_t>(value))));
+  operand = NewWordConstant(value, mainType);
   cache.Set(value, operand);
+  return operand;
+}
+
+TacConstant* OperandPool::DenseInt32Constant(uint32_t value) {
+  while (mDenseInt32Constants.size() <= value) mDenseInt32Constants.Append(nullptr);
+  TacConstant*& operand = mDenseInt32Constants[value];
+  if (operand == nullptr) operand = NewWordConstant(value, kSInt32Type);
   return operand;
 }
 
 TacConstant* OperandPool::IntegerConstant(uint32_t lowWord, uint32_t highWord, uint8_t mainType) {
   switch (mainType) {
     case kSInt32Type:
+      if (lowWord < kDenseInt32Count) return DenseInt32Constant(lowWord);
       return SharedWordConstant(mInt32Constants, lowWord, mainType);
     case kUInt32Type:
       return SharedWordConstant(mUInt32Constants, lowWord, mainType);

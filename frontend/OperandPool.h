@@ -33,10 +33,17 @@ class OperandPool {
   }
 
  private:
+  // Label numbers and small literals count up from 0: those values are
+  // found by index, without a map entry per value.
+  static constexpr uint32_t kDenseInt32Count = 1u << 16;
+
+  TacConstant* NewWordConstant(uint32_t value, uint8_t mainType);
   TacConstant* SharedWordConstant(PointerMap<TacConstant*>& cache, uint32_t value, uint8_t mainType);
+  TacConstant* DenseInt32Constant(uint32_t value);
 
   SimpleVector<TacAddr*> mPooledOperands;
-  PointerMap<TacConstant*> mInt32Constants;
+  SimpleVector<TacConstant*> mDenseInt32Constants;  // index = value; null until made
+  PointerMap<TacConstant*> mInt32Constants;         // every other Int32 value
   PointerMap<TacConstant*> mUInt32Constants;
   NameMap<TacConstant*> mStringConstants{256};
 };

@@ -2,6 +2,7 @@
 #include "frontend/OperandPool.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "frontend/ParseStart.h"
 #include "support/AssertionCapture.h"
@@ -26,6 +27,23 @@ TEST(OperandPool, Int32AndUInt32ConstantsAreSharedPerValueAndKind) {
   EXPECT_NE(wide, pool.IntegerConstant(7, 0, kSInt64Type));
   TacConstant* big = pool.IntegerConstant(1, 2, kUInt64Type);
   EXPECT_EQ(big->GetValue().uHighWord, 2u);
+}
+
+// Small values are found by index and the rest through a map: each value
+// keeps one operand on either side of the boundary, made in any order.
+TEST(OperandPool, Int32ConstantsAreSharedAcrossTheIndexedRange) {
+  OperandPool pool;
+  const int32_t values[] = {70000, 0, 1, 65535, 65536, -1, 2000000000, 12, -65536};
+  std::vector<TacConstant*> made;
+  for (int32_t value : values) made.push_back(pool.Int32Constant(value));
+  for (size_t i = 0; i < made.size(); ++i) {
+    SCOPED_TRACE(values[i]);
+    EXPECT_EQ(made[i]->GetValue().uSInt32, values[i]);
+    EXPECT_EQ(made[i]->mType.GetMainType(), kSInt32Type);
+    EXPECT_EQ(made[i], pool.Int32Constant(values[i]));
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(made[i], made[j]);
+  }
+  EXPECT_NE(pool.IntegerConstant(12, 0, kUInt32Type), pool.Int32Constant(12));
 }
 
 TEST(OperandPool, UnknownIntegerTypeIsReportedAndGivesNoOperand) {
