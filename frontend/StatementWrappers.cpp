@@ -25,7 +25,7 @@ SemRef ReleaseTemporaries(const SemRef& statement) {
   if (!statement || statement->Code() == nullptr || statement->Temporaries()->size() == 0) return statement;
   SemRef wrapper = NewSemCodeWithResult(statement);
   wrapper->Append(statement);
-  SimpleVector<Symbol*>& temporaries = *statement->Temporaries();
+  TemporaryList& temporaries = *statement->Temporaries();
   for (uint32_t i = 0; i < temporaries.size(); ++i) FinalizeSymbol(temporaries[i], wrapper);
   wrapper->Temporaries()->SetCapacity(0);
   return wrapper;

@@ -57,7 +57,7 @@ SemRef SemBase::NewTemp(const DataType&, const SourceRange*) {
   ReportInvalid("NewTemp called on invalid SemBase type");
   return SemRef();
 }
-SimpleVector<Symbol*>* SemBase::Temporaries() {
+TemporaryList* SemBase::Temporaries() {
   ReportInvalid("Temporaries called on invalid SemBase type");
   return nullptr;
 }
@@ -97,7 +97,7 @@ void SemCode::Append(SemRef value) {
   }
   if (!ENGINE_ASSERT(code) || !ENGINE_ASSERT(code != &mCode)) return;
   mCode.Append(*code);
-  SimpleVector<Symbol*>* temps = value->Temporaries();
+  TemporaryList* temps = value->Temporaries();
   for (uint32_t i = 0; i < temps->size(); ++i) mTemporaries.Append((*temps)[i]);
 }
 
