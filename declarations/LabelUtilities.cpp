@@ -12,9 +12,9 @@ TacConstant* NewLabel() {
 }
 
 void PatchJumpTargets(CodeList* code, int32_t placeholder, TacAddr* label) {
-  CodeIterator lines(code);
-  while (lines.Next()) {
-    TacLine* line = lines.Current();
+  if (!ENGINE_ASSERT(code)) return;
+  // Walked by link: every line of a routine passes here at least once.
+  for (TacLine* line = code->Head(); line != nullptr; line = line->next) {
     if (line->op != Jump || !line->result->IsConstant()) continue;
     if (line->result->GetValue().uSInt32 == placeholder) line->result = label;
   }
