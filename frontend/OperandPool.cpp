@@ -21,18 +21,20 @@ TacConstant* OperandPool::SharedWordConstant(PointerMap<TacConstant*>& cache, ui
   return operand;
 }
 
-TacConstant* OperandPool::DenseInt32Constant(uint32_t value) {
+TacConstant* OperandPool::SharedInt32Constant(uint32_t value) {
+  if (value >= mDenseInt32Constants.size() + kDenseInt32Reach) {
+    return SharedWordConstant(mInt32Constants, value, kSInt32Type);
+  }
   while (mDenseInt32Constants.size() <= value) mDenseInt32Constants.Append(nullptr);
   TacConstant*& operand = mDenseInt32Constants[value];
-  if (operand == nullptr) operand = NewWordConstant(value, kSInt32Type);
+  if (operand == nullptr && !mInt32Constants.Get(value, &operand)) operand = NewWordConstant(value, kSInt32Type);
   return operand;
 }
 
 TacConstant* OperandPool::IntegerConstant(uint32_t lowWord, uint32_t highWord, uint8_t mainType) {
   switch (mainType) {
     case kSInt32Type:
-      if (lowWord < kDenseInt32Count) return DenseInt32Constant(lowWord);
-      return SharedWordConstant(mInt32Constants, lowWord, mainType);
+      return SharedInt32Constant(lowWord);
     case kUInt32Type:
       return SharedWordConstant(mUInt32Constants, lowWord, mainType);
     case kSInt64Type:

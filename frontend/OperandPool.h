@@ -33,17 +33,19 @@ class OperandPool {
   }
 
  private:
-  // Label numbers and small literals count up from 0: those values are
-  // found by index, without a map entry per value.
-  static constexpr uint32_t kDenseInt32Count = 1u << 16;
+  // Label numbers count up from 0, and most literals are small: Int32
+  // values up to a little past the indexed ones extend the index; a value
+  // far beyond them (a large literal) goes to the map and moves into the
+  // index once the index reaches it, so each value keeps one operand.
+  static constexpr uint32_t kDenseInt32Reach = 4096;
 
   TacConstant* NewWordConstant(uint32_t value, uint8_t mainType);
   TacConstant* SharedWordConstant(PointerMap<TacConstant*>& cache, uint32_t value, uint8_t mainType);
-  TacConstant* DenseInt32Constant(uint32_t value);
+  TacConstant* SharedInt32Constant(uint32_t value);
 
   SimpleVector<TacAddr*> mPooledOperands;
   SimpleVector<TacConstant*> mDenseInt32Constants;  // index = value; null until made
-  PointerMap<TacConstant*> mInt32Constants;         // every other Int32 value
+  PointerMap<TacConstant*> mInt32Constants;         // values the index did not reach when made
   PointerMap<TacConstant*> mUInt32Constants;
   NameMap<TacConstant*> mStringConstants{256};
 };

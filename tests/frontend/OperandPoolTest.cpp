@@ -29,20 +29,29 @@ TEST(OperandPool, Int32AndUInt32ConstantsAreSharedPerValueAndKind) {
   EXPECT_EQ(big->GetValue().uHighWord, 2u);
 }
 
-// Small values are found by index and the rest through a map: each value
-// keeps one operand on either side of the boundary, made in any order.
-TEST(OperandPool, Int32ConstantsAreSharedAcrossTheIndexedRange) {
+// Values count up into an index while large ones go to a map; a value made
+// in the map before the index reached it keeps its operand afterwards.
+TEST(OperandPool, Int32ConstantsKeepOneOperandPerValueAsTheIndexGrows) {
   OperandPool pool;
-  const int32_t values[] = {70000, 0, 1, 65535, 65536, -1, 2000000000, 12, -65536};
+  const int32_t early[] = {70000, 2000000000, -1, -65536, 5000};
   std::vector<TacConstant*> made;
-  for (int32_t value : values) made.push_back(pool.Int32Constant(value));
+  for (int32_t value : early) made.push_back(pool.Int32Constant(value));
+  std::vector<TacConstant*> counted;
+  for (int32_t value = 0; value <= 70001; ++value) counted.push_back(pool.Int32Constant(value));
+  EXPECT_EQ(counted[70000], made[0]);
+  EXPECT_EQ(counted[5000], made[4]);
   for (size_t i = 0; i < made.size(); ++i) {
-    SCOPED_TRACE(values[i]);
-    EXPECT_EQ(made[i]->GetValue().uSInt32, values[i]);
+    SCOPED_TRACE(early[i]);
+    EXPECT_EQ(made[i], pool.Int32Constant(early[i]));
+    EXPECT_EQ(made[i]->GetValue().uSInt32, early[i]);
     EXPECT_EQ(made[i]->mType.GetMainType(), kSInt32Type);
-    EXPECT_EQ(made[i], pool.Int32Constant(values[i]));
-    for (size_t j = 0; j < i; ++j) EXPECT_NE(made[i], made[j]);
   }
+  for (int32_t value : {0, 1, 4095, 4096, 65536, 70001}) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(counted[value], pool.Int32Constant(value));
+    EXPECT_EQ(counted[value]->GetValue().uSInt32, value);
+  }
+  EXPECT_NE(counted[1], counted[0]);
   EXPECT_NE(pool.IntegerConstant(12, 0, kUInt32Type), pool.Int32Constant(12));
 }
 
