@@ -13,6 +13,7 @@
 
 #include "codegen/CodeGenerator.h"
 #include "codegen/IA32OpWriter.h"
+#include "codegen/OperandCategory.h"
 #include "codegen/TemporaryLiveness.h"
 
 // The two generator option bytes of the compile options.
@@ -65,8 +66,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void Emit32(int32_t value) override;
 
   // How a value of a type is held and moved.
-  enum class Category { kFloat, kEightByte, kStructure, kByte, kHalf, kWord, kOther };
-  static Category CategoryOf(const DataType& type);
+  using Category = OperandCategory;
+  static Category CategoryOf(const DataType& type) { return OperandCategoryOf(type.GetMainType()); }
 
  private:
   // A memory operand: [rm + disp] for mod 1 or 2, [rm] for mod 0 with a

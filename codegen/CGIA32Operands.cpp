@@ -18,8 +18,7 @@ constexpr int32_t kModRegister = 3;
 constexpr int32_t kRmAbsolute = 5;
 constexpr int32_t kRmSib = 4;
 
-bool IsWordType(MainType type) { return CGIA32::CategoryOf(DataType(type)) == CGIA32::Category::kWord; }
-bool IsByteType(MainType type) { return CGIA32::CategoryOf(DataType(type)) == CGIA32::Category::kByte; }
+bool IsByteType(MainType type) { return OperandCategoryOf(type) == OperandCategory::kByte; }
 
 // Constants whose whole value is their first word. The 8- and 16-bit
 // integers are never given as constants by the front end; their first word
@@ -34,7 +33,7 @@ bool IsWordConstantType(MainType type) {
     case kNilType:
       return true;
     default:
-      return IsWordType(type);
+      return IsWordOperandType(type);
   }
 }
 
@@ -63,40 +62,6 @@ const CGIA32::DigitMemForms CGIA32::kFldDouble{&IA32OpWriter::FldDouble, &IA32Op
 const CGIA32::DigitMemForms CGIA32::kFstpSingle{&IA32OpWriter::FstpSingle, &IA32OpWriter::FstpSingleDisp};
 const CGIA32::DigitMemForms CGIA32::kFstpDouble{&IA32OpWriter::FstpDouble, &IA32OpWriter::FstpDoubleDisp};
 const CGIA32::DigitMemForms CGIA32::kPushMem{nullptr, &IA32OpWriter::PushDisp};
-
-CGIA32::Category CGIA32::CategoryOf(const DataType& type) {
-  switch (type.GetMainType()) {
-    case kReal32Type:
-    case kReal64Type:
-      return Category::kFloat;
-    case kSInt64Type:
-    case kUInt64Type:
-    case kCurrencyType:
-      return Category::kEightByte;
-    case kStructureType:
-      return Category::kStructure;
-    case kBooleanType:
-    case kSInt8Type:
-    case kUInt8Type:
-      return Category::kByte;
-    case kSInt16Type:
-    case kUInt16Type:
-      return Category::kHalf;
-    case kSInt32Type:
-    case kUInt32Type:
-    case kStringType:
-    case kColorType:
-    case kVariantType:
-    case kObjectType:
-    case kReferenceType:
-    case kArrayType:
-    case kClassType:
-    case kPtrType:
-      return Category::kWord;
-    default:
-      return type.GetMainType() >= 25 && type.GetMainType() <= 30 ? Category::kWord : Category::kOther;
-  }
-}
 
 // ---- Memory operands
 
@@ -383,7 +348,7 @@ void CGIA32::LoadFromMemory(const TacAddr* operand, int32_t reg, uint32_t scheme
       EmitRegMem(kLoadDouble, reg, m);
       break;
     default:
-      if (IsWordType(type)) {
+      if (IsWordOperandType(type)) {
         EmitRegMem(kLoad32, reg, m);
       } else {
         ReportInternalType("No load support for datatype ", operand->mType);
@@ -472,7 +437,7 @@ void CGIA32::StoreTacAddr(int32_t reg, const TacAddr* dest) {
       EmitRegMem(kStoreDouble, reg, m);
       break;
     default:
-      if (IsWordType(type)) {
+      if (IsWordOperandType(type)) {
         EmitRegMem(kStore32, reg, m);
       } else {
         ReportInternalType("unstorable type ", dest->mType);

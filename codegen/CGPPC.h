@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "codegen/CodeGenerator.h"
+#include "codegen/OperandCategory.h"
 #include "codegen/PPCOpWriter.h"
 
 // The four PowerPC option bytes of the compile options.
@@ -108,8 +109,6 @@ class CGPPC : public CodeGenerator, public PPCOpWriter {
   void LoadImmediate(int32_t value, int32_t reg);
   void LoadConstant(const TacAddr* value, int32_t reg);
   static bool IsSmallConstant(const TacAddr* operand);
-  // Main types held in one word of a GPR.
-  static bool IsWordOperandType(MainType type);
 
   // ---- 64-bit pairs (high word first in memory)
   void Load64(const TacAddr* source, int32_t hi, int32_t lo);

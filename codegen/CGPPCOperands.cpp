@@ -15,35 +15,7 @@ constexpr uint8_t kStringHighLink = 10;
 constexpr int32_t kSmallestImmediate = -32767;
 constexpr int32_t kLargestImmediate = 32767;
 
-bool IsEightByteInteger(MainType type) {
-  return type == kSInt64Type || type == kUInt64Type || type == kCurrencyType;
-}
-
 }  // namespace
-
-bool CGPPC::IsWordOperandType(MainType type) {
-  switch (type) {
-    case kSInt32Type:
-    case kUInt32Type:
-    case kStringType:
-    case kColorType:
-    case kVariantType:
-    case kObjectType:
-    case kReferenceType:
-    case kArrayType:
-    case kClassType:
-    case kPtrType:
-    case kExternalCStringType:
-    case kExternalPStringType:
-    case kWindowPtrType:
-    case kOSTypeType:
-    case kExternalWStringType:
-    case kCFStringRefType:
-      return true;
-    default:
-      return false;
-  }
-}
 
 // ---- Loads and stores
 
@@ -68,12 +40,12 @@ void CGPPC::LoadTacAddr(const TacAddr* operand, int32_t reg) {
   } else if (operand->IsConstant()) {
     LoadConstant(operand, reg);
   } else {
-    if (IsEightByteInteger(type)) {
+    const OperandCategory category = OperandCategoryOf(type);
+    if (category == OperandCategory::kEightByte) {
       ReportInternal("Don't use LoadTacAddr for a 64-bit int on a 32-bit machine");
       return;
     }
-    if (type != kBooleanType && type != kSInt8Type && type != kUInt8Type && type != kSInt16Type &&
-        type != kUInt16Type && type != kReal32Type && type != kReal64Type && !IsWordOperandType(type)) {
+    if (category == OperandCategory::kStructure || category == OperandCategory::kOther) {
       ReportInternalType("No load support for datatype ", operand->mType);
       return;
     }
@@ -126,7 +98,7 @@ void CGPPC::StoreTacAddr(int32_t rSource, const TacAddr* dest) {
   if (!ENGINE_ASSERT(rSource >= 0 && rSource < 32) || !ENGINE_ASSERT(!dest->IsConstant())) return;
   const bool floatBank = dest->mType.IsFloat();
   const MainType type = dest->mType.GetMainType();
-  if (IsEightByteInteger(type)) {
+  if (OperandCategoryOf(type) == OperandCategory::kEightByte) {
     ReportInternal("Don't use StoreTacAddr for a 64-bit int on a 32-bit machine");
     return;
   }
