@@ -8,6 +8,8 @@
 namespace {
 
 constexpr int32_t kModRegister = 3;
+// Room for the labels of a small routine before the tables grow.
+constexpr uint32_t kExpectedLabels = 64;
 
 }  // namespace
 
@@ -18,55 +20,82 @@ bool IsConditionalJump(uint8_t op) { return op == IfEQI || op == IfNEI || op == 
 }  // namespace
 
 void CGIA32::CountLabelUses(const TacLine* first) {
+  mLabelUseNumbers.Reset(kExpectedLabels);
   mLabelUses.clear();
+  auto usesOf = [this](const TacAddr* label) -> LabelUses& {
+    uint32_t number = mLabelUseNumbers.Add(static_cast<uint32_t>(label->GetValue().uSInt32));
+    if (number == mLabelUses.size()) mLabelUses.emplace_back();
+    return mLabelUses[number];
+  };
   for (const TacLine* line = first; line != nullptr; line = line->next) {
-    if (line->op == Label && line->opA->IsConstant()) ++mLabelUses[line->opA->GetValue().uSInt32].definitions;
+    if (line->op == Label && line->opA->IsConstant()) ++usesOf(line->opA).definitions;
     bool jumps = line->op == Jump || IsConditionalJump(line->op) || (line->op == TryHandler && line->result != nilTacAddr);
-    if (jumps && line->result->IsConstant()) ++mLabelUses[line->result->GetValue().uSInt32].jumps;
+    if (jumps && line->result->IsConstant()) ++usesOf(line->result).jumps;
     if (line->op == FunctionBody || line->op == MainBody) break;
   }
+}
+
+void CGIA32::ForgetLabels() {
+  mLabelNumbers.Reset(kExpectedLabels);
+  mLabelStateCount = 0;
+  mLabelsAwaitingPatch = 0;
+}
+
+CGIA32::LabelState& CGIA32::StateOf(int32_t label) {
+  uint32_t number = mLabelNumbers.Add(static_cast<uint32_t>(label));
+  if (number == mLabelStateCount) {
+    if (number == mLabelStates.size()) mLabelStates.emplace_back();
+    LabelState& fresh = mLabelStates[number];
+    fresh.defined = false;
+    fresh.fixups.clear();
+    fresh.arriving = false;
+    ++mLabelStateCount;
+  }
+  return mLabelStates[number];
 }
 
 int32_t CGIA32::JumpDisplacement(int32_t label, int32_t opcodeLength) {
   if (!ENGINE_ASSERT(mFunc)) return 0;
   int32_t here = static_cast<int32_t>(CodeBufferLength());
-  auto defined = mLabels.find(label);
-  if (defined != mLabels.end()) return defined->second - (here + opcodeLength + 4);
-  mFixups[label].push_back(here + opcodeLength);
+  LabelState& state = StateOf(label);
+  if (state.defined) return state.offset - (here + opcodeLength + 4);
+  if (state.fixups.empty()) ++mLabelsAwaitingPatch;
+  state.fixups.push_back(here + opcodeLength);
   RecordArrival(label);
   return 0;
 }
 
 void CGIA32::RecordArrival(int32_t label) {
-  auto found = mArrivals.find(label);
-  if (found == mArrivals.end()) {
-    LabelArrivals& first = mArrivals[label];
-    for (int32_t r = 0; r < kRegisterCount; ++r) first.held[r] = mRegisters[r];
-    first.objectBase = mObjectBase;
-    first.objectBaseOffset = mObjectBaseOffset;
-    found = mArrivals.find(label);
+  LabelState& state = StateOf(label);
+  LabelArrivals& arrivals = state.arrivals;
+  if (!state.arriving) {
+    state.arriving = true;
+    arrivals.jumps = 0;
+    for (int32_t r = 0; r < kRegisterCount; ++r) arrivals.held[r] = mRegisters[r];
+    arrivals.objectBase = mObjectBase;
+    arrivals.objectBaseOffset = mObjectBaseOffset;
   } else {
-    KeepCommonOperands(found->second.held, mRegisters);
+    KeepCommonOperands(arrivals.held, mRegisters);
   }
   // Fields are named apart from their object: under another base they are
   // other values.
-  if (found->second.objectBase != mObjectBase || found->second.objectBaseOffset != mObjectBaseOffset) {
-    for (RegisterInfo& info : found->second.held) info.ForgetAll();
+  if (arrivals.objectBase != mObjectBase || arrivals.objectBaseOffset != mObjectBaseOffset) {
+    for (RegisterInfo& info : arrivals.held) info.ForgetAll();
   }
-  ++found->second.jumps;
+  ++arrivals.jumps;
 }
 
 void CGIA32::EnterLabel(int32_t label) {
   bool fallsThrough = !mEndedInJump;
-  auto uses = mLabelUses.find(label);
-  auto arrivals = mArrivals.find(label);
-  int32_t jumpsSeen = arrivals == mArrivals.end() ? 0 : arrivals->second.jumps;
-  bool allKnown = uses != mLabelUses.end() && uses->second.definitions == 1 && uses->second.jumps == jumpsSeen &&
-                  (fallsThrough || jumpsSeen > 0);
+  uint32_t usesNumber = mLabelUseNumbers.Find(static_cast<uint32_t>(label));
+  LabelState& state = StateOf(label);
+  int32_t jumpsSeen = state.arriving ? state.arrivals.jumps : 0;
+  bool allKnown = usesNumber != PointerNumbering::kNone && mLabelUses[usesNumber].definitions == 1 &&
+                  mLabelUses[usesNumber].jumps == jumpsSeen && (fallsThrough || jumpsSeen > 0);
   if (!allKnown) {
     ForgetAll();
   } else if (jumpsSeen > 0) {
-    LabelArrivals& arrived = arrivals->second;
+    LabelArrivals& arrived = state.arrivals;
     if (fallsThrough) {
       if (arrived.objectBase != mObjectBase || arrived.objectBaseOffset != mObjectBaseOffset) ForgetAll();
       KeepCommonOperands(mRegisters, arrived.held);
@@ -80,7 +109,7 @@ void CGIA32::EnterLabel(int32_t label) {
     }
   }
   for (RegisterInfo& info : mXMMRegisters) info.ForgetAll();
-  if (arrivals != mArrivals.end()) mArrivals.erase(arrivals);
+  state.arriving = false;
   mEndedInJump = false;
 }
 
@@ -95,13 +124,16 @@ void CGIA32::GenerateLabel(const TacLine& line) {
   int32_t label = line.opA->GetValue().uSInt32;
   EnterLabel(label);
   int32_t here = static_cast<int32_t>(CodeBufferLength());
-  mLabels.emplace(label, here);
-  auto pending = mFixups.find(label);
-  if (pending == mFixups.end()) return;
-  for (int32_t position : pending->second) {
+  LabelState& state = StateOf(label);
+  if (state.defined) return;
+  state.defined = true;
+  state.offset = here;
+  if (state.fixups.empty()) return;
+  for (int32_t position : state.fixups) {
     mFunc->Write32(static_cast<uint32_t>(position), static_cast<uint32_t>(here - (position + 4)));
   }
-  mFixups.erase(pending);
+  state.fixups.clear();
+  --mLabelsAwaitingPatch;
 }
 
 void CGIA32::GenerateJump(const TacLine& line) {
