@@ -141,6 +141,9 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // followed by one that starts by loading it as its opA (whose register
   // copy is then found), and whose result nothing else reads.
   bool ResultStaysInRegister(const TacLine& line) const;
+  // Any register but the one that holds operand: loading another operand
+  // first must not take a result that lives only there.
+  uint32_t SchemeSparing(const TacAddr* operand);
   // The x87 lines whose emitter ends by popping the result, followed by a
   // Move of that result alone to a variable of its type.
   bool FloatResultGoesToNextMove(const TacLine& line) const;
@@ -214,9 +217,20 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void EmitCompareFloat(const TacLine& line);
 
   // ---- Jumps (CGIA32Jumps.cpp)
-  // The jump to the label is emitted next: a forward one adds the
-  // registers' operands to what the label finds.
+  // The jump to the label (threaded, see ThreadedLabel) is emitted next: a
+  // forward one adds the registers' operands to what the label finds.
   int32_t JumpDisplacement(int32_t label, int32_t opcodeLength);
+  // Where the code from line on leads while it does nothing on this way:
+  // past labels, unconditional jumps (a handler's over its marker
+  // included) and tests against 0 of a value a register holds as 0. The
+  // last label passed, or label when there is none.
+  static constexpr int32_t kNoLabel = INT32_MIN;
+  int32_t OnwardLabel(const TacLine* line, int32_t label) const;
+  // The label a jump to label goes straight on to; its count of jumps
+  // moves along.
+  int32_t ThreadedLabel(int32_t label);
+  // Some register holds the operand together with a zero constant.
+  bool HoldsZero(const TacAddr* operand) const;
   // A way to the label not yet reached, with what the registers hold now.
   void RecordArrival(int32_t label);
   // Counts the jumps to each label and its definitions in the routine that
@@ -242,9 +256,11 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   bool OnlyFlagsNeeded(const TacLine& comparison) const;
 
   // ---- Reference counting (CGIA32RefCount.cpp)
-  // The field of a jump taken when value is Nil, for LandPastCall, which
-  // keeps what the registers hold on both ways.
-  uint32_t JumpPastIfNil(const TacAddr* value);
+  // The field of a jump taken when the line's opA is Nil, for LandPastCall,
+  // which keeps what the registers hold on both ways; kNoLocalJump when the
+  // jump goes on to where the code after the line leads on that way.
+  static constexpr uint32_t kNoLocalJump = 0;
+  uint32_t JumpPastIfNil(const TacLine& line);
   void LandPastCall(uint32_t jumpField);
 
   // ---- Markers (CGIA32Markers.cpp)
@@ -255,13 +271,16 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   IA32Options mOptions;
   SymbolTable* mLocals = nullptr;
   // Per label of the routine: its definitions and the lines that jump to
-  // it, by the label's number in mLabelUseNumbers.
+  // it, by the label's number in mLabelUseNumbers (UsesOf, FindUses).
   struct LabelUses {
     int32_t definitions = 0;
     int32_t jumps = 0;
+    const TacLine* definition = nullptr;  // the first
   };
+  LabelUses& UsesOf(int32_t label);
+  const LabelUses* FindUses(int32_t label) const;  // null: no line names it
   PointerNumbering mLabelUseNumbers;
-  std::vector<LabelUses> mLabelUses;
+  std::vector<LabelUses> mLabelUseSlots;
   // For a label not yet reached, the jumps emitted so far with the operands
   // all of them left in the registers, under which object base.
   struct LabelArrivals {

@@ -20,7 +20,7 @@ bool Is64BitIntegerClass(ArithmeticClass c) { return c == kSigned64Class || c ==
 }  // namespace
 
 void CGIA32::EmitBinary32(const TacLine& line, RegMemForm op, DigitImmForm immediate) {
-  int32_t a = LoadTacAddr(line.opA, kSelectAnyGPR);
+  int32_t a = LoadTacAddr(line.opA, SchemeSparing(line.opB));
   if (immediate != nullptr && IsPlainImmediate(line.opB)) {
     ClaimRegister(a);
     (this->*immediate)(kModRegister, a, line.opB->GetValue().uSInt32);

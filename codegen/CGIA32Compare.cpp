@@ -73,7 +73,7 @@ void CGIA32::EmitCompare(const TacLine& line) {
     std::swap(left, right);
     condition = SwappedCondition(condition);
   }
-  int32_t a = LoadTacAddr(left, kSelectAnyGPR);
+  int32_t a = LoadTacAddr(left, SchemeSparing(right));
   uint32_t resultScheme = RemoveFromScheme(a, kSelect8BitGPR);
   int32_t b = kNoRegister;
   if (!IsPlainImmediate(right)) {

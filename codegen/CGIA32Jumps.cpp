@@ -1,6 +1,7 @@
 // CGIA32 labels and jumps within one routine: a backward jump gets its
 // displacement at once, a forward one a zero displacement and a fixup that
-// its label patches. Every jump uses the 32-bit displacement form.
+// its label patches. Every jump uses the 32-bit displacement form, and goes
+// straight on past code that would only jump again on its way.
 #include "codegen/CGIA32.h"
 
 #include "engine/EngineAssert.h"
@@ -8,31 +9,40 @@
 namespace {
 
 constexpr int32_t kModRegister = 3;
+// Lines a threaded jump looks through; more would be a loop of jumps.
+constexpr int32_t kThreadedLines = 16;
 // Room for the labels of a small routine before the tables grow.
 constexpr uint32_t kExpectedLabels = 64;
 
-}  // namespace
-
-namespace {
-
 bool IsConditionalJump(uint8_t op) { return op == IfEQI || op == IfNEI || op == IfLTI || op == IfLTU; }
+
+int32_t LabelNumber(const TacAddr* label) { return label->GetValue().uSInt32; }
 
 }  // namespace
 
 void CGIA32::CountLabelUses(const TacLine* first) {
   mLabelUseNumbers.Reset(kExpectedLabels);
-  mLabelUses.clear();
-  auto usesOf = [this](const TacAddr* label) -> LabelUses& {
-    uint32_t number = mLabelUseNumbers.Add(static_cast<uint32_t>(label->GetValue().uSInt32));
-    if (number == mLabelUses.size()) mLabelUses.emplace_back();
-    return mLabelUses[number];
-  };
+  mLabelUseSlots.clear();
   for (const TacLine* line = first; line != nullptr; line = line->next) {
-    if (line->op == Label && line->opA->IsConstant()) ++usesOf(line->opA).definitions;
+    if (line->op == Label && line->opA->IsConstant()) {
+      LabelUses& uses = UsesOf(LabelNumber(line->opA));
+      if (uses.definitions++ == 0) uses.definition = line;
+    }
     bool jumps = line->op == Jump || IsConditionalJump(line->op) || (line->op == TryHandler && line->result != nilTacAddr);
-    if (jumps && line->result->IsConstant()) ++usesOf(line->result).jumps;
+    if (jumps && line->result->IsConstant()) ++UsesOf(LabelNumber(line->result)).jumps;
     if (line->op == FunctionBody || line->op == MainBody) break;
   }
+}
+
+CGIA32::LabelUses& CGIA32::UsesOf(int32_t label) {
+  uint32_t number = mLabelUseNumbers.Add(static_cast<uint32_t>(label));
+  if (number == mLabelUseSlots.size()) mLabelUseSlots.emplace_back();
+  return mLabelUseSlots[number];
+}
+
+const CGIA32::LabelUses* CGIA32::FindUses(int32_t label) const {
+  uint32_t number = mLabelUseNumbers.Find(static_cast<uint32_t>(label));
+  return number == PointerNumbering::kNone ? nullptr : &mLabelUseSlots[number];
 }
 
 void CGIA32::ForgetLabels() {
@@ -54,8 +64,63 @@ CGIA32::LabelState& CGIA32::StateOf(int32_t label) {
   return mLabelStates[number];
 }
 
+bool CGIA32::HoldsZero(const TacAddr* operand) const {
+  for (const RegisterInfo& info : mRegisters) {
+    if (!info.HasTacAddr(operand)) continue;
+    for (int32_t i = 0; i < info.mRecordedTacAddrs; ++i) {
+      const TacAddr* held = info.GetTacAddr(i);
+      if (IsPlainImmediate(held) && held->GetValue().uSInt32 == 0) return true;
+    }
+  }
+  return false;
+}
+
+int32_t CGIA32::OnwardLabel(const TacLine* line, int32_t label) const {
+  for (int32_t step = 0; line != nullptr && step < kThreadedLines; ++step) {
+    const TacAddr* target = line->result;
+    switch (line->op) {
+      case Label:
+        label = LabelNumber(line->opA);
+        line = line->next;
+        continue;
+      case IfEQI:
+      case IfNEI:
+        if (!IsPlainImmediate(line->opB) || line->opB->GetValue().uSInt32 != 0 || !HoldsZero(line->opA)) return label;
+        if (line->op == IfNEI) {
+          line = line->next;
+          continue;
+        }
+        break;
+      case Jump:
+        break;
+      case TryHandler:
+        if (target == nilTacAddr) return label;
+        break;
+      default:
+        return label;
+    }
+    if (!target->IsConstant()) return label;
+    const LabelUses* uses = FindUses(LabelNumber(target));
+    if (uses == nullptr || uses->definitions != 1) return label;
+    line = uses->definition;
+  }
+  return label;
+}
+
+int32_t CGIA32::ThreadedLabel(int32_t label) {
+  const LabelUses* uses = FindUses(label);
+  if (uses == nullptr || uses->definitions != 1) return label;
+  int32_t onward = OnwardLabel(uses->definition, label);
+  if (onward != label) {
+    --UsesOf(label).jumps;
+    ++UsesOf(onward).jumps;
+  }
+  return onward;
+}
+
 int32_t CGIA32::JumpDisplacement(int32_t label, int32_t opcodeLength) {
   if (!ENGINE_ASSERT(mFunc)) return 0;
+  label = ThreadedLabel(label);
   int32_t here = static_cast<int32_t>(CodeBufferLength());
   LabelState& state = StateOf(label);
   if (state.defined) return state.offset - (here + opcodeLength + 4);
@@ -87,11 +152,11 @@ void CGIA32::RecordArrival(int32_t label) {
 
 void CGIA32::EnterLabel(int32_t label) {
   bool fallsThrough = !mEndedInJump;
-  uint32_t usesNumber = mLabelUseNumbers.Find(static_cast<uint32_t>(label));
+  const LabelUses* uses = FindUses(label);
   LabelState& state = StateOf(label);
   int32_t jumpsSeen = state.arriving ? state.arrivals.jumps : 0;
-  bool allKnown = usesNumber != PointerNumbering::kNone && mLabelUses[usesNumber].definitions == 1 &&
-                  mLabelUses[usesNumber].jumps == jumpsSeen && (fallsThrough || jumpsSeen > 0);
+  bool allKnown = uses != nullptr && uses->definitions == 1 && uses->jumps == jumpsSeen &&
+                  (fallsThrough || jumpsSeen > 0);
   if (!allKnown) {
     ForgetAll();
   } else if (jumpsSeen > 0) {
@@ -137,7 +202,7 @@ void CGIA32::GenerateLabel(const TacLine& line) {
 }
 
 void CGIA32::GenerateJump(const TacLine& line) {
-  int32_t label = line.result->GetValue().uSInt32;
+  int32_t label = ThreadedLabel(LabelNumber(line.result));
   // A jump to one of the labels right after it would land where it starts.
   for (const TacLine* next = line.next; next != nullptr && next->op == Label; next = next->next) {
     if (next->opA->GetValue().uSInt32 != label) continue;
@@ -172,7 +237,7 @@ void CGIA32::EmitConditionalJump(const TacLine& line, IA32Condition condition) {
     return;
   }
   if (JumpOnComparisonFlags(line)) return;
-  int32_t a = LoadTacAddr(line.opA, kSelectAnyGPR);
+  int32_t a = LoadTacAddr(line.opA, SchemeSparing(line.opB));
   if (IsPlainImmediate(line.opB)) {
     CompareWithImmediate(a, line.opB->GetValue().uSInt32);
   } else {

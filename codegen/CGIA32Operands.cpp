@@ -171,6 +171,13 @@ bool LoadsOpAFirst(const TacLine& line) {
   return (IsAddSubMul(line.op) || IsComparison(line.op) || IsConditionalJump(line.op)) && Has32BitOperands(line);
 }
 
+// Emitters that load opB through the register cache after opA, whose load
+// spares the register holding opB.
+bool LoadsOpBSecond(const TacLine& line) {
+  if (!Has32BitOperands(line)) return false;
+  return line.op == Add || line.op == Sub || IsComparison(line.op) || IsConditionalJump(line.op);
+}
+
 // x87 arithmetic, which pushes opA before anything else.
 bool PushesFloatOpAFirst(const TacLine& line) {
   return (IsAddSubMul(line.op) || line.op == Div) && HasFloatOperands(line) && line.opB != line.opA;
@@ -230,8 +237,15 @@ bool CGIA32::ConvertedIntegerStaysOnStack(const TacLine& line) const {
 }
 
 bool CGIA32::ResultStaysInRegister(const TacLine& line) const {
-  return line.next != nullptr && StoresResultLast(line) &&
-         (LoadsOpAFirst(*line.next) || PushedFromRegister(line)) && mLiveness.OnlyNextLineReadsResult(line);
+  if (line.next == nullptr || !StoresResultLast(line)) return false;
+  if (LoadsOpBSecond(*line.next) && mLiveness.OnlyNextLineReadsResultAsOpB(line)) return true;
+  return (LoadsOpAFirst(*line.next) || PushedFromRegister(line)) && mLiveness.OnlyNextLineReadsResult(line);
+}
+
+uint32_t CGIA32::SchemeSparing(const TacAddr* operand) {
+  int32_t held = kNoRegister;
+  if (operand->IsConstant() || !FindCachedRegister(operand, kSelectAnyGPR, held)) return kSelectAnyGPR;
+  return RemoveFromScheme(held, kSelectAnyGPR);
 }
 
 

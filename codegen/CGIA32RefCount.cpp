@@ -18,16 +18,29 @@ bool NilDoesNothing(MainType type) { return type != kExternalWStringType && type
 }  // namespace
 
 // TEST value, value; JE past: the jump target sees the registers of two
-// paths, so it keeps what both hold.
-uint32_t CGIA32::JumpPastIfNil(const TacAddr* value) {
-  int32_t reg = LoadTacAddr(value, kSelectAnyGPR);
+// paths, so it keeps what both hold. On the jump's way the register holds
+// 0, which lets the jump go on past tests of the value after the line.
+uint32_t CGIA32::JumpPastIfNil(const TacLine& line) {
+  int32_t reg = LoadTacAddr(line.opA, kSelectAnyGPR);
   Test(kModRegister, reg, reg);
-  JeRel32(0);
-  for (int32_t r = 0; r < kRegisterCount; ++r) mHeldPastNil[r] = mRegisters[r];
-  return LocalJumpFieldPosition();
+  const RegisterInfo tested = mRegisters[reg];
+  if (!tested.HasTacAddr(gIntZero)) mRegisters[reg].RecordTacAddr(gIntZero);
+  uint32_t field = kNoLocalJump;
+  int32_t onward = OnwardLabel(line.next, kNoLabel);
+  if (onward != kNoLabel) {
+    ++UsesOf(onward).jumps;
+    JeRel32(JumpDisplacement(onward, 2));
+  } else {
+    JeRel32(0);
+    for (int32_t r = 0; r < kRegisterCount; ++r) mHeldPastNil[r] = mRegisters[r];
+    field = LocalJumpFieldPosition();
+  }
+  mRegisters[reg] = tested;
+  return field;
 }
 
 void CGIA32::LandPastCall(uint32_t jumpField) {
+  if (jumpField == kNoLocalJump) return;
   PatchLocalJump(jumpField);
   KeepCommonOperands(mRegisters, mHeldPastNil);
   for (RegisterInfo& info : mXMMRegisters) info.ForgetAll();
@@ -40,7 +53,7 @@ void CGIA32::GenerateLock(const TacLine& line) {
     EmitIntrinsicCallWith(entry, line.opA);
     return;
   }
-  uint32_t past = JumpPastIfNil(line.opA);
+  uint32_t past = JumpPastIfNil(line);
   EmitIntrinsicCallWith(entry, line.opA);
   LandPastCall(past);
 }
@@ -50,7 +63,7 @@ void CGIA32::GenerateUnlock(const TacLine& line) {
   if (entry == kNoIntrinsic) return;
   // A Nil operand is cleared already.
   const bool skipsNil = NilDoesNothing(line.opA->mType.GetMainType());
-  uint32_t past = skipsNil ? JumpPastIfNil(line.opA) : 0;
+  uint32_t past = skipsNil ? JumpPastIfNil(line) : kNoLocalJump;
   EmitIntrinsicCallWith(entry, line.opA);
   StoreTacAddr(LoadTacAddr(gIntZero, kSelectAnyGPR), line.opA);
   if (skipsNil) LandPastCall(past);

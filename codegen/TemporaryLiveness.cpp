@@ -333,11 +333,18 @@ bool TemporaryLiveness::ClearIsDead(const TacLine& clear) const {
 
 bool TemporaryLiveness::OnlyNextLineReadsResult(const TacLine& line) const {
   const TacLine* next = line.next;
-  if (next == nullptr || next->opA != line.result || next->opB == line.result) return false;
-  uint32_t reader = IndexOf(next);
+  return next != nullptr && next->opA == line.result && next->opB != line.result && NextLineIsOnlyReader(line);
+}
+
+bool TemporaryLiveness::OnlyNextLineReadsResultAsOpB(const TacLine& line) const {
+  const TacLine* next = line.next;
+  return next != nullptr && next->opB == line.result && next->opA != line.result && NextLineIsOnlyReader(line);
+}
+
+bool TemporaryLiveness::NextLineIsOnlyReader(const TacLine& line) const {
+  uint32_t reader = IndexOf(line.next);
   uint32_t operand = mOperandNumbers.Find(line.result);
   if (reader == kNoLine || operand == PointerNumbering::kNone || !IsJudged(operand)) return false;
-  // The next line is the one line that reads it at all.
   const Operand& read = mOperands[operand];
   return read.readers == 1 && read.lastReader == reader;
 }

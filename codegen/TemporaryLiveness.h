@@ -23,6 +23,8 @@ class TemporaryLiveness {
   // True when the line's result, a temporary, is read by the next line, as
   // its opA, and by no line after that.
   bool OnlyNextLineReadsResult(const TacLine& line) const;
+  // The same with the next line reading it as its opB, and not as its opA.
+  bool OnlyNextLineReadsResultAsOpB(const TacLine& line) const;
 
   // Temporaries are named by eight hexadecimal digits (behind the routine's
   // name and a dot in a routine; a block scope adds its own qualifiers after
@@ -67,6 +69,8 @@ class TemporaryLiveness {
   void SettleClears(uint32_t operand);
   bool SuccessorIsLive(uint32_t line, uint32_t mark) const;
   bool Writes(uint32_t line, const TacAddr* operand) const;
+  // The line's result is judged and the next line is its one reader.
+  bool NextLineIsOnlyReader(const TacLine& line) const;
 
   std::vector<const TacLine*> mLines;
   mutable uint32_t mCursor = 0;

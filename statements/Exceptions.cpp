@@ -41,7 +41,8 @@ int32_t FindMainBodyFrame() {
 }
 
 // A stack slot of the routine being compiled that only a handler marker
-// writes; nothing releases it.
+// writes; nothing releases it, and nothing reads it before the run time
+// has written it, so it is not cleared either.
 TacAddr* NewHandlerSlot() {
   SymbolTable* storage = gContext->mSymbols->GetStorageScope();
   if (!storage->IsMethodScope()) storage = MainBodyFrame();
@@ -49,6 +50,7 @@ TacAddr* NewHandlerSlot() {
                                     DataType(kObjectType));
   if (!ENGINE_ASSERT(slot)) return nilTacAddr;
   slot->mNeedsFinalization = 0;
+  slot->mNeedsInitialization = 0;
   slot->mShowInDebugger = 0;
   return &slot->mVariable;
 }

@@ -10,10 +10,6 @@
 
 namespace standin {
 
-StringStore::~StringStore() {
-  for (QUORstringRecord* record : mLive) std::free(record);
-}
-
 QUORstringRecord* MakeStringRecord(const char* text, uint32_t length, uint32_t encoding) {
   auto* record = static_cast<QUORstringRecord*>(std::calloc(1, length + kStringRecordOverhead));
   if (!record) return nullptr;

@@ -1,6 +1,8 @@
 // The stand-in host's strings: records of the shared string layout, one heap
-// block each, reference counted, with every live record remembered so that
-// tests can see leaks.
+// block each, reference counted. A record belongs to its references: whoever
+// releases the last one frees it, the host here or a plug-in with free, so
+// the store never frees one on its own. It remembers the records it built
+// and has not seen released, so that tests can see leaks.
 #pragma once
 
 #include "host/QUORstringRecord.h"
@@ -17,7 +19,6 @@ class StringStore {
   StringStore() = default;
   StringStore(const StringStore&) = delete;
   StringStore& operator=(const StringStore&) = delete;
-  ~StringStore();
 
   // A new record with one reference; null text gives zeroed bytes for the
   // caller to fill.
@@ -26,9 +27,11 @@ class StringStore {
   void Lock(QUORstringRecord* string);
   void Unlock(QUORstringRecord* string);
 
+  // Records a plug-in released itself stay counted: the store cannot see that.
   size_t LiveCount() const { return mLive.size(); }
 
  private:
+  // Never read through: a plug-in may have freed any of them.
   std::set<QUORstringRecord*> mLive;
 };
 

@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "CodeFixture.h"
+#include "Disassembler.h"
 #include "TestLinker.h"
+#include "codegen/Intrinsics.h"
 #include "codegen/TryMarker.h"
 #include "engine/GeneratedCodeCall.h"
 #include "support/AssertionCapture.h"
@@ -36,22 +38,23 @@ TEST(CGIA32Jumps, BackwardAndForwardDisplacements) {
   TacAddr* top = f.Int(1);
   TacAddr* bottom = f.Int(2);
   f.Line(Label, top);
-  f.Line(Jump, nullptr, nullptr, bottom);  // at 0, patched when label 2 comes
-  f.Line(Jump, nullptr, nullptr, bottom);  // at 5
-  f.Line(Jump, nullptr, nullptr, top);     // at 10, back to 0
-  f.Line(IfLTI, f.Int(1), f.Int(2), top);  // load at 15, CMP imm8 at 20, jump at 23
-  f.Line(Label, bottom);                   // at 29
+  f.Line(Nop);                             // at 0
+  f.Line(Jump, nullptr, nullptr, bottom);  // at 1, patched when label 2 comes
+  f.Line(Jump, nullptr, nullptr, bottom);  // at 6
+  f.Line(Jump, nullptr, nullptr, top);     // at 11, back to 0
+  f.Line(IfLTI, f.Int(1), f.Int(2), top);  // load at 16, CMP imm8 at 21, jump at 24
+  f.Line(Label, bottom);                   // at 30
   f.End();
   SmartRef<CompiledUnit> unit = f.Generate();
   ASSERT_TRUE(unit);
-  Bytes body = BodyBytes(*unit, 0, 29);
-  EXPECT_EQ(body[0], 0xE9);
-  EXPECT_EQ(Displacement(body, 1), 29 - 5);
-  EXPECT_EQ(Displacement(body, 6), 29 - 10);
-  EXPECT_EQ(Displacement(body, 11), 0 - 15);
-  EXPECT_EQ(body[23], 0x0F);
-  EXPECT_EQ(body[24], 0x8C);
-  EXPECT_EQ(Displacement(body, 25), 0 - 29);
+  Bytes body = BodyBytes(*unit, 0, 30);
+  EXPECT_EQ(body[1], 0xE9);
+  EXPECT_EQ(Displacement(body, 2), 30 - 6);
+  EXPECT_EQ(Displacement(body, 7), 30 - 11);
+  EXPECT_EQ(Displacement(body, 12), 0 - 16);
+  EXPECT_EQ(body[24], 0x0F);
+  EXPECT_EQ(body[25], 0x8C);
+  EXPECT_EQ(Displacement(body, 26), 0 - 30);
   EXPECT_TRUE(f.errors.codes.empty());
 }
 
@@ -133,6 +136,124 @@ TEST(CGIA32Jumps, ALabelKeepsWhatEveryWayToItHolds) {
     TestLinker linker;
     ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
     EXPECT_EQ(static_cast<int32_t>(GeneratedCallArguments().Call(linker.Entry("F"))), c.result) << c.label;
+  }
+}
+
+// Where the code of a source line starts in the routine.
+uint32_t OffsetOfLine(const UnitStorage& routine, uint32_t line) {
+  for (uint32_t i = 0; i < routine.Count(); ++i) {
+    if (routine.Entry(i).line == line) return routine.Entry(i).offset;
+  }
+  ADD_FAILURE() << "no code for line " << line;
+  return 0;
+}
+
+// The target of the jump the routine's code has at offset.
+uint32_t JumpTargetAt(const UnitStorage& routine, uint32_t offset) {
+  for (const DecodedInstruction& instruction : DisassembleIA32(BytesOf(routine))) {
+    if (instruction.offset != offset) continue;
+    size_t at = instruction.text.find(" 0x");
+    EXPECT_NE(at, std::string::npos) << instruction.text;
+    return at == std::string::npos ? 0 : static_cast<uint32_t>(std::stoul(instruction.text.substr(at + 1), nullptr, 16));
+  }
+  ADD_FAILURE() << "no instruction at " << offset;
+  return 0;
+}
+
+uint32_t FirstOffsetOf(const UnitStorage& routine, const std::string& mnemonic) {
+  for (const DecodedInstruction& instruction : DisassembleIA32(BytesOf(routine))) {
+    if (instruction.text.compare(0, mnemonic.size() + 1, mnemonic + " ") == 0) return instruction.offset;
+  }
+  ADD_FAILURE() << "no " << mnemonic;
+  return 0;
+}
+
+TEST(CGIA32Jumps, AJumpToAJumpGoesStraightOn) {
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* r = f.Local(kSInt32Type);
+  f.Line(Move, f.Int(5), nullptr, r);
+  f.Line(Jump, nullptr, nullptr, f.Int(1));
+  f.Line(Move, f.Int(1), nullptr, r);
+  f.Line(Label, f.Int(1));
+  f.Line(Jump, nullptr, nullptr, f.Int(2));
+  f.Line(Move, f.Int(2), nullptr, r);
+  f.SetSourceLine(2);
+  f.Line(Label, f.Int(2));
+  f.End(r);
+  SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+  ASSERT_TRUE(unit);
+  const UnitStorage& routine = *FindRoutine(*unit, "F");
+  EXPECT_EQ(JumpTargetAt(routine, FirstOffsetOf(routine, "jmp")), OffsetOfLine(routine, 2));
+  TestLinker linker;
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  EXPECT_EQ(GeneratedCallArguments().Call(linker.Entry("F")), 5u);
+}
+
+extern "C" int32_t RaisesNothing() { return 1; }
+// The values the exit code tests are Nil: nothing is released or raised.
+extern "C" void NeverCalled(void*) { ADD_FAILURE() << "a Nil value was released or raised"; }
+
+// A routine's exit code: the Nil test of the exception variable and the
+// jump over the handler marker go on to the end when nothing but the
+// decided test of that variable lies between.
+TEST(CGIA32Jumps, TheExitCodesJumpsGoOnPastItsDecidedTest) {
+  enum class AtHandlerEnd { kNothing, kRelease, kOtherTest };
+  struct Case {
+    const char* label;
+    AtHandlerEnd between;
+    uint32_t landingLine;  // 3: the handler's end, 4: the exit's end
+  };
+  const Case cases[] = {
+      {"nothing between", AtHandlerEnd::kNothing, 4},
+      {"a release between", AtHandlerEnd::kRelease, 3},
+      {"a test of another value between", AtHandlerEnd::kOtherTest, 3},
+  };
+  for (const Case& c : cases) {
+    CodeFixture f;
+    f.Begin("F");
+    TacAddr* a = f.Local(kSInt32Type);
+    TacAddr* x = f.Local(kObjectType);
+    TacAddr* s = f.Local(kStringType);
+    TacAddr* slot = f.Local(kObjectType);
+    TacAddr* r = f.Local(kSInt32Type);
+    TacAddr* handlerEnd = f.Int(1);
+    TacAddr* exitEnd = f.Int(2);
+    f.Params({a});
+    f.Line(Clear, nullptr, nullptr, x);
+    f.Line(Clear, nullptr, nullptr, s);
+    f.Line(Move, f.Int(7), nullptr, r);
+    f.Line(CallIntrinsic, f.Int(kIntrinsicRuntimeCheckStack), nullptr, a);
+    f.SetSourceLine(2);
+    f.Line(Unlock, x);
+    f.Line(TryHandler, slot, nullptr, handlerEnd);
+    f.Line(Unlock, x);
+    f.Line(Move, slot, nullptr, x);
+    f.SetSourceLine(3);
+    f.Line(Label, handlerEnd);
+    if (c.between == AtHandlerEnd::kRelease) f.Line(Unlock, s);
+    if (c.between == AtHandlerEnd::kOtherTest) f.Line(IfEQI, a, f.Int(0), exitEnd);
+    f.Line(IfEQI, x, f.Int(0), exitEnd);
+    f.Line(Argument, x);
+    f.Line(CallIntrinsic, f.Int(kIntrinsicRuntimeReraiseException));
+    f.Line(Unlock, x);
+    f.SetSourceLine(4);
+    f.Line(Label, exitEnd);
+    f.End(r);
+    SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+    ASSERT_TRUE(unit) << c.label;
+    const UnitStorage& routine = *FindRoutine(*unit, "F");
+    ASSERT_EQ(routine.mTryMarkers.size(), 1u);
+    uint32_t landing = OffsetOfLine(routine, c.landingLine);
+    EXPECT_EQ(JumpTargetAt(routine, FirstOffsetOf(routine, "je")), landing) << c.label;
+    EXPECT_EQ(JumpTargetAt(routine, routine.mTryMarkers[0]), landing) << c.label;
+    const void* never = reinterpret_cast<const void*>(&NeverCalled);
+    TestLinker linker({{"RuntimeCheckStack", reinterpret_cast<const void*>(&RaisesNothing)},
+                       {"RuntimeUnlockObject", never},
+                       {"RuntimeUnlockString", never},
+                       {"RuntimeReraiseException", never}});
+    ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+    EXPECT_EQ(GeneratedCallArguments().Word(1).Call(linker.Entry("F")), 7u) << c.label;
   }
 }
 

@@ -79,6 +79,54 @@ TEST(CGIA32Operands, ATemporaryReadOnlyByTheNextLineIsNotStored) {
   EXPECT_EQ(GeneratedCallArguments().Word(10).Call(linker.Entry("F")), 24u);
 }
 
+// A temporary that the next line reads as its opB stays in its register,
+// also when every register holds an operand and loading opA takes one.
+TEST(CGIA32Operands, ATemporaryReadAsOpBByTheNextLineIsNotStored) {
+  struct Case {
+    const char* label;
+    uint8_t op;
+    int32_t x;
+    int32_t expected;  // t = 35
+  };
+  const Case cases[] = {
+      {"Add", Add, 100, 135},
+      {"Sub", Sub, 100, 65},
+      {"IfLTI not taken", IfLTI, 100, 1},
+      {"IfLTI taken", IfLTI, 10, 2},
+  };
+  for (bool filled : {false, true}) {
+    for (const Case& c : cases) {
+      CodeFixture f;
+      f.Begin("F");
+      TacAddr* a = f.Local(kSInt32Type);
+      TacAddr* x = f.Local(kSInt32Type);
+      TacAddr* r = f.Local(kSInt32Type);
+      TacAddr* t = f.Global(kSInt32Type, "0000002A");
+      f.Params({a, x});
+      for (int i = 0; filled && i < 6; ++i) f.Line(Move, f.Int(i + 1), nullptr, f.Local(kSInt32Type));
+      f.Line(Add, a, f.Int(5), t);
+      if (c.op == IfLTI) {
+        f.Line(IfLTI, x, t, f.Int(1));
+        f.Line(Move, f.Int(1), nullptr, r);
+        f.Line(Jump, nullptr, nullptr, f.Int(2));
+        f.Line(Label, f.Int(1));
+        f.Line(Move, f.Int(2), nullptr, r);
+        f.Line(Label, f.Int(2));
+      } else {
+        f.Line(c.op, x, t, r);
+      }
+      f.End(r);
+      SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+      ASSERT_TRUE(unit) << c.label;
+      EXPECT_TRUE(LinkItemNames(*FindRoutine(*unit, "F")).empty()) << c.label << " filled " << filled;
+      TestLinker linker;
+      ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+      EXPECT_EQ(GeneratedCallArguments().Word(30).Word(c.x).Call(linker.Entry("F")), static_cast<uint32_t>(c.expected))
+          << c.label << " filled " << filled;
+    }
+  }
+}
+
 TEST(CGIA32Operands, GlobalsAndLiteralsRecordTheirAddressFields) {
   CodeFixture f;
   f.BeginWithoutScope("F");

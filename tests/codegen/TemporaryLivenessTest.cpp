@@ -25,11 +25,13 @@ class Routine {
   // The checked Clear is the first Clear line.
   void Checked(TacAddr* temporary) { Line(Clear, nullptr, nullptr, temporary); }
   // For the first line whose result is t.
-  bool OnlyNextLineReadsResultOf(const TacAddr* t) {
+  bool OnlyNextLineReadsResultOf(const TacAddr* t, bool asOpB = false) {
     TemporaryLiveness liveness;
     liveness.Build(mCode.Head());
-    for (const TacLine* line = mCode.Head(); line != nullptr; line = line->next)
-      if (line->result == t) return liveness.OnlyNextLineReadsResult(*line);
+    for (const TacLine* line = mCode.Head(); line != nullptr; line = line->next) {
+      if (line->result != t) continue;
+      return asOpB ? liveness.OnlyNextLineReadsResultAsOpB(*line) : liveness.OnlyNextLineReadsResult(*line);
+    }
     return false;
   }
   bool ClearIsDead() {
@@ -228,29 +230,43 @@ TEST(TemporaryLiveness, AResultReadByTheNextLineAlone) {
   struct ReadCase {
     const char* label;
     bool alone;
+    bool aloneAsOpB;
     void (*build)(Routine& r, TacAddr* t);
   };
   const ReadCase cases[] = {
-      {"read by the next line only", true,
+      {"read by the next line only", true, false,
        [](Routine& r, TacAddr* t) {
          r.Line(Add, r.Var("a"), r.Var("b"), t);
          r.Line(Move, t, nullptr, r.Var("x"));
          r.Line(FunctionBody);
        }},
-      {"read again later", false,
+      {"read again later", false, false,
        [](Routine& r, TacAddr* t) {
          r.Line(Add, r.Var("a"), r.Var("b"), t);
          r.Line(Move, t, nullptr, r.Var("x"));
          r.Line(Argument, t);
          r.Line(FunctionBody);
        }},
-      {"the next line reads it as opB", false,
+      {"the next line reads it as opB", false, true,
        [](Routine& r, TacAddr* t) {
          r.Line(Add, r.Var("a"), r.Var("b"), t);
          r.Line(Add, r.Var("c"), t, r.Var("x"));
          r.Line(FunctionBody);
        }},
-      {"read by a handler", false,
+      {"the next line reads it in both places", false, false,
+       [](Routine& r, TacAddr* t) {
+         r.Line(Add, r.Var("a"), r.Var("b"), t);
+         r.Line(Add, t, t, r.Var("x"));
+         r.Line(FunctionBody);
+       }},
+      {"read as opB and again later", false, false,
+       [](Routine& r, TacAddr* t) {
+         r.Line(Add, r.Var("a"), r.Var("b"), t);
+         r.Line(Sub, r.Var("c"), t, r.Var("x"));
+         r.Line(Argument, t);
+         r.Line(FunctionBody);
+       }},
+      {"read by a handler", false, false,
        [](Routine& r, TacAddr* t) {
          r.Line(Add, r.Var("a"), r.Var("b"), t);
          r.Line(Move, t, nullptr, r.Var("x"));
@@ -260,7 +276,7 @@ TEST(TemporaryLiveness, AResultReadByTheNextLineAlone) {
          r.Line(Label, r.Int(9));
          r.Line(FunctionBody);
        }},
-      {"read after a jump back", false,
+      {"read after a jump back", false, false,
        [](Routine& r, TacAddr* t) {
          r.Line(Label, r.Int(1));
          r.Line(Argument, t);
@@ -275,6 +291,7 @@ TEST(TemporaryLiveness, AResultReadByTheNextLineAlone) {
     TacAddr* t = r.Var("R.0000002A");
     c.build(r, t);
     EXPECT_EQ(r.OnlyNextLineReadsResultOf(t), c.alone) << c.label;
+    EXPECT_EQ(r.OnlyNextLineReadsResultOf(t, true), c.aloneAsOpB) << c.label;
   }
 }
 

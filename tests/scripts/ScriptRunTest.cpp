@@ -256,7 +256,7 @@ TEST_F(ScriptRun, AScriptRunInsideTheYieldOfAnotherLeavesTheOuterRunIntact) {
   host.UnlockObject(inner);
 }
 
-// A context class of the host program: a method and accessor properties.
+// A context class of the host program: methods and accessor properties.
 struct Counter {
   int32_t count;
 };
@@ -269,9 +269,12 @@ Counter* CounterOf(void* instance) {
 int32_t AddTo(void* instance, int32_t n) { return CounterOf(instance)->count += n; }
 int32_t GetCount(void* instance, int32_t) { return CounterOf(instance)->count; }
 void SetCount(void* instance, int32_t, int32_t value) { CounterOf(instance)->count = value; }
+// A host-built string, the caller's to release.
+QUORstringRecord* Greeting(void*) { return standin::Host::Current().BuildString("hello"); }
 
 const PluginMethod kCounterMethods[] = {
     {AsPluginCode(&AddTo), nullptr, "Add(n As Integer) As Integer", 4},
+    {AsPluginCode(&Greeting), nullptr, "Greeting() As String", 4},
 };
 
 const PluginProperty kCounterProperties[] = {
@@ -284,6 +287,18 @@ TEST_F(ScriptRun, AContextObjectsMethodsAndPropertiesAreTheScriptsOwn) {
   host.WriteProperty(script, "Context", reinterpret_cast<uint32_t>(counter));
   EXPECT_THAT(Run("Count = 40\nPrint Str(Add(2))\nPrint Str(Count)\n"), ElementsAre("Print 42", "Print 42"));
   EXPECT_EQ(CounterOf(counter)->count, 42);
+  host.WriteProperty(script, "Context", 0);
+  host.UnlockObject(counter);
+}
+
+// The script drops the host's string records: the engine frees each with
+// its last reference, and the host frees none of them again when it ends.
+TEST_F(ScriptRun, HostStringsTheScriptDropsAreFreedOnce) {
+  RegisterHostClass(gCounterClass, "Counter", sizeof(Counter), kCounterMethods, kCounterProperties);
+  void* counter = host.NewInstance("Counter");
+  host.WriteProperty(script, "Context", reinterpret_cast<uint32_t>(counter));
+  EXPECT_THAT(Run("Print Greeting()\nDim s As String = Greeting() + \"!\"\nPrint s\ns = Greeting()\n"),
+              ElementsAre("Print hello", "Print hello!"));
   host.WriteProperty(script, "Context", 0);
   host.UnlockObject(counter);
 }

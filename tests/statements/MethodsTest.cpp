@@ -53,17 +53,16 @@ TEST_F(MethodsTest, FunctionRoutineRunsItsPrologueBodyAndExitCode) {
             "Clear -, - -> Return\n"
             "Lock s, - -> -\n"
             "Clear -, - -> t1\n"
-            "Clear -, - -> % handler t2\n"
-            "CallIntrinsic i32 121, - -> t3\n"
-            "IfNEI t3, i32 0 -> L1\n"
+            "CallIntrinsic i32 121, - -> t2\n"
+            "IfNEI t2, i32 0 -> L1\n"
             "Move i32 1, - -> Return\n"
             "Jump -, - -> L4\n"
             "Label L1, - -> -\n"
             "Label L4, - -> -\n"
             "Unlock t1, - -> -\n"
-            "TryHandler % handler t2, - -> L2\n"
+            "TryHandler % handler t3, - -> L2\n"
             "Unlock t1, - -> -\n"
-            "Move % handler t2, - -> t1\n"
+            "Move % handler t3, - -> t1\n"
             "Label L2, - -> -\n"
             "Unlock s, - -> -\n"
             "IfEQI t1, i32 0 -> L3\n"
@@ -156,7 +155,7 @@ TEST_F(MethodsTest, InstanceMethodOfAClassTakesSelfFirstAndAddressesFieldsFromIt
             "Parameter -, - -> x\n"
             "Parameter -, - -> self\n"
             "Lock self, - -> -\n");
-  EXPECT_NE(text.find("Clear -, - -> % handler t2\nSetObjectBase self, i32 24 -> -\nCallIntrinsic i32 121"), std::string::npos);
+  EXPECT_NE(text.find("Clear -, - -> t1\nSetObjectBase self, i32 24 -> -\nCallIntrinsic i32 121"), std::string::npos);
   EXPECT_TRUE(Errors().empty());
   // With Shared there is no self and the key has no class code.
   SemRef shared = Ident("SHARED");

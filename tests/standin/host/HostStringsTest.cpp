@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -62,6 +63,14 @@ TEST_F(HostStrings, RecordIsFreedWhenTheLastReferenceGoes) {
   unlock(s);
   EXPECT_EQ(host.LiveStringCount(), 0u);
   unlock(nullptr);
+}
+
+// A plug-in releases the last reference with free, as the script engine
+// does with a host string that a script drops; the host that built the
+// record must not free it again when it ends.
+TEST_F(HostStrings, ARecordAPlugInReleasedIsNotFreedAgainByTheHost) {
+  QUORstringRecord* s = build("abc", 3);
+  if (--s->refCount == 0) std::free(s);
 }
 
 TEST_F(HostStrings, EncodingIsReadAndWritten) {

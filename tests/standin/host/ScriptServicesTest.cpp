@@ -128,7 +128,12 @@ class ClassMembers : public ::testing::Test {
     object = host.NewInstance("Counter");
     ASSERT_NE(object, nullptr);
   }
-  void TearDown() override { host.UnlockObject(object); }
+  // The class has no destructor: the field's string is released here, as
+  // a plug-in's destructor releases its own.
+  void TearDown() override {
+    host.UnlockString(CounterOf(object)->label);
+    host.UnlockObject(object);
+  }
 
   struct Delivered {
     bool given = false;
