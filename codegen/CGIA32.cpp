@@ -45,6 +45,7 @@ void CGIA32::BeginLine(const TacLine& line) {
   }
   // Only a label asks how the line before it ended.
   if (line.op != Label) mEndedInJump = false;
+  mHeldResult = mUnstoredResult;
   mUnstoredResult = ResultStaysInRegister(line) ? line.result : nullptr;
   ENGINE_ASSERT(mX87Top == nullptr or mX87TopReader == &line);
   mConvertKeptOnStack = ConvertedIntegerStaysOnStack(line) ? line.result : nullptr;
@@ -80,6 +81,8 @@ void CGIA32::BeginFunction(const QUORstring& name) {
   mAbsorbedMove = nullptr;
   mConvertKeptOnStack = nullptr;
   mX87Top = nullptr;
+  mStackCheckCalls.clear();
+  mAbsorbedStackTest = nullptr;
   ResetRegisters();
 }
 

@@ -138,11 +138,13 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   int32_t LoadTacAddr(const TacAddr* operand, uint32_t scheme);
   void StoreTacAddr(int32_t reg, const TacAddr* dest);
   // The lines whose emitter ends by storing the result from a register,
-  // followed by one that starts by loading it as its opA (whose register
-  // copy is then found), and whose result nothing else reads.
+  // followed by one that starts by loading it as its opA, or loads it as
+  // its opB after opA (whose register copy is then found), and whose result
+  // nothing else reads.
   bool ResultStaysInRegister(const TacLine& line) const;
-  // Any register but the one that holds operand: loading another operand
-  // first must not take a result that lives only there.
+  // Any register but the one that holds operand when that is the line
+  // before's unstored result: loading another operand first must not take
+  // it.
   uint32_t SchemeSparing(const TacAddr* operand);
   // The x87 lines whose emitter ends by popping the result, followed by a
   // Move of that result alone to a variable of its type.
@@ -267,6 +269,14 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void RecordMarker(uint32_t markerStart);
   void EmitTryRegionMarker(uint32_t kind);
 
+  // ---- Stack check (CGIA32StackCheck.cpp)
+  // The check whose result only the IfNEI after it tests, jumping to a
+  // label still ahead: ESP is compared with the run time's limit word, and
+  // only below it a branch leads to the call, placed behind the routine.
+  bool IsInlineStackCheck(const TacLine& line) const;
+  void EmitInlineStackCheck(const TacLine& line);
+  // The calls behind the epilogue; the body starts at bodyStart.
+  void EmitStackCheckCalls(uint32_t bodyStart);
 
   IA32Options mOptions;
   SymbolTable* mLocals = nullptr;
@@ -333,6 +343,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // The line's result when only the next line reads it and takes it from
   // the register the store would write: StoreTacAddr writes no memory.
   const TacAddr* mUnstoredResult = nullptr;
+  // The line before's unstored result, which lives in a register only.
+  const TacAddr* mHeldResult = nullptr;
   // A floating result that only the next line, a Move of the same type,
   // reads goes straight to that Move's destination (the one store rounds it
   // as the Move's would), and the Move emits nothing.
@@ -345,4 +357,14 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   const TacAddr* mConvertKeptOnStack = nullptr;
   const TacAddr* mX87Top = nullptr;
   const TacLine* mX87TopReader = nullptr;
+  // Per inline stack check, in body offsets: the field of its branch, where
+  // the body goes on and the label its IfNEI jumps to; that IfNEI emits
+  // nothing.
+  struct StackCheckCall {
+    uint32_t branchField;
+    uint32_t resume;
+    int32_t raisedLabel;
+  };
+  std::vector<StackCheckCall> mStackCheckCalls;
+  const TacLine* mAbsorbedStackTest = nullptr;
 };

@@ -106,6 +106,10 @@ void CGIA32::GenerateCallIntrinsic(const TacLine& line) {
   if (!ENGINE_ASSERT(functionID < kQtyIntrinsics) ||
       !ENGINE_ASSERT(functionID < mIntrinsicLinkNames.size()))
     return;
+  if (functionID == kIntrinsicRuntimeCheckStack && IsInlineStackCheck(line)) {
+    EmitInlineStackCheck(line);
+    return;
+  }
   EmitIntrinsicCall(static_cast<int32_t>(functionID), line.result);
 }
 

@@ -1,7 +1,7 @@
 // CGIA32 routine frames: FunctionEntry opens a routine, Parameter lines
 // collect its parameters, and FunctionBody (MainBody alike) puts the
 // prologue and parameter copies in front of the body generated so far and
-// the return value and epilogue behind it.
+// the return value, the epilogue and the stack checks' calls behind it.
 //
 // Frame from EBP: arguments from +8 up, return address, the caller's EBP,
 // L bytes of locals below EBP, the saved-stack-pointer slot at -(L + 4),
@@ -140,7 +140,6 @@ void CGIA32::GenerateFunctionBody(const TacLine& line) {
   delete body;
 
   if (line.opA != nilTacAddr) LoadReturnValue(line.opA);
-  MoveImportsTo(mFunc);
 
   for (int32_t i = 2; i >= 0; --i) {
     if (saved[i]) Pop(kSavedRegisters[i]);
@@ -153,6 +152,8 @@ void CGIA32::GenerateFunctionBody(const TacLine& line) {
     Push(kECX);
   }
   Ret();
+  EmitStackCheckCalls(headLength);
+  MoveImportsTo(mFunc);
   EndFunction();
 }
 

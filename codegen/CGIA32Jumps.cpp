@@ -76,16 +76,21 @@ bool CGIA32::HoldsZero(const TacAddr* operand) const {
 }
 
 int32_t CGIA32::OnwardLabel(const TacLine* line, int32_t label) const {
+  // A label already generated behind a test may rely on what the test's
+  // load left in a register, which the jump does not do.
+  bool passedTest = false;
   for (int32_t step = 0; line != nullptr && step < kThreadedLines; ++step) {
     const TacAddr* target = line->result;
     switch (line->op) {
       case Label:
+        if (passedTest && mLabels.count(LabelNumber(line->opA)) != 0) return label;
         label = LabelNumber(line->opA);
         line = line->next;
         continue;
       case IfEQI:
       case IfNEI:
         if (!IsPlainImmediate(line->opB) || line->opB->GetValue().uSInt32 != 0 || !HoldsZero(line->opA)) return label;
+        passedTest = true;
         if (line->op == IfNEI) {
           line = line->next;
           continue;
@@ -247,6 +252,9 @@ void CGIA32::EmitConditionalJump(const TacLine& line, IA32Condition condition) {
 }
 
 void CGIA32::GenerateIfEQI(const TacLine& line) { EmitConditionalJump(line, kConditionEqual); }
-void CGIA32::GenerateIfNEI(const TacLine& line) { EmitConditionalJump(line, kConditionNotEqual); }
+void CGIA32::GenerateIfNEI(const TacLine& line) {
+  if (&line == mAbsorbedStackTest) return;
+  EmitConditionalJump(line, kConditionNotEqual);
+}
 void CGIA32::GenerateIfLTI(const TacLine& line) { EmitConditionalJump(line, kConditionLess); }
 void CGIA32::GenerateIfLTU(const TacLine& line) { EmitConditionalJump(line, kConditionBelow); }

@@ -174,8 +174,8 @@ bool LoadsOpAFirst(const TacLine& line) {
 // Emitters that load opB through the register cache after opA, whose load
 // spares the register holding opB.
 bool LoadsOpBSecond(const TacLine& line) {
-  if (!Has32BitOperands(line)) return false;
-  return line.op == Add || line.op == Sub || IsComparison(line.op) || IsConditionalJump(line.op);
+  return (line.op == Add || line.op == Sub || IsComparison(line.op) || IsConditionalJump(line.op)) &&
+         Has32BitOperands(line);
 }
 
 // x87 arithmetic, which pushes opA before anything else.
@@ -238,13 +238,13 @@ bool CGIA32::ConvertedIntegerStaysOnStack(const TacLine& line) const {
 
 bool CGIA32::ResultStaysInRegister(const TacLine& line) const {
   if (line.next == nullptr || !StoresResultLast(line)) return false;
-  if (LoadsOpBSecond(*line.next) && mLiveness.OnlyNextLineReadsResultAsOpB(line)) return true;
+  if (line.next->opB == line.result) return LoadsOpBSecond(*line.next) && mLiveness.OnlyNextLineReadsResultAsOpB(line);
   return (LoadsOpAFirst(*line.next) || PushedFromRegister(line)) && mLiveness.OnlyNextLineReadsResult(line);
 }
 
 uint32_t CGIA32::SchemeSparing(const TacAddr* operand) {
   int32_t held = kNoRegister;
-  if (operand->IsConstant() || !FindCachedRegister(operand, kSelectAnyGPR, held)) return kSelectAnyGPR;
+  if (operand != mHeldResult || !FindCachedRegister(operand, kSelectAnyGPR, held)) return kSelectAnyGPR;
   return RemoveFromScheme(held, kSelectAnyGPR);
 }
 

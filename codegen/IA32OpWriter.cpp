@@ -292,69 +292,28 @@ void IA32OpWriter::LeaDisp(int32_t mod, int32_t reg, int32_t rm, int32_t disp) {
   DispForm(0x8D, mod, reg, rm, disp);
 }
 
-void IA32OpWriter::MovLoad32(int32_t mod, int32_t reg, int32_t rm) {
-  ModRMForm(0x8B, mod, reg, rm);
-}
-void IA32OpWriter::MovLoad32Disp(int32_t mod, int32_t reg, int32_t rm, int32_t disp) {
-  DispForm(0x8B, mod, reg, rm, disp);
-}
-void IA32OpWriter::MovLoad32Sib(int32_t mod, int32_t reg, int32_t rm, int32_t scale, int32_t index,
-                                int32_t base) {
-  SibForm(0x8B, mod, reg, rm, scale, index, base);
-}
-
-void IA32OpWriter::MovLoad8(int32_t mod, int32_t reg, int32_t rm) { ModRMForm(0x8A, mod, reg, rm); }
-void IA32OpWriter::MovLoad8Disp(int32_t mod, int32_t reg, int32_t rm, int32_t disp) {
-  DispForm(0x8A, mod, reg, rm, disp);
-}
-void IA32OpWriter::MovLoad8Sib(int32_t mod, int32_t reg, int32_t rm, int32_t scale, int32_t index,
-                               int32_t base) {
-  SibForm(0x8A, mod, reg, rm, scale, index, base);
-}
-
-void IA32OpWriter::MovLoad16(int32_t mod, int32_t reg, int32_t rm) {
-  ModRMForm({0x66, 0x8B}, mod, reg, rm);
-}
-void IA32OpWriter::MovLoad16Disp(int32_t mod, int32_t reg, int32_t rm, int32_t disp) {
-  DispForm({0x66, 0x8B}, mod, reg, rm, disp);
-}
-void IA32OpWriter::MovLoad16Sib(int32_t mod, int32_t reg, int32_t rm, int32_t scale, int32_t index,
-                                int32_t base) {
-  SibForm({0x66, 0x8B}, mod, reg, rm, scale, index, base);
-}
-
-void IA32OpWriter::MovStore32(int32_t mod, int32_t reg, int32_t rm) {
-  ModRMForm(0x89, mod, reg, rm);
-}
-void IA32OpWriter::MovStore32Disp(int32_t mod, int32_t reg, int32_t rm, int32_t disp) {
-  DispForm(0x89, mod, reg, rm, disp);
-}
-void IA32OpWriter::MovStore32Sib(int32_t mod, int32_t reg, int32_t rm, int32_t scale, int32_t index,
-                                 int32_t base) {
-  SibForm(0x89, mod, reg, rm, scale, index, base);
-}
-
-void IA32OpWriter::MovStore8(int32_t mod, int32_t reg, int32_t rm) {
-  ModRMForm(0x88, mod, reg, rm);
-}
-void IA32OpWriter::MovStore8Disp(int32_t mod, int32_t reg, int32_t rm, int32_t disp) {
-  DispForm(0x88, mod, reg, rm, disp);
-}
-void IA32OpWriter::MovStore8Sib(int32_t mod, int32_t reg, int32_t rm, int32_t scale, int32_t index,
-                                int32_t base) {
-  SibForm(0x88, mod, reg, rm, scale, index, base);
-}
-
-void IA32OpWriter::MovStore16(int32_t mod, int32_t reg, int32_t rm) {
-  ModRMForm({0x66, 0x89}, mod, reg, rm);
-}
-void IA32OpWriter::MovStore16Disp(int32_t mod, int32_t reg, int32_t rm, int32_t disp) {
-  DispForm({0x66, 0x89}, mod, reg, rm, disp);
-}
-void IA32OpWriter::MovStore16Sib(int32_t mod, int32_t reg, int32_t rm, int32_t scale, int32_t index,
-                                 int32_t base) {
-  SibForm({0x66, 0x89}, mod, reg, rm, scale, index, base);
-}
+// The forms of a register-memory move, from its one opcode: plain and
+// displacement; integer moves have the SIB form too.
+#define IA32_MOVE_FORMS(name, ...)                                                    \
+  void IA32OpWriter::name(int32_t mod, int32_t reg, int32_t rm) {                     \
+    ModRMForm({__VA_ARGS__}, mod, reg, rm);                                           \
+  }                                                                                   \
+  void IA32OpWriter::name##Disp(int32_t mod, int32_t reg, int32_t rm, int32_t disp) { \
+    DispForm({__VA_ARGS__}, mod, reg, rm, disp);                                      \
+  }
+#define IA32_INTEGER_MOVE_FORMS(name, ...)                                               \
+  IA32_MOVE_FORMS(name, __VA_ARGS__)                                                     \
+  void IA32OpWriter::name##Sib(int32_t mod, int32_t reg, int32_t rm, int32_t scale,      \
+                               int32_t index, int32_t base) {                            \
+    SibForm({__VA_ARGS__}, mod, reg, rm, scale, index, base);                            \
+  }
+IA32_INTEGER_MOVE_FORMS(MovLoad32, 0x8B)
+IA32_INTEGER_MOVE_FORMS(MovLoad8, 0x8A)
+IA32_INTEGER_MOVE_FORMS(MovLoad16, 0x66, 0x8B)
+IA32_INTEGER_MOVE_FORMS(MovStore32, 0x89)
+IA32_INTEGER_MOVE_FORMS(MovStore8, 0x88)
+IA32_INTEGER_MOVE_FORMS(MovStore16, 0x66, 0x89)
+#undef IA32_INTEGER_MOVE_FORMS
 
 void IA32OpWriter::PopDisp(int32_t mod, int32_t rm, int32_t disp) {
   DispForm(0x8F, mod, kDigitPop, rm, disp);
@@ -376,37 +335,31 @@ void IA32OpWriter::Fmulp() { WriteBytes2(0xDE, 0xC9); }
 void IA32OpWriter::Fnstsw() { WriteBytes2(0xDF, 0xE0); }
 void IA32OpWriter::Fsubp() { WriteBytes2(0xDE, 0xE9); }
 
-void IA32OpWriter::FldSingle(int32_t mod, int32_t rm) { X87MemoryForm(0xD9, kDigitFld, mod, rm); }
-void IA32OpWriter::FldDouble(int32_t mod, int32_t rm) { X87MemoryForm(0xDD, kDigitFld, mod, rm); }
-void IA32OpWriter::FildInt32(int32_t mod, int32_t rm) { X87MemoryForm(0xDB, kDigitFld, mod, rm); }
-void IA32OpWriter::FstpSingle(int32_t mod, int32_t rm) { X87MemoryForm(0xD9, kDigitFstp, mod, rm); }
-void IA32OpWriter::FstpDouble(int32_t mod, int32_t rm) { X87MemoryForm(0xDD, kDigitFstp, mod, rm); }
+// The [ESP]-reaching and displacement forms of an x87 memory operation.
+#define IA32_X87_FORMS(name, opcode, digit)                                    \
+  void IA32OpWriter::name(int32_t mod, int32_t rm) {                           \
+    X87MemoryForm(opcode, digit, mod, rm);                                     \
+  }                                                                            \
+  void IA32OpWriter::name##Disp(int32_t mod, int32_t rm, int32_t disp) {       \
+    DispForm(opcode, mod, digit, rm, disp);                                    \
+  }
+IA32_X87_FORMS(FldSingle, 0xD9, kDigitFld)
+IA32_X87_FORMS(FldDouble, 0xDD, kDigitFld)
+IA32_X87_FORMS(FildInt32, 0xDB, kDigitFld)
+IA32_X87_FORMS(FstpSingle, 0xD9, kDigitFstp)
+IA32_X87_FORMS(FstpDouble, 0xDD, kDigitFstp)
+IA32_X87_FORMS(FaddSingle, 0xD8, kDigitFadd)
+IA32_X87_FORMS(FsubSingle, 0xD8, kDigitFsub)
+IA32_X87_FORMS(FmulSingle, 0xD8, kDigitFmul)
+IA32_X87_FORMS(FdivSingle, 0xD8, kDigitFdiv)
+#undef IA32_X87_FORMS
 
-void IA32OpWriter::FldSingleDisp(int32_t mod, int32_t rm, int32_t disp) {
-  DispForm(0xD9, mod, kDigitFld, rm, disp);
-}
-void IA32OpWriter::FldDoubleDisp(int32_t mod, int32_t rm, int32_t disp) {
-  DispForm(0xDD, mod, kDigitFld, rm, disp);
-}
-void IA32OpWriter::FstpSingleDisp(int32_t mod, int32_t rm, int32_t disp) {
-  DispForm(0xD9, mod, kDigitFstp, rm, disp);
-}
-void IA32OpWriter::FstpDoubleDisp(int32_t mod, int32_t rm, int32_t disp) {
-  DispForm(0xDD, mod, kDigitFstp, rm, disp);
-}
 void IA32OpWriter::FstSingleDisp(int32_t mod, int32_t rm, int32_t disp) {
   DispForm(0xD9, mod, kDigitFst, rm, disp);
 }
 void IA32OpWriter::FstDoubleDisp(int32_t mod, int32_t rm, int32_t disp) {
   DispForm(0xDD, mod, kDigitFst, rm, disp);
 }
-void IA32OpWriter::FildInt32Disp(int32_t mod, int32_t rm, int32_t disp) {
-  DispForm(0xDB, mod, kDigitFld, rm, disp);
-}
-void IA32OpWriter::FaddSingle(int32_t mod, int32_t rm) { X87MemoryForm(0xD8, kDigitFadd, mod, rm); }
-void IA32OpWriter::FsubSingle(int32_t mod, int32_t rm) { X87MemoryForm(0xD8, kDigitFsub, mod, rm); }
-void IA32OpWriter::FmulSingle(int32_t mod, int32_t rm) { X87MemoryForm(0xD8, kDigitFmul, mod, rm); }
-void IA32OpWriter::FdivSingle(int32_t mod, int32_t rm) { X87MemoryForm(0xD8, kDigitFdiv, mod, rm); }
 void IA32OpWriter::FaddDoubleDisp(int32_t mod, int32_t rm, int32_t disp) {
   DispForm(0xDC, mod, kDigitFadd, rm, disp);
 }
@@ -418,18 +371,6 @@ void IA32OpWriter::FmulDoubleDisp(int32_t mod, int32_t rm, int32_t disp) {
 }
 void IA32OpWriter::FdivDoubleDisp(int32_t mod, int32_t rm, int32_t disp) {
   DispForm(0xDC, mod, kDigitFdiv, rm, disp);
-}
-void IA32OpWriter::FaddSingleDisp(int32_t mod, int32_t rm, int32_t disp) {
-  DispForm(0xD8, mod, kDigitFadd, rm, disp);
-}
-void IA32OpWriter::FsubSingleDisp(int32_t mod, int32_t rm, int32_t disp) {
-  DispForm(0xD8, mod, kDigitFsub, rm, disp);
-}
-void IA32OpWriter::FmulSingleDisp(int32_t mod, int32_t rm, int32_t disp) {
-  DispForm(0xD8, mod, kDigitFmul, rm, disp);
-}
-void IA32OpWriter::FdivSingleDisp(int32_t mod, int32_t rm, int32_t disp) {
-  DispForm(0xD8, mod, kDigitFdiv, rm, disp);
 }
 
 // ---- SSE2
@@ -447,27 +388,8 @@ void IA32OpWriter::SubPd(int32_t mod, int32_t reg, int32_t rm) {
   ModRMForm({0x66, 0x0F, 0x5C}, mod, reg, rm);
 }
 
-void IA32OpWriter::MovsdLoad(int32_t mod, int32_t reg, int32_t rm) {
-  ModRMForm({0xF2, 0x0F, 0x10}, mod, reg, rm);
-}
-void IA32OpWriter::MovsdLoadDisp(int32_t mod, int32_t reg, int32_t rm, int32_t disp) {
-  DispForm({0xF2, 0x0F, 0x10}, mod, reg, rm, disp);
-}
-void IA32OpWriter::MovsdStore(int32_t mod, int32_t reg, int32_t rm) {
-  ModRMForm({0xF2, 0x0F, 0x11}, mod, reg, rm);
-}
-void IA32OpWriter::MovsdStoreDisp(int32_t mod, int32_t reg, int32_t rm, int32_t disp) {
-  DispForm({0xF2, 0x0F, 0x11}, mod, reg, rm, disp);
-}
-void IA32OpWriter::MovssLoad(int32_t mod, int32_t reg, int32_t rm) {
-  ModRMForm({0xF3, 0x0F, 0x10}, mod, reg, rm);
-}
-void IA32OpWriter::MovssLoadDisp(int32_t mod, int32_t reg, int32_t rm, int32_t disp) {
-  DispForm({0xF3, 0x0F, 0x10}, mod, reg, rm, disp);
-}
-void IA32OpWriter::MovssStore(int32_t mod, int32_t reg, int32_t rm) {
-  ModRMForm({0xF3, 0x0F, 0x11}, mod, reg, rm);
-}
-void IA32OpWriter::MovssStoreDisp(int32_t mod, int32_t reg, int32_t rm, int32_t disp) {
-  DispForm({0xF3, 0x0F, 0x11}, mod, reg, rm, disp);
-}
+IA32_MOVE_FORMS(MovsdLoad, 0xF2, 0x0F, 0x10)
+IA32_MOVE_FORMS(MovsdStore, 0xF2, 0x0F, 0x11)
+IA32_MOVE_FORMS(MovssLoad, 0xF3, 0x0F, 0x10)
+IA32_MOVE_FORMS(MovssStore, 0xF3, 0x0F, 0x11)
+#undef IA32_MOVE_FORMS

@@ -17,6 +17,10 @@ enum IntrinsicID : int32_t {
 };
 static_assert(kQtyIntrinsics == 140, "the intrinsic numbering is an interface");
 
+// The run time's stack limit word, which routine entries compare the stack
+// pointer with before they call RuntimeCheckStack.
+constexpr char kStackLimitLinkName[] = "RuntimeStackLimit";
+
 // The Int32 constant operand of an intrinsic number, made on first request
 // and shared by every compilation; it belongs to no operand pool.
 TacAddr* GetIntrinsic(int32_t intrinsicEnum);

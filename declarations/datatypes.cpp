@@ -37,9 +37,11 @@ QUORstring AsciiText(const char* text) {
     return QUORstring(text);
 }
 
-// Process-wide, case-blind: source type name to main type code.
+// Process-wide, case-blind: source type name to main type code. Every type
+// written and many names are looked up here: with a prime bin count no two
+// built-in names share a bin, so a lookup compares one name at most.
 stringmap<uint8_t>& TypeNameTable() {
-    static stringmap<uint8_t> table(256);
+    static stringmap<uint8_t> table(257);
     static bool filled = false;
     if (!filled) {
         filled = true;

@@ -25,7 +25,8 @@ OwnEntry Bind(const char* linkName, Function function) {
 // The yield is the engine's throttled one, never the host's service of the
 // same name. The built-in exception classes' lookups are bound here too, so
 // that compiled uses of their records reach them, and so is the string
-// append, which no host's run-time library has.
+// append, which no host's run-time library has, and the stack limit word
+// that routine entries read.
 const OwnEntry kOwnEntries[] = {
     Bind("Input", &InputEntry),
     Bind("Print", &PrintEntry),
@@ -35,6 +36,7 @@ const OwnEntry kOwnEntries[] = {
     Bind("RuntimeDebugEntry", &RuntimeDebugEntry),
     Bind("RemoteDebuggerStartup", &RemoteDebuggerStartup),
     Bind("RuntimeCheckStack", &RuntimeCheckStack),
+    Bind(kStackLimitLinkName, StackLimitWord()),
     Bind("RuntimeNewClass", &RuntimeNewClass),
     Bind("RuntimeNewObject", &RuntimeNewObject),
     Bind("RuntimeRegisterClass", &RuntimeRegisterClass),

@@ -1,7 +1,7 @@
 // What the linker binds the run-time link names of compiled code to: the
-// engine's own entries, the built-in exception classes' record lookups, and
-// for every other intrinsic name whatever the host's resolver answers. A
-// value of 0 stands for no routine.
+// engine's own entries and data words, the built-in exception classes'
+// record lookups, and for every other intrinsic name whatever the host's
+// resolver answers. A value of 0 stands for no routine.
 #pragma once
 
 #include <cstdint>

@@ -97,6 +97,7 @@ void ScriptLinker::PlaceGlobals() {
   for (uint32_t i = 0; i < items.size(); ++i) {
     const LinkItem& item = items[i];
     uint32_t known = 0;
+    if (IsRuntimeDataLinkItem(item.kind) && FindRuntimeData(item) == 0) mHasUnresolvedDatum = true;
     if (!IsDataLinkItem(item.kind) || KnownDataOffset(item, known)) continue;
     if (mStaticDataOffsets.GetEntry(item.mName, &known) || mGlobalOffsets.GetEntry(item.mName, &known)) {
       KeepDataOffset(item, known);
@@ -137,6 +138,8 @@ void ScriptLinker::ApplyLinkItems() {
       AddToWord(item, CodeAddress(item));
     } else if (IsDataLinkItem(item.kind)) {
       AddToWord(item, GlobalsStart() + DataOffset(item));
+    } else if (IsRuntimeDataLinkItem(item.kind)) {
+      AddToWord(item, RuntimeDataAddress(item));
     } else if (item.kind == kLinkAnchor) {
       mPICBaseAnchorMap.SetEntry(item.mName, item.offset);
     } else if (IsAnchoredDataLinkItem(item.kind)) {
@@ -185,6 +188,17 @@ uint32_t ScriptLinker::DataOffset(const LinkItem& item) {
   }
   ReportLinkProblem(QUORstring("Could not find data: ") + item.mName, kMissingDataLine);
   return mUnresolvedDatumOffset;
+}
+
+uint32_t ScriptLinker::FindRuntimeData(const LinkItem& item) {
+  return ENGINE_ASSERT(mQVSDelegate) ? mQVSDelegate->FindFunction(item.mName) : 0;
+}
+
+uint32_t ScriptLinker::RuntimeDataAddress(const LinkItem& item) {
+  uint32_t address = FindRuntimeData(item);
+  if (address != 0) return address;
+  ReportLinkProblem(QUORstring("Could not find data: ") + item.mName, kMissingDataLine);
+  return GlobalsStart() + mUnresolvedDatumOffset;
 }
 
 void ScriptLinker::KeepDataOffset(const LinkItem& item, uint32_t offset) {

@@ -2,7 +2,8 @@
 // memory: the code block, the globals block (static data, then one zeroed
 // slot per global) and one engine string per literal, with every link item
 // resolved by name: among the program's own routines first, then through
-// the delegate. The byte-level patching is the processor's subclass's.
+// the delegate, which also gives the run time's own data words. The
+// byte-level patching is the processor's subclass's.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +15,8 @@
 // Where routines outside the program are looked up.
 class ScriptLinkerDelegate {
  public:
-  // The routine's address; 0 when there is none.
+  // The routine's address, or for a run-time data item the data word's;
+  // 0 when there is none.
   virtual uint32_t FindFunction(const QUORstring& name) = 0;
 
  protected:
@@ -70,6 +72,10 @@ class ScriptLinker : public Linker {
   uint32_t LiteralAddress(const QUORstring& text, NameMap<QUORstring>& made);
   uint32_t CodeAddress(const LinkItem& item);
   uint32_t DataOffset(const LinkItem& item);
+  // The run-time data word's address; the unresolved datum's when the
+  // delegate has none.
+  uint32_t RuntimeDataAddress(const LinkItem& item);
+  uint32_t FindRuntimeData(const LinkItem& item);
   // The offset of a datum found for an item, kept by the item's name record:
   // the items of one global share the record, so one name lookup serves all.
   void KeepDataOffset(const LinkItem& item, uint32_t offset);

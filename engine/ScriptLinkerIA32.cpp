@@ -58,6 +58,7 @@ void ScriptLinkerIA32::AddToWord(const LinkItem& item, uint32_t value) {
     case kLinkDataAddress:
     case kLinkCodeAddress:
     case kLinkStringLiteral:
+    case kLinkRuntimeDataAddress:
       mCode->Write32(item.offset, mCode->Read32(item.offset) + value);
       return;
     default:

@@ -13,6 +13,6 @@ class ScriptLinkerIA32 : public ScriptLinker {
   void MakeCallListRoutine(const QUORstring& name, const stringmap<QUORstring>& list) override;
   void PatchCallToOffset(uint32_t at, uint32_t target) override;
   void PatchCallToAddress(const LinkItem& item, uint32_t address) override;
-  // Kinds 1, 3, 7 and 11 only; any other is reported and left as it is.
+  // Kinds 1, 3, 7, 11 and 15 only; any other is reported and left as it is.
   void AddToWord(const LinkItem& item, uint32_t value) override;
 };

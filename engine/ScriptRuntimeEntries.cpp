@@ -124,6 +124,8 @@ int32_t RuntimeCheckStack() noexcept {
   RaiseStackOverflowException();
   return 1;
 }
+
+const uintptr_t* StackLimitWord() noexcept { return &gStackLimit; }
 void RuntimeDebugEntry() noexcept {}
 void RemoteDebuggerStartup() noexcept {}
 

@@ -30,6 +30,9 @@ RUNTIME_EXPORT void YieldEntry() noexcept;
 // Raises StackOverflowException when the caller's stack is below the limit
 // RuntimeInit recorded; gives nonzero then, so the routine skips its body.
 RUNTIME_EXPORT int32_t RuntimeCheckStack() noexcept;
+// The limit word itself: routine entries compare the stack pointer with it
+// and call RuntimeCheckStack only below it.
+const uintptr_t* StackLimitWord() noexcept;
 RUNTIME_EXPORT void RuntimeDebugEntry() noexcept;
 RUNTIME_EXPORT void RemoteDebuggerStartup() noexcept;
 

@@ -77,6 +77,8 @@ enum LinkItemKind : uint8_t {
   kLinkCodeAddress = 7,       // the absolute address of a routine (added to the field)
   kLinkStringLiteral = 11,    // the address of a literal's string record; mName is the text
   kLinkAnchor = 12,           // a position-independent-code anchor at the offset
+  kLinkRuntimeDataAddress = 15,  // the absolute address of a run-time data word, by its link name
+                                 // (added to the field)
 };
 
 // The kinds a linker meets, grouped as it resolves them (the IA-32
@@ -87,6 +89,8 @@ inline bool IsCodeAddressLinkItem(uint8_t kind) { return kind == 4 || kind == 5 
 inline bool IsLiteralLinkItem(uint8_t kind) { return kind >= 9 && kind <= 11; }
 // A datum addressed relative to the anchor of that name.
 inline bool IsAnchoredDataLinkItem(uint8_t kind) { return kind == 13 || kind == 14; }
+// A word of the run time itself, found like a run-time routine.
+inline bool IsRuntimeDataLinkItem(uint8_t kind) { return kind == kLinkRuntimeDataAddress; }
 
 // One named reference inside a storage, at the offset of the 32-bit field
 // that it names.

@@ -6,19 +6,28 @@
 
 void BlockStack::Push(Declaration* block) {
   if (!ENGINE_ASSERT(block != NULL)) return;
-  mList.Append(block);
+  Level level;
+  level.block = block;
+  for (uint32_t kind = 0; kind < kKinds; ++kind) {
+    Declaration* outer = mLevels.size() > 0 ? mLevels.peek_back().innermost[kind] : nullptr;
+    level.innermost[kind] = block->IsA(kind) ? block : outer;
+  }
+  mLevels.Append(level);
 }
 
 void BlockStack::Pop(Declaration* block) {
   if (!ENGINE_ASSERT(block != NULL)) return;
-  bool innermost = mList.size() > 0 && mList.peek_back() == block;
+  bool innermost = mLevels.size() > 0 && mLevels.peek_back().block == block;
   if (!ENGINE_ASSERT(innermost)) return;
-  mList.pop_back();
+  mLevels.pop_back();
 }
 
 Declaration* BlockStack::Current(uint32_t kind) const {
-  for (uint32_t i = mList.size(); i-- > 0;) {
-    if (mList[i]->IsA(kind)) return mList[i];
+  uint32_t depth = mLevels.size();
+  if (depth == 0) return nullptr;
+  if (kind < kKinds) return mLevels[depth - 1].innermost[kind];
+  for (uint32_t i = depth; i-- > 0;) {
+    if (mLevels[i].block->IsA(kind)) return mLevels[i].block;
   }
   return nullptr;
 }

@@ -1,6 +1,8 @@
 // The block stack of the compile context: the declarations whose bodies
 // are open (module, class, structure, enum, method, property), outermost
-// first, so any action can ask for the innermost one of a kind.
+// first, so any action can ask for the innermost one of a kind. Every
+// action that resolves a name asks, so each level keeps the innermost block
+// of every declaration kind as it stood once that level was opened.
 #pragma once
 
 #include <cstdint>
@@ -27,5 +29,12 @@ class BlockStack {
   Declaration* CurrentModule() const;
 
  private:
-  SimpleVector<Declaration*> mList;  // not owned
+  // Declaration::Kind values run from 0 to kModule.
+  static constexpr uint32_t kKinds = 12;
+  struct Level {
+    Declaration* block;                // not owned
+    Declaration* innermost[kKinds];    // of each kind, this level's block included
+  };
+
+  SimpleVector<Level> mLevels;
 };

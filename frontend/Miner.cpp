@@ -41,8 +41,11 @@ void AddModuleVariables(ModuleDeclaration* module, uint8_t scope) {
   }
 }
 
+// Only the line's end is looked for, so its tokens get no values.
 void DropRestOfLine() {
-  for (int32_t token = NextToken(); token != kEndOfLineToken && token != kEndOfTextToken;) token = NextToken();
+  for (int32_t token = NextTokenCode(); token != kEndOfLineToken && token != kEndOfTextToken;) {
+    token = NextTokenCode();
+  }
 }
 
 uint8_t ScopeOfWord(int32_t token) {

@@ -2,10 +2,10 @@
 // continuation and the look-ahead and skip operations of the directives.
 #include "frontend/Scanner.h"
 
+#include <array>
 #include <cstring>
 #include <string>
 
-#include "engine/utility.h"
 #include "frontend/ScannerValues.h"
 #include "frontend/ScannerWords.h"
 
@@ -14,38 +14,37 @@ namespace {
 ScannerState sState;
 TokenValue sValue;
 
-// The text of the last word, NUL-terminated. A word that does not fit is
-// still read whole, but only marked as overlong.
-char sTokenText[kTokenTextSize];
-uint32_t sTokenLength;
-bool sTokenOverlong;
-
+// The text of the last word: the bytes it was read from in the source,
+// after a prefix of the scanner's own ("&H", "0"). It is copied out only
+// when asked for; a word that does not fit the copy is only marked overlong.
+struct TokenSpan {
+  const char* prefix;
+  uint32_t prefixLength;
+  const char* bytes;
+  uint32_t length;
+};
 const char kEmptyText[] = "";
+TokenSpan sTokenSpan{kEmptyText, 0, kEmptyText, 0};
+char sTokenText[kTokenTextSize];
 
-void ClearTokenText() {
-  sTokenLength = 0;
-  sTokenOverlong = false;
-  sTokenText[0] = 0;
+void SetTokenSpan(const char* bytes, uint32_t length) { sTokenSpan = TokenSpan{kEmptyText, 0, bytes, length}; }
+
+template <uint32_t kSize>
+void SetTokenSpan(const char (&prefix)[kSize], const char* bytes, uint32_t length) {
+  sTokenSpan = TokenSpan{prefix, kSize - 1, bytes, length};
 }
 
-void AddTokenChar(char c) {
-  if (sTokenLength + 1 >= kTokenTextSize) {
-    sTokenOverlong = true;
-    return;
-  }
-  sTokenText[sTokenLength++] = c;
-  sTokenText[sTokenLength] = 0;
-}
+bool TokenTextOverlong() { return sTokenSpan.prefixLength + sTokenSpan.length > kTokenTextSize - 1; }
 
-void SetTokenBytes(const char* bytes, uint32_t length) {
-  uint32_t kept = length < kTokenTextSize - 1 ? length : kTokenTextSize - 1;
-  std::memcpy(sTokenText, bytes, kept);
-  sTokenText[kept] = 0;
-  sTokenLength = kept;
-  sTokenOverlong = kept != length;
+const char* TokenTextCopy() {
+  uint32_t kept = sTokenSpan.prefixLength;
+  std::memcpy(sTokenText, sTokenSpan.prefix, kept);
+  uint32_t room = kTokenTextSize - 1 - kept;
+  uint32_t fromSpan = sTokenSpan.length < room ? sTokenSpan.length : room;
+  std::memcpy(sTokenText + kept, sTokenSpan.bytes, fromSpan);
+  sTokenText[kept + fromSpan] = 0;
+  return sTokenText;
 }
-
-void SetTokenText(const char* text) { SetTokenBytes(text, static_cast<uint32_t>(std::strlen(text))); }
 
 // Reading stops at the NUL: it is returned again on every later read.
 uint8_t ReadChar() {
@@ -60,17 +59,47 @@ void UnreadChar(uint8_t c) {
 
 uint8_t PeekChar() { return static_cast<uint8_t>(sState.mText[sState.mPosition]); }
 
+const char* Cursor() { return sState.mText + sState.mPosition; }
+void MoveTo(const char* at) { sState.mPosition = static_cast<int32_t>(at - sState.mText); }
+
 int32_t Column() { return sState.mPosition - sState.mLineStart; }
 
-bool IsLetter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
-bool IsHighByte(uint8_t c) { return c >= 0x80; }
-bool IsIdentifierStart(uint8_t c) { return IsLetter(c) || c == '_' || c == '~' || IsHighByte(c); }
-bool IsIdentifierPart(uint8_t c) { return IsLetter(c) || IsDigit(c) || c == '_' || IsHighByte(c); }
+constexpr bool IsLetter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool IsDigitChar(uint8_t c) { return c >= '0' && c <= '9'; }
+constexpr bool IsHighByte(uint8_t c) { return c >= 0x80; }
+constexpr bool IsIdentifierStartChar(uint8_t c) { return IsLetter(c) || c == '_' || c == '~' || IsHighByte(c); }
+constexpr bool IsIdentifierPartChar(uint8_t c) { return IsLetter(c) || IsDigitChar(c) || c == '_' || IsHighByte(c); }
 bool IsLineEnd(uint8_t c) { return c == '\r' || c == '\n' || c == 0; }
 
+// The character classes above as one table, so the scanning loops test a
+// byte with one load.
+enum : uint8_t { kDigitClass = 1, kIdentifierStartClass = 2, kIdentifierPartClass = 4 };
+
+constexpr std::array<uint8_t, 256> MakeCharClasses() {
+  std::array<uint8_t, 256> classes{};
+  for (uint32_t c = 0; c < 256; ++c) {
+    uint8_t byte = static_cast<uint8_t>(c);
+    classes[c] = static_cast<uint8_t>((IsDigitChar(byte) ? kDigitClass : 0) |
+                                      (IsIdentifierStartChar(byte) ? kIdentifierStartClass : 0) |
+                                      (IsIdentifierPartChar(byte) ? kIdentifierPartClass : 0));
+  }
+  return classes;
+}
+
+constexpr std::array<uint8_t, 256> kCharClasses = MakeCharClasses();
+
+bool HasClass(uint8_t c, uint8_t charClass) { return (kCharClasses[c] & charClass) != 0; }
+bool IsDigit(uint8_t c) { return HasClass(c, kDigitClass); }
+bool IsIdentifierStart(uint8_t c) { return HasClass(c, kIdentifierStartClass); }
+bool IsIdentifierPart(uint8_t c) { return HasClass(c, kIdentifierPartClass); }
+
+const char* SkipDigits(const char* p) {
+  while (IsDigit(static_cast<uint8_t>(*p))) ++p;
+  return p;
+}
+
 int HexDigitValue(uint8_t c) {
-  if (IsDigit(c)) return c - '0';
+  if (IsDigitChar(c)) return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
@@ -83,11 +112,20 @@ int32_t sTokenStartColumn;
 // are not made.
 bool sCodesOnly = false;
 
+// Every token starts without a value (NextToken clears it), so only the
+// fields a literal sets are written.
 void SetValue(TacAddr* operand) {
-  sValue = TokenValue();
+  sValue.isIdentifier = false;
   sValue.operand = operand;
   sValue.range = SourceRange{static_cast<uint32_t>(sState.mTokenLine), sTokenStartColumn,
                              static_cast<uint32_t>(sState.mLine), Column()};
+}
+
+void ClearValue() {
+  sValue.isIdentifier = false;
+  sValue.name = QUORstring();
+  sValue.operand = nullptr;
+  sValue.range = SourceRange();
 }
 
 void ClearStatementStartOutsideParens() {
@@ -135,24 +173,25 @@ void KeywordBookkeeping(int32_t code) {
 
 // The first character has been read already.
 int32_t IdentifierOrKeyword() {
-  const char* start = sState.mText + sState.mPosition - 1;
+  const char* start = Cursor() - 1;
   const char* end = start + 1;
   uint32_t hash = WordHashStep(0, static_cast<uint8_t>(*start));
   while (IsIdentifierPart(static_cast<uint8_t>(*end))) hash = WordHashStep(hash, static_cast<uint8_t>(*end++));
-  sState.mPosition += static_cast<int32_t>(end - start - 1);
-  SetTokenBytes(start, static_cast<uint32_t>(end - start));
-  if (sTokenOverlong) return kOverlongToken;
+  MoveTo(end);
+  uint32_t length = static_cast<uint32_t>(end - start);
+  SetTokenSpan(start, length);
+  if (TokenTextOverlong()) return kOverlongToken;
 
-  int32_t code = KeywordCode(sTokenText, sTokenLength, hash);
+  int32_t code = KeywordCode(start, length, hash);
   if (code == 0) {
-    if (sTokenText[0] == '_' && sTokenText[1] == 0) return kLineContinuationToken;
+    if (length == 1 && start[0] == '_') return kLineContinuationToken;
     if (sCodesOnly) {
       CountLeadingName();
       return kIdentifierToken;
     }
     SetValue(nullptr);
     sValue.isIdentifier = true;
-    sValue.name = SharedName(sTokenText, sTokenLength, hash);
+    sValue.name = SharedName(start, length, hash);
     CountLeadingName();
     return kIdentifierToken;
   }
@@ -162,65 +201,64 @@ int32_t IdentifierOrKeyword() {
   return code;
 }
 
-void CollectDigits(uint8_t& c) {
-  while (IsDigit(c)) {
-    AddTokenChar(static_cast<char>(c));
-    c = ReadChar();
-  }
-}
-
-int32_t DecimalNumber(uint8_t first) {
+// The first digit has been read already. Digits, an optional fraction and
+// an optional exponent, all as written; the value is taken modulo 2^64.
+int32_t DecimalNumber() {
   ClearStatementStartOutsideParens();
-  ClearTokenText();
-  uint8_t c = first;
+  const char* start = Cursor() - 1;
+  const char* p = start;
   uint64_t value = 0;
-  while (IsDigit(c)) {
-    value = value * 10 + (c - '0');
-    AddTokenChar(static_cast<char>(c));
-    c = ReadChar();
-  }
+  for (; IsDigit(static_cast<uint8_t>(*p)); ++p) value = value * 10 + static_cast<uint8_t>(*p - '0');
   bool real = false;
-  if (c == '.') {
+  if (*p == '.') {
     real = true;
-    AddTokenChar('.');
-    c = ReadChar();
-    CollectDigits(c);
+    p = SkipDigits(p + 1);
   }
-  if (c == 'e' || c == 'E') {
+  if (*p == 'e' || *p == 'E') {
     real = true;
-    AddTokenChar(static_cast<char>(c));
-    c = ReadChar();
-    if (c == '+' || c == '-') {
-      AddTokenChar(static_cast<char>(c));
-      c = ReadChar();
-    }
-    CollectDigits(c);
+    ++p;
+    if (*p == '+' || *p == '-') ++p;
+    p = SkipDigits(p);
   }
-  UnreadChar(c);
-  if (sTokenOverlong) return kOverlongToken;
+  MoveTo(p);
+  SetTokenSpan(start, static_cast<uint32_t>(p - start));
+  if (TokenTextOverlong()) return kOverlongToken;
   if (sCodesOnly) return real ? kRealToken : kIntegerToken;
   if (!real) {
     SetValue(DecimalLiteral(value));
     return kIntegerToken;
   }
-  SetValue(RealLiteral(sTokenText));
+  SetValue(RealLiteral(TokenTextCopy()));
   return kRealToken;
 }
 
 // ".5": the point and its digits, read as "0.5"; no exponent part.
 int32_t PointReal() {
-  SetTokenText("0.");
-  uint8_t c = ReadChar();
-  CollectDigits(c);
-  UnreadChar(c);
-  if (sTokenOverlong) return kOverlongToken;
-  if (!sCodesOnly) SetValue(RealLiteral(sTokenText));
+  const char* point = Cursor() - 1;
+  const char* end = SkipDigits(point + 1);
+  MoveTo(end);
+  SetTokenSpan("0", point, static_cast<uint32_t>(end - point));
+  if (TokenTextOverlong()) return kOverlongToken;
+  if (!sCodesOnly) SetValue(RealLiteral(TokenTextCopy()));
   return kRealToken;
 }
 
+// The text up to the closing quote, a doubled quote standing for one; the
+// line's end closes an unterminated literal. Without doubled quotes the
+// text is taken straight from the source.
 int32_t PlainString() {
   ClearStatementStartOutsideParens();
-  std::string text;
+  const char* start = Cursor();
+  const char* p = start;
+  while (*p != '"' && !IsLineEnd(static_cast<uint8_t>(*p))) ++p;
+  if (*p != '"' || p[1] != '"') {
+    bool closed = *p == '"';
+    MoveTo(closed ? p + 1 : p);
+    if (!sCodesOnly) SetValue(StringLiteral(start, static_cast<uint32_t>(p - start)));
+    return closed ? kStringToken : kUnterminatedStringToken;
+  }
+  std::string text(start, p);
+  MoveTo(p);
   for (;;) {
     uint8_t c = ReadChar();
     if (IsLineEnd(c)) {
@@ -258,45 +296,50 @@ int32_t EscapedString() {
   return kStringToken;
 }
 
+struct Directive {
+  constexpr Directive(const char* word, int32_t token)
+      : text(word), length(static_cast<uint32_t>(std::char_traits<char>::length(word))), code(token) {}
+  const char* text;
+  uint32_t length;
+  int32_t code;
+};
+
+// The "#" has been read already; the word is taken with it.
 int32_t DirectiveWord() {
-  ClearTokenText();
-  AddTokenChar('#');
-  uint8_t c = ReadChar();
-  while (IsLetter(c) || IsDigit(c) || c == '_') {
-    AddTokenChar(static_cast<char>(c));
-    c = ReadChar();
-  }
-  UnreadChar(c);
+  const char* start = Cursor() - 1;
+  const char* end = start + 1;
+  while (IsLetter(static_cast<uint8_t>(*end)) || IsDigitChar(static_cast<uint8_t>(*end)) || *end == '_') ++end;
+  MoveTo(end);
+  uint32_t length = static_cast<uint32_t>(end - start);
+  SetTokenSpan(start, length);
   sState.mStatementStart = 0;
-  if (sTokenOverlong) return '#';
-  static const struct {
-    const char* text;
-    int32_t code;
-  } kDirectives[] = {{"#pragma", kPragmaDirective},
-                     {"#if", kIfDirective},
-                     {"#elseif", kElseIfDirective},
-                     {"#else", kElseDirective},
-                     {"#endif", kEndIfDirective}};
-  for (const auto& directive : kDirectives) {
-    if (CStringCompareNoCase(sTokenText, directive.text) == 0) return directive.code;
+  if (TokenTextOverlong()) return '#';
+  static constexpr Directive kDirectives[] = {{"#pragma", kPragmaDirective},
+                                             {"#if", kIfDirective},
+                                             {"#elseif", kElseIfDirective},
+                                             {"#else", kElseDirective},
+                                             {"#endif", kEndIfDirective}};
+  for (const Directive& directive : kDirectives) {
+    if (directive.length == length && SameWordFolded(start, directive.text, length)) return directive.code;
   }
   return '#';
 }
 
-int32_t RadixNumber(char letter, int bitsPerDigit, int digitLimit) {
-  ClearTokenText();
-  AddTokenChar('&');
-  AddTokenChar(letter);
+// "&" and the radix letter have been read already; the text is written
+// with the letter in upper case.
+template <uint32_t kSize>
+int32_t RadixNumber(const char (&prefix)[kSize], int bitsPerDigit, int digitLimit) {
+  const char* start = Cursor();
+  const char* p = start;
   uint64_t value = 0;
-  uint8_t c = ReadChar();
   int digit;
-  while ((digit = HexDigitValue(c)) >= 0 && digit < digitLimit) {
+  while ((digit = HexDigitValue(static_cast<uint8_t>(*p))) >= 0 && digit < digitLimit) {
     value = (value << bitsPerDigit) | static_cast<uint64_t>(digit);
-    AddTokenChar(static_cast<char>(c));
-    c = ReadChar();
+    ++p;
   }
-  UnreadChar(c);
-  if (sTokenOverlong) return kOverlongToken;
+  MoveTo(p);
+  SetTokenSpan(prefix, start, static_cast<uint32_t>(p - start));
+  if (TokenTextOverlong()) return kOverlongToken;
   if (!sCodesOnly) SetValue(RadixLiteral(value));
   return kIntegerToken;
 }
@@ -323,13 +366,13 @@ int32_t Ampersand() {
   switch (c) {
     case 'H':
     case 'h':
-      return RadixNumber('H', 4, 16);
+      return RadixNumber("&H", 4, 16);
     case 'O':
     case 'o':
-      return RadixNumber('O', 3, 8);
+      return RadixNumber("&O", 3, 8);
     case 'B':
     case 'b':
-      return RadixNumber('B', 1, 2);
+      return RadixNumber("&B", 1, 2);
     case 'C':
     case 'c':
       return ColorNumber();
@@ -340,7 +383,7 @@ int32_t Ampersand() {
 }
 
 int32_t Equals() {
-  SetTokenText("=");
+  SetTokenSpan(Cursor() - 1, 1);
   if (sState.mParenDepth == 0 && sState.mStatementStart) {
     sState.mStatementStart = 0;
     if (sState.mLeadingNames == 1) return kAssignToken;
@@ -349,13 +392,15 @@ int32_t Equals() {
 }
 
 int32_t ScanRawToken() {
-  uint8_t c = ReadChar();
-  while (c == ' ' || c == '\t') c = ReadChar();
+  const char* p = Cursor();
+  while (*p == ' ' || *p == '\t') ++p;
+  uint8_t c = static_cast<uint8_t>(*p);
+  MoveTo(c != 0 ? p + 1 : p);
   sState.mTokenLine = sState.mLine;
   sTokenStartColumn = Column() - (c != 0 ? 1 : 0);
 
   if (IsIdentifierStart(c)) return IdentifierOrKeyword();
-  if (IsDigit(c)) return DecimalNumber(c);
+  if (IsDigit(c)) return DecimalNumber();
   uint8_t next;
   switch (c) {
     case 0:
@@ -395,47 +440,50 @@ int32_t ScanRawToken() {
     case '&':
       return Ampersand();
     case ',':
-      SetTokenText(",");
+      SetTokenSpan(p, 1);
       ClearStatementStartOutsideParens();
       return ',';
     case '=':
       return Equals();
     case '(':
-      SetTokenText("(");
+      SetTokenSpan(p, 1);
       ++sState.mParenDepth;
       return '(';
     case ')':
-      SetTokenText(")");
+      SetTokenSpan(p, 1);
       --sState.mParenDepth;
       return ')';
     case '\'':
       return Comment();
     case '\n':
-      SetTokenText("\n");
+      SetTokenSpan(p, 1);
       return EndOfLine();
     case '\r':
-      if (PeekChar() == '\n') {
-        ReadChar();
-        SetTokenText("\r\n");
-      } else {
-        SetTokenText("\r");
-      }
+      if (PeekChar() == '\n') ReadChar();
+      SetTokenSpan(p, static_cast<uint32_t>(Cursor() - p));
       return EndOfLine();
     default:
       return c;
   }
 }
 
-// A "_" followed by the end of the line joins the two lines.
-int32_t ReadTokenWithContinuation() {
+// A "_" followed by the end of the line joins the two lines; entered after
+// a "_" has been read.
+int32_t JoinContinuedLines() {
   for (;;) {
+    ScannerState saved = sState;
+    if (ScanRawToken() != kEndOfLineToken) {
+      sState = saved;
+      return kLineContinuationToken;
+    }
     int32_t token = ScanRawToken();
     if (token != kLineContinuationToken) return token;
-    ScannerState saved = sState;
-    if (ScanRawToken() == kEndOfLineToken) continue;
-    sState = saved;
-    return kLineContinuationToken;
   }
+}
+
+int32_t ReadTokenWithContinuation() {
+  int32_t token = ScanRawToken();
+  return token != kLineContinuationToken ? token : JoinContinuedLines();
 }
 
 }  // namespace
@@ -449,16 +497,18 @@ void StartScanning(const char* text) {
   }
   sState = ScannerState{text, 0, 1, 0, 0, 0, 1, 0, 0, lineFeeds};
   sValue = TokenValue();
-  ClearTokenText();
+  SetTokenSpan(kEmptyText, 0);
   ForgetNames();
   RenewPlaceholderValue();
 }
 
 int32_t NextToken() {
-  sValue = TokenValue();
+  ClearValue();
   if (sState.mText == nullptr) StartScanning(kEmptyText);
-  int32_t token = ReadTokenWithContinuation();
-  while (sState.mAtLineStart && token == kEndOfLineToken) token = ReadTokenWithContinuation();
+  int32_t token;
+  do {
+    token = ReadTokenWithContinuation();
+  } while (sState.mAtLineStart && token == kEndOfLineToken);
   sState.mAtLineStart = token == kEndOfLineToken;
   if (token == kEndOfLineToken) {
     sState.mStatementStart = 1;
@@ -476,7 +526,7 @@ int32_t NextTokenCode() {
 }
 
 const TokenValue& CurrentTokenValue() { return sValue; }
-const char* CurrentTokenText() { return sTokenText; }
+const char* CurrentTokenText() { return TokenTextCopy(); }
 int32_t CurrentLine() { return sState.mTokenLine; }
 int32_t SourceLineCount() { return sState.mLineCount; }
 

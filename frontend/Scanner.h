@@ -65,7 +65,7 @@ int32_t NextToken();
 int32_t NextTokenCode();
 const TokenValue& CurrentTokenValue();
 // The text of the last identifier, number or directive word (and of the
-// last ",", "=", "(", ")" or end of line).
+// last ",", "=", "(", ")" or end of line), while the scanned text lives.
 const char* CurrentTokenText();
 
 int32_t CurrentLine();

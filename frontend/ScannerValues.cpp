@@ -85,7 +85,7 @@ OperandPool& CurrentOperandPool() {
 TacAddr* DecimalLiteral(uint64_t value) {
   int64_t signedValue = static_cast<int64_t>(value);
   if (signedValue >= INT32_MIN && signedValue <= INT32_MAX) {
-    return Literal(ConstantValue(static_cast<int32_t>(signedValue)), kSInt32Type);
+    return CurrentOperandPool().Int32Constant(static_cast<int32_t>(signedValue));
   }
   return Literal(ConstantValue(static_cast<uint32_t>(value), static_cast<uint32_t>(value >> 32)), kSInt64Type);
 }

@@ -1,72 +1,125 @@
-// The keyword table and the table of names met during a scan: chained hash
-// tables over the word's bytes, looked up straight from the token text.
+// The keyword table and the table of names met during a scan, looked up
+// straight from the source text with the hash the scanner took.
 #include "frontend/ScannerWords.h"
 
-#include <cstring>
+#include <array>
 
 #include "engine/SimpleVector.h"
 #include "frontend/Scanner.h"
 
 namespace {
 
-uint8_t FoldLetter(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - ('a' - 'A')) : c; }
+struct KeywordText {
+  const char* text;
+  uint32_t length;
+  int32_t code;
+};
 
-// ASCII letters folded, so a keyword's spellings meet in one bin.
-uint32_t FoldedHash(const char* text, uint32_t length) {
+constexpr KeywordText kKeywordTexts[] = {
+#define KEYWORD(code, text, constant) {text, sizeof(text) - 1, code},
+#include "frontend/Keywords.def"
+};
+
+constexpr uint32_t kLongestKeyword = 15;
+
+constexpr bool FitsSlot(const KeywordText* keywords, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) {
+    if (keywords[i].length > kLongestKeyword) return false;
+  }
+  return true;
+}
+
+constexpr uint32_t FoldedHash(const char* text, uint32_t length) {
   uint32_t h = 0;
   for (uint32_t i = 0; i < length; ++i) h = WordHashStep(h, static_cast<uint8_t>(text[i]));
   return h;
 }
 
-struct Word {
-  QUORstring text;
-  uint32_t hash;
-  int32_t next;  // index of the next word in the bin, or -1
-  int32_t code;  // the keyword's token code (names: unused)
+// The keywords in an open-addressed table, made by the compiler, each with
+// its text folded; an empty slot (length 0) ends a probe. Most identifiers
+// stop at their first slot.
+struct KeywordSlot {
+  uint32_t hash = 0;
+  uint32_t length = 0;
+  uint8_t folded[kLongestKeyword] = {};
+  int32_t code = 0;
 };
 
-// Words in bins by hash; the bin count is a power of two and doubles when
-// the words outnumber it.
-class WordTable {
- public:
-  explicit WordTable(uint32_t binCount) { ResetBins(binCount); }
+constexpr uint32_t kKeywordSlots = 256;
+constexpr uint32_t kKeywordCount = sizeof(kKeywordTexts) / sizeof(kKeywordTexts[0]);
+static_assert(kKeywordCount < kKeywordSlots / 2, "keyword table too full");
+static_assert(FitsSlot(kKeywordTexts, kKeywordCount), "keyword longer than its slot");
 
-  // The word equal to text under the table's letter-case rule, or null.
-  const Word* Find(const char* text, uint32_t length, uint32_t hash, bool foldCase) const {
-    for (int32_t i = mBins[hash & (mBins.size() - 1)]; i >= 0; i = mWords[i].next) {
-      const Word& word = mWords[i];
-      if (word.hash == hash && word.text.Length() == length && SameText(word.text.CString(), text, length, foldCase)) {
-        return &word;
+constexpr std::array<KeywordSlot, kKeywordSlots> MakeKeywordSlots() {
+  std::array<KeywordSlot, kKeywordSlots> slots{};
+  for (const KeywordText& keyword : kKeywordTexts) {
+    uint32_t hash = FoldedHash(keyword.text, keyword.length);
+    uint32_t i = hash & (kKeywordSlots - 1);
+    while (slots[i].length != 0) i = (i + 1) & (kKeywordSlots - 1);
+    slots[i].hash = hash;
+    slots[i].length = keyword.length;
+    for (uint32_t at = 0; at < keyword.length; ++at) {
+      slots[i].folded[at] = FoldASCIILetter(static_cast<uint8_t>(keyword.text[at]));
+    }
+    slots[i].code = keyword.code;
+  }
+  return slots;
+}
+
+constexpr std::array<KeywordSlot, kKeywordSlots> kKeywords = MakeKeywordSlots();
+
+bool SameAsFolded(const uint8_t* folded, const char* text, uint32_t length) {
+  for (uint32_t i = 0; i < length; ++i) {
+    if (FoldASCIILetter(static_cast<uint8_t>(text[i])) != folded[i]) return false;
+  }
+  return true;
+}
+
+struct Name {
+  QUORstring text;
+  uint32_t hash;
+  int32_t next;  // index of the next name in the bin, or -1
+};
+
+bool SameBytes(const char* a, const char* b, uint32_t length) {
+  for (uint32_t i = 0; i < length; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// Names in bins by hash; the bin count is a power of two and doubles when
+// the names outnumber it.
+class NameTable {
+ public:
+  explicit NameTable(uint32_t binCount) { ResetBins(binCount); }
+
+  const Name* Find(const char* text, uint32_t length, uint32_t hash) const {
+    for (int32_t i = mBins[hash & (mBins.size() - 1)]; i >= 0; i = mNames[i].next) {
+      const Name& name = mNames[i];
+      if (name.hash == hash && name.text.Length() == length && SameBytes(name.text.CString(), text, length)) {
+        return &name;
       }
     }
     return nullptr;
   }
 
-  const Word& Add(const QUORstring& text, uint32_t hash, int32_t code) {
-    if (mWords.size() >= mBins.size()) Grow();
+  const Name& Add(const QUORstring& text, uint32_t hash) {
+    if (mNames.size() >= mBins.size()) Grow();
     uint32_t bin = hash & (mBins.size() - 1);
-    int32_t index = static_cast<int32_t>(mWords.Append(Word{text, hash, mBins[bin], code}));
+    int32_t index = static_cast<int32_t>(mNames.Append(Name{text, hash, mBins[bin]}));
     mBins[bin] = index;
-    return mWords[index];
+    return mNames[index];
   }
 
   // Only the bins in use are emptied: the scanner clears the table at
-  // every start, mostly when it holds a few words.
+  // every start, mostly when it holds a few names.
   void Clear() {
-    for (uint32_t i = 0; i < mWords.size(); ++i) mBins[mWords[i].hash & (mBins.size() - 1)] = -1;
-    mWords = SimpleVector<Word>();
+    for (uint32_t i = 0; i < mNames.size(); ++i) mBins[mNames[i].hash & (mBins.size() - 1)] = -1;
+    mNames = SimpleVector<Name>();
   }
 
  private:
-  // Keywords are ASCII, so folding ASCII letters is their whole case rule.
-  static bool SameText(const char* a, const char* b, uint32_t length, bool foldCase) {
-    if (!foldCase) return std::memcmp(a, b, length) == 0;
-    for (uint32_t i = 0; i < length; ++i) {
-      if (FoldLetter(static_cast<uint8_t>(a[i])) != FoldLetter(static_cast<uint8_t>(b[i]))) return false;
-    }
-    return true;
-  }
-
   void ResetBins(uint32_t binCount) {
     mBins = SimpleVector<int32_t>(binCount);
     for (uint32_t i = 0; i < binCount; ++i) mBins[i] = -1;
@@ -74,50 +127,37 @@ class WordTable {
 
   void Grow() {
     ResetBins(mBins.size() * 2);
-    for (uint32_t i = 0; i < mWords.size(); ++i) {
-      uint32_t bin = mWords[i].hash & (mBins.size() - 1);
-      mWords[i].next = mBins[bin];
+    for (uint32_t i = 0; i < mNames.size(); ++i) {
+      uint32_t bin = mNames[i].hash & (mBins.size() - 1);
+      mNames[i].next = mBins[bin];
       mBins[bin] = static_cast<int32_t>(i);
     }
   }
 
   SimpleVector<int32_t> mBins;
-  SimpleVector<Word> mWords;
+  SimpleVector<Name> mNames;
 };
 
-// Both tables live until the library is unloaded.
-WordTable MakeKeywords() {
-  WordTable keywords(256);
-#define KEYWORD(code, text, constant) \
-  keywords.Add(QUORstring(text), FoldedHash(text, sizeof(text) - 1), code);
-#include "frontend/Keywords.def"
-  return keywords;
-}
-
-WordTable& Keywords() {
-  static WordTable sKeywords = MakeKeywords();
-  return sKeywords;
-}
-
-WordTable& Names() {
-  static WordTable sNames(4096);
-  return sNames;
-}
+// Lives until the library is unloaded.
+NameTable sNames(4096);
 
 }  // namespace
 
 int32_t KeywordCode(const char* text, uint32_t length, uint32_t hash) {
-  const Word* word = Keywords().Find(text, length, hash, true);
-  return word != nullptr ? word->code : 0;
+  for (uint32_t i = hash & (kKeywordSlots - 1); kKeywords[i].length != 0; i = (i + 1) & (kKeywordSlots - 1)) {
+    const KeywordSlot& slot = kKeywords[i];
+    if (slot.hash == hash && slot.length == length && SameAsFolded(slot.folded, text, length)) return slot.code;
+  }
+  return 0;
 }
 
 QUORstring SharedName(const char* text, uint32_t length, uint32_t hash) {
-  if (const Word* word = Names().Find(text, length, hash, false)) return word->text;
+  if (const Name* name = sNames.Find(text, length, hash)) return name->text;
   QUORstring name;
   name.SetBytes(text, length);
   if (length == 0) return name;
   name.SetEncoding(kEncodingUTF8);
-  return Names().Add(name, hash, 0).text;
+  return sNames.Add(name, hash).text;
 }
 
-void ForgetNames() { Names().Clear(); }
+void ForgetNames() { sNames.Clear(); }

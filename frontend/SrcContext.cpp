@@ -46,6 +46,19 @@ TacVariable* SrcContext::GlobalAddr(const DataType& type, const QUORstring& name
   return NamedStorage(mGlobalAddrs, type, kGlobalDataStorage, name, 0);
 }
 
+TacVariable* SrcContext::DeclaredGlobalAddr(const void* declaration, const DataType& type,
+                                            const QUORstring& linkName) {
+  uint32_t key = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(declaration));
+  TacVariable* operand = nullptr;
+  // The name check is one pointer test for the declaration that made the
+  // operand; it keeps a declaration freed and another made at its address
+  // from taking the old one's storage.
+  if (mDeclaredGlobals.Get(key, &operand) && operand->mName.Compare(linkName) == 0) return operand;
+  operand = GlobalAddr(type, linkName);
+  mDeclaredGlobals.Set(key, operand);
+  return operand;
+}
+
 DataBlock* SrcContext::NewDataBlock(const QUORstring& name) {
   if (!ENGINE_ASSERT(name.Length())) return nullptr;
   DataBlock* block = new DataBlock(mTargetBigEndian != 0);

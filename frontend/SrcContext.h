@@ -35,6 +35,10 @@ class SrcContext : public OperandPool {
   TacVariable* FieldAddr(const DataType& type, const QUORstring& name, int32_t offset);
   // A global, shared per name the same way.
   TacVariable* GlobalAddr(const DataType& type, const QUORstring& name);
+  // GlobalAddr for the storage of a declaration whose link name stays put
+  // through the parse; every use of a module variable asks, so the answer
+  // is kept per declaration.
+  TacVariable* DeclaredGlobalAddr(const void* declaration, const DataType& type, const QUORstring& linkName);
 
   // A named static-data block in the target's byte order; the context owns
   // it until CollectDataBlocks hands every block over.
@@ -64,6 +68,7 @@ class SrcContext : public OperandPool {
   SimpleVector<TacConstant*> mLabelNameConstants;
   stringmap<TacVariable*> mFieldAddrs{256};
   stringmap<TacVariable*> mGlobalAddrs{256};
+  PointerMap<TacVariable*> mDeclaredGlobals;
   SimpleVector<DataBlock*> mDataBlocks;
 
  private:

@@ -23,20 +23,41 @@ constexpr uint8_t kSetterCall = 3;
 bool HasCandidates(const MethodListRef& list) { return list && list->size() > 0; }
 
 // What the name is in one search: who it is, how it is used, why it failed.
-struct NameUse {
-  SemRef ident;
+// Most names are variables: the argument list a call takes is made only
+// when a search first meets routines.
+class NameUse {
+ public:
+  NameUse(const SemRef& ident, const SemRef& args, const SemRef& value, uint8_t shouldHaveResult, uint8_t error)
+      : ident(ident),
+        name(ident->toString()),
+        args(args),
+        value(value),
+        shouldHaveResult(shouldHaveResult),
+        callKind(value ? kSetterCall : kPlainCall),
+        error(error) {}
+
+  const SemRef& CallArgs() {
+    if (!mMadeCallArgs) mCallArgs = CallArguments(args, value), mMadeCallArgs = true;
+    return mCallArgs;
+  }
+
+  const SemRef& ident;
   QUORstring name;
-  SemRef args;
-  SemRef value;
-  SemRef callArgs;
+  const SemRef& args;
+  const SemRef& value;
   uint8_t shouldHaveResult;
   uint8_t callKind;
   uint8_t error;
+
+ private:
+  bool mMadeCallArgs = false;
+  SemRef mCallArgs;
 };
 
 SemRef CallChosen(NameUse& use, const MethodListRef& candidates, const SemRef& base) {
-  MethodDeclaration* chosen = ResolveOverload(candidates, base, use.callArgs, use.shouldHaveResult, &use.error);
-  return chosen != nullptr ? BuildCall(chosen, base, use.callArgs) : SemRef();
+  const SemRef& callArgs = use.CallArgs();
+  MethodDeclaration* chosen = ResolveOverload(candidates, base, callArgs, use.shouldHaveResult, &use.error);
+  return chosen != nullptr ? BuildCall(chosen, base, callArgs) : SemRef();
 }
 
 // Parameters, locals and Declare routines of the open method; top-level
@@ -57,22 +78,23 @@ SemRef SearchMethodScope(NameUse& use) {
   return SemRef();
 }
 
-using PropertyBuilder = SemRef (*)(PropertyDeclaration* propRef, const SourceRange& range, SemRef args, SemRef value,
-                                   uint8_t shouldHaveResult, uint8_t* ifFailedErr);
+using PropertyBuilder = SemRef (*)(PropertyDeclaration* propRef, const SourceRange& range, const SemRef& args,
+                                   const SemRef& value, uint8_t shouldHaveResult, uint8_t* ifFailedErr);
 
-// A scope's property, else its constant, when the builder takes the use.
-SemRef PropertyOrConstant(NameUse& use, PropertyDeclaration* property, PropertyBuilder build,
-                          ConstantDeclaration* constant) {
-  if (property != nullptr) {
+// A class's or module's property, else its constant, when the builder takes
+// the use; the constant is looked for only once no property took it.
+template <class Scope>
+SemRef PropertyOrConstant(NameUse& use, const Scope* scope, PropertyBuilder build) {
+  if (PropertyDeclaration* property = scope->FindProperty(use.name)) {
     if (SemRef r = build(property, use.ident->mRange, use.args, use.value, use.shouldHaveResult, &use.error)) return r;
   }
+  ConstantDeclaration* constant = scope->FindConstant(use.name);
   if (constant == nullptr) return SemRef();
   return MakeConstantReference(use.ident, constant, use.args, use.value, use.shouldHaveResult, &use.error);
 }
 
 SemRef SearchClass(NameUse& use, ClassDeclaration* open) {
-  SemRef member = PropertyOrConstant(use, open->FindProperty(use.name), MakeClassPropertyReference,
-                                     open->FindConstant(use.name));
+  SemRef member = PropertyOrConstant(use, open, MakeClassPropertyReference);
   if (member) return member;
   MethodListRef candidates = open->FindMethods(use.name, use.callKind);
   if (!use.value) {
@@ -88,8 +110,7 @@ SemRef SearchClass(NameUse& use, ClassDeclaration* open) {
 }
 
 SemRef SearchModule(NameUse& use, ModuleDeclaration* module) {
-  SemRef member = PropertyOrConstant(use, module->FindProperty(use.name), MakeModulePropertyReference,
-                                     module->FindConstant(use.name));
+  SemRef member = PropertyOrConstant(use, module, MakeModulePropertyReference);
   if (member) return member;
   MethodListRef candidates = module->FindMethodsInScope(use.name, use.callKind);
   return HasCandidates(candidates) ? CallChosen(use, candidates, SemRef()) : SemRef();
@@ -110,7 +131,8 @@ SemRef SearchNames(NameUse& use, ModuleDeclaration* module, bool callOnly) {
   if (type.GetMainType() != kNoType) {
     if (use.args && !statement) {
       SemRef cast;
-      return ExprCast(cast, use.ident, type, use.args);
+      SemRef argument = use.args;
+      return ExprCast(cast, use.ident, type, argument);
     }
     if (statement) {
       use.error = kErrorResultDiscarded;
@@ -149,18 +171,17 @@ bool CurrentScopeHasSelf() {
   return !(gContext->blocks.CurrentClass() != nullptr && property != nullptr && property->mShared);
 }
 
-SemRef ResolveIdentifier(SemRef ident, SemRef args, SemRef value, uint8_t shouldHaveResult, uint8_t ifFailedErr,
-                         bool callOnly) {
+SemRef ResolveIdentifier(const SemRef& ident, const SemRef& args, const SemRef& value, uint8_t shouldHaveResult,
+                         uint8_t ifFailedErr, bool callOnly) {
   if (!ENGINE_ASSERT(gContext) || !ENGINE_ASSERT(gContext->mSymbols) || !ENGINE_ASSERT(ident)) return SemRef();
   ENGINE_ASSERT(!value || kProhibitFunctionResult == shouldHaveResult);
-  NameUse use{ident, ident->toString(), args, value, CallArguments(args, value), shouldHaveResult,
-              value ? kSetterCall : kPlainCall, ifFailedErr};
+  NameUse use(ident, args, value, shouldHaveResult, ifFailedErr);
   BlockStack& blocks = gContext->blocks;
   auto* open = static_cast<ClassDeclaration*>(blocks.CurrentClass());
   auto* module = static_cast<ModuleDeclaration*>(blocks.CurrentModule());
-  bool topLevel = blocks.CurrentMethod() == nullptr && open == nullptr;
+  bool inMethod = blocks.CurrentMethod() != nullptr;
   SemRef result;
-  if (blocks.CurrentMethod() != nullptr || topLevel) result = SearchMethodScope(use);
+  if (inMethod || open == nullptr) result = SearchMethodScope(use);
   if (!result && open != nullptr) result = SearchClass(use, open);
   if (!result && module != nullptr) result = SearchModule(use, module);
   if (!result && !value) result = SearchNames(use, module, callOnly);

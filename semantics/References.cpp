@@ -40,7 +40,7 @@ SemRef FieldValue(PropertyDeclaration* property, const SourceRange* range) {
 }
 
 SemRef GlobalValue(PropertyDeclaration* property, const SourceRange* range) {
-  TacVariable* propAddr = gContext->GlobalAddr(property->mType, property->mLinkName);
+  TacVariable* propAddr = gContext->DeclaredGlobalAddr(property, property->mType, property->mLinkName);
   if (!ENGINE_ASSERT(propAddr)) return SemRef();
   return NewSemValue(propAddr, range);
 }
@@ -65,8 +65,8 @@ bool ArgumentsOnNonArray(const SemRef& args, const DataType& type) {
   return !(type.GetMainType() == kReferenceType && type.GetElementType() == kArrayType);
 }
 
-SemRef MakeConstantReference(SemRef ident, ConstantDeclaration* constRef, SemRef args, SemRef value,
-                             uint8_t shouldHaveResult, uint8_t* ifFailedErr) {
+SemRef MakeConstantReference(const SemRef& ident, ConstantDeclaration* constRef, const SemRef& args,
+                             const SemRef& value, uint8_t shouldHaveResult, uint8_t* ifFailedErr) {
   if (!ENGINE_ASSERT(ident) || !ENGINE_ASSERT(constRef) || !ENGINE_ASSERT(ifFailedErr) || !ENGINE_ASSERT(gContext)) {
     return SemRef();
   }
@@ -78,7 +78,7 @@ SemRef MakeConstantReference(SemRef ident, ConstantDeclaration* constRef, SemRef
   return NewSemValue(val, &ident->mRange);
 }
 
-SemRef MakeVariableReference(SemRef varsym, SemRef args, SemRef value, uint8_t shouldHaveResult,
+SemRef MakeVariableReference(const SemRef& varsym, const SemRef& args, const SemRef& value, uint8_t shouldHaveResult,
                              uint8_t* ifFailedErr) {
   if (!ENGINE_ASSERT(varsym) || !ENGINE_ASSERT(ifFailedErr)) return SemRef();
   if (ArgumentsOnNonArray(args, varsym->GetType())) return Decline(ifFailedErr, kErrorNotAnArray);
@@ -87,8 +87,8 @@ SemRef MakeVariableReference(SemRef varsym, SemRef args, SemRef value, uint8_t s
   return ReadOf(varsym, args);
 }
 
-SemRef MakeClassPropertyReference(PropertyDeclaration* propRef, const SourceRange& range, SemRef args, SemRef value,
-                                  uint8_t shouldHaveResult, uint8_t* ifFailedErr) {
+SemRef MakeClassPropertyReference(PropertyDeclaration* propRef, const SourceRange& range, const SemRef& args,
+                                  const SemRef& value, uint8_t shouldHaveResult, uint8_t* ifFailedErr) {
   if (!ENGINE_ASSERT(propRef) || !ENGINE_ASSERT(ifFailedErr)) return SemRef();
   if (ArgumentsOnNonArray(args, propRef->mType)) return Decline(ifFailedErr, kErrorNotAnArray);
   bool instance = !propRef->mShared;
@@ -110,8 +110,8 @@ SemRef MakeClassPropertyReference(PropertyDeclaration* propRef, const SourceRang
   return value ? Store(target, args, value) : ReadOf(target, args);
 }
 
-SemRef MakeModulePropertyReference(PropertyDeclaration* propRef, const SourceRange& range, SemRef args,
-                                   SemRef value, uint8_t shouldHaveResult, uint8_t* ifFailedErr) {
+SemRef MakeModulePropertyReference(PropertyDeclaration* propRef, const SourceRange& range, const SemRef& args,
+                                   const SemRef& value, uint8_t shouldHaveResult, uint8_t* ifFailedErr) {
   if (!ENGINE_ASSERT(propRef) || !ENGINE_ASSERT(ifFailedErr)) return SemRef();
   if (ArgumentsOnNonArray(args, propRef->mType)) return Decline(ifFailedErr, kErrorNotAnArray);
   SemRef storage = GlobalValue(propRef, &range);

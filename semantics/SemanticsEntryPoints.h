@@ -188,22 +188,22 @@ void CompileAssignment(TacAddr* lhs, SemRef rhs, SemRef code);
 
 // Names without a base.
 bool CurrentScopeHasSelf();
-SemRef ResolveIdentifier(SemRef ident, SemRef args, SemRef value, uint8_t shouldHaveResult, uint8_t ifFailedErr,
-                         bool callOnly);
+SemRef ResolveIdentifier(const SemRef& ident, const SemRef& args, const SemRef& value, uint8_t shouldHaveResult,
+                         uint8_t ifFailedErr, bool callOnly);
 // RaiseEvent, as a statement or an expression.
 SemRef ResolveCall(SemRef ident, SemRef args, uint8_t shouldHaveResult);
 
 // Reference builders: a null answer declines the use and leaves the reason
 // in *ifFailedErr.
 bool ArgumentsOnNonArray(const SemRef& args, const DataType& type);
-SemRef MakeConstantReference(SemRef ident, ConstantDeclaration* constRef, SemRef args, SemRef value,
-                             uint8_t shouldHaveResult, uint8_t* ifFailedErr);
-SemRef MakeVariableReference(SemRef varsym, SemRef args, SemRef value, uint8_t shouldHaveResult,
+SemRef MakeConstantReference(const SemRef& ident, ConstantDeclaration* constRef, const SemRef& args,
+                             const SemRef& value, uint8_t shouldHaveResult, uint8_t* ifFailedErr);
+SemRef MakeVariableReference(const SemRef& varsym, const SemRef& args, const SemRef& value, uint8_t shouldHaveResult,
                              uint8_t* ifFailedErr);
-SemRef MakeClassPropertyReference(PropertyDeclaration* propRef, const SourceRange& range, SemRef args, SemRef value,
-                                  uint8_t shouldHaveResult, uint8_t* ifFailedErr);
-SemRef MakeModulePropertyReference(PropertyDeclaration* propRef, const SourceRange& range, SemRef args,
-                                   SemRef value, uint8_t shouldHaveResult, uint8_t* ifFailedErr);
+SemRef MakeClassPropertyReference(PropertyDeclaration* propRef, const SourceRange& range, const SemRef& args,
+                                  const SemRef& value, uint8_t shouldHaveResult, uint8_t* ifFailedErr);
+SemRef MakeModulePropertyReference(PropertyDeclaration* propRef, const SourceRange& range, const SemRef& args,
+                                   const SemRef& value, uint8_t shouldHaveResult, uint8_t* ifFailedErr);
 SemRef MakeExpressionPropertyReference(SemRef expr, PropertyDeclaration* propRef, SemRef args, SemRef value,
                                        uint8_t shouldHaveResult, uint8_t* ifFailedErr);
 // A property (or null) of module storage, else a constant (or null), named

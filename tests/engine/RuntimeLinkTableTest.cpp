@@ -43,6 +43,7 @@ TEST_F(LinkTable, OwnEntriesWinInAnyLetterCaseAndAreNeverAskedOfTheHost) {
   EXPECT_EQ(Bound("QUORYieldToQV"), AddressOf(&YieldEntry));
   EXPECT_EQ(Bound("RuntimeNewObject"), AddressOf(&RuntimeNewObject));
   EXPECT_EQ(Bound("RuntimeAppendString"), AddressOf(&RuntimeAppendString));
+  EXPECT_EQ(Bound("RuntimeStackLimit"), AddressOf(StackLimitWord()));
   for (const char* name : {"RuntimeInit", "QUORYieldToQV", "RuntimeNewObject", "RuntimeRaiseException",
                            "RaiseOutOfBoundsException", "RuntimeCheckStack", "RuntimeAppendString"})
     EXPECT_EQ(host.ResolverAsks(name), 0) << name;
@@ -67,10 +68,10 @@ TEST_F(LinkTable, OtherIntrinsicNamesTakeTheHostsAnswerEvenNone) {
   EXPECT_EQ(Bound("DebuggerHook"), 0u);
   EXPECT_FALSE(table->Contains(QUORstring("")));
   // Every non-empty intrinsic name is there, and nothing but them and the
-  // engine's own names.
+  // engine's own names and data words.
   const SimpleVector<QUORstring>& names = InitIntrinsicNames();
   for (uint32_t i = 1; i < names.size(); ++i) EXPECT_TRUE(table->Contains(names[i])) << names[i].CString();
-  EXPECT_EQ(table->Count(), 139u + 7 + 7);
+  EXPECT_EQ(table->Count(), 139u + 7 + 7 + 1);
 }
 
 }  // namespace

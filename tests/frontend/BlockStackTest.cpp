@@ -47,6 +47,27 @@ TEST(BlockStack, InnermostBlockOfEachKindIsFoundThroughOthers) {
   EXPECT_EQ(blocks.CurrentMethod(), nullptr);
 }
 
+TEST(BlockStack, ClosingAnInnerBlockGivesBackTheOuterOneOfItsKind) {
+  constexpr uint32_t kUnlistedKind = 40;
+  Block module{Declaration::kModule};
+  Block outer{Declaration::kMethod, kUnlistedKind};
+  Block klass{Declaration::kClass};
+  Block inner{Declaration::kMethod};
+  BlockStack blocks;
+  for (Block* block : {&module, &outer, &klass, &inner}) blocks.Push(block);
+  EXPECT_EQ(blocks.CurrentMethod(), &inner);
+  EXPECT_EQ(blocks.Current(kUnlistedKind), &outer);
+  blocks.Pop(&inner);
+  EXPECT_EQ(blocks.CurrentMethod(), &outer);
+  EXPECT_EQ(blocks.CurrentClass(), &klass);
+  blocks.Pop(&klass);
+  EXPECT_EQ(blocks.CurrentClass(), nullptr);
+  blocks.Pop(&outer);
+  EXPECT_EQ(blocks.CurrentMethod(), nullptr);
+  EXPECT_EQ(blocks.Current(kUnlistedKind), nullptr);
+  EXPECT_EQ(blocks.CurrentModule(), &module);
+}
+
 TEST(BlockStack, PoppingAnotherBlockIsReportedAndChangesNothing) {
   Block module{Declaration::kModule};
   Block method{Declaration::kMethod};

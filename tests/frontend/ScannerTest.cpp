@@ -205,6 +205,42 @@ TEST(Scanner, TokenTextHoldsTheLastWord) {
   EXPECT_STREQ(CurrentTokenText(), "(");
 }
 
+// The text is rebuilt from the source: written-out prefixes, tokens that
+// leave the previous text standing, and the cut at the buffer's size.
+TEST(Scanner, TokenTextOfEachKindOfToken) {
+  const struct {
+    std::string source;
+    int tokens;  // read before the text is taken
+    std::string text;
+  } cases[] = {
+      {".25", 1, "0.25"},
+      {"&o17 &b1", 1, "&O17"},
+      {"&o17 &b1", 2, "&B1"},
+      {"x + \"s\" &c12 *", 5, "x"},
+      {"a\r\nb", 2, "\r\n"},
+      {"If x Then", 3, "Then"},
+      {"#Pragma_2 x", 1, "#Pragma_2"},
+      {"a = 1", 2, "="},
+      {"f(1, 2)", 4, ","},
+      {std::string(kTokenTextSize + 5, 'w'), 1, std::string(kTokenTextSize - 1, 'w')},
+      {"." + std::string(kTokenTextSize, '5'), 1, "0." + std::string(kTokenTextSize - 3, '5')},
+  };
+  for (const auto& c : cases) {
+    StartScanning(c.source.c_str());
+    for (int i = 0; i < c.tokens; ++i) NextToken();
+    EXPECT_EQ(CurrentTokenText(), c.text) << c.source.substr(0, 40);
+  }
+}
+
+TEST(Scanner, PrefixedWordsAreOverlongByTheirWholeText) {
+  std::string hexFits = "&H" + std::string(kTokenTextSize - 3, 'F');
+  std::string pointFits = "." + std::string(kTokenTextSize - 3, '5');
+  EXPECT_EQ(ScanText(hexFits.c_str()), "int");
+  EXPECT_EQ(ScanText((hexFits + "F").c_str()), "overlong");
+  EXPECT_EQ(ScanText(pointFits.c_str()), "real");
+  EXPECT_EQ(ScanText((pointFits + "5").c_str()), "overlong");
+}
+
 TEST(Scanner, OverlongWordsAreOneRejectedTokenAndDoNotDisturbTheRest) {
   std::string longName(3000, 'n');
   std::string longNumber(3000, '7');

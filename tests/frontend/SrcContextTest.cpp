@@ -50,6 +50,19 @@ TEST_F(SrcContextTest, NamedStorageKeepsTheFirstTypeAndOffset) {
   EXPECT_EQ(mContext.GlobalAddr(DataType(kSInt32Type), QUORstring("COUNT")), global);
 }
 
+// The declaration is only a key: a second one at the same address (one
+// freed, another made) with another link name must get its own global.
+TEST_F(SrcContextTest, DeclaredGlobalsAreTheNamedGlobalsOfTheirLinkNames) {
+  int declaration = 0;
+  TacVariable* total = mContext.GlobalAddr(DataType(kSInt32Type), QUORstring("Total"));
+  EXPECT_EQ(mContext.DeclaredGlobalAddr(&declaration, DataType(kSInt32Type), QUORstring("TOTAL")), total);
+  EXPECT_EQ(mContext.DeclaredGlobalAddr(&declaration, DataType(kSInt32Type), QUORstring("TOTAL")), total);
+  TacVariable* other = mContext.DeclaredGlobalAddr(&declaration, DataType(kStringType), QUORstring("other"));
+  EXPECT_NE(other, total);
+  EXPECT_EQ(other->mType.GetMainType(), kStringType);
+  EXPECT_EQ(mContext.GlobalAddr(DataType(kStringType), QUORstring("Other")), other);
+}
+
 TEST_F(SrcContextTest, StartsWithTheDefaultSwitchesAndNoError) {
   const PragmaOptions& options = mContext.mOptions;
   const uint8_t switches[] = {options.mBoundsChecking,     options.mBackgroundTasks,

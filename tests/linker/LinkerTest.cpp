@@ -296,6 +296,27 @@ TEST(Resolution, MissingNamesAreReportedAndTheLinkCompletes) {
   EXPECT_EQ(l.CodeWord(16), stub);
 }
 
+TEST(Resolution, ARunTimeDataWordIsTheDelegatesAddressElseAZeroedSlot) {
+  AssertionCapture capture;
+  Linked l;
+  l.delegate.entries = {{"RuntimeStackLimit", 0x33330000}};
+  l.unit->mGlobals.SetEntry(QUORstring("RuntimeStackLimit"), 4);  // a script's global is another thing
+  AddRoutine(*l.unit, "% main",
+             Code()
+                 .Bytes({0x3B, 0x25}).Item(kLinkRuntimeDataAddress, "RuntimeStackLimit")  // 2
+                 .Bytes({0x3B, 0x25}).Item(kLinkRuntimeDataAddress, "NoSuchWord")         // 8
+                 .Bytes({0xC3}));
+  l.Link();
+  EXPECT_FALSE(l.linker.LinkFailed());
+  EXPECT_EQ(l.CodeWord(2), 0x33330000u);
+  EXPECT_EQ(capture.Messages(), std::vector<std::string>{"failed assertion: \rCould not find data: NoSuchWord"});
+  // The only unresolved datum still gets its zeroed slot.
+  const CodeStorage& globals = *l.linker.GetGlobals();
+  ASSERT_EQ(globals.Length(), kUnresolvedDatumSize);
+  EXPECT_EQ(l.CodeWord(8), l.GlobalsStart());
+  EXPECT_EQ(BytesOf(globals), std::vector<uint8_t>(kUnresolvedDatumSize, 0));
+}
+
 TEST(Resolution, AnAnchoredDatumOnIA32IsReportedAndLeftAlone) {
   AssertionCapture capture;
   Linked l;

@@ -1,0 +1,55 @@
+// CGIA32 stack check at a routine's entry. The common case, enough stack
+// left, costs a compare of ESP with the run time's limit word and a branch
+// not taken; below the limit the branch leads behind the epilogue to the
+// call of RuntimeCheckStack, which raises, and on to the routine's exit.
+#include "codegen/CGIA32.h"
+
+#include "codegen/Intrinsics.h"
+#include "engine/EngineAssert.h"
+
+namespace {
+
+constexpr int32_t kModIndirect = 0;
+constexpr int32_t kModRegister = 3;
+constexpr int32_t kRmAbsolute = 5;
+constexpr int32_t kJccLength = 6;
+constexpr int32_t kJmpLength = 5;
+
+}  // namespace
+
+bool CGIA32::IsInlineStackCheck(const TacLine& line) const {
+  const TacLine* test = line.next;
+  return test != nullptr && test->op == IfNEI && TestsForZero(*test, line.result) &&
+         test->result->IsConstant() && mLabels.count(test->result->GetValue().uSInt32) == 0 &&
+         mLiveness.OnlyNextLineReadsResult(line);
+}
+
+void CGIA32::EmitInlineStackCheck(const TacLine& line) {
+  Cmp(kModIndirect, kESP, kRmAbsolute);
+  Emit32(0);
+  AddLocalImport(kLinkRuntimeDataAddress, QUORstring(kStackLimitLinkName), -4);
+  JccRel32(kConditionBelow, 0);
+  int32_t raisedLabel = line.next->result->GetValue().uSInt32;
+  mStackCheckCalls.push_back(StackCheckCall{LocalJumpFieldPosition(), CodeBufferLength(), raisedLabel});
+  mAbsorbedStackTest = line.next;
+  // Both ways on hold what the call leaves: the callee-saved registers.
+  for (int32_t reg : {kEAX, kECX, kEDX}) mRegisters[reg].ForgetAll();
+  for (RegisterInfo& info : mXMMRegisters) info.ForgetAll();
+  RecordArrival(raisedLabel);
+}
+
+void CGIA32::EmitStackCheckCalls(uint32_t bodyStart) {
+  for (const StackCheckCall& check : mStackCheckCalls) {
+    auto raised = mLabels.find(check.raisedLabel);
+    if (!ENGINE_ASSERT(raised != mLabels.end())) continue;
+    PatchLocalJump(bodyStart + check.branchField);
+    AddLocalImport(kLinkCallByName, mIntrinsicLinkNames[kIntrinsicRuntimeCheckStack], 1);
+    CallRel32(0);
+    Test(kModRegister, kEAX, kEAX);
+    int32_t here = static_cast<int32_t>(CodeBufferLength());
+    JccRel32(kConditionNotEqual, static_cast<int32_t>(bodyStart) + raised->second - (here + kJccLength));
+    here = static_cast<int32_t>(CodeBufferLength());
+    JmpRel32(static_cast<int32_t>(bodyStart + check.resume) - (here + kJmpLength));
+  }
+  mStackCheckCalls.clear();
+}
