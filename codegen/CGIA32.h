@@ -311,6 +311,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
     LabelArrivals arrivals;
   };
   LabelState& StateOf(int32_t label);
+  // The label's state once the routine has defined it, else null.
+  const LabelState* DefinedLabel(int32_t label) const;
   void ForgetLabels();
   PointerNumbering mLabelNumbers;
   std::vector<LabelState> mLabelStates;

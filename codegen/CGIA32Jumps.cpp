@@ -83,7 +83,7 @@ int32_t CGIA32::OnwardLabel(const TacLine* line, int32_t label) const {
     const TacAddr* target = line->result;
     switch (line->op) {
       case Label:
-        if (passedTest && mLabels.count(LabelNumber(line->opA)) != 0) return label;
+        if (passedTest && DefinedLabel(LabelNumber(line->opA)) != nullptr) return label;
         label = LabelNumber(line->opA);
         line = line->next;
         continue;
@@ -121,6 +121,13 @@ int32_t CGIA32::ThreadedLabel(int32_t label) {
     ++UsesOf(onward).jumps;
   }
   return onward;
+}
+
+const CGIA32::LabelState* CGIA32::DefinedLabel(int32_t label) const {
+  uint32_t number = mLabelNumbers.Find(static_cast<uint32_t>(label));
+  if (number == PointerNumbering::kNone || number >= mLabelStateCount) return nullptr;
+  const LabelState& state = mLabelStates[number];
+  return state.defined ? &state : nullptr;
 }
 
 int32_t CGIA32::JumpDisplacement(int32_t label, int32_t opcodeLength) {
