@@ -30,9 +30,10 @@ inline bool LengthenInBuffer(QUORstringRecord* record, uint32_t extra) {
   uint32_t used = record->length + 2;
   if (record->capacity < used || extra > record->capacity - used) return false;
   uint32_t length = record->length + extra;
+  uint8_t* buffer = record->buffer;  // read once: byte stores may alias it
   record->length = length;
-  record->buffer[0] = ClippedLengthByte(length);
-  record->buffer[length + 1] = 0;
+  buffer[0] = ClippedLengthByte(length);
+  buffer[length + 1] = 0;
   return true;
 }
 
