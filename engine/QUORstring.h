@@ -141,6 +141,9 @@ QUORstring operator+(const QUORstring& s, char c);
 // (a + separator) + b, made as one record where no text needs converting;
 // separator is an ASCII character.
 QUORstring JoinWithSeparator(const QUORstring& a, char separator, const QUORstring& b);
+// The same join with n bytes of ASCII text for b, which needs no string
+// of its own.
+QUORstring JoinWithASCII(const QUORstring& a, char separator, const char* text, uint32_t n);
 
 // The first count bytes; a count at least the length (as unsigned, so a
 // negative count too) gives s itself.

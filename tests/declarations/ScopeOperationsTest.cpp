@@ -173,7 +173,7 @@ TEST_F(ScopeOperationsTest, BlockTemporariesShareTheirRoutineTwinsStorageButNoLo
       EXPECT_EQ(twin->mShowInDebugger, 0) << i;
     }
     EXPECT_EQ(temporary->mShowInDebugger, 0) << i;
-    EXPECT_FALSE(Value(temporary->mName.CString())) << i;
+    EXPECT_FALSE(Value(temporary->GetName().CString())) << i;
   }
   EXPECT_EQ(routine->GetFrameSize(), 21u * 4u);
   EXPECT_EQ(routine->IndexBins(), 17u);
