@@ -62,12 +62,21 @@ void* TakeSlow(size_t size);
 void GiveSlow(void* block, size_t size) noexcept;
 
 // Inline: every line, value and symbol of a compile comes and goes here,
-// and the sizes are mostly known where the object is made.
+// and the sizes are mostly known where the object is made. Most of a
+// compile's lines live to its end, so cutting is as common as reuse.
 inline void* Take(size_t size) {
   if (kKeepsBlocks && size <= kLargestBlock) {
-    FreeBlock*& head = sPool.heads[ClassOf(size)];
+    size_t sizeClass = ClassOf(size);
+    FreeBlock*& head = sPool.heads[sizeClass];
     if (FreeBlock* block = head) {
       head = block->next;
+      ++sPool.outstanding;
+      return block;
+    }
+    size_t classBytes = (sizeClass + 1) * kGranule;
+    if (static_cast<size_t>(sPool.limit - sPool.cursor) >= classBytes) {
+      void* block = sPool.cursor;
+      sPool.cursor += classBytes;
       ++sPool.outstanding;
       return block;
     }
