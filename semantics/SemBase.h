@@ -11,6 +11,7 @@
 #include "engine/SimpleVector.h"
 #include "engine/SmartRef.h"
 #include "frontend/SourceRange.h"
+#include "semantics/TemporaryList.h"
 
 class SemBase;
 class Symbol;
@@ -37,7 +38,7 @@ class SemBase {
   virtual CodeList* Code() { return nullptr; }
   virtual void AddLine(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result);
   virtual SemRef NewTemp(const DataType& type, const SourceRange* range);
-  virtual SimpleVector<Symbol*>* Temporaries();
+  virtual TemporaryList* Temporaries();
   virtual void SetType(const DataType& type);
   virtual DataType GetType() const { return DataType(kNoType); }
   virtual ConstantValue GetValue() const { return kEmptyConstantValue; }
@@ -79,13 +80,13 @@ class SemCode : public SemBase {
   CodeList* Code() override { return &mCode; }
   void AddLine(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result) override;
   SemRef NewTemp(const DataType& type, const SourceRange* range) override;
-  SimpleVector<Symbol*>* Temporaries() override { return &mTemporaries; }
+  TemporaryList* Temporaries() override { return &mTemporaries; }
   DataType GetType() const override { return mResult ? mResult->GetType() : DataType(kNoType); }
   TacAddr* GetAddr() const override { return mResult ? mResult->GetAddr() : nilTacAddr; }
 
   CodeList mCode;
   SemRef mResult;
-  SimpleVector<Symbol*> mTemporaries;  // owned by their symbol table
+  TemporaryList mTemporaries;  // owned by their symbol table
 };
 
 class SemList : public SemBase {
