@@ -12,9 +12,9 @@
 
 namespace array_access {
 
-inline bool WithinBound(int32_t index, int32_t upperBound) {
-  return static_cast<uint32_t>(index) <= static_cast<uint32_t>(upperBound) && upperBound >= 0;
-}
+// As signed comparisons, so that the compiler knows a passed index is not
+// negative and drops the entries' test of a -1 flat index.
+inline bool WithinBound(int32_t index, int32_t upperBound) { return index >= 0 && index <= upperBound; }
 
 // Out of line: the raise is an exported entry, called through the PLT, so
 // only this function, not the element entries' usual path, sets up the GOT
