@@ -67,9 +67,7 @@ void CGIA32::BeginLine(const TacLine& line) {
 
 void CGIA32::BeginFunction(const QUORstring& name) {
   CodeGenerator::BeginFunction(name);
-  mLabels.clear();
-  mFixups.clear();
-  mArrivals.clear();
+  ForgetLabels();
   mEndedInJump = false;
   mParameters = SimpleVector<const TacAddr*>();
   mArguments = SimpleVector<const TacAddr*>();
@@ -93,7 +91,7 @@ void CGIA32::EndFunction() {
   CodeGenerator::EndFunction();
   mLocals = nullptr;
   mCallingConvention = 0;
-  if (!mFixups.empty()) ReportError(122);
+  if (mLabelsAwaitingPatch != 0) ReportError(122);
   ENGINE_ASSERT(!mArguments.size());
   ENGINE_ASSERT(!mParameters.size());
 }

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "codegen/CodeGenerator.h"
@@ -281,27 +280,44 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
 
   IA32Options mOptions;
   SymbolTable* mLocals = nullptr;
-  // The routine's labels by number (the first definition of a number holds)
-  // with their code offsets, and the positions of the displacement fields
-  // of forward jumps to labels not yet reached.
-  std::unordered_map<int32_t, int32_t> mLabels;
-  std::unordered_map<int32_t, std::vector<int32_t>> mFixups;
   // Per label of the routine: its definitions and the lines that jump to
-  // it; and for a label not yet reached, the jumps emitted so far with the
-  // operands all of them left in the registers, under which object base.
+  // it, by the label's number in mLabelUseNumbers (UsesOf, FindUses).
   struct LabelUses {
     int32_t definitions = 0;
     int32_t jumps = 0;
     const TacLine* definition = nullptr;  // the first
   };
-  std::unordered_map<int32_t, LabelUses> mLabelUses;
+  LabelUses& UsesOf(int32_t label);
+  const LabelUses* FindUses(int32_t label) const;  // null: no line names it
+  PointerNumbering mLabelUseNumbers;
+  std::vector<LabelUses> mLabelUseSlots;
+  // For a label not yet reached, the jumps emitted so far with the operands
+  // all of them left in the registers, under which object base.
   struct LabelArrivals {
     int32_t jumps = 0;
     RegisterInfo held[kRegisterCount];
     const TacAddr* objectBase = nullptr;
     int32_t objectBaseOffset = 0;
   };
-  std::unordered_map<int32_t, LabelArrivals> mArrivals;
+  // What the routine being generated knows of a label: its code offset once
+  // defined (the first definition holds), the positions of the displacement
+  // fields of forward jumps still to patch, and the arrivals, if any.
+  // Slots are kept from routine to routine, so a label costs no allocation.
+  struct LabelState {
+    bool defined = false;
+    int32_t offset = 0;
+    std::vector<int32_t> fixups;
+    bool arriving = false;
+    LabelArrivals arrivals;
+  };
+  LabelState& StateOf(int32_t label);
+  // The label's state once the routine has defined it, else null.
+  const LabelState* DefinedLabel(int32_t label) const;
+  void ForgetLabels();
+  PointerNumbering mLabelNumbers;
+  std::vector<LabelState> mLabelStates;
+  uint32_t mLabelStateCount = 0;
+  uint32_t mLabelsAwaitingPatch = 0;
   // The line before ended in an unconditional jump.
   bool mEndedInJump = false;
   // The registers at the jump of JumpPastIfNil.

@@ -11,6 +11,8 @@ namespace {
 constexpr int32_t kModRegister = 3;
 // Lines a threaded jump looks through; more would be a loop of jumps.
 constexpr int32_t kThreadedLines = 16;
+// Room for the labels of a small routine before the tables grow.
+constexpr uint32_t kExpectedLabels = 64;
 
 bool IsConditionalJump(uint8_t op) { return op == IfEQI || op == IfNEI || op == IfLTI || op == IfLTU; }
 
@@ -19,16 +21,47 @@ int32_t LabelNumber(const TacAddr* label) { return label->GetValue().uSInt32; }
 }  // namespace
 
 void CGIA32::CountLabelUses(const TacLine* first) {
-  mLabelUses.clear();
+  mLabelUseNumbers.Reset(kExpectedLabels);
+  mLabelUseSlots.clear();
   for (const TacLine* line = first; line != nullptr; line = line->next) {
     if (line->op == Label && line->opA->IsConstant()) {
-      LabelUses& uses = mLabelUses[LabelNumber(line->opA)];
+      LabelUses& uses = UsesOf(LabelNumber(line->opA));
       if (uses.definitions++ == 0) uses.definition = line;
     }
     bool jumps = line->op == Jump || IsConditionalJump(line->op) || (line->op == TryHandler && line->result != nilTacAddr);
-    if (jumps && line->result->IsConstant()) ++mLabelUses[line->result->GetValue().uSInt32].jumps;
+    if (jumps && line->result->IsConstant()) ++UsesOf(LabelNumber(line->result)).jumps;
     if (line->op == FunctionBody || line->op == MainBody) break;
   }
+}
+
+CGIA32::LabelUses& CGIA32::UsesOf(int32_t label) {
+  uint32_t number = mLabelUseNumbers.Add(static_cast<uint32_t>(label));
+  if (number == mLabelUseSlots.size()) mLabelUseSlots.emplace_back();
+  return mLabelUseSlots[number];
+}
+
+const CGIA32::LabelUses* CGIA32::FindUses(int32_t label) const {
+  uint32_t number = mLabelUseNumbers.Find(static_cast<uint32_t>(label));
+  return number == PointerNumbering::kNone ? nullptr : &mLabelUseSlots[number];
+}
+
+void CGIA32::ForgetLabels() {
+  mLabelNumbers.Reset(kExpectedLabels);
+  mLabelStateCount = 0;
+  mLabelsAwaitingPatch = 0;
+}
+
+CGIA32::LabelState& CGIA32::StateOf(int32_t label) {
+  uint32_t number = mLabelNumbers.Add(static_cast<uint32_t>(label));
+  if (number == mLabelStateCount) {
+    if (number == mLabelStates.size()) mLabelStates.emplace_back();
+    LabelState& fresh = mLabelStates[number];
+    fresh.defined = false;
+    fresh.fixups.clear();
+    fresh.arriving = false;
+    ++mLabelStateCount;
+  }
+  return mLabelStates[number];
 }
 
 bool CGIA32::HoldsZero(const TacAddr* operand) const {
@@ -50,7 +83,7 @@ int32_t CGIA32::OnwardLabel(const TacLine* line, int32_t label) const {
     const TacAddr* target = line->result;
     switch (line->op) {
       case Label:
-        if (passedTest && mLabels.count(LabelNumber(line->opA)) != 0) return label;
+        if (passedTest && DefinedLabel(LabelNumber(line->opA)) != nullptr) return label;
         label = LabelNumber(line->opA);
         line = line->next;
         continue;
@@ -72,65 +105,74 @@ int32_t CGIA32::OnwardLabel(const TacLine* line, int32_t label) const {
         return label;
     }
     if (!target->IsConstant()) return label;
-    auto uses = mLabelUses.find(LabelNumber(target));
-    if (uses == mLabelUses.end() || uses->second.definitions != 1) return label;
-    line = uses->second.definition;
+    const LabelUses* uses = FindUses(LabelNumber(target));
+    if (uses == nullptr || uses->definitions != 1) return label;
+    line = uses->definition;
   }
   return label;
 }
 
 int32_t CGIA32::ThreadedLabel(int32_t label) {
-  auto uses = mLabelUses.find(label);
-  if (uses == mLabelUses.end() || uses->second.definitions != 1) return label;
-  int32_t onward = OnwardLabel(uses->second.definition, label);
+  const LabelUses* uses = FindUses(label);
+  if (uses == nullptr || uses->definitions != 1) return label;
+  int32_t onward = OnwardLabel(uses->definition, label);
   if (onward != label) {
-    --uses->second.jumps;
-    ++mLabelUses[onward].jumps;
+    --UsesOf(label).jumps;
+    ++UsesOf(onward).jumps;
   }
   return onward;
+}
+
+const CGIA32::LabelState* CGIA32::DefinedLabel(int32_t label) const {
+  uint32_t number = mLabelNumbers.Find(static_cast<uint32_t>(label));
+  if (number == PointerNumbering::kNone || number >= mLabelStateCount) return nullptr;
+  const LabelState& state = mLabelStates[number];
+  return state.defined ? &state : nullptr;
 }
 
 int32_t CGIA32::JumpDisplacement(int32_t label, int32_t opcodeLength) {
   if (!ENGINE_ASSERT(mFunc)) return 0;
   label = ThreadedLabel(label);
   int32_t here = static_cast<int32_t>(CodeBufferLength());
-  auto defined = mLabels.find(label);
-  if (defined != mLabels.end()) return defined->second - (here + opcodeLength + 4);
-  mFixups[label].push_back(here + opcodeLength);
+  LabelState& state = StateOf(label);
+  if (state.defined) return state.offset - (here + opcodeLength + 4);
+  if (state.fixups.empty()) ++mLabelsAwaitingPatch;
+  state.fixups.push_back(here + opcodeLength);
   RecordArrival(label);
   return 0;
 }
 
 void CGIA32::RecordArrival(int32_t label) {
-  auto found = mArrivals.find(label);
-  if (found == mArrivals.end()) {
-    LabelArrivals& first = mArrivals[label];
-    for (int32_t r = 0; r < kRegisterCount; ++r) first.held[r] = mRegisters[r];
-    first.objectBase = mObjectBase;
-    first.objectBaseOffset = mObjectBaseOffset;
-    found = mArrivals.find(label);
+  LabelState& state = StateOf(label);
+  LabelArrivals& arrivals = state.arrivals;
+  if (!state.arriving) {
+    state.arriving = true;
+    arrivals.jumps = 0;
+    for (int32_t r = 0; r < kRegisterCount; ++r) arrivals.held[r] = mRegisters[r];
+    arrivals.objectBase = mObjectBase;
+    arrivals.objectBaseOffset = mObjectBaseOffset;
   } else {
-    KeepCommonOperands(found->second.held, mRegisters);
+    KeepCommonOperands(arrivals.held, mRegisters);
   }
   // Fields are named apart from their object: under another base they are
   // other values.
-  if (found->second.objectBase != mObjectBase || found->second.objectBaseOffset != mObjectBaseOffset) {
-    for (RegisterInfo& info : found->second.held) info.ForgetAll();
+  if (arrivals.objectBase != mObjectBase || arrivals.objectBaseOffset != mObjectBaseOffset) {
+    for (RegisterInfo& info : arrivals.held) info.ForgetAll();
   }
-  ++found->second.jumps;
+  ++arrivals.jumps;
 }
 
 void CGIA32::EnterLabel(int32_t label) {
   bool fallsThrough = !mEndedInJump;
-  auto uses = mLabelUses.find(label);
-  auto arrivals = mArrivals.find(label);
-  int32_t jumpsSeen = arrivals == mArrivals.end() ? 0 : arrivals->second.jumps;
-  bool allKnown = uses != mLabelUses.end() && uses->second.definitions == 1 && uses->second.jumps == jumpsSeen &&
+  const LabelUses* uses = FindUses(label);
+  LabelState& state = StateOf(label);
+  int32_t jumpsSeen = state.arriving ? state.arrivals.jumps : 0;
+  bool allKnown = uses != nullptr && uses->definitions == 1 && uses->jumps == jumpsSeen &&
                   (fallsThrough || jumpsSeen > 0);
   if (!allKnown) {
     ForgetAll();
   } else if (jumpsSeen > 0) {
-    LabelArrivals& arrived = arrivals->second;
+    LabelArrivals& arrived = state.arrivals;
     if (fallsThrough) {
       if (arrived.objectBase != mObjectBase || arrived.objectBaseOffset != mObjectBaseOffset) ForgetAll();
       KeepCommonOperands(mRegisters, arrived.held);
@@ -144,7 +186,7 @@ void CGIA32::EnterLabel(int32_t label) {
     }
   }
   for (RegisterInfo& info : mXMMRegisters) info.ForgetAll();
-  if (arrivals != mArrivals.end()) mArrivals.erase(arrivals);
+  state.arriving = false;
   mEndedInJump = false;
 }
 
@@ -159,13 +201,16 @@ void CGIA32::GenerateLabel(const TacLine& line) {
   int32_t label = line.opA->GetValue().uSInt32;
   EnterLabel(label);
   int32_t here = static_cast<int32_t>(CodeBufferLength());
-  mLabels.emplace(label, here);
-  auto pending = mFixups.find(label);
-  if (pending == mFixups.end()) return;
-  for (int32_t position : pending->second) {
+  LabelState& state = StateOf(label);
+  if (state.defined) return;
+  state.defined = true;
+  state.offset = here;
+  if (state.fixups.empty()) return;
+  for (int32_t position : state.fixups) {
     mFunc->Write32(static_cast<uint32_t>(position), static_cast<uint32_t>(here - (position + 4)));
   }
-  mFixups.erase(pending);
+  state.fixups.clear();
+  --mLabelsAwaitingPatch;
 }
 
 void CGIA32::GenerateJump(const TacLine& line) {

@@ -28,7 +28,7 @@ uint32_t CGIA32::JumpPastIfNil(const TacLine& line) {
   uint32_t field = kNoLocalJump;
   int32_t onward = OnwardLabel(line.next, kNoLabel);
   if (onward != kNoLabel) {
-    ++mLabelUses[onward].jumps;
+    ++UsesOf(onward).jumps;
     JeRel32(JumpDisplacement(onward, 2));
   } else {
     JeRel32(0);

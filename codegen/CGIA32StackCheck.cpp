@@ -20,7 +20,7 @@ constexpr int32_t kJmpLength = 5;
 bool CGIA32::IsInlineStackCheck(const TacLine& line) const {
   const TacLine* test = line.next;
   return test != nullptr && test->op == IfNEI && TestsForZero(*test, line.result) &&
-         test->result->IsConstant() && mLabels.count(test->result->GetValue().uSInt32) == 0 &&
+         test->result->IsConstant() && DefinedLabel(test->result->GetValue().uSInt32) == nullptr &&
          mLiveness.OnlyNextLineReadsResult(line);
 }
 
@@ -40,14 +40,14 @@ void CGIA32::EmitInlineStackCheck(const TacLine& line) {
 
 void CGIA32::EmitStackCheckCalls(uint32_t bodyStart) {
   for (const StackCheckCall& check : mStackCheckCalls) {
-    auto raised = mLabels.find(check.raisedLabel);
-    if (!ENGINE_ASSERT(raised != mLabels.end())) continue;
+    const LabelState* raised = DefinedLabel(check.raisedLabel);
+    if (!ENGINE_ASSERT(raised != nullptr)) continue;
     PatchLocalJump(bodyStart + check.branchField);
     AddLocalImport(kLinkCallByName, mIntrinsicLinkNames[kIntrinsicRuntimeCheckStack], 1);
     CallRel32(0);
     Test(kModRegister, kEAX, kEAX);
     int32_t here = static_cast<int32_t>(CodeBufferLength());
-    JccRel32(kConditionNotEqual, static_cast<int32_t>(bodyStart) + raised->second - (here + kJccLength));
+    JccRel32(kConditionNotEqual, static_cast<int32_t>(bodyStart) + raised->offset - (here + kJccLength));
     here = static_cast<int32_t>(CodeBufferLength());
     JmpRel32(static_cast<int32_t>(bodyStart + check.resume) - (here + kJmpLength));
   }

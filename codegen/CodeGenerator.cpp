@@ -6,36 +6,6 @@
 
 const char* const kMainBodyFunctionName = "% main";
 
-// ---- RegisterInfo
-
-void RegisterInfo::RecordTacAddr(const TacAddr* addr) {
-  ENGINE_ASSERT(mRecordedTacAddrs < kMaxCachedTacAddrs);
-  mTacAddrs[mRecordedTacAddrs] = addr;
-  ++mRecordedTacAddrs;
-  mUsed = 1;
-  if (mRecordedTacAddrs == kMaxCachedTacAddrs) --mRecordedTacAddrs;
-}
-
-bool RegisterInfo::HasTacAddr(const TacAddr* addr) const {
-  for (int32_t i = 0; i < mRecordedTacAddrs; ++i)
-    if (mTacAddrs[i] == addr) return true;
-  return false;
-}
-
-void RegisterInfo::ForgetTacAddr(const TacAddr* addr) {
-  for (int32_t i = 0; i < mRecordedTacAddrs; ++i) {
-    if (mTacAddrs[i] == addr) {
-      mTacAddrs[i] = mTacAddrs[--mRecordedTacAddrs];
-      return;
-    }
-  }
-}
-
-const TacAddr* RegisterInfo::GetTacAddr(int32_t index) const {
-  if (!ENGINE_ASSERT(index >= 0 and index < mRecordedTacAddrs)) return nullptr;
-  return mTacAddrs[index];
-}
-
 // ---- CodeGenerator
 
 CodeGenerator::CodeGenerator() = default;

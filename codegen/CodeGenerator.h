@@ -9,6 +9,7 @@
 #include "codegen/InterRep.h"
 #include "codegen/PointerNumbering.h"
 #include "declarations/SymbolTable.h"
+#include "engine/EngineAssert.h"
 #include "engine/QUORstring.h"
 #include "engine/SimpleVector.h"
 #include "engine/SmartRef.h"
@@ -37,13 +38,45 @@ constexpr int32_t kMaxCachedTacAddrs = 64;
 
 // What one machine register holds: the operands whose current value it has.
 // A list counts at most 63 operands; a further one is written to the last
-// place without being counted, so it is simply not found again.
+// place without being counted, so it is simply not found again. The
+// generators ask on every operand, so the list operations are inline, and a
+// copy takes the counted operands only.
 class RegisterInfo {
  public:
-  void RecordTacAddr(const TacAddr* addr);
-  bool HasTacAddr(const TacAddr* addr) const;
-  void ForgetTacAddr(const TacAddr* addr);
-  const TacAddr* GetTacAddr(int32_t index) const;
+  RegisterInfo() = default;
+  RegisterInfo(const RegisterInfo& other) { *this = other; }
+  RegisterInfo& operator=(const RegisterInfo& other) {
+    mUsed = other.mUsed;
+    mStamp = other.mStamp;
+    mRecordedTacAddrs = other.mRecordedTacAddrs;
+    for (int32_t i = 0; i < mRecordedTacAddrs; ++i) mTacAddrs[i] = other.mTacAddrs[i];
+    return *this;
+  }
+
+  void RecordTacAddr(const TacAddr* addr) {
+    ENGINE_ASSERT(mRecordedTacAddrs < kMaxCachedTacAddrs);
+    mTacAddrs[mRecordedTacAddrs] = addr;
+    ++mRecordedTacAddrs;
+    mUsed = 1;
+    if (mRecordedTacAddrs == kMaxCachedTacAddrs) --mRecordedTacAddrs;
+  }
+  bool HasTacAddr(const TacAddr* addr) const {
+    for (int32_t i = 0; i < mRecordedTacAddrs; ++i)
+      if (mTacAddrs[i] == addr) return true;
+    return false;
+  }
+  void ForgetTacAddr(const TacAddr* addr) {
+    for (int32_t i = 0; i < mRecordedTacAddrs; ++i) {
+      if (mTacAddrs[i] == addr) {
+        mTacAddrs[i] = mTacAddrs[--mRecordedTacAddrs];
+        return;
+      }
+    }
+  }
+  const TacAddr* GetTacAddr(int32_t index) const {
+    if (!ENGINE_ASSERT(index >= 0 and index < mRecordedTacAddrs)) return nullptr;
+    return mTacAddrs[index];
+  }
   void ForgetAll() { mRecordedTacAddrs = 0; }
 
   uint8_t mUsed = 0;    // written in the current routine

@@ -42,8 +42,6 @@ enum StorageClass : uint8_t {
 // queries that apply to them, the others report and answer a neutral value.
 class TacAddr {
  public:
-  RECYCLED_BLOCKS
-
   explicit TacAddr(const DataType& type) : mType(type) {}
   virtual ~TacAddr() = default;
   TacAddr(const TacAddr&) = delete;

@@ -1,6 +1,5 @@
 // PointerNumbering: linear probing over a power-of-two table kept at most
-// half full, hashed by Fibonacci multiplication (pointers from the block
-// recycler share their low bits).
+// half full; the lookups are inline, growing is here.
 #include "codegen/PointerNumbering.h"
 
 namespace {
@@ -21,28 +20,6 @@ void PointerNumbering::Reset(uint32_t expected) {
   mKeys.resize(size_t{1} << bits);
   mNumbers.assign(size_t{1} << bits, kNone);
   mCount = 0;
-}
-
-uint32_t PointerNumbering::SlotOf(uintptr_t key) const {
-  uint32_t mask = static_cast<uint32_t>(mNumbers.size() - 1);
-  uint32_t slot = (static_cast<uint32_t>(key) * 2654435769u) >> mShift;
-  while (mNumbers[slot] != kNone && mKeys[slot] != key) slot = (slot + 1) & mask;
-  return slot;
-}
-
-uint32_t PointerNumbering::Add(uintptr_t key) {
-  if (mNumbers.empty() || (mCount + 1) * 2 > mNumbers.size()) Grow();
-  uint32_t slot = SlotOf(key);
-  if (mNumbers[slot] == kNone) {
-    mKeys[slot] = key;
-    mNumbers[slot] = mCount++;
-  }
-  return mNumbers[slot];
-}
-
-uint32_t PointerNumbering::Find(uintptr_t key) const {
-  if (mNumbers.empty()) return kNone;
-  return mNumbers[SlotOf(key)];
 }
 
 void PointerNumbering::Grow() {

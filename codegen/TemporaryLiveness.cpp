@@ -4,8 +4,6 @@
 // after it is not marked and no handler entry is (any line may raise).
 #include "codegen/TemporaryLiveness.h"
 
-#include <cstring>
-
 namespace {
 
 // All the walks of a routine visit at most this many lines per line (a
@@ -82,7 +80,9 @@ bool TemporaryLiveness::IsTemporary(const TacAddr* operand) {
   if (name == nullptr) return false;
   // The digits end the name or come before the first space, and start it
   // or follow a dot: a routine's own names carry "Routine." in front.
-  size_t end = static_cast<size_t>(strchrnul(name, ' ') - name);
+  // Names are short: a plain loop beats the library's vector scan setup.
+  size_t end = 0;
+  while (name[end] != '\0' && name[end] != ' ') ++end;
   if (end < kTemporaryDigits || (end > kTemporaryDigits && name[end - kTemporaryDigits - 1] != '.')) return false;
   for (size_t i = end - kTemporaryDigits; i < end; ++i) {
     char c = name[i];

@@ -7,8 +7,7 @@
 
 TacConstant* NewLabel() {
   if (!ENGINE_ASSERT(gContext)) return nullptr;
-  int32_t number = gContext->mNextLabel++;
-  return Int32Constant(number);
+  return gContext->NewLabelConstant();
 }
 
 void PatchJumpTargets(CodeList* code, int32_t placeholder, TacAddr* label) {

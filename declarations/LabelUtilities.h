@@ -1,5 +1,5 @@
 // Code labels: label numbers handed out by the compile context, as Int32
-// constant operands.
+// constant operands of their own.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 
 #include "declarations/MethodDeclaration.h"
 #include "engine/EngineAssert.h"
+#include "engine/utility.h"
 
 namespace {
 
@@ -141,6 +142,13 @@ QUORstring JoinQualifiedName(const QUORstring& owner, const QUORstring& member) 
     // The dot joins as a character: a string of its own would be ASCII, and
     // joining texts of two encodings converts both.
     return JoinWithSeparator(owner, '.', member);
+}
+
+QUORstring TemporaryLinkName(const QUORstring& owner, uint32_t number) {
+    if (!owner.Length()) return HexString8(number);
+    char digits[8];
+    FormatHex8(number, digits);
+    return JoinWithASCII(owner, '.', digits, sizeof digits);
 }
 
 QUORstring MangleDestructorName(const QUORstring& name) {

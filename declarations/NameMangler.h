@@ -31,6 +31,9 @@ QUORstring InsertHashMarker(const QUORstring& name);
 
 // owner.member, or member alone for an empty owner.
 QUORstring JoinQualifiedName(const QUORstring& owner, const QUORstring& member);
+// The link name of a compiler temporary: its number in eight hexadecimal
+// digits, qualified by the owner; one record, made without the digits' own.
+QUORstring TemporaryLinkName(const QUORstring& owner, uint32_t number);
 // "~" + class name: the destructor's lookup name.
 QUORstring MangleDestructorName(const QUORstring& name);
 // class:interface, the prefix of a class's tables for one interface.

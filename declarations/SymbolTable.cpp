@@ -28,7 +28,11 @@ Symbol::Symbol(const QUORstring& name, const DataType& type, uint8_t storageClas
 Symbol::Symbol(const QUORstring& name, uint32_t nameHash, const DataType& type, uint8_t storageClass)
     : mName(name), mNameHash(nameHash), mVariable(type, storageClass, QUORstring(), 0) {}
 
-void Symbol::SetLinkName(const QUORstring& prefix) { mVariable.mName = JoinQualifiedName(prefix, mName); }
+QUORstring Symbol::GetName() const { return mTemporary ? HexString8(mTemporaryNumber) : mName; }
+
+void Symbol::SetLinkName(const QUORstring& prefix) {
+  mVariable.mName = mTemporary ? TemporaryLinkName(prefix, mTemporaryNumber) : JoinQualifiedName(prefix, mName);
+}
 
 uint32_t Symbol::AllocateInFrame(uint32_t frameSize) {
   mVariable.mOffset = static_cast<int32_t>(mVariable.mType.AlignOffset(frameSize));
@@ -61,9 +65,10 @@ Symbol* SymbolTable::AddSymbol(const QUORstring& name, const DataType& type) {
   return Enter(new Symbol(name, type, mStorageClass));
 }
 
-Symbol* SymbolTable::AddTemporary(const QUORstring& name, const DataType& type) {
+Symbol* SymbolTable::AddTemporary(uint32_t number, const DataType& type) {
   if (!ENGINE_ASSERT(mSymbolIndex)) return nullptr;
-  Symbol* symbol = new Symbol(name, 0, type, mStorageClass);  // never indexed: no hash
+  Symbol* symbol = new Symbol(QUORstring(), 0, type, mStorageClass);  // never indexed: no hash
+  symbol->mTemporaryNumber = number;
   symbol->mTemporary = 1;
   symbol->mShowInDebugger = 0;
   return Enter(symbol);
@@ -214,7 +219,7 @@ BlockScopeTable::BlockScopeTable() : SymbolTable(QUORstring()) { mStorageClass =
 
 Symbol* BlockScopeTable::AddShadow(const Symbol* symbol) {
   const DataType& type = symbol->mVariable.mType;
-  if (symbol->mTemporary) return mNext->AddTemporary(symbol->mName, type);
+  if (symbol->mTemporary) return mNext->AddTemporary(symbol->mTemporaryNumber, type);
   // Made at the first named variable: most blocks hold only temporaries.
   if (mHiddenSuffix.Length() == 0) mHiddenSuffix = HexString8(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this)));
   return mNext->AddSymbol(JoinWithSeparator(symbol->mName, ' ', mHiddenSuffix), type);

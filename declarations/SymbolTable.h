@@ -24,20 +24,22 @@ class Symbol {
   Symbol(const QUORstring& name, const DataType& type, uint8_t storageClass);
   Symbol(const QUORstring& name, uint32_t nameHash, const DataType& type, uint8_t storageClass);
 
-  QUORstring GetName() const { return mName; }
+  // A temporary's name is its number in hex, made only when asked for.
+  QUORstring GetName() const;
   void SetLinkName(const QUORstring& prefix);
   // Takes a slot in a frame of frameSize bytes; answers the new frame size.
   uint32_t AllocateInFrame(uint32_t frameSize);
   // Type, storage class, link name and offset of the other symbol.
   void CopyStorage(const Symbol* shadow);
 
-  QUORstring mName;
+  QUORstring mName;       // empty for a temporary
   uint32_t mNameHash;     // of mName, taken once for every index it enters; 0 for a temporary
   TacVariable mVariable;  // mName of the operand is the link name
+  uint32_t mTemporaryNumber = 0;  // unique in the process
   uint8_t mNeedsInitialization = 1;
   uint8_t mNeedsFinalization = 1;
   uint8_t mShowInDebugger = 1;
-  uint8_t mTemporary = 0;  // made by the compiler; its name is unique in the process
+  uint8_t mTemporary = 0;  // made by the compiler, named by mTemporaryNumber
 };
 
 class SymbolTable {
@@ -49,8 +51,8 @@ class SymbolTable {
 
   Symbol* AddSymbol(const QUORstring& name, const DataType& type);
   // A compiler temporary, hidden from the debugger and found by no lookup.
-  // Its name is unique, so the tables a block hoists it into take it as is.
-  Symbol* AddTemporary(const QUORstring& name, const DataType& type);
+  // Its number is unique, so the tables a block hoists it into take it as is.
+  Symbol* AddTemporary(uint32_t number, const DataType& type);
   // Innermost first; *table is set to each enclosing table tried, so a
   // caller that starts it at this table learns which table holds the symbol.
   bool LookupVariable(const QUORstring& name, SymbolTable** table, Symbol** symbol);

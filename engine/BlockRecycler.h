@@ -8,11 +8,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace block_recycler {
 
 // Blocks of at most this many bytes are recycled; larger ones pass through.
 constexpr size_t kLargestBlock = 128;
+constexpr size_t kGranule = 16;
+constexpr size_t kClasses = kLargestBlock / kGranule;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kKeepsBlocks = false;
@@ -22,8 +25,76 @@ constexpr bool kKeepsBlocks = !__has_feature(address_sanitizer);
 constexpr bool kKeepsBlocks = true;
 #endif
 
-void* Take(size_t size);
-void Give(void* block, size_t size) noexcept;
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+// A slab's first granule links it to the one made before it.
+struct SlabHeader {
+  SlabHeader* previous;
+};
+
+// The free lists and the slabs; the library's one instance is sPool.
+struct Pool {
+  FreeBlock* heads[kClasses] = {};
+  char* cursor = nullptr;  // the uncut rest of the newest slab
+  char* limit = nullptr;
+  SlabHeader* newest = nullptr;
+  uint32_t outstanding = 0;  // blocks taken and not given back
+  bool closed = false;
+
+  // Objects of the library's own statics may still be out: then the last
+  // of them to come back frees the slabs.
+  ~Pool();
+  void FreeSlabs();
+  void* Cut(size_t bytes);
+};
+
+extern Pool sPool;
+
+// The class of a recyclable size; blocks are cut at the class's full size
+// so any block of a class serves any request of it.
+constexpr size_t ClassOf(size_t size) { return size == 0 ? 0 : (size - 1) / kGranule; }
+
+// What the inline paths leave: a new block, a pass-through size, a
+// sanitizer build, a closing pool.
+void* TakeSlow(size_t size);
+void GiveSlow(void* block, size_t size) noexcept;
+
+// Inline: every line, value and symbol of a compile comes and goes here,
+// and the sizes are mostly known where the object is made. Most of a
+// compile's lines live to its end, so cutting is as common as reuse.
+inline void* Take(size_t size) {
+  if (kKeepsBlocks && size <= kLargestBlock) {
+    size_t sizeClass = ClassOf(size);
+    FreeBlock*& head = sPool.heads[sizeClass];
+    if (FreeBlock* block = head) {
+      head = block->next;
+      ++sPool.outstanding;
+      return block;
+    }
+    size_t classBytes = (sizeClass + 1) * kGranule;
+    if (static_cast<size_t>(sPool.limit - sPool.cursor) >= classBytes) {
+      void* block = sPool.cursor;
+      sPool.cursor += classBytes;
+      ++sPool.outstanding;
+      return block;
+    }
+  }
+  return TakeSlow(size);
+}
+
+inline void Give(void* block, size_t size) noexcept {
+  if (kKeepsBlocks && size <= kLargestBlock && block != nullptr && !sPool.closed) {
+    auto* freed = static_cast<FreeBlock*>(block);
+    FreeBlock*& head = sPool.heads[ClassOf(size)];
+    freed->next = head;
+    head = freed;
+    --sPool.outstanding;
+    return;
+  }
+  GiveSlow(block, size);
+}
 
 }  // namespace block_recycler
 

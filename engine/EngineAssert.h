@@ -25,5 +25,12 @@ AssertionHook SetAssertionHook(AssertionHook hook);
 // Reports the condition text when it is false; the expression gives the
 // condition's truth, so a caller can leave with its neutral result:
 //   if (!ENGINE_ASSERT(index < count)) return 0;
-#define ENGINE_ASSERT(condition) \
-  ((condition) ? true : (ReportAssertion(#condition, __FILE__, __LINE__), false))
+// The report is made in a cold function of its own: the caller's usual
+// path then computes none of its arguments, whose text addresses would
+// need the GOT register in this position-independent build.
+#define ENGINE_ASSERT(condition)                                   \
+  ((condition) ? true                                              \
+               : ([]() __attribute__((noinline, cold)) {           \
+                   ReportAssertion(#condition, __FILE__, __LINE__); \
+                 }(),                                              \
+                  false))

@@ -244,8 +244,35 @@ QUORstring operator+(const QUORstring& s, char c) {
   return result;
 }
 
+namespace {
+
+// What a and an ASCII separator join as.
+uint32_t EncodingWithSeparator(const QUORstring& a) {
+  return a.Length() == 0 ? kEncodingASCII : CombineEncodings(a.Encoding(), kEncodingASCII);
+}
+
+QUORstring JoinedRecord(const QUORstring& a, char separator, const void* b, uint32_t bLength, uint32_t encoding) {
+  uint32_t aLength = a.Length();
+  if (aLength > UINT32_MAX - 1 - bLength) return QUORstring();
+  QUORstring result = QUORstring::AdoptRecord(NewStringRecord(aLength + 1 + bLength));
+  if (result.Length() == 0) return result;
+  uint8_t* text = RecordText(result.Record());
+  CopyBytes(text, a.CString(), aLength);
+  text[aLength] = static_cast<uint8_t>(separator);
+  CopyBytes(text + aLength + 1, b, bLength);
+  result.SetEncoding(encoding);
+  return result;
+}
+
+}  // namespace
+
+// ASCII text settles on the encoding a and the separator already have.
+QUORstring JoinWithASCII(const QUORstring& a, char separator, const char* text, uint32_t n) {
+  return JoinedRecord(a, separator, text, n, EncodingWithSeparator(a));
+}
+
 QUORstring JoinWithSeparator(const QUORstring& a, char separator, const QUORstring& b) {
-  uint32_t left = a.Length() == 0 ? kEncodingASCII : CombineEncodings(a.Encoding(), kEncodingASCII);
+  uint32_t left = EncodingWithSeparator(a);
   uint32_t joined = left;
   if (b.Length() != 0 && b.Encoding() != left) {
     // The encoding that operator+ settles on without converting either text.
@@ -256,17 +283,7 @@ QUORstring JoinWithSeparator(const QUORstring& a, char separator, const QUORstri
       joined = kEncodingUnset;
     }
   }
-  uint32_t aLength = a.Length();
-  uint32_t bLength = b.Length();
-  if (aLength > UINT32_MAX - 1 - bLength) return QUORstring();
-  QUORstring result = QUORstring::AdoptRecord(NewStringRecord(aLength + 1 + bLength));
-  if (result.Length() == 0) return result;
-  uint8_t* text = RecordText(result.Record());
-  CopyBytes(text, a.CString(), aLength);
-  text[aLength] = static_cast<uint8_t>(separator);
-  CopyBytes(text + aLength + 1, b.CString(), bLength);
-  result.SetEncoding(joined);
-  return result;
+  return JoinedRecord(a, separator, b.CString(), b.Length(), joined);
 }
 
 QUORstring StringHead(const QUORstring& s, int32_t count) {

@@ -30,9 +30,10 @@ inline bool LengthenInBuffer(QUORstringRecord* record, uint32_t extra) {
   uint32_t used = record->length + 2;
   if (record->capacity < used || extra > record->capacity - used) return false;
   uint32_t length = record->length + extra;
+  uint8_t* buffer = record->buffer;  // read once: byte stores may alias it
   record->length = length;
-  record->buffer[0] = ClippedLengthByte(length);
-  record->buffer[length + 1] = 0;
+  buffer[0] = ClippedLengthByte(length);
+  buffer[length + 1] = 0;
   return true;
 }
 
@@ -140,6 +141,9 @@ QUORstring operator+(const QUORstring& s, char c);
 // (a + separator) + b, made as one record where no text needs converting;
 // separator is an ASCII character.
 QUORstring JoinWithSeparator(const QUORstring& a, char separator, const QUORstring& b);
+// The same join with n bytes of ASCII text for b, which needs no string
+// of its own.
+QUORstring JoinWithASCII(const QUORstring& a, char separator, const char* text, uint32_t n);
 
 // The first count bytes; a count at least the length (as unsigned, so a
 // negative count too) gives s itself.

@@ -3,42 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
-#include <type_traits>
 
-#include "engine/BlockRecycler.h"
 #include "engine/EngineAssert.h"
 
-// Where a vector's buffer comes from. Every new buffer starts with its
-// items value-initialised.
-struct HeapVectorStorage {
-  template <class T>
-  static T* Allocate(uint32_t n) {
-    return new T[n]();
-  }
-  template <class T>
-  static void Free(T* buffer, uint32_t) noexcept {
-    delete[] buffer;
-  }
-};
-
-// Buffers from the block recycler, for the short lists of plain values that
-// a compilation makes and drops by the hundred thousand.
-struct RecycledVectorStorage {
-  template <class T>
-  static T* Allocate(uint32_t n) {
-    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
-    void* buffer = block_recycler::Take(n * sizeof(T));
-    std::memset(buffer, 0, n * sizeof(T));
-    return static_cast<T*>(buffer);
-  }
-  template <class T>
-  static void Free(T* buffer, uint32_t n) noexcept {
-    block_recycler::Give(buffer, n * sizeof(T));
-  }
-};
-
-template <class T, class Storage = HeapVectorStorage>
+template <class T>
 class SimpleVector {
  public:
   // An empty vector that grows by step items when full (0: by its capacity).
@@ -50,7 +18,7 @@ class SimpleVector {
   explicit SimpleVector(GrowBy growBy) noexcept : mGrowStep(growBy.step) {}
   // count constructed items.
   explicit SimpleVector(uint32_t count)
-      : mBuf(count != 0 ? Storage::template Allocate<T>(count) : nullptr), mQtyItems(count), mBufItems(count) {}
+      : mBuf(count != 0 ? new T[count]() : nullptr), mQtyItems(count), mBufItems(count) {}
   SimpleVector(const SimpleVector& other)
       : mGrowStep(other.mGrowStep),
         mBuf(CopyBuffer(other)),
@@ -58,22 +26,22 @@ class SimpleVector {
         mBufItems(other.mBufItems) {}
   SimpleVector& operator=(const SimpleVector& other) {
     T* buffer = CopyBuffer(other);
-    Storage::Free(mBuf, mBufItems);
+    delete[] mBuf;
     mBuf = buffer;
     mGrowStep = other.mGrowStep;
     mQtyItems = other.mQtyItems;
     mBufItems = other.mBufItems;
     return *this;
   }
-  ~SimpleVector() { Storage::Free(mBuf, mBufItems); }
+  ~SimpleVector() { delete[] mBuf; }
 
   // Room for exactly n items; the first min(n, size) are kept.
   void SetCapacity(uint32_t n) {
     if (n == mBufItems) return;
-    T* buffer = n != 0 ? Storage::template Allocate<T>(n) : nullptr;
+    T* buffer = n != 0 ? new T[n]() : nullptr;
     uint32_t kept = n < mQtyItems ? n : mQtyItems;
     for (uint32_t i = 0; i < kept; ++i) buffer[i] = mBuf[i];
-    Storage::Free(mBuf, mBufItems);
+    delete[] mBuf;
     mBuf = buffer;
     mBufItems = n;
     mQtyItems = kept;
@@ -115,7 +83,7 @@ class SimpleVector {
  private:
   static T* CopyBuffer(const SimpleVector& other) {
     if (other.mBufItems == 0) return nullptr;
-    T* buffer = Storage::template Allocate<T>(other.mBufItems);
+    T* buffer = new T[other.mBufItems]();
     for (uint32_t i = 0; i < other.mQtyItems; ++i) buffer[i] = other.mBuf[i];
     return buffer;
   }

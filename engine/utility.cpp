@@ -120,10 +120,14 @@ QUORstring DoubleToString(double value, bool exponent) {
 
 // Every temporary of a compile is named by it: formatted by hand, not
 // through the C library's format parser.
-QUORstring HexString8(uint32_t value) {
+void FormatHex8(uint32_t value, char text[8]) {
   static const char kDigits[] = "0123456789ABCDEF";
-  char text[8];
   for (int i = 7; i >= 0; --i, value >>= 4) text[i] = kDigits[value & 0xF];
+}
+
+QUORstring HexString8(uint32_t value) {
+  char text[8];
+  FormatHex8(value, text);
   return ASCIIString(text, 8);
 }
 

@@ -32,6 +32,8 @@ QUORstring DoubleToString(double value, bool exponent);
 
 // Eight upper-case hexadecimal digits, marked ASCII.
 QUORstring HexString8(uint32_t value);
+// The same digits written into text, unterminated.
+void FormatHex8(uint32_t value, char text[8]);
 
 void ZeroBytes(void* address, uint32_t count);
 // Overlapping ranges are copied as if through a temporary buffer.

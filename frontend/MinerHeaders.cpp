@@ -209,7 +209,7 @@ MethodDeclaration* MineMethodHeader(Declaration* container, bool shared) {
 
 void SkipMethodBody(bool* failed, int32_t ender) {
   for (;;) {
-    int32_t token = NextTokenCode();
+    int32_t token = NextTokenCodeTowardEnd();
     if (token == kEndOfTextToken) {
       SetFailed(failed, "end of input in method body");
       return;

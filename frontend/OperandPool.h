@@ -33,10 +33,10 @@ class OperandPool {
   }
 
  private:
-  // Label numbers count up from 0, and most literals are small: Int32
-  // values up to a little past the indexed ones extend the index; a value
-  // far beyond them (a large literal) goes to the map and moves into the
-  // index once the index reaches it, so each value keeps one operand.
+  // Most literals are small: Int32 values up to a little past the indexed
+  // ones extend the index; a value far beyond them (a large literal) goes to
+  // the map and moves into the index once the index reaches it, so each
+  // value keeps one operand.
   static constexpr uint32_t kDenseInt32Reach = 4096;
 
   TacConstant* NewWordConstant(uint32_t value, uint8_t mainType);

@@ -73,7 +73,13 @@ bool IsLineEnd(uint8_t c) { return c == '\r' || c == '\n' || c == 0; }
 
 // The character classes above as one table, so the scanning loops test a
 // byte with one load.
-enum : uint8_t { kDigitClass = 1, kIdentifierStartClass = 2, kIdentifierPartClass = 4 };
+enum : uint8_t { kDigitClass = 1, kIdentifierStartClass = 2, kIdentifierPartClass = 4, kPlainLineStopClass = 8 };
+
+// The bytes that end a line, may carry a token past it (the backslash of an
+// escaped literal, the "_" of a continuation) or may begin the word End.
+constexpr bool IsPlainLineStop(uint8_t c) {
+  return c == 0 || c == '\r' || c == '\n' || c == '\\' || c == '_' || c == 'e' || c == 'E';
+}
 
 constexpr std::array<uint8_t, 256> MakeCharClasses() {
   std::array<uint8_t, 256> classes{};
@@ -81,7 +87,8 @@ constexpr std::array<uint8_t, 256> MakeCharClasses() {
     uint8_t byte = static_cast<uint8_t>(c);
     classes[c] = static_cast<uint8_t>((IsDigitChar(byte) ? kDigitClass : 0) |
                                       (IsIdentifierStartChar(byte) ? kIdentifierStartClass : 0) |
-                                      (IsIdentifierPartChar(byte) ? kIdentifierPartClass : 0));
+                                      (IsIdentifierPartChar(byte) ? kIdentifierPartClass : 0) |
+                                      (IsPlainLineStop(byte) ? kPlainLineStopClass : 0));
   }
   return classes;
 }
@@ -486,6 +493,32 @@ int32_t ReadTokenWithContinuation() {
   return token != kLineContinuationToken ? token : JoinContinuedLines();
 }
 
+// Where the rest of the line from p ends, when its tokens cannot hold the
+// word End and end with the line: no "end" in any letter case, no backslash
+// and no "_". Null for any other line, and at the end of the text.
+const char* PlainLineEnd(const char* p) {
+  for (;; ++p) {
+    uint8_t c = static_cast<uint8_t>(*p);
+    if (!HasClass(c, kPlainLineStopClass)) continue;
+    if (c == '\r' || c == '\n') return p;
+    if (c != 'e' && c != 'E') return nullptr;
+    if (FoldASCIILetter(static_cast<uint8_t>(p[1])) == 'N' && FoldASCIILetter(static_cast<uint8_t>(p[2])) == 'D') {
+      return nullptr;
+    }
+  }
+}
+
+// Leaves the state that reading the line's tokens up to its end of line
+// leaves at the start of a line: the statement state is reset there.
+void PassLine(const char* lineEnd) {
+  const char* next = lineEnd + (lineEnd[0] == '\r' && lineEnd[1] == '\n' ? 2 : 1);
+  sState.mTokenLine = sState.mLine;
+  sTokenStartColumn = static_cast<int32_t>(lineEnd - sState.mText) - sState.mLineStart;
+  SetTokenSpan(lineEnd, static_cast<uint32_t>(next - lineEnd));
+  MoveTo(next);
+  EndOfLine();
+}
+
 }  // namespace
 
 void StartScanning(const char* text) {
@@ -523,6 +556,13 @@ int32_t NextTokenCode() {
   int32_t token = NextToken();
   sCodesOnly = false;
   return token;
+}
+
+int32_t NextTokenCodeTowardEnd() {
+  if (sState.mText != nullptr && sState.mAtLineStart) {
+    for (const char* lineEnd; (lineEnd = PlainLineEnd(Cursor())) != nullptr;) PassLine(lineEnd);
+  }
+  return NextTokenCode();
 }
 
 const TokenValue& CurrentTokenValue() { return sValue; }

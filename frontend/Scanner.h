@@ -63,6 +63,10 @@ int32_t NextToken();
 // The next token without its value (no name kept, no literal made), for
 // passes that only look for where a block ends.
 int32_t NextTokenCode();
+// NextTokenCode for passes that look only for the word End and the end of
+// the text: at the start of a line it first passes whole the lines whose
+// tokens cannot hold End, leaving what reading their tokens would leave.
+int32_t NextTokenCodeTowardEnd();
 const TokenValue& CurrentTokenValue();
 // The text of the last identifier, number or directive word (and of the
 // last ",", "=", "(", ")" or end of line), while the scanned text lives.

@@ -16,7 +16,6 @@ SrcContext::SrcContext() : mAllScopes(new OwningVector<SymbolTable>) {
 SrcContext::~SrcContext() {
   if (gContext == this) gContext = nullptr;
   for (uint32_t i = 0; i < mDataBlocks.size(); ++i) delete mDataBlocks[i];
-  for (uint32_t i = 0; i < mLabelNameConstants.size(); ++i) delete mLabelNameConstants[i];
 }
 
 TacConstant* SrcContext::NameIndexConstant(const QUORstring& name) {
@@ -24,7 +23,7 @@ TacConstant* SrcContext::NameIndexConstant(const QUORstring& name) {
     if (mLabelNames[i].Compare(name) == 0) return mLabelNameConstants[i];
   }
   mLabelNames.Append(name);
-  TacConstant* label = new TacConstant(DataType(kSInt32Type), ConstantValue(mNextLabel++));
+  TacConstant* label = NewLabelConstant();
   mLabelNameConstants.Append(label);
   return label;
 }

@@ -11,6 +11,7 @@
 #include "engine/SmartRef.h"
 #include "engine/stringmap.h"
 #include "frontend/BlockStack.h"
+#include "frontend/LabelConstants.h"
 #include "frontend/LabelStack.h"
 #include "frontend/OperandPool.h"
 #include "frontend/PragmaOptions.h"
@@ -26,6 +27,8 @@ class SrcContext : public OperandPool {
   SrcContext();
   ~SrcContext() override;
 
+  // The operand of the next label number.
+  TacConstant* NewLabelConstant() { return mLabelConstants.New(mNextLabel++); }
   // The label operand of a GoTo label name (case-blind); its number comes
   // from the same counter as every other label.
   TacConstant* NameIndexConstant(const QUORstring& name);
@@ -65,13 +68,15 @@ class SrcContext : public OperandPool {
   uint8_t mHadError = 0;
   int32_t mNextLabel = 1;
   SimpleVector<QUORstring> mLabelNames;
-  SimpleVector<TacConstant*> mLabelNameConstants;
+  SimpleVector<TacConstant*> mLabelNameConstants;  // held by mLabelConstants
   stringmap<TacVariable*> mFieldAddrs{256};
   stringmap<TacVariable*> mGlobalAddrs{256};
   PointerMap<TacVariable*> mDeclaredGlobals;
   SimpleVector<DataBlock*> mDataBlocks;
 
  private:
+  LabelConstants mLabelConstants;
+
   TacVariable* NamedStorage(stringmap<TacVariable*>& cache, const DataType& type, uint8_t storageClass,
                             const QUORstring& name, int32_t offset);
 };

@@ -25,9 +25,9 @@ SemRef ReleaseTemporaries(const SemRef& statement) {
   if (!statement || statement->Code() == nullptr || statement->Temporaries()->size() == 0) return statement;
   SemRef wrapper = NewSemCodeWithResult(statement);
   wrapper->Append(statement);
-  TemporaryList& temporaries = *statement->Temporaries();
+  const TemporaryList& temporaries = *statement->Temporaries();
   for (uint32_t i = 0; i < temporaries.size(); ++i) FinalizeSymbol(temporaries[i], wrapper);
-  wrapper->Temporaries()->SetCapacity(0);
+  wrapper->Temporaries()->Clear();
   return wrapper;
 }
 

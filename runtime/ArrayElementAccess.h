@@ -12,9 +12,14 @@
 
 namespace array_access {
 
-inline bool WithinBound(int32_t index, int32_t upperBound) {
-  return static_cast<uint32_t>(index) <= static_cast<uint32_t>(upperBound) && upperBound >= 0;
-}
+// As signed comparisons, so that the compiler knows a passed index is not
+// negative and drops the entries' test of a -1 flat index.
+inline bool WithinBound(int32_t index, int32_t upperBound) { return index >= 0 && index <= upperBound; }
+
+// Out of line: the raise is an exported entry, called through the PLT, so
+// only this function, not the element entries' usual path, sets up the GOT
+// register.
+[[gnu::noinline, gnu::cold]] inline void RaiseOutOfBounds() noexcept { RaiseOutOfBoundsException(); }
 
 // The flat index of the variadic indices, testing each against its bound
 // when Checked; -1 (after OutOfBoundsException) for the first one outside.
@@ -26,7 +31,7 @@ int32_t FlatIndexOfArguments(const Record* array, va_list indices) {
     const int32_t index = va_arg(indices, int32_t);
     const int32_t upperBound = array->upperBounds[d];
     if (Checked && !WithinBound(index, upperBound)) {
-      RaiseOutOfBoundsException();
+      RaiseOutOfBounds();
       return -1;
     }
     flat += index * multiplier;
@@ -39,7 +44,7 @@ int32_t FlatIndexOfArguments(const Record* array, va_list indices) {
 template <bool Checked>
 int32_t FlatIndexOfTwo(const ArrayRecord* array, int32_t i, int32_t j) {
   if (Checked && !(WithinBound(i, array->upperBounds[0]) && WithinBound(j, array->upperBounds[1]))) {
-    RaiseOutOfBoundsException();
+    RaiseOutOfBounds();
     return -1;
   }
   return i + (array->upperBounds[0] + 1) * j;
@@ -48,7 +53,7 @@ int32_t FlatIndexOfTwo(const ArrayRecord* array, int32_t i, int32_t j) {
 template <bool Checked>
 int32_t FlatIndexOfOne(const ArrayRecord* array, int32_t i) {
   if (Checked && !WithinBound(i, array->upperBounds[0])) {
-    RaiseOutOfBoundsException();
+    RaiseOutOfBounds();
     return -1;
   }
   return i;

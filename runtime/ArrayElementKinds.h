@@ -75,6 +75,9 @@ struct StringMatch {
   using Needle = QUORstring;
   static Needle Wrap(QUORstringRecord* value) { return QUORstring::FromRecord(value); }
   static bool Matches(QUORstringRecord* element, const QUORstring& value) {
+    // Of one encoding, texts of different lengths never compare equal.
+    if (element != nullptr && element->encoding == value.Encoding() && element->length != value.Length())
+      return false;
     return value.Compare(QUORstring::FromRecord(element)) == 0;
   }
 };

@@ -51,6 +51,23 @@ bool IsEmptyJoin(const QUORstringRecord* first, const QUORstringRecord* second) 
   return QUORstringRecord::Length(first) == 0 && QUORstringRecord::Length(second) == 0;
 }
 
+// The appending loop's usual step: one byte onto left in left's buffer,
+// which has room, when the slot is all that holds left and both have one
+// encoding. Kept apart from the other cases (and from memcpy), so that the
+// step saves few registers and sets up no GOT register. False when nothing
+// was done.
+inline bool AppendByteInSoleBuffer(QUORstringRecord** slot, QUORstringRecord* left,
+                                   const QUORstringRecord* right) {
+  if (left == nullptr || right == nullptr || left != *slot || left->refCount != 1 ||
+      left->encoding != right->encoding || right->length != 1 || left->length == 0)
+    return false;
+  uint8_t* end = RecordText(left) + left->length;
+  const uint8_t byte = right->buffer[1];
+  if (!LengthenInBuffer(left, 1)) return false;
+  *end = byte;
+  return true;
+}
+
 // left + right into the slot when the slot is all that holds left and the
 // texts join byte for byte: in left's buffer when it has room, else in a
 // new record with room to spare, which replaces left. False when nothing
@@ -108,8 +125,10 @@ QUORstringRecord* RuntimeAddString(QUORstringRecord* first, QUORstringRecord* se
   return joined;
 }
 
-void RuntimeAppendString(QUORstringRecord** slot, QUORstringRecord* left,
-                         QUORstringRecord* right) noexcept {
+namespace {
+
+[[gnu::noinline]] void AppendByJoining(QUORstringRecord** slot, QUORstringRecord* left,
+                                       QUORstringRecord* right) noexcept {
   if (AppendToSoleString(slot, left, right)) return;
   QUORstringRecord* joined = RuntimeAddString(left, right);
   // Out of memory, raised: the slot keeps its string.
@@ -117,6 +136,13 @@ void RuntimeAppendString(QUORstringRecord** slot, QUORstringRecord* left,
   QUORstringRecord* old = *slot;
   *slot = joined;
   QUORstringRecord::Release(old);
+}
+
+}  // namespace
+
+void RuntimeAppendString(QUORstringRecord** slot, QUORstringRecord* left,
+                         QUORstringRecord* right) noexcept {
+  if (!AppendByteInSoleBuffer(slot, left, right)) AppendByJoining(slot, left, right);
 }
 
 QUORstringRecord* RuntimeGetStructureString(const uint8_t* base, int32_t offset,

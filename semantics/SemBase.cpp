@@ -84,10 +84,7 @@ SemCode::SemCode(const SourceRange* range) {
   SetRange(range);
 }
 
-SemCode::~SemCode() {
-  mTemporaries.SetCapacity(0);
-  mResult.Clear();
-}
+SemCode::~SemCode() { mResult.Clear(); }
 
 void SemCode::Append(SemRef value) {
   CodeList* code = nullptr;
@@ -97,8 +94,7 @@ void SemCode::Append(SemRef value) {
   }
   if (!ENGINE_ASSERT(code) || !ENGINE_ASSERT(code != &mCode)) return;
   mCode.Append(*code);
-  TemporaryList* temps = value->Temporaries();
-  for (uint32_t i = 0; i < temps->size(); ++i) mTemporaries.Append((*temps)[i]);
+  mTemporaries.AppendAll(*value->Temporaries());
 }
 
 SemRef SemCode::Clone() const {
@@ -107,7 +103,7 @@ SemRef SemCode::Clone() const {
   copy->mResult = mResult;
   copy->mRange = mRange;
   for (TacLine* line = mCode.Head(); line != nullptr; line = line->next) copy->mCode.AddLineCopy(*line);
-  for (uint32_t i = 0; i < mTemporaries.size(); ++i) copy->mTemporaries.Append(mTemporaries[i]);
+  copy->mTemporaries.AppendAll(mTemporaries);
   return handle;
 }
 
@@ -116,9 +112,9 @@ void SemCode::AddLine(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result) {
 }
 
 SemRef SemCode::NewTemp(const DataType& type, const SourceRange* range) {
-  QUORstring name = HexString8(sTemporaryCounter++);
+  uint32_t number = sTemporaryCounter++;
   if (!ENGINE_ASSERT(gContext) || !ENGINE_ASSERT(gContext->mSymbols)) return SemRef();
-  Symbol* symbol = gContext->mSymbols->AddTemporary(name, type);
+  Symbol* symbol = gContext->mSymbols->AddTemporary(number, type);
   if (symbol == nullptr) return SemRef();
   mTemporaries.Append(symbol);
   return NewSemValue(&symbol->mVariable, range);

@@ -11,12 +11,11 @@
 #include "engine/SimpleVector.h"
 #include "engine/SmartRef.h"
 #include "frontend/SourceRange.h"
+#include "semantics/TemporaryList.h"
 
 class SemBase;
 class Symbol;
 using SemRef = SmartRef<SemBase>;
-// A piece of code's temporaries; nearly every expression step makes such a list.
-using TemporaryList = SimpleVector<Symbol*, RecycledVectorStorage>;
 
 class SemBase {
  public:

@@ -276,7 +276,7 @@ SemRef CompileMethod(const SemRef&, const SemRef& scope, const SemRef& parameter
   gContext->blocks.Pop(method);
   PopScope();
   PopOptions();
-  routine->Temporaries()->SetCapacity(0);
+  routine->Temporaries()->Clear();
   return routine;
 }
 

@@ -43,7 +43,7 @@ QUORstring MakeInitMethod(ClassDeclaration* classDecl, int32_t scopeNumber, cons
   AddSelfParameter(routine, routine->NewTemp(DataType(kObjectType), nullptr));
   routine->Append(ReleaseTemporaries(collector));
   routine->AddLine(FunctionBody, nilTacAddr, nilTacAddr, nilTacAddr);
-  routine->Temporaries()->SetCapacity(0);
+  routine->Temporaries()->Clear();
   code->Append(routine);
   return linkName;
 }

@@ -39,7 +39,7 @@ SemRef BeginGeneratedRoutine(const QUORstring& linkName, const char* scopeName, 
 void EndGeneratedRoutine(const SemRef& routine, TacAddr* result) {
   routine->AddLine(FunctionBody, result, nilTacAddr, nilTacAddr);
   PopScope();
-  routine->Temporaries()->SetCapacity(0);
+  routine->Temporaries()->Clear();
 }
 
 QUORstring PropertyTypedName(const PropertyDeclaration* property) {

@@ -2,6 +2,8 @@
 // result records, characters of UTF-8 text and case folding.
 #include "standin/host/ScriptText.h"
 
+#include <cstring>
+
 #include "standin/host/StringStore.h"
 #include "standin/host/TextConversion.h"
 
@@ -60,7 +62,21 @@ std::basic_string<uint32_t> CharacterStarts(std::string_view utf8) {
 
 uint32_t CharacterCount(std::string_view utf8) {
   uint32_t count = 0;
-  for (uint32_t at = 0; at < utf8.size(); at += SequenceLength(utf8, at)) count += 1;
+  uint32_t at = 0;
+  while (at < utf8.size()) {
+    // ASCII, four bytes at a time: each is a character of its own.
+    uint32_t word = 0;
+    if (utf8.size() - at >= sizeof word) {
+      std::memcpy(&word, utf8.data() + at, sizeof word);
+      if ((word & 0x80808080u) == 0) {
+        count += sizeof word;
+        at += sizeof word;
+        continue;
+      }
+    }
+    at += SequenceLength(utf8, at);
+    count += 1;
+  }
   return count;
 }
 

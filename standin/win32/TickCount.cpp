@@ -20,6 +20,13 @@ namespace {
 
 std::atomic<TickSource> tickSource{nullptr};
 std::atomic<DWORD> manualTicks{0};
+// The timer's count while its thread keeps it and no test source is set;
+// else null. A reading's usual path is this load and the count's.
+std::atomic<const std::atomic<DWORD>*> publishedTicks{nullptr};
+
+void PublishUnlessSourced(const std::atomic<DWORD>* ticks) {
+  publishedTicks.store(tickSource.load() == nullptr ? ticks : nullptr, std::memory_order_release);
+}
 
 DWORD ManualTicks() { return manualTicks; }
 // Found when the library loads, so a reading needs no first-use guard.
@@ -37,6 +44,7 @@ class TickTimer {
     std::thread* thread = nullptr;
     {
       std::lock_guard<std::mutex> lock(mStartMutex);
+      publishedTicks = nullptr;
       mState = kDirect;
       std::swap(thread, mThread);
     }
@@ -51,6 +59,12 @@ class TickTimer {
     if (state == kRunning) return mTicks.load(std::memory_order_relaxed);
     if (state == kNotStarted) Start();
     return ClockMilliseconds();
+  }
+
+  // What a reading without a test source takes from now on.
+  void Republish() {
+    std::lock_guard<std::mutex> lock(mStartMutex);
+    PublishUnlessSourced(mState == kRunning ? &mTicks : nullptr);
   }
 
  private:
@@ -69,6 +83,7 @@ class TickTimer {
     }
     pthread_atfork(nullptr, nullptr, &TickTimer::AfterForkInChild);
     mState = kRunning;
+    PublishUnlessSourced(&mTicks);
   }
 
   // Holds no lock, so that a fork finds none taken by it.
@@ -91,22 +106,33 @@ TickTimer tickTimer;
 
 // The parent's thread is not in the child: its handle is dropped unjoined.
 void TickTimer::AfterForkInChild() {
+  publishedTicks = nullptr;
   tickTimer.mThread = nullptr;
   tickTimer.mState = kDirect;
 }
 
+// Out of line, so that the usual path saves no registers for it.
+[[gnu::noinline]] DWORD UnpublishedTickCount() {
+  TickSource source = tickSource;
+  return source != nullptr ? source() : tickTimer.Read();
+}
+
 }  // namespace
 
-void SetTickSource(TickSource source) { tickSource = source; }
+void SetTickSource(TickSource source) {
+  tickSource = source;
+  tickTimer.Republish();
+}
 
 void SetManualTickCount(DWORD milliseconds) {
-    manualTicks = milliseconds;
-    tickSource = &ManualTicks;
+  manualTicks = milliseconds;
+  SetTickSource(&ManualTicks);
 }
 
 }  // namespace win32standin
 
 DWORD GetTickCount() {
-    win32standin::TickSource source = win32standin::tickSource;
-    return source != nullptr ? source() : win32standin::tickTimer.Read();
+  const std::atomic<DWORD>* published = win32standin::publishedTicks.load(std::memory_order_acquire);
+  if (published != nullptr) return published->load(std::memory_order_relaxed);
+  return win32standin::UnpublishedTickCount();
 }

@@ -6,6 +6,7 @@
 #include "declarations/NameMangler.h"
 #include "declarations/StructureDeclaration.h"
 #include "DeclarationFixtures.h"
+#include "engine/utility.h"
 #include "support/AssertionCapture.h"
 
 namespace {
@@ -188,6 +189,28 @@ TEST(NameManglerTest, NullMethodIsReported) {
     AssertionCapture capture;
     EXPECT_EQ(MangleMethodName(nullptr, QUORstring()).Length(), 0u);
     EXPECT_EQ(capture.Messages(), std::vector<std::string>{"method"});
+}
+
+// A temporary's link name is made in one piece; it must equal, text and
+// encoding, the join of the owner with the number's own hex string.
+TEST(NameManglerTest, TemporaryLinkNamesMatchTheJoinOfTheirDigits) {
+    QUORstring utf16;
+    utf16.SetWide(u"Fn", 2);
+    QUORstring unset;
+    unset.SetBytes("Raw", 3);
+    QUORstring utf8 = Q("Caf\xC3\xA9");
+    utf8.SetEncoding(kEncodingUTF8);
+    QUORstring codePage = Q("Mod");
+    codePage.SetEncoding(kEncodingCodePageBase + 1252);
+    const QUORstring owners[] = {QUORstring(), Q("Work1"), Q("M.F"), utf8, utf16, unset, codePage};
+    for (const QUORstring& owner : owners) {
+        for (uint32_t number : {0u, 0x1Au, 0xFFFFFFFFu}) {
+            QUORstring made = TemporaryLinkName(owner, number);
+            QUORstring joined = JoinQualifiedName(owner, HexString8(number));
+            EXPECT_EQ(Str(made), Str(joined)) << Str(owner) << " " << number;
+            EXPECT_EQ(made.Encoding(), joined.Encoding()) << Str(owner) << " " << number;
+        }
+    }
 }
 
 }  // namespace

@@ -173,7 +173,7 @@ TEST_F(ScopeOperationsTest, BlockTemporariesShareTheirRoutineTwinsStorageButNoLo
       EXPECT_EQ(twin->mShowInDebugger, 0) << i;
     }
     EXPECT_EQ(temporary->mShowInDebugger, 0) << i;
-    EXPECT_FALSE(Value(temporary->mName.CString())) << i;
+    EXPECT_FALSE(Value(temporary->GetName().CString())) << i;
   }
   EXPECT_EQ(routine->GetFrameSize(), 21u * 4u);
   EXPECT_EQ(routine->IndexBins(), 17u);
@@ -291,7 +291,10 @@ TEST_F(ScopeOperationsTest, LabelsShareOneCounterWithGoToNames) {
   EXPECT_EQ(mContext.NameIndexConstant(QUORstring("Again"))->GetValue().uSInt32, 2);
   TacConstant* third = NewLabel();
   EXPECT_EQ(third->GetValue().uSInt32, 3);
-  EXPECT_EQ(mContext.IntegerConstant(3, 0, kSInt32Type), third);  // one operand per number
+  EXPECT_EQ(third->mType.GetMainType(), kSInt32Type);
+  // A label is an operand of its own: the integer 3 of the script is another.
+  EXPECT_NE(mContext.IntegerConstant(3, 0, kSInt32Type), third);
+  EXPECT_EQ(mContext.IntegerConstant(3, 0, kSInt32Type)->GetValue().uSInt32, 3);
 }
 
 TEST_F(ScopeOperationsTest, PatchingReplacesOnlyPlainJumpsToThePlaceholder) {

@@ -1,5 +1,5 @@
-// Growable vectors: growth rule, capacity changes, recycled buffers,
-// bounds-tested access and the owning vector.
+// Growable vectors: growth rule, capacity changes, bounds-tested access and
+// the owning vector.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -60,39 +60,6 @@ TEST(SimpleVector, CopiesAreIndependent) {
   EXPECT_EQ(copy.pop_back(), "y");
   EXPECT_EQ(copy.size(), 1u);
   EXPECT_EQ(v.size(), 2u);
-}
-
-// Recycled buffers are reused blocks: each must come back zeroed, apart from
-// every other live buffer, and growth past the recycled sizes keeps items.
-TEST(SimpleVector, RecycledBuffersStartZeroedAndGrowPastRecycledSizes) {
-  using Recycled = SimpleVector<int, RecycledVectorStorage>;
-  {
-    Recycled dirty;
-    for (int i = 0; i < 16; ++i) dirty.Append(-1 - i);
-  }
-  Recycled sized(16);
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(sized[i], 0);
-  Recycled a;
-  Recycled b;
-  for (int i = 0; i < 100; ++i) {
-    a.Append(i);
-    b.Append(1000 + i);
-  }
-  EXPECT_EQ(a.Capacity(), 128u);
-  for (int i = 0; i < 100; ++i) {
-    EXPECT_EQ(a[i], i);
-    EXPECT_EQ(b[i], 1000 + i);
-  }
-  Recycled copy = a;
-  copy[0] = 7;
-  EXPECT_EQ(a[0], 0);
-  b = copy;
-  EXPECT_EQ(b[0], 7);
-  EXPECT_EQ(b[99], 99);
-  b.SetCapacity(0);
-  EXPECT_EQ(b.size(), 0u);
-  b.Append(5);
-  EXPECT_EQ(b[0], 5);
 }
 
 TEST(SimpleVector, OutOfRangeAccessReportsAndChangesNothing) {

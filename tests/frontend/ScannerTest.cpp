@@ -334,3 +334,43 @@ TEST(Scanner, CodesOnlyGiveTheSameTokensAndLines) {
   }
   EXPECT_EQ(codes, full);
 }
+
+// Each End the codes-only reader finds, with its line and the tokens read
+// after it with their values: whole lines passed by the End-seeking reader
+// must leave the scanner where reading their tokens leaves it.
+std::string EndsAndWhatFollows(const char* source, int32_t (*next)()) {
+  std::string seen;
+  StartScanning(source);
+  for (int32_t token = next(); token != kEndOfTextToken; token = next()) {
+    if (token != kEndKeyword) continue;
+    seen += "End@" + std::to_string(CurrentLine()) + ":";
+    for (int i = 0; i < 3; ++i) {
+      token = NextToken();
+      seen += " " + TokenName(token) + "@" + std::to_string(CurrentLine()) + "/" +
+              std::to_string(CurrentTokenValue().range.startColumn);
+      if (token == kEndOfTextToken) return seen;
+    }
+    seen += "\n";
+  }
+  return seen + "EOT@" + std::to_string(CurrentLine());
+}
+
+TEST(Scanner, EndSeekingPassesOnlyLinesThatCannotHoldEnd) {
+  const char* sources[] = {
+      "a = 1\nb = 2\nEnd Sub\nx = 3",
+      "a = 1\r\nb\r\rc\n\rEnd Function\r\nx",
+      "x = \\\"runs\non\nEnd\" y\nEnd Sub = 1",
+      "a = 1 _\n  End\nb = 2 _\nEnd Sub",
+      "x(1 _\nEnd) = 3",
+      "Append = 2\nIf a Then EnD If\n' End note\nRem End\nb // End\nEND x = 1",
+      "s = \"End\" + \"a\"\"b\"\nn = 1eNd\nx(1,\n2) = 3\nEnd Sub",
+      "\n\n   \n\tEnd\n",
+      "no end of text",
+  };
+  for (const char* source : sources) {
+    EXPECT_EQ(EndsAndWhatFollows(source, &NextTokenCodeTowardEnd), EndsAndWhatFollows(source, &NextTokenCode))
+        << source;
+  }
+  EXPECT_EQ(EndsAndWhatFollows("a\nb\nEnd Sub\nx = 1\n", &NextTokenCodeTowardEnd),
+            "End@2: Sub@2/-1 EOL@2/-1 id:x@3/0\nEOT@4");
+}

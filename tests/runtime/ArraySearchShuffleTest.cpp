@@ -16,6 +16,13 @@ using namespace array_test;
 
 using I = Slots<kArrayInt32>;
 
+QUORstring Encoded(const std::string& bytes, uint32_t encoding) {
+  QUORstring s;
+  s.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  s.SetEncoding(encoding);
+  return s;
+}
+
 class ArraySearchShuffle : public ArrayTest {
  protected:
   void SetUp() override {
@@ -75,11 +82,19 @@ TEST_F(ArraySearchShuffle, IndexOfMatchesByKind) {
             0);
 
   using Str = Slots<kArrayString>;
-  ArrayRecord* strings = CreateArray(1, kArrayString, 1);
+  ArrayRecord* strings = CreateArray(1, kArrayString, 2);
   QUORstringRecord* upper = NewString("ABC");
   QUORstringRecord* lower = NewString("abc");
+  QUORstringRecord* longer = NewString("abcd");
+  // Four bytes of UTF-16 match the two of ASCII "AB".
+  QUORstring wideAb = Encoded(std::string("a\0b\0", 4), kEncodingUTF16);
+  Str::Set(strings, longer, 0);
   Str::Set(strings, upper, 1);
+  Str::Set(strings, wideAb.Record(), 2);
   EXPECT_EQ(Str::IndexOf(strings, lower, 0), 1);
+  EXPECT_EQ(Str::IndexOf(strings, nullptr, 0), -1);  // no empty string here
+  EXPECT_EQ(Str::IndexOf(strings, Encoded("AB", kEncodingASCII).Record(), 0), 2);
+  Str::Set(strings, nullptr, 0);
   EXPECT_EQ(Str::IndexOf(strings, nullptr, 0), 0);  // the empty string
   EXPECT_EQ(CountOf(lower), 1);
   EXPECT_EQ(CountOf(upper), 2);
@@ -95,6 +110,7 @@ TEST_F(ArraySearchShuffle, IndexOfMatchesByKind) {
   for (ArrayRecord* a : {doubles, longs, bytes, strings, objects}) Release(a);
   RuntimeUnlockString(upper);
   RuntimeUnlockString(lower);
+  RuntimeUnlockString(longer);
   RuntimeUnlockObject(stored);
   RuntimeUnlockObject(other);
 }

@@ -83,6 +83,11 @@ TEST(RuntimeStrings, AppendingLeavesEveryOtherHolderAlone) {
   RuntimeAppendString(&slot, slot, cd.Record());
   EXPECT_EQ(Bytes(alias), "abcd");
   EXPECT_EQ(SlotBytes(slot), "abcdcd");
+  // Also one byte, which has a way of its own.
+  alias = QUORstring::FromRecord(slot);
+  RuntimeAppendString(&slot, slot, Text("x", kEncodingASCII).Record());
+  EXPECT_EQ(Bytes(alias), "abcdcd");
+  EXPECT_EQ(SlotBytes(slot), "abcdcdx");
   // A join of other strings replaces the slot's string.
   QUORstring other = Text("zz", kEncodingASCII);
   RuntimeAppendString(&slot, other.Record(), cd.Record());

@@ -256,6 +256,39 @@ TEST_F(ScriptRun, AScriptRunInsideTheYieldOfAnotherLeavesTheOuterRunIntact) {
   host.UnlockObject(inner);
 }
 
+// Both runs stop runaway recursion at the same limit: the inner one, run
+// from the host's yield deep in the outer one's recursion, catches its
+// own, and the outer one's checks still hold after it returned.
+TEST_F(ScriptRun, RecursionStopsAtTheLimitInARunInsideTheYieldAndInTheRunAroundIt) {
+  void* inner = host.NewInstance("QvScript");
+  ASSERT_NE(inner, nullptr);
+  ASSERT_TRUE(host.AttachEventHandler(inner, "Print", AsPluginCode(&OnPrint)));
+  QUORstringRecord* innerSource = host.BuildString(
+      "Function Down(n As Integer, s As String) As Integer\n  Dim t As String = s + Str(n)\n"
+      "  Return Down(n + 1, s) + Len(t)\nEnd Function\nTry\n  Call Down(1, \"\")\n"
+      "Catch e As StackOverflowException\n  Print \"inner stopped\"\nEnd Try\n");
+  host.WriteProperty(inner, "Source", reinterpret_cast<uint32_t>(innerSource));
+  host.UnlockString(innerSource);
+  bool ranInner = false;
+  host.SetYieldHandler([&] {
+    if (ranInner) return;
+    ranInner = true;
+    standin::Host::Call(host.FindMethod("QvScript", "Run()")->function, inner);
+  });
+  EXPECT_THAT(Run("Function Spin(n As Integer) As Integer\n  Dim k As Integer\n"
+                  "  For i As Integer = 1 To 3000000\n    k = k + 1\n  Next\n  Return k\nEnd Function\n"
+                  "Function Down(n As Integer, s As String) As Integer\n  Dim t As String = s + Str(n)\n"
+                  "  If n = 50 Then Call Spin(n)\n  Return Down(n + 1, s) + Len(t)\nEnd Function\n"
+                  "For pass As Integer = 1 To 2\n  Try\n    Call Down(1, \"\")\n"
+                  "  Catch e As StackOverflowException\n    Print \"outer stopped \" + Str(pass)\n  End Try\nNext\n"),
+              ElementsAre("Print inner stopped", "Print outer stopped 1", "Print outer stopped 2"));
+  EXPECT_TRUE(ranInner);
+  EXPECT_EQ(State(), kFinished);
+  EXPECT_EQ(host.ReadProperty(inner, "State"), kFinished);
+  host.SetYieldHandler(nullptr);
+  host.UnlockObject(inner);
+}
+
 // A context class of the host program: methods and accessor properties.
 struct Counter {
   int32_t count;

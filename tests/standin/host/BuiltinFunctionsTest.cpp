@@ -102,6 +102,9 @@ TEST_F(BuiltinFunctions, LenCountsCharactersOfEveryEncoding) {
   const Case cases[] = {
       {"h\xC3\xA9llo", kEncodingUTF8, 5, 6},
       {"a\xC3", kEncodingUTF8, 2, 2},  // a cut-off sequence is one stray byte
+      // ASCII runs longer than a word around sequences that cross words
+      {"abc\xC3\xA9" "defgh", kEncodingUTF8, 9, 10},
+      {"abcdefg\xE2\x82\xAC" "xyz\xC3", kEncodingUTF8, 12, 14},
       {std::string("a\0b", 3), kEncodingASCII, 3, 3},
       {std::string("h\0\xE9\0l\0", 6), kEncodingUTF16, 3, 6},
       {"h\xE9llo", kEncodingCodePageBase + 1252, 5, 5},

@@ -1,0 +1,45 @@
+// Growth of temporary lists into recycled blocks.
+#include "semantics/TemporaryList.h"
+
+#include "engine/BlockRecycler.h"
+#include "engine/EngineAssert.h"
+
+Symbol* TemporaryList::operator[](uint32_t i) const {
+  if (!ENGINE_ASSERT(i < mCount)) return nullptr;
+  return Items()[i];
+}
+
+void TemporaryList::Append(Symbol* temporary) {
+  if (mCount == mCapacity) Grow(mCount + 1);
+  Items()[mCount++] = temporary;
+}
+
+void TemporaryList::AppendAll(const TemporaryList& other) {
+  uint32_t count = other.mCount;
+  if (count == 0 || !ENGINE_ASSERT(&other != this)) return;
+  if (mCount + count > mCapacity) Grow(mCount + count);
+  Symbol** items = Items() + mCount;
+  Symbol* const* from = other.Items();
+  for (uint32_t i = 0; i < count; ++i) items[i] = from[i];
+  mCount += count;
+}
+
+// Capacities double from 8, so a block is one of the recycler's classes.
+void TemporaryList::Grow(uint32_t needed) {
+  uint32_t capacity = mCapacity > kInlineItems ? mCapacity * 2 : 8;
+  while (capacity < needed) capacity *= 2;
+  auto** block = static_cast<Symbol**>(block_recycler::Take(capacity * sizeof(Symbol*)));
+  Symbol* const* items = Items();
+  for (uint32_t i = 0; i < mCount; ++i) block[i] = items[i];
+  uint32_t count = mCount;
+  Clear();
+  mCount = count;
+  mCapacity = capacity;
+  mBlock = block;
+}
+
+void TemporaryList::Clear() noexcept {
+  if (mCapacity > kInlineItems) block_recycler::Give(mBlock, mCapacity * sizeof(Symbol*));
+  mCount = 0;
+  mCapacity = kInlineItems;
+}

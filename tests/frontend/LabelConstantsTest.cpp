@@ -1,0 +1,30 @@
+// Label constants across several blocks of slots: each keeps its number
+// and type, none shares storage with another, and all go with the store
+// (the sanitizer and valgrind builds see any left behind).
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "frontend/LabelConstants.h"
+
+namespace {
+
+TEST(LabelConstantsTest, LabelsInManyBlocksKeepTheirNumbersApart) {
+  LabelConstants labels;
+  std::set<const TacConstant*> made;
+  std::vector<TacConstant*> inOrder;
+  for (int32_t number = 1; number <= 600; ++number) {
+    TacConstant* label = labels.New(number);
+    EXPECT_TRUE(made.insert(label).second) << number;
+    inOrder.push_back(label);
+  }
+  for (int32_t number = 1; number <= 600; ++number) {
+    const TacConstant* label = inOrder[number - 1];
+    EXPECT_EQ(label->GetValue().uSInt32, number);
+    EXPECT_EQ(label->mType.GetMainType(), kSInt32Type);
+    EXPECT_TRUE(label->IsConstant());
+  }
+}
+
+}  // namespace
