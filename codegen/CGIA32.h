@@ -158,8 +158,12 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void StoreTacAddr64(int32_t high, int32_t low, const TacAddr* dest);
   void PushFloatTacAddr(const TacAddr* operand);
   void PushFloatConstant(const ConstantValue& value, bool isDouble);
-  // The bits of the Single that holds the constant exactly, if one does.
-  static bool SingleImage(const ConstantValue& value, bool isDouble, uint32_t& bits);
+  // ---- Floating-point constants (CGIA32Constants.cpp)
+  // The link name of the value's datum, made on its first use in the unit.
+  QUORstring FloatConstantDatum(uint32_t low, uint32_t high, bool isDouble);
+  // The form (the Single's or the Double's) applied to the constant's datum.
+  void EmitFloatConstant(DigitMemDispForm single, DigitMemDispForm dbl, const ConstantValue& value,
+                         bool isDouble);
   void PopFloatTacAddr(const TacAddr* operand);
   void PushTacAddr(const TacAddr* operand);
   void PushTacAddr64(const TacAddr* operand);
@@ -200,7 +204,6 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // ST(0) op operand, as the three forms of one x87 operation reach it.
   struct X87Operation {
     void (IA32OpWriter::*popping)();  // both operands on the stack
-    DigitMemForm single;              // a Single at [ESP]
     DigitMemDispForm singleDisp;
     DigitMemDispForm doubleDisp;
   };

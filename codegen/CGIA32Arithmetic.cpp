@@ -41,32 +41,26 @@ void CGIA32::EmitBinary64(const TacLine& line, RegMemForm low, RegMemForm high) 
   StoreTacAddr64(hiA, loA, line.result);
 }
 
-const CGIA32::X87Operation CGIA32::kX87Add{&IA32OpWriter::Faddp, &IA32OpWriter::FaddSingle,
-                                          &IA32OpWriter::FaddSingleDisp, &IA32OpWriter::FaddDoubleDisp};
-const CGIA32::X87Operation CGIA32::kX87Sub{&IA32OpWriter::Fsubp, &IA32OpWriter::FsubSingle,
-                                          &IA32OpWriter::FsubSingleDisp, &IA32OpWriter::FsubDoubleDisp};
-const CGIA32::X87Operation CGIA32::kX87Mul{&IA32OpWriter::Fmulp, &IA32OpWriter::FmulSingle,
-                                          &IA32OpWriter::FmulSingleDisp, &IA32OpWriter::FmulDoubleDisp};
-const CGIA32::X87Operation CGIA32::kX87Div{&IA32OpWriter::Fdivp, &IA32OpWriter::FdivSingle,
-                                          &IA32OpWriter::FdivSingleDisp, &IA32OpWriter::FdivDoubleDisp};
+const CGIA32::X87Operation CGIA32::kX87Add{&IA32OpWriter::Faddp, &IA32OpWriter::FaddSingleDisp,
+                                          &IA32OpWriter::FaddDoubleDisp};
+const CGIA32::X87Operation CGIA32::kX87Sub{&IA32OpWriter::Fsubp, &IA32OpWriter::FsubSingleDisp,
+                                          &IA32OpWriter::FsubDoubleDisp};
+const CGIA32::X87Operation CGIA32::kX87Mul{&IA32OpWriter::Fmulp, &IA32OpWriter::FmulSingleDisp,
+                                          &IA32OpWriter::FmulDoubleDisp};
+const CGIA32::X87Operation CGIA32::kX87Div{&IA32OpWriter::Fdivp, &IA32OpWriter::FdivSingleDisp,
+                                          &IA32OpWriter::FdivDoubleDisp};
 
-// A variable is read where it lies; a constant that a Single holds exactly
-// (other than 0 and 1, which have their own loads) is pushed as one word,
-// as a load of it would be. Widening to the x87's precision is exact in
-// both, so the result is that of loading the operand first.
+// A variable is read where it lies, a constant from its datum; widening
+// to the x87's precision is exact, so the result is that of loading the
+// operand first.
 bool CGIA32::ApplyX87ToOperand(const X87Operation& x87, const TacAddr* operand) {
   bool isDouble = operand->mType.GetMainType() == kReal64Type;
-  if (!operand->IsConstant()) {
-    MemoryOperand m = AddressOf(operand, 0, kSelectAnyGPR);
-    EmitDigitMem(DigitMemForms{nullptr, isDouble ? x87.doubleDisp : x87.singleDisp}, m);
+  if (operand->IsConstant()) {
+    EmitFloatConstant(x87.singleDisp, x87.doubleDisp, operand->GetValue(), isDouble);
     return true;
   }
-  const ConstantValue& value = operand->GetValue();
-  uint32_t bits = 0;
-  if (!SingleImage(value, isDouble, bits) || bits == 0 || bits == 0x3F800000) return false;
-  PushImm32(static_cast<int32_t>(bits));
-  (this->*x87.single)(kModIndirect, kESP);
-  AddImm32(kModRegister, kESP, 4);
+  MemoryOperand m = AddressOf(operand, 0, kSelectAnyGPR);
+  EmitDigitMem(DigitMemForms{nullptr, isDouble ? x87.doubleDisp : x87.singleDisp}, m);
   return true;
 }
 

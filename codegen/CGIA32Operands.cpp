@@ -5,10 +5,6 @@
 
 #include "engine/EngineAssert.h"
 
-#include <cfloat>
-#include <cmath>
-#include <cstring>
-
 namespace {
 
 constexpr int32_t kModIndirect = 0;
@@ -545,23 +541,7 @@ void CGIA32::StoreTacAddr64(int32_t high, int32_t low, const TacAddr* dest) {
 
 // ---- The x87 stack
 
-// A Double pushed as two words and read back as one quadword cannot be
-// forwarded from the store buffer and stalls every time; so +0 and 1 have
-// their own instructions and a Double that a Single holds exactly goes
-// through one word.
-bool CGIA32::SingleImage(const ConstantValue& value, bool isDouble, uint32_t& bits) {
-  if (!isDouble) {
-    bits = static_cast<uint32_t>(value.uSInt32);
-    return true;
-  }
-  double wide = value.AsReal64();
-  if (!std::isfinite(wide) || std::fabs(wide) > FLT_MAX || static_cast<double>(static_cast<float>(wide)) != wide)
-    return false;
-  float narrow = static_cast<float>(wide);
-  std::memcpy(&bits, &narrow, sizeof bits);
-  return true;
-}
-
+// +0 and 1 have their own loads.
 void CGIA32::PushFloatConstant(const ConstantValue& value, bool isDouble) {
   uint32_t low = static_cast<uint32_t>(value.uSInt32);
   uint32_t high = isDouble ? value.uHighWord : 0;
@@ -573,20 +553,7 @@ void CGIA32::PushFloatConstant(const ConstantValue& value, bool isDouble) {
     Fld1();
     return;
   }
-  if (isDouble) {
-    if (SingleImage(value, true, low)) {
-      isDouble = false;
-    } else {
-      PushImm32(static_cast<int32_t>(high));
-    }
-  }
-  PushImm32(static_cast<int32_t>(low));
-  if (isDouble) {
-    FldDouble(kModIndirect, kESP);
-  } else {
-    FldSingle(kModIndirect, kESP);
-  }
-  AddImm32(kModRegister, kESP, isDouble ? 8 : 4);
+  EmitFloatConstant(&IA32OpWriter::FldSingleDisp, &IA32OpWriter::FldDoubleDisp, value, isDouble);
 }
 
 void CGIA32::PushFloatTacAddr(const TacAddr* operand) {

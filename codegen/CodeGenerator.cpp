@@ -25,6 +25,7 @@ SmartRef<CompiledUnit> CodeGenerator::Generate(const QUORstring& unitName, const
   mCode = SmartRef<CompiledUnit>(new CompiledUnit);
   mCode->mName = unitName;
   mNotedGlobals.Reset(0);
+  mMadeDataBlocks.clear();
   mCode->mProcessorFamily = ProcessorFamily();
 
   int32_t lineCount = 0;

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_set>
 
 #include "codegen/InterRep.h"
 #include "codegen/PointerNumbering.h"
@@ -150,6 +152,7 @@ class CodeGenerator {
   SourceRange mLineRange{0, -1, 0, -1};
   SimpleVector<QUORstring> mIntrinsicLinkNames;
   bool mStopGeneration = false;
+  std::unordered_set<std::string> mMadeDataBlocks;  // names of the blocks made for the unit
 
  private:
   void DispatchLine(const TacLine& line);

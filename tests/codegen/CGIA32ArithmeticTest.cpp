@@ -99,7 +99,8 @@ TEST(CGIA32Arithmetic, ConstantOperandsAreImmediates) {
 }
 
 // The x87 takes a variable second operand from its memory and a constant
-// that a Single holds exactly from one pushed word; operand order holds.
+// from its datum, as a Single where one holds it exactly; operand order
+// holds, and equal constants share one datum.
 TEST(CGIA32Arithmetic, FloatingSecondOperandsAreUsedWhereTheyLie) {
   CodeFixture f;
   f.Begin("F");
@@ -112,19 +113,26 @@ TEST(CGIA32Arithmetic, FloatingSecondOperandsAreUsedWhereTheyLie) {
   f.Line(Sub, t, x, t);            // - x
   f.Line(Div, t, s, t);            // / s, a Single
   f.Line(Mul, t, f.Dbl(0.1), t);   // no Single holds 0.1
-  f.Line(Add, t, f.Dbl(1.0), t);   // 1 has its own load
+  f.Line(Add, t, f.Dbl(1.0), t);
+  f.Line(Div, t, f.Dbl(0.5), t);   // the datum of the first 0.5
   f.End(t);
   SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
   ASSERT_TRUE(unit);
-  Texts code = Disassembly(*FindRoutine(*unit, "F"));
-  for (const char* form : {"fsub DWORD PTR [esp]", "fdiv DWORD PTR [esp]", "fsub QWORD PTR [ebp-0x8]",
-                           "fdiv DWORD PTR [ebp-0xc]", "fld1"})
+  const UnitStorage* routine = FindRoutine(*unit, "F");
+  Texts code = Disassembly(*routine);
+  for (const char* form : {"fsub DWORD PTR ds:0x0", "fdiv DWORD PTR ds:0x0", "fsub QWORD PTR [ebp-0x8]",
+                           "fdiv DWORD PTR [ebp-0xc]", "fmul QWORD PTR ds:0x0", "fadd DWORD PTR ds:0x0"})
     EXPECT_NE(std::find(code.begin(), code.end(), form), code.end()) << form;
+  EXPECT_TRUE(std::none_of(code.begin(), code.end(), [](const std::string& c) { return c.rfind("push 0x", 0) == 0; }));
+  EXPECT_EQ(LinkItemNames(*routine), (std::vector<std::string>{"%Real32 40400000", "%Real32 3F000000",
+                                                               "%Real64 3FB999999999999A", "%Real32 3F800000",
+                                                               "%Real32 3F000000"}));
+  EXPECT_EQ(unit->mDataBlocks.size(), 4u);
   TestLinker linker;
   ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
   for (double value : {7.0, -2.5, 1e300}) {
     float single = 0.25f;
-    double expected = ((value - 3.0) / 0.5 - value) / static_cast<double>(single) * 0.1 + 1.0;
+    double expected = (((value - 3.0) / 0.5 - value) / static_cast<double>(single) * 0.1 + 1.0) / 0.5;
     EXPECT_EQ(GeneratedCallArguments().Double(value).Single(single).CallDouble(linker.Entry("F")), expected)
         << value;
   }
@@ -150,7 +158,8 @@ TEST(CGIA32Arithmetic, AFloatingResultOnlyAMoveReadsIsStoredAtItsDestination) {
   SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
   ASSERT_TRUE(unit);
   const UnitStorage* routine = FindRoutine(*unit, "F");
-  EXPECT_EQ(LinkItemNames(*routine), (std::vector<std::string>{"0000002B", "0000002B", "0000002B"}));
+  EXPECT_EQ(LinkItemNames(*routine),
+            (std::vector<std::string>{"%Real64 3FB999999999999A", "0000002B", "0000002B", "0000002B"}));
   Texts code = Disassembly(*routine);
   EXPECT_EQ(Texts(code.begin() + 8, code.begin() + 11),
             (Texts{"fld QWORD PTR [ebp-0x10]", "fadd QWORD PTR [ebp-0x8]", "fstp QWORD PTR [ebp-0x10]"}));

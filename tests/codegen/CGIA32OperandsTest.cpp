@@ -265,27 +265,28 @@ TEST(CGIA32Operands, SSE2KeepsFloatingValuesInXMMRegisters) {
   EXPECT_EQ(*static_cast<double*>(linker.Global("h")), 2.5);
 }
 
-// Each constant must load with its exact bits; 0, 1 and Doubles that a
-// Single holds exactly load without a quadword read of two pushed words.
+// Each constant must load with its exact bits, from its datum (as a Single
+// where one holds it exactly); 0 and 1 have their own loads.
 TEST(CGIA32Operands, FloatingConstantsLoadTheirExactValue) {
   struct Case {
     TypedValue constant;
     std::string load;
+    std::string datum;
   };
   const Case cases[] = {
-      {F64(0.0), "fldz"},
-      {F64(1.0), "fld1"},
-      {F64(-0.0), "push 0x80000000"},
-      {F64(0.5), "push 0x3f000000"},
-      {F64(-3.0), "push 0xc0400000"},
-      {F64(0.1), "push 0x3fb99999"},
-      {F64(1e300), "push 0x7e37e43c"},
-      {F64(std::numeric_limits<double>::infinity()), "push 0x7ff00000"},
-      {F64(std::numeric_limits<double>::quiet_NaN()), "push 0x7ff80000"},
-      {F64(std::numeric_limits<double>::denorm_min()), "push 0x0"},
-      {F32(0.0f), "fldz"},
-      {F32(1.0f), "fld1"},
-      {F32(2.5f), "push 0x40200000"},
+      {F64(0.0), "fldz", ""},
+      {F64(1.0), "fld1", ""},
+      {F64(-0.0), "fld DWORD PTR ds:0x0", "%Real32 80000000"},
+      {F64(0.5), "fld DWORD PTR ds:0x0", "%Real32 3F000000"},
+      {F64(-3.0), "fld DWORD PTR ds:0x0", "%Real32 C0400000"},
+      {F64(0.1), "fld QWORD PTR ds:0x0", "%Real64 3FB999999999999A"},
+      {F64(1e300), "fld QWORD PTR ds:0x0", "%Real64 7E37E43C8800759C"},
+      {F64(std::numeric_limits<double>::infinity()), "fld QWORD PTR ds:0x0", "%Real64 7FF0000000000000"},
+      {F64(std::numeric_limits<double>::quiet_NaN()), "fld QWORD PTR ds:0x0", "%Real64 7FF8000000000000"},
+      {F64(std::numeric_limits<double>::denorm_min()), "fld QWORD PTR ds:0x0", "%Real64 0000000000000001"},
+      {F32(0.0f), "fldz", ""},
+      {F32(1.0f), "fld1", ""},
+      {F32(2.5f), "fld DWORD PTR ds:0x0", "%Real32 40200000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.load);
@@ -306,6 +307,8 @@ TEST(CGIA32Operands, FloatingConstantsLoadTheirExactValue) {
     SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
     ASSERT_TRUE(unit);
     EXPECT_EQ(BodyOf(*unit, 1), Texts{c.load});
+    EXPECT_EQ(LinkItemNames(*FindRoutine(*unit, "F")),
+              c.datum.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.datum});
     TestLinker linker;
     ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
     double result = GeneratedCallArguments().CallDouble(linker.Entry("F"));

@@ -71,6 +71,12 @@ bool TestLinker::Link(const CompiledUnit& unit) {
   for (NameMapIterator<uint32_t> iterator(unit.mGlobals); iterator.Next();) {
     mGlobals[iterator.Key().CString()].assign((iterator.Value() + 7) / 8 + 1, 0);
   }
+  for (uint32_t i = 0; i < unit.mDataBlocks.size(); ++i) {
+    const DataBlock& block = *unit.mDataBlocks[i];
+    std::vector<uint64_t>& image = mGlobals[block.mName.CString()];
+    image.assign((block.Length() + 7) / 8 + 1, 0);
+    std::memcpy(image.data(), block.Bytes(), block.Length());
+  }
   for (uint32_t i = 0; i < unit.mStorages.size(); ++i) {
     const UnitStorage& routine = *unit.mStorages[i];
     uint8_t* start = mCode.Bytes() + mRoutines[routine.mName.CString()];

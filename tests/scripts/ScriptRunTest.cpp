@@ -226,67 +226,57 @@ TEST_F(ScriptRun, LoopsGiveTheHostTimeWhileTheyRun) {
   EXPECT_EQ(State(), kFinished);
 }
 
-// A second script run from the host's yield, inside a loop of the first:
-// each has its own globals, handlers and exceptions, and the outer run goes
-// on from where it yielded.
+// A second script run from the host's yield, inside the first: each has
+// its own globals, handlers and exceptions, both stop runaway recursion at
+// the same limit, and the outer run goes on from where it yielded.
 TEST_F(ScriptRun, AScriptRunInsideTheYieldOfAnotherLeavesTheOuterRunIntact) {
-  void* inner = host.NewInstance("QvScript");
-  ASSERT_NE(inner, nullptr);
-  ASSERT_TRUE(host.AttachEventHandler(inner, "Print", AsPluginCode(&OnPrint)));
-  QUORstringRecord* innerSource = host.BuildString(
-      "Dim total As Integer = 7\nTry\n  Dim b(1) As Integer\n  b(2) = 1\nCatch\n  Print \"inner caught\"\n"
-      "End Try\nPrint Str(total)\n");
-  host.WriteProperty(inner, "Source", reinterpret_cast<uint32_t>(innerSource));
-  host.UnlockString(innerSource);
-  bool ranInner = false;
-  host.SetYieldHandler([&] {
-    if (ranInner) return;
-    ranInner = true;
-    standin::Host::Call(host.FindMethod("QvScript", "Run()")->function, inner);
-  });
-  EXPECT_THAT(Run("Dim total As Integer\nFunction Add(a As Integer, b As Integer) As Integer\n  Return a + b\n"
-                  "End Function\nFor i As Integer = 1 To 3000000\n  total = Add(total, 1)\nNext\nTry\n"
-                  "  Dim a(1) As Integer\n  a(3) = 1\nCatch e\n  Print \"outer caught\"\nEnd Try\n"
-                  "Print Str(total)\n"),
-              ElementsAre("Print inner caught", "Print 7", "Print outer caught", "Print 3000000"));
-  EXPECT_TRUE(ranInner);
-  EXPECT_EQ(State(), kFinished);
-  EXPECT_EQ(host.ReadProperty(inner, "State"), kFinished);
-  host.SetYieldHandler(nullptr);
-  host.UnlockObject(inner);
-}
-
-// Both runs stop runaway recursion at the same limit: the inner one, run
-// from the host's yield deep in the outer one's recursion, catches its
-// own, and the outer one's checks still hold after it returned.
-TEST_F(ScriptRun, RecursionStopsAtTheLimitInARunInsideTheYieldAndInTheRunAroundIt) {
-  void* inner = host.NewInstance("QvScript");
-  ASSERT_NE(inner, nullptr);
-  ASSERT_TRUE(host.AttachEventHandler(inner, "Print", AsPluginCode(&OnPrint)));
-  QUORstringRecord* innerSource = host.BuildString(
-      "Function Down(n As Integer, s As String) As Integer\n  Dim t As String = s + Str(n)\n"
-      "  Return Down(n + 1, s) + Len(t)\nEnd Function\nTry\n  Call Down(1, \"\")\n"
-      "Catch e As StackOverflowException\n  Print \"inner stopped\"\nEnd Try\n");
-  host.WriteProperty(inner, "Source", reinterpret_cast<uint32_t>(innerSource));
-  host.UnlockString(innerSource);
-  bool ranInner = false;
-  host.SetYieldHandler([&] {
-    if (ranInner) return;
-    ranInner = true;
-    standin::Host::Call(host.FindMethod("QvScript", "Run()")->function, inner);
-  });
-  EXPECT_THAT(Run("Function Spin(n As Integer) As Integer\n  Dim k As Integer\n"
-                  "  For i As Integer = 1 To 3000000\n    k = k + 1\n  Next\n  Return k\nEnd Function\n"
-                  "Function Down(n As Integer, s As String) As Integer\n  Dim t As String = s + Str(n)\n"
-                  "  If n = 50 Then Call Spin(n)\n  Return Down(n + 1, s) + Len(t)\nEnd Function\n"
-                  "For pass As Integer = 1 To 2\n  Try\n    Call Down(1, \"\")\n"
-                  "  Catch e As StackOverflowException\n    Print \"outer stopped \" + Str(pass)\n  End Try\nNext\n"),
-              ElementsAre("Print inner stopped", "Print outer stopped 1", "Print outer stopped 2"));
-  EXPECT_TRUE(ranInner);
-  EXPECT_EQ(State(), kFinished);
-  EXPECT_EQ(host.ReadProperty(inner, "State"), kFinished);
-  host.SetYieldHandler(nullptr);
-  host.UnlockObject(inner);
+  struct Case {
+    const char* label;
+    const char* inner;
+    const char* outer;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"globals, handlers and exceptions",
+       "Dim total As Integer = 7\nTry\n  Dim b(1) As Integer\n  b(2) = 1\nCatch\n  Print \"inner caught\"\n"
+       "End Try\nPrint Str(total)\n",
+       "Dim total As Integer\nFunction Add(a As Integer, b As Integer) As Integer\n  Return a + b\n"
+       "End Function\nFor i As Integer = 1 To 3000000\n  total = Add(total, 1)\nNext\nTry\n"
+       "  Dim a(1) As Integer\n  a(3) = 1\nCatch e\n  Print \"outer caught\"\nEnd Try\n"
+       "Print Str(total)\n",
+       {"Print inner caught", "Print 7", "Print outer caught", "Print 3000000"}},
+      {"runaway recursion in both, the inner run from inside the outer one's",
+       "Function Down(n As Integer, s As String) As Integer\n  Dim t As String = s + Str(n)\n"
+       "  Return Down(n + 1, s) + Len(t)\nEnd Function\nTry\n  Call Down(1, \"\")\n"
+       "Catch e As StackOverflowException\n  Print \"inner stopped\"\nEnd Try\n",
+       "Function Spin(n As Integer) As Integer\n  Dim k As Integer\n"
+       "  For i As Integer = 1 To 3000000\n    k = k + 1\n  Next\n  Return k\nEnd Function\n"
+       "Function Down(n As Integer, s As String) As Integer\n  Dim t As String = s + Str(n)\n"
+       "  If n = 50 Then Call Spin(n)\n  Return Down(n + 1, s) + Len(t)\nEnd Function\n"
+       "For pass As Integer = 1 To 2\n  Try\n    Call Down(1, \"\")\n"
+       "  Catch e As StackOverflowException\n    Print \"outer stopped \" + Str(pass)\n  End Try\nNext\n",
+       {"Print inner stopped", "Print outer stopped 1", "Print outer stopped 2"}},
+  };
+  for (const Case& c : cases) {
+    void* inner = host.NewInstance("QvScript");
+    ASSERT_NE(inner, nullptr) << c.label;
+    ASSERT_TRUE(host.AttachEventHandler(inner, "Print", AsPluginCode(&OnPrint))) << c.label;
+    QUORstringRecord* innerSource = host.BuildString(c.inner);
+    host.WriteProperty(inner, "Source", reinterpret_cast<uint32_t>(innerSource));
+    host.UnlockString(innerSource);
+    bool ranInner = false;
+    host.SetYieldHandler([&] {
+      if (ranInner) return;
+      ranInner = true;
+      standin::Host::Call(host.FindMethod("QvScript", "Run()")->function, inner);
+    });
+    EXPECT_EQ(Run(c.outer), c.events) << c.label;
+    EXPECT_TRUE(ranInner) << c.label;
+    EXPECT_EQ(State(), kFinished) << c.label;
+    EXPECT_EQ(host.ReadProperty(inner, "State"), kFinished) << c.label;
+    host.SetYieldHandler(nullptr);
+    host.UnlockObject(inner);
+  }
 }
 
 // A context class of the host program: methods and accessor properties.
