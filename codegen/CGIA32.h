@@ -302,6 +302,9 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
     const TacAddr* objectBase = nullptr;
     int32_t objectBaseOffset = 0;
   };
+  // The ways recorded arrived under the object base in force now (fields
+  // under another base are other values).
+  bool UnderCurrentObjectBase(const LabelArrivals& arrivals) const;
   // What the routine being generated knows of a label: its code offset once
   // defined (the first definition holds), the positions of the displacement
   // fields of forward jumps still to patch, and the arrivals, if any.

@@ -156,10 +156,14 @@ void CGIA32::RecordArrival(int32_t label) {
   }
   // Fields are named apart from their object: under another base they are
   // other values.
-  if (arrivals.objectBase != mObjectBase || arrivals.objectBaseOffset != mObjectBaseOffset) {
+  if (!UnderCurrentObjectBase(arrivals)) {
     for (RegisterInfo& info : arrivals.held) info.ForgetAll();
   }
   ++arrivals.jumps;
+}
+
+bool CGIA32::UnderCurrentObjectBase(const LabelArrivals& arrivals) const {
+  return arrivals.objectBase == mObjectBase && arrivals.objectBaseOffset == mObjectBaseOffset;
 }
 
 void CGIA32::EnterLabel(int32_t label) {
@@ -172,9 +176,8 @@ void CGIA32::EnterLabel(int32_t label) {
   if (!allKnown) {
     ForgetAll();
   } else if (jumpsSeen > 0) {
-    LabelArrivals& arrived = state.arrivals;
+    const LabelArrivals& arrived = state.arrivals;
     if (fallsThrough) {
-      if (arrived.objectBase != mObjectBase || arrived.objectBaseOffset != mObjectBaseOffset) ForgetAll();
       KeepCommonOperands(mRegisters, arrived.held);
     } else {
       for (int32_t r = 0; r < kRegisterCount; ++r) {
@@ -182,8 +185,8 @@ void CGIA32::EnterLabel(int32_t label) {
         for (int32_t i = 0; i < arrived.held[r].mRecordedTacAddrs; ++i)
           mRegisters[r].RecordTacAddr(arrived.held[r].GetTacAddr(i));
       }
-      if (arrived.objectBase != mObjectBase || arrived.objectBaseOffset != mObjectBaseOffset) ForgetAll();
     }
+    if (!UnderCurrentObjectBase(arrived)) ForgetAll();
   }
   for (RegisterInfo& info : mXMMRegisters) info.ForgetAll();
   state.arriving = false;
