@@ -87,12 +87,7 @@ bool AppendToSoleString(QUORstringRecord** slot, QUORstringRecord* left, QUORstr
     std::memcpy(RecordText(joined), RecordText(left), leftLength);
   }
   // right may be left itself, whose first leftLength bytes are unchanged.
-  uint8_t* end = RecordText(joined) + leftLength;
-  // One character at a time is the usual loop: no call for it.
-  if (rightLength == 1)
-    *end = *RecordText(right);
-  else
-    std::memcpy(end, RecordText(right), rightLength);
+  std::memcpy(RecordText(joined) + leftLength, RecordText(right), rightLength);
   joined->encoding = encoding;
   if (joined != left) {
     *slot = joined;
