@@ -181,4 +181,63 @@ TEST_F(LoopYield, AContextValueTheHostChangesIsReadAfreshOnEveryPass) {
   host.UnlockObject(dial);
 }
 
+// A script routine that the host calls back in its time, as C code calls a
+// comparison it was handed: what it changes is read again on the next pass,
+// straight, through a ByRef parameter and through an object's field.
+struct Keeper {
+  void (*callback)();
+};
+
+PluginClassDefinition9 gKeeperClass{};
+
+Keeper* KeeperOf(void* instance) {
+  return reinterpret_cast<Keeper*>(static_cast<uint8_t*>(instance) + gKeeperClass.dataOffset);
+}
+void Keep(void* instance, void* routine) { KeeperOf(instance)->callback = reinterpret_cast<void (*)()>(routine); }
+
+const PluginMethod kKeeperMethods[] = {{AsPluginCode(&Keep), nullptr, "Keep(routine As Ptr)", 4}};
+const PluginProperty kKeeperProperties[] = {
+    {nullptr, "Unused", "Integer", 4, nullptr, nullptr, 0, 0, 0, nullptr},
+};
+
+TEST_F(LoopYield, WhatTheHostsCallbackChangesIsReadAgainOnTheNextPass) {
+  const char* const kPrelude =
+      "Class Tally\n  Dim count As Integer\nEnd Class\nDim g As Integer\nDim t As New Tally\n"
+      "Sub Bump()\n  g = g + 1\n  t.count = t.count + 1\nEnd Sub\nKeep(AddressOf Bump)\n";
+  struct Watch {
+    const char* label;
+    const char* source;
+  };
+  const Watch watches[] = {
+      {"global", "Dim changes As Integer\nDim last As Integer = g\nFor i As Integer = 1 To 100\n"
+                 "  If g <> last Then changes = changes + 1\n  last = g\nNext\nPrint Str(changes) + \" \" + Str(g)\n"},
+      {"ByRef", "Sub Watch(ByRef n As Integer)\n  Dim changes As Integer\n  Dim last As Integer = n\n"
+                "  For i As Integer = 1 To 100\n    If n <> last Then changes = changes + 1\n    last = n\n  Next\n"
+                "  Print Str(changes) + \" \" + Str(n)\nEnd Sub\nWatch(g)\n"},
+      {"field", "Sub Watch()\n  Dim o As Tally = t\n  Dim changes As Integer\n  Dim last As Integer = o.count\n"
+                "  For i As Integer = 1 To 100\n    If o.count <> last Then changes = changes + 1\n"
+                "    last = o.count\n  Next\n  Print Str(changes) + \" \" + Str(o.count)\nEnd Sub\nWatch()\n"},
+  };
+  RegisterHostClass(gKeeperClass, "Keeper", sizeof(Keeper), kKeeperMethods, kKeeperProperties);
+  void* keeper = host.NewInstance("Keeper");
+  host.WriteProperty(script, "Context", reinterpret_cast<uint32_t>(keeper));
+  win32standin::SetTickSource(&MovesOnEveryReading);
+  int hostCalls = 0;
+  host.SetYieldHandler([&] {
+    ++hostCalls;
+    if (KeeperOf(keeper)->callback != nullptr) KeeperOf(keeper)->callback();
+  });
+  for (const Watch& w : watches) {
+    gPrints.clear();
+    hostCalls = 0;
+    KeeperOf(keeper)->callback = nullptr;
+    SetSource(script, std::string(kPrelude) + w.source);
+    Run(script);
+    EXPECT_GE(hostCalls, 99) << w.label;
+    EXPECT_EQ(gPrints, std::vector<std::string>{"99 " + std::to_string(hostCalls)}) << w.label;
+  }
+  host.WriteProperty(script, "Context", 0);
+  host.UnlockObject(keeper);
+}
+
 }  // namespace
