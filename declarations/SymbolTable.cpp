@@ -23,10 +23,11 @@ uint32_t HashName(const QUORstring& name) {
 }  // namespace
 
 Symbol::Symbol(const QUORstring& name, const DataType& type, uint8_t storageClass)
-    : Symbol(name, HashName(name), type, storageClass) {}
+    : mName(name), mNameHash(HashName(name)), mVariable(type, storageClass, QUORstring(), 0) {}
 
-Symbol::Symbol(const QUORstring& name, uint32_t nameHash, const DataType& type, uint8_t storageClass)
-    : mName(name), mNameHash(nameHash), mVariable(type, storageClass, QUORstring(), 0) {}
+Symbol::Symbol(uint32_t temporaryNumber, const DataType& type, uint8_t storageClass)
+    : mNameHash(0), mVariable(type, storageClass, QUORstring(), 0), mTemporaryNumber(temporaryNumber),
+      mShowInDebugger(0), mTemporary(1) {}
 
 QUORstring Symbol::GetName() const { return mTemporary ? HexString8(mTemporaryNumber) : mName; }
 
@@ -65,21 +66,44 @@ Symbol* SymbolTable::AddSymbol(const QUORstring& name, const DataType& type) {
   return Enter(new Symbol(name, type, mStorageClass));
 }
 
+// No name of a temporary can be written in a script, so it enters no index.
 Symbol* SymbolTable::AddTemporary(uint32_t number, const DataType& type) {
   if (!ENGINE_ASSERT(mSymbolIndex)) return nullptr;
-  Symbol* symbol = new Symbol(QUORstring(), 0, type, mStorageClass);  // never indexed: no hash
-  symbol->mTemporaryNumber = number;
-  symbol->mTemporary = 1;
-  symbol->mShowInDebugger = 0;
-  return Enter(symbol);
+  if (mHoistsVariables) return HoistTemporary(number, type);
+  Symbol* symbol = new Symbol(number, type, mStorageClass);
+  OnAddSymbol(symbol);
+  mSymbols.Append(symbol);
+  return symbol;
 }
 
-// No name of a temporary can be written in a script, so only named
-// variables enter the index.
+// A block's temporary has a twin in every enclosing block and in the first
+// enclosing table that is none, which gives the storage all of them share.
+// A compile makes tens of thousands, so the chain is walked here instead
+// of through each block's OnAddSymbol.
+Symbol* SymbolTable::HoistTemporary(uint32_t number, const DataType& type) {
+  Symbol* temporary = new Symbol(number, type, mStorageClass);
+  mSymbols.Append(temporary);
+  SymbolTable* storage = this;
+  while (storage->mHoistsVariables) {
+    storage = storage->mNext;
+    if (!ENGINE_ASSERT(storage) || !ENGINE_ASSERT(storage->mSymbolIndex)) return temporary;
+    Symbol* twin = new Symbol(number, type, storage->mStorageClass);
+    if (!storage->mHoistsVariables) storage->OnAddSymbol(twin);
+    storage->mSymbols.Append(twin);
+  }
+  const Symbol* shared = storage->mSymbols.peek_back();
+  for (SymbolTable* block = this; block != storage; block = block->mNext) {
+    Symbol* twin = block->mSymbols.peek_back();
+    twin->CopyStorage(shared);
+    twin->mNeedsInitialization = shared->mNeedsInitialization;
+    twin->mNeedsFinalization = shared->mNeedsFinalization;
+  }
+  return temporary;
+}
+
 Symbol* SymbolTable::Enter(Symbol* symbol) {
   OnAddSymbol(symbol);
   mSymbols.Append(symbol);
-  if (symbol->mTemporary) return symbol;
   ++mIndexedCount;
   if (mIndexedCount > mSymbolIndexBins / 2) {
     RebuildIndex(mSymbolIndexBins * 2);
@@ -141,8 +165,21 @@ bool SymbolTable::LookupVariable(const QUORstring& name, SymbolTable** table, Sy
 
 void SymbolTable::SetEnclosing(SymbolTable* enclosing, uint32_t line) {
   mNext = enclosing;
-  mQualifiedName = enclosing != nullptr ? JoinQualifiedName(enclosing->mQualifiedName, mName) : mName;
+  mQualifiedNamePending = enclosing != nullptr && mName.Length() == 0;
+  if (!mQualifiedNamePending) {
+    mQualifiedName = enclosing != nullptr ? JoinQualifiedName(enclosing->QualifiedName(), mName) : mName;
+  }
   mOpenLine = line;
+}
+
+// A pending name is the enclosing one joined to the empty name the table
+// had when it was entered, whatever name it was given since.
+const QUORstring& SymbolTable::QualifiedName() const {
+  if (mQualifiedNamePending) {
+    mQualifiedName = JoinQualifiedName(mNext->QualifiedName(), QUORstring());
+    mQualifiedNamePending = 0;
+  }
+  return mQualifiedName;
 }
 
 SymbolTable* SymbolTable::Close(uint32_t line) {
@@ -215,14 +252,15 @@ void MethodScopeTable::OnAddSymbol(Symbol* symbol) {
   symbol->mNeedsFinalization = 0;
 }
 
-BlockScopeTable::BlockScopeTable() : SymbolTable(QUORstring()) { mStorageClass = kStackDataStorage; }
+BlockScopeTable::BlockScopeTable() : SymbolTable(QUORstring()) {
+  mStorageClass = kStackDataStorage;
+  mHoistsVariables = 1;
+}
 
 Symbol* BlockScopeTable::AddShadow(const Symbol* symbol) {
-  const DataType& type = symbol->mVariable.mType;
-  if (symbol->mTemporary) return mNext->AddTemporary(symbol->mTemporaryNumber, type);
   // Made at the first named variable: most blocks hold only temporaries.
   if (mHiddenSuffix.Length() == 0) mHiddenSuffix = HexString8(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this)));
-  return mNext->AddSymbol(JoinWithSeparator(symbol->mName, ' ', mHiddenSuffix), type);
+  return mNext->AddSymbol(JoinWithSeparator(symbol->mName, ' ', mHiddenSuffix), symbol->mVariable.mType);
 }
 
 void BlockScopeTable::OnAddSymbol(Symbol* symbol) {

@@ -22,7 +22,8 @@ class Symbol {
   RECYCLED_BLOCKS
 
   Symbol(const QUORstring& name, const DataType& type, uint8_t storageClass);
-  Symbol(const QUORstring& name, uint32_t nameHash, const DataType& type, uint8_t storageClass);
+  // A temporary: hidden from the debugger and never indexed, so it has no hash.
+  Symbol(uint32_t temporaryNumber, const DataType& type, uint8_t storageClass);
 
   // A temporary's name is its number in hex, made only when asked for.
   QUORstring GetName() const;
@@ -87,7 +88,7 @@ class SymbolTable {
   uint32_t CloseLine() const { return mCloseLine; }
   // A routine's scope takes its link name once the routine is known.
   void SetName(const QUORstring& name) { mName = name; }
-  const QUORstring& QualifiedName() const { return mQualifiedName; }
+  const QUORstring& QualifiedName() const;
   SymbolTable* Enclosing() const { return mNext; }
   uint8_t PendingDispatch() const { return mPendingDispatch; }
   uint8_t CurrentStorageClass() const { return mStorageClass; }
@@ -101,12 +102,14 @@ class SymbolTable {
   uint32_t mCloseLine = 0;
   uint8_t mStorageClass = kGlobalDataStorage;
   uint8_t mPendingDispatch = MethodDeclaration::Normal;
+  uint8_t mHoistsVariables = 0;  // a block: its variables live in the enclosing table
   SymbolTable* mNext = nullptr;  // the enclosing table, not owned
 
  private:
   static constexpr uint32_t kInitialIndexBins = 17;
 
   Symbol* Enter(Symbol* symbol);
+  Symbol* HoistTemporary(uint32_t number, const DataType& type);
   void EnterInIndex(Symbol* symbol);
   void RebuildIndex(uint32_t bins);
   void ReleaseIndex();
@@ -120,7 +123,10 @@ class SymbolTable {
   Symbol* mInitialIndex[kInitialIndexBins];
   SimpleVector<ConstantDeclaration*> mConstants;
   SimpleVector<MethodDeclaration*> mMethods;
-  QUORstring mQualifiedName;
+  // A block has no name of its own and most never enclose a named scope, so
+  // its qualified name waits until one asks for it.
+  mutable QUORstring mQualifiedName;
+  mutable uint8_t mQualifiedNamePending = 0;
 };
 
 // The outermost scope and module bodies: globals.
@@ -166,7 +172,7 @@ class BlockScopeTable : public SymbolTable {
   SymbolTable* GetStorageScope() override;
 
  private:
-  // The twin in the enclosing table: a named variable's is under a hidden name.
+  // The twin in the enclosing table, under a hidden name.
   Symbol* AddShadow(const Symbol* symbol);
 
   // The table's address in hex: what makes its hidden names unique.
