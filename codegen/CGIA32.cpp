@@ -83,6 +83,7 @@ void CGIA32::BeginFunction(const QUORstring& name) {
   mX87Top = nullptr;
   mStackCheckCalls.clear();
   mAbsorbedStackTest = nullptr;
+  mElementAccess = ElementAccess();
   ResetRegisters();
 }
 

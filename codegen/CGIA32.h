@@ -272,6 +272,22 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void RecordMarker(uint32_t markerStart);
   void EmitTryRegionMarker(uint32_t kind);
 
+  // ---- Inline element access (CGIA32ArrayElements.cpp)
+  // A one-dimensional array of a kind whose elements carry no references.
+  static bool HasInlineElementKind(const TacAddr* array);
+  // The line is the table Peek of such an array's element access, whose
+  // slot temporary only its call reads: the access is noted and its Peeks
+  // emit nothing.
+  bool StartsInlineElementAccess(const TacLine& line);
+  bool AbsorbsElementAccessPeek(const TacLine& line);
+  bool ArgumentsFitInlineAccess(const TacAddr* array, bool set) const;
+  // The call line of the noted access: the fast way, then the slot call.
+  void GenerateElementAccess(const TacLine& call);
+  void EmitElementSlotCall(const TacAddr* array, int32_t slot, const TacAddr* result);
+  void EmitElementFastWay(const TacAddr* array, int32_t slot, std::vector<uint32_t>& slowFields);
+  void JumpToSlowWay(IA32Condition condition, std::vector<uint32_t>& slowFields);
+  void StoreElementWords(const TacAddr* value, int32_t element);
+
   // ---- Stack check (CGIA32StackCheck.cpp)
   // The check whose result only the IfNEI after it tests, jumping to a
   // label still ahead: ESP is compared with the run time's limit word, and
@@ -375,4 +391,11 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   };
   std::vector<StackCheckCall> mStackCheckCalls;
   const TacLine* mAbsorbedStackTest = nullptr;
+  // The element access whose call is still ahead; its slot offset.
+  struct ElementAccess {
+    const TacLine* slotPeek = nullptr;
+    const TacLine* call = nullptr;
+    int32_t slot = 0;
+  };
+  ElementAccess mElementAccess;
 };

@@ -127,7 +127,13 @@ void CGIA32::GenerateCallIndirect(const TacLine& line) {
   FinishCall(line.result);
 }
 
-void CGIA32::GenerateCallIndirectNative(const TacLine& line) { GenerateCallIndirect(line); }
+void CGIA32::GenerateCallIndirectNative(const TacLine& line) {
+  if (&line == mElementAccess.call) {
+    GenerateElementAccess(line);
+    return;
+  }
+  GenerateCallIndirect(line);
+}
 
 void CGIA32::GenerateSymbolAddress(const TacLine& line) {
   int32_t reg = AllocateRegister(kSelectAnyGPR, kNoRegister);

@@ -238,6 +238,7 @@ void CGIA32::Peek64(const TacLine& line) {
 }
 
 void CGIA32::GeneratePeek(const TacLine& line) {
+  if (AbsorbsElementAccessPeek(line)) return;
   MainType type = line.result->mType.GetMainType();
   switch (CategoryOf(line.result->mType)) {
     case Category::kByte: {

@@ -196,6 +196,10 @@ void IA32OpWriter::CmpImm32(int32_t mod, int32_t rm, int32_t imm32) {
 void IA32OpWriter::CmpImm8(int32_t mod, int32_t rm, int32_t imm8) {
   Imm8Form(0x83, kDigitCmp, mod, rm, imm8);
 }
+void IA32OpWriter::CmpImm32Disp(int32_t mod, int32_t rm, int32_t disp, int32_t imm32) {
+  DispForm(0x81, mod, kDigitCmp, rm, disp);
+  Emit32(imm32);
+}
 void IA32OpWriter::SbbImm32(int32_t mod, int32_t rm, int32_t imm32) {
   Imm32Form(0x81, kDigitSbb, mod, rm, imm32);
 }

@@ -62,6 +62,8 @@ class IA32OpWriter {
   void AndImm8(int32_t mod, int32_t rm, int32_t imm8);
   void CmpImm32(int32_t mod, int32_t rm, int32_t imm32);
   void CmpImm8(int32_t mod, int32_t rm, int32_t imm8);
+  // cmp dword [rm + disp], imm32; the displacement as the Disp forms take it.
+  void CmpImm32Disp(int32_t mod, int32_t rm, int32_t disp, int32_t imm32);
   void SbbImm32(int32_t mod, int32_t rm, int32_t imm32);
   void SubImm32(int32_t mod, int32_t rm, int32_t imm32);
   void SubImm8(int32_t mod, int32_t rm, int32_t imm8);

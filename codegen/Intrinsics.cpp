@@ -1,6 +1,8 @@
 // The intrinsic link-name table and the shared intrinsic operands.
 #include "codegen/Intrinsics.h"
 
+#include <cstdio>
+
 #include "codegen/InterRep.h"
 #include "engine/EngineAssert.h"
 #include "engine/utility.h"
@@ -55,4 +57,10 @@ bool IsArrayCreationIntrinsic(int32_t intrinsicEnum) {
 const SimpleVector<QUORstring>& InitIntrinsicNames() {
   static const SimpleVector<QUORstring> sLinkMap = MakeLinkMap();
   return sLinkMap;
+}
+
+QUORstring ArrayTableLinkName(int32_t kind) {
+  char name[32];
+  snprintf(name, sizeof name, "RuntimeArrayTable%d", static_cast<int>(kind));
+  return QUORstring(name);
 }

@@ -21,6 +21,11 @@ static_assert(kQtyIntrinsics == 140, "the intrinsic numbering is an interface");
 // pointer with before they call RuntimeCheckStack.
 constexpr char kStackLimitLinkName[] = "RuntimeStackLimit";
 
+// The run time's function table of one-dimensional arrays of an element
+// kind, whose address inline element accesses compare an array's table
+// with.
+QUORstring ArrayTableLinkName(int32_t kind);
+
 // The Int32 constant operand of an intrinsic number, made on first request
 // and shared by every compilation; it belongs to no operand pool.
 TacAddr* GetIntrinsic(int32_t intrinsicEnum);

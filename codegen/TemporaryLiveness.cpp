@@ -12,6 +12,9 @@ namespace {
 constexpr uint32_t kVisitsPerLine = 16;
 constexpr uint32_t kMinimumVisits = 1024;
 constexpr size_t kTemporaryDigits = 8;
+// Lines DeadAfter visits before it gives up: the next write of a slot
+// temporary is a few lines on, around a loop's end at most.
+constexpr uint32_t kForwardVisits = 128;
 
 bool EndsRoutine(uint8_t op) { return op == FunctionBody || op == MainBody; }
 
@@ -161,7 +164,9 @@ void TemporaryLiveness::IndexLines(const TacLine* first) {
   mOperands.clear();
   mLineOperands.assign(size_t{3} * count, kNoLine);
   mHandlerEntry.assign(count, 0);
+  mHandlerEntries.clear();
   mHandlerPastEnd = false;
+  mReadsOnEntryFound = false;
   mNextClear.assign(count, kNoLine);
   mDeadClear.assign(count, 0);
   for (uint32_t index = 0; index < count; ++index) {
@@ -171,10 +176,12 @@ void TemporaryLiveness::IndexLines(const TacLine* first) {
       if (label == mLabelLines.size()) mLabelLines.push_back(index);  // the first definition holds
     }
     if (line.op == TryHandler) {
-      if (index + 1 < count)
+      if (index + 1 < count) {
         mHandlerEntry[index + 1] = 1;
-      else
+        mHandlerEntries.push_back(index + 1);
+      } else {
         mHandlerPastEnd = true;
+      }
     }
     const TacAddr* operands[3] = {line.opA, line.opB, line.result};
     for (int place = 0; place < 3; ++place) {
@@ -347,4 +354,63 @@ bool TemporaryLiveness::NextLineIsOnlyReader(const TacLine& line) const {
   if (reader == kNoLine || operand == PointerNumbering::kNone || !IsJudged(operand)) return false;
   const Operand& read = mOperands[operand];
   return read.readers == 1 && read.lastReader == reader;
+}
+
+bool TemporaryLiveness::StartsBlock(uint32_t line) const {
+  return mLines[line]->op == Label || mHandlerEntry[line] != 0;
+}
+
+void TemporaryLiveness::FindReadsOnEntry() const {
+  mReadsOnEntryFound = true;
+  mReadOnEntry.assign(mOperands.size(), 0);
+  std::vector<uint32_t> writtenIn(mOperands.size(), kNoLine);
+  uint32_t block = 0;
+  for (uint32_t index = 0; index < mLines.size(); ++index) {
+    if (StartsBlock(index)) ++block;
+    uint8_t op = mLines[index]->op;
+    for (int place = 0; place < 3; ++place) {
+      uint32_t operand = mLineOperands[3 * index + place];
+      if (operand != kNoLine && ReadsPlace(op, place) && writtenIn[operand] != block) mReadOnEntry[operand] = 1;
+    }
+    uint32_t result = mLineOperands[3 * index + 2];
+    if (result != kNoLine && WritesResult(op)) writtenIn[result] = block;
+  }
+}
+
+bool TemporaryLiveness::NotReadAgainInBlock(uint32_t line, const TacAddr* operand) const {
+  for (uint32_t next = line + 1; next < mLines.size() && !StartsBlock(next); ++next) {
+    Access access = AccessOf(*mLines[next], operand);
+    if (access != Access::kNone) return access == Access::kWrite;
+  }
+  return true;
+}
+
+// An operand that every block writes before reading it is dead as soon as
+// its own block has no more reads (when every jump has a known target); any
+// other is walked a short way ahead.
+bool TemporaryLiveness::DeadAfter(const TacLine& line, const TacAddr* operand) const {
+  uint32_t index = IndexOf(&line);
+  uint32_t number = mOperandNumbers.Find(operand);
+  if (index == kNoLine || number == PointerNumbering::kNone || !IsJudged(number) || mHandlerPastEnd) return false;
+  if (!mReadsOnEntryFound) FindReadsOnEntry();
+  if (!mReadOnEntry[number] && mExits.empty()) return NotReadAgainInBlock(index, operand);
+  uint32_t count = static_cast<uint32_t>(mLines.size());
+  if (mForwardMarks.size() != count) mForwardMarks.assign(count, 0);
+  uint32_t walk = ++mForwardWalk;
+  mForwardPending.assign(mHandlerEntries.begin(), mHandlerEntries.end());
+  uint32_t successors[2];
+  for (uint32_t i = 0, n = Successors(index, successors); i < n; ++i) mForwardPending.push_back(successors[i]);
+  uint32_t visits = 0;
+  while (!mForwardPending.empty()) {
+    uint32_t next = mForwardPending.back();
+    mForwardPending.pop_back();
+    if (next >= count || ++visits > kForwardVisits) return false;
+    if (mForwardMarks[next] == walk) continue;
+    mForwardMarks[next] = walk;
+    Access access = AccessOf(*mLines[next], operand);
+    if (access == Access::kRead) return false;
+    if (access == Access::kWrite) continue;
+    for (uint32_t i = 0, n = Successors(next, successors); i < n; ++i) mForwardPending.push_back(successors[i]);
+  }
+  return true;
 }

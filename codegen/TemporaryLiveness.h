@@ -25,6 +25,10 @@ class TemporaryLiveness {
   bool OnlyNextLineReadsResult(const TacLine& line) const;
   // The same with the next line reading it as its opB, and not as its opA.
   bool OnlyNextLineReadsResultAsOpB(const TacLine& line) const;
+  // True when no path on from the line, nor any handler, reads the operand,
+  // a judged temporary, before writing it; false whenever that is not
+  // certain.
+  bool DeadAfter(const TacLine& line, const TacAddr* operand) const;
 
   // Temporaries are named by eight hexadecimal digits (behind the routine's
   // name and a dot in a routine; a block scope adds its own qualifiers after
@@ -87,6 +91,7 @@ class TemporaryLiveness {
   std::vector<uint32_t> mJumpSources;
   std::vector<uint32_t> mExits;           // lines that may leave the known lines
   std::vector<uint8_t> mHandlerEntry;     // per line: behind a TryHandler line
+  std::vector<uint32_t> mHandlerEntries;  // those lines
   bool mHandlerPastEnd = false;
   std::vector<uint32_t> mNextClear;       // per line: the next Clear of its operand
   std::vector<uint8_t> mDeadClear;        // per line
@@ -95,4 +100,17 @@ class TemporaryLiveness {
   std::vector<uint32_t> mPending;
   uint32_t mBudget = 0;
   mutable std::vector<Operand> mOperands;  // judged is settled when first asked
+  // Per operand: a line reads it before any line of its block (from a
+  // label or handler entry on) writes it. Made when DeadAfter first asks.
+  void FindReadsOnEntry() const;
+  // The next access of the operand after the line, within its block, is
+  // not a read.
+  bool NotReadAgainInBlock(uint32_t line, const TacAddr* operand) const;
+  bool StartsBlock(uint32_t line) const;
+  mutable std::vector<uint8_t> mReadOnEntry;
+  mutable bool mReadsOnEntryFound = false;
+  // DeadAfter's walks: per line, the last walk that reached it.
+  mutable std::vector<uint32_t> mForwardMarks;
+  mutable std::vector<uint32_t> mForwardPending;
+  mutable uint32_t mForwardWalk = 0;
 };

@@ -6,6 +6,7 @@
 #include "engine/ScriptRuntimeEntries.h"
 #include "host/HostBinding.h"
 #include "runtime/BuiltinExceptions.h"
+#include "runtime/RuntimeArrays.h"
 #include "runtime/RuntimeExceptions.h"
 #include "runtime/RuntimeObjects.h"
 #include "runtime/RuntimeStrings.h"
@@ -61,6 +62,9 @@ RuntimeLinkTable* BuildRuntimeLinkTable() {
   auto* table = new RuntimeLinkTable(256);
   for (const OwnEntry& entry : kOwnEntries)
     table->SetEntry(QUORstring(entry.linkName), reinterpret_cast<uint32_t>(entry.address));
+  // Inline element accesses compare an array's table with its kind's own.
+  for (int32_t kind = 0; kind < kArrayElementKindCount; ++kind)
+    table->SetEntry(ArrayTableLinkName(kind), reinterpret_cast<uint32_t>(GetArrayFunctionTable(1, kind)));
   const SimpleVector<QUORstring>& names = InitIntrinsicNames();
   for (uint32_t i = 0; i < names.size(); ++i) {
     const QUORstring& name = names[i];

@@ -1,6 +1,7 @@
 // Element kinds, the bound test, the creation of an array for a declaration
 // with bounds, and the nil test in front of array operations.
 #include "codegen/Intrinsics.h"
+#include "declarations/ArrayElementKind.h"
 #include "engine/EngineAssert.h"
 #include "frontend/CompileErrorReport.h"
 #include "frontend/ParseStart.h"
@@ -13,44 +14,6 @@
 
 namespace {
 
-constexpr int32_t kNoElementKind = -1;
-
-int32_t ElementKindOrNone(uint8_t mainType) {
-  switch (mainType) {
-    case kBooleanType:
-    case kUInt8Type:
-      return kArrayUInt8;
-    case kSInt8Type:
-      return kArrayInt8;
-    case kSInt16Type:
-      return kArrayInt16;
-    case kUInt16Type:
-      return kArrayUInt16;
-    case kSInt32Type:
-    case kColorType:
-    case kPtrType:
-      return kArrayInt32;
-    case kUInt32Type:
-      return kArrayUInt32;
-    case kSInt64Type:
-    case kCurrencyType:
-      return kArrayInt64;
-    case kUInt64Type:
-      return kArrayUInt64;
-    case kReal32Type:
-      return kArraySingle;
-    case kReal64Type:
-      return kArrayDouble;
-    case kStringType:
-      return kArrayString;
-    case kVariantType:
-    case kObjectType:
-      return kArrayObject;
-    default:
-      return kNoElementKind;
-  }
-}
-
 // The element types a declaration can create an array of: those with a
 // kind, structures, and names left unresolved (reported where written).
 bool CanCreateArrayOf(const DataType& elementType) {
@@ -60,11 +23,11 @@ bool CanCreateArrayOf(const DataType& elementType) {
 
 }  // namespace
 
-bool HasArrayElementKind(uint8_t mainType) { return ElementKindOrNone(mainType) != kNoElementKind; }
+bool HasArrayElementKind(uint8_t mainType) { return ArrayElementKindOrNone(mainType) != kNoArrayElementKind; }
 
 int32_t ArrayElementKindOf(uint8_t mainType) {
-  int32_t kind = ElementKindOrNone(mainType);
-  if (!ENGINE_ASSERT(kind != kNoElementKind)) return kArrayInt32;
+  int32_t kind = ArrayElementKindOrNone(mainType);
+  if (!ENGINE_ASSERT(kind != kNoArrayElementKind)) return kArrayInt32;
   return kind;
 }
 

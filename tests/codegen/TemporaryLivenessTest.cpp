@@ -295,6 +295,105 @@ TEST(TemporaryLiveness, AResultReadByTheNextLineAlone) {
   }
 }
 
+// The slot temporary of an element access: dead after its call when every
+// way on writes it again before reading it.
+TEST(TemporaryLiveness, DeadAfterTheLineUntilWrittenAgain) {
+  struct DeadCase {
+    const char* label;
+    bool dead;
+    void (*build)(Routine& r, TacAddr* t);
+  };
+  const DeadCase cases[] = {
+      {"the next pass writes it first", true,
+       [](Routine& r, TacAddr* t) {
+         r.Line(Label, r.Int(1));
+         r.Line(Peek, r.Var("a", kPtrType), r.Int(4), t);
+         r.Line(CallIndirectNative, t);
+         r.Line(IfEQI, r.Var("x"), r.Int(0), r.Int(1));
+         r.Line(FunctionBody);
+       }},
+      {"read again on one way", false,
+       [](Routine& r, TacAddr* t) {
+         r.Line(Peek, r.Var("a", kPtrType), r.Int(4), t);
+         r.Line(CallIndirectNative, t);
+         r.Line(IfEQI, r.Var("x"), r.Int(0), r.Int(1));
+         r.Line(Move, r.Int(1), nullptr, t);
+         r.Line(Label, r.Int(1));
+         r.Line(Argument, t);
+         r.Line(FunctionBody);
+       }},
+      {"read by the next pass before its write", false,
+       [](Routine& r, TacAddr* t) {
+         r.Line(Label, r.Int(1));
+         r.Line(Argument, t);
+         r.Line(Peek, r.Var("a", kPtrType), r.Int(4), t);
+         r.Line(CallIndirectNative, t);
+         r.Line(Jump, nullptr, nullptr, r.Int(1));
+         r.Line(FunctionBody);
+       }},
+      {"a handler reads it", false,
+       [](Routine& r, TacAddr* t) {
+         r.Line(Peek, r.Var("a", kPtrType), r.Int(4), t);
+         r.Line(CallIndirectNative, t);
+         r.Line(Move, r.Int(1), nullptr, t);
+         r.Line(TryHandler, r.Var("% handler"), nullptr, r.Int(9));
+         r.Line(Argument, t);
+         r.Line(Label, r.Int(9));
+         r.Line(FunctionBody);
+       }},
+      {"a label no line defines", false,
+       [](Routine& r, TacAddr* t) {
+         r.Line(Peek, r.Var("a", kPtrType), r.Int(4), t);
+         r.Line(CallIndirectNative, t);
+         r.Line(Jump, nullptr, nullptr, r.Int(7));
+         r.Line(FunctionBody);
+       }},
+      {"read again in its block", false,
+       [](Routine& r, TacAddr* t) {
+         r.Line(Peek, r.Var("a", kPtrType), r.Int(4), t);
+         r.Line(CallIndirectNative, t);
+         r.Line(Argument, t);
+         r.Line(FunctionBody);
+       }},
+      {"written again far on", true,
+       [](Routine& r, TacAddr* t) {
+         r.Line(Peek, r.Var("a", kPtrType), r.Int(4), t);
+         r.Line(CallIndirectNative, t);
+         for (int i = 0; i < 200; ++i) r.Line(Label, r.Int(100 + i));
+         r.Line(Move, r.Int(1), nullptr, t);
+         r.Line(Argument, t);
+         r.Line(FunctionBody);
+       }},
+      {"read across a label, written again soon", true,
+       [](Routine& r, TacAddr* t) {
+         r.Line(Peek, r.Var("a", kPtrType), r.Int(4), t);
+         r.Line(Label, r.Int(3));
+         r.Line(CallIndirectNative, t);
+         r.Line(Move, r.Int(1), nullptr, t);
+         r.Line(FunctionBody);
+       }},
+      {"read across a label, written again beyond the lines looked at", false,
+       [](Routine& r, TacAddr* t) {
+         r.Line(Peek, r.Var("a", kPtrType), r.Int(4), t);
+         r.Line(Label, r.Int(3));
+         r.Line(CallIndirectNative, t);
+         for (int i = 0; i < 200; ++i) r.Line(Argument, r.Var("x"));
+         r.Line(Move, r.Int(1), nullptr, t);
+         r.Line(FunctionBody);
+       }},
+  };
+  for (const DeadCase& c : cases) {
+    Routine r;
+    TacAddr* t = r.Var("R.0000002A", kPtrType);
+    c.build(r, t);
+    TemporaryLiveness liveness;
+    liveness.Build(r.Head());
+    const TacLine* call = r.Head();
+    while (call->op != CallIndirectNative) call = call->next;
+    EXPECT_EQ(liveness.DeadAfter(*call, t), c.dead) << c.label;
+  }
+}
+
 TEST(TemporaryLiveness, OnlyScalarTemporariesAreJudged) {
   struct Kind {
     const char* name;

@@ -6,6 +6,7 @@
 #include "engine/ScriptRuntimeEntries.h"
 #include "host/HostBinding.h"
 #include "runtime/BuiltinExceptions.h"
+#include "runtime/RuntimeArrays.h"
 #include "runtime/RuntimeObjects.h"
 #include "runtime/RuntimeStrings.h"
 #include "standin/host/Host.h"
@@ -67,11 +68,13 @@ TEST_F(LinkTable, OtherIntrinsicNamesTakeTheHostsAnswerEvenNone) {
   EXPECT_NE(Bound("RuntimeStringCompare"), 0u);
   EXPECT_EQ(Bound("DebuggerHook"), 0u);
   EXPECT_FALSE(table->Contains(QUORstring("")));
-  // Every non-empty intrinsic name is there, and nothing but them and the
-  // engine's own names and data words.
+  // Every non-empty intrinsic name is there, and nothing but them, the
+  // engine's own names and data words and the one-dimensional tables.
   const SimpleVector<QUORstring>& names = InitIntrinsicNames();
   for (uint32_t i = 1; i < names.size(); ++i) EXPECT_TRUE(table->Contains(names[i])) << names[i].CString();
-  EXPECT_EQ(table->Count(), 139u + 7 + 7 + 1);
+  for (int32_t kind = 0; kind < kArrayElementKindCount; ++kind)
+    EXPECT_EQ(Bound(ArrayTableLinkName(kind).CString()), AddressOf(GetArrayFunctionTable(1, kind))) << kind;
+  EXPECT_EQ(table->Count(), 139u + 7 + 7 + 1 + kArrayElementKindCount);
 }
 
 }  // namespace

@@ -1,0 +1,221 @@
+// CGIA32 element reads and writes of one-dimensional arrays whose elements
+// carry no references, made inline. The front end's form, the two Peeks of
+// the array's function table and slot, the arguments and the slot call, is
+// kept as the slow way; in front of it the array's table is compared with
+// its kind's own and the index with the bounds, and when both hold the
+// element is loaded or stored right there. Any other table (cast wrappers,
+// structure arrays, arrays made elsewhere) and an index outside go the slot
+// call, which raises and answers as it always does. The slot temporary is
+// never stored, so the access is made inline only when nothing reads it
+// after the call.
+#include <cstddef>
+
+#include "codegen/CGIA32.h"
+#include "codegen/Intrinsics.h"
+#include "declarations/ArrayElementKind.h"
+#include "engine/EngineAssert.h"
+
+namespace {
+
+constexpr int32_t kModIndirect = 0;
+constexpr int32_t kModDisp8 = 1;
+constexpr int32_t kModRegister = 3;
+constexpr int32_t kRmSib = 4;
+
+constexpr int32_t kTableOffset = static_cast<int32_t>(offsetof(ArrayHeader, functions));
+constexpr int32_t kBufferOffset = static_cast<int32_t>(offsetof(ArrayRecord, buffer));
+constexpr int32_t kUpperBoundOffset = static_cast<int32_t>(offsetof(ArrayRecord, upperBounds));
+constexpr int32_t kGetSlot = static_cast<int32_t>(offsetof(ArrayFunctionTable, get));
+constexpr int32_t kSetSlot = static_cast<int32_t>(offsetof(ArrayFunctionTable, set));
+constexpr int32_t kGetUncheckedSlot = static_cast<int32_t>(offsetof(ArrayFunctionTable, getUnchecked));
+constexpr int32_t kSetUncheckedSlot = static_cast<int32_t>(offsetof(ArrayFunctionTable, setUnchecked));
+
+// Lines an index expression may take between the slot's Peek and the call.
+constexpr int32_t kIndexLines = 64;
+
+bool IsInt32Constant(const TacAddr* operand, int32_t value) {
+  return operand != nilTacAddr && operand->IsConstant() && operand->mType.GetMainType() == kSInt32Type &&
+         operand->GetValue().uSInt32 == value;
+}
+
+bool IsElementSlot(const TacAddr* slot) {
+  for (int32_t offset : {kGetSlot, kSetSlot, kGetUncheckedSlot, kSetUncheckedSlot})
+    if (IsInt32Constant(slot, offset)) return true;
+  return false;
+}
+
+bool IsSetSlot(int32_t slot) { return slot == kSetSlot || slot == kSetUncheckedSlot; }
+
+bool Mentions(const TacLine& line, const TacAddr* operand) {
+  return line.opA == operand || line.opB == operand || line.result == operand;
+}
+
+// Log2 of the element's size: the SIB scale.
+int32_t ScaleOf(uint32_t size) { return size == 8 ? 3 : size == 4 ? 2 : size == 2 ? 1 : 0; }
+
+}  // namespace
+
+bool CGIA32::HasInlineElementKind(const TacAddr* array) {
+  if (array == nilTacAddr || array->IsConstant()) return false;
+  const DataType& type = array->mType;
+  if (type.GetMainType() != kArrayType || type.GetDimensions() != 1) return false;
+  int32_t kind = ArrayElementKindOrNone(type.GetElementDataType().GetMainType());
+  return kind != kNoArrayElementKind && kind != kArrayString && kind != kArrayObject;
+}
+
+bool CGIA32::StartsInlineElementAccess(const TacLine& line) {
+  const TacAddr* array = line.opA;
+  const TacAddr* slot = line.result;
+  const TacLine* slotPeek = line.next;
+  if (mElementAccess.call != nullptr || !IsInt32Constant(line.opB, kTableOffset) || !HasInlineElementKind(array) ||
+      slotPeek == nullptr || slotPeek->op != Peek || slotPeek->opA != slot || slotPeek->result != slot ||
+      !IsElementSlot(slotPeek->opB))
+    return false;
+  // The index's code lies between; it neither writes the array nor makes a
+  // slot call of its own.
+  const TacLine* call = slotPeek->next;
+  for (int32_t n = 0; call != nullptr && !Mentions(*call, slot); ++n, call = call->next) {
+    if (n == kIndexLines || call->result == array || call->op == CallIndirectNative || call->op == FunctionBody ||
+        call->op == MainBody)
+      return false;
+  }
+  int32_t offset = slotPeek->opB->GetValue().uSInt32;
+  if (call == nullptr || call->op != CallIndirectNative || call->opA != slot || call->opB == slot ||
+      call->result == slot || IsSetSlot(offset) != (call->result == nilTacAddr) ||
+      !mLiveness.DeadAfter(*call, slot))
+    return false;
+  mElementAccess = ElementAccess{slotPeek, call, offset};
+  return true;
+}
+
+bool CGIA32::AbsorbsElementAccessPeek(const TacLine& line) {
+  return &line == mElementAccess.slotPeek || StartsInlineElementAccess(line);
+}
+
+bool CGIA32::ArgumentsFitInlineAccess(const TacAddr* array, bool set) const {
+  if (mArguments.size() != (set ? 3u : 2u) || mArguments[0] != array || mX87Top != nullptr) return false;
+  for (uint32_t i = 0; i < mArguments.size(); ++i)
+    if (mArguments[i] == mHeldResult) return false;
+  const TacAddr* index = mArguments[mArguments.size() - 1];
+  if (index->mType.GetMainType() != kSInt32Type) return false;
+  return !set || mArguments[1]->mType.GetMainType() == array->mType.GetElementDataType().GetMainType();
+}
+
+void CGIA32::GenerateElementAccess(const TacLine& call) {
+  ElementAccess access = mElementAccess;
+  mElementAccess = ElementAccess();
+  const TacAddr* array = mArguments.size() != 0 ? mArguments[0] : nilTacAddr;
+  bool set = IsSetSlot(access.slot);
+  uint32_t joinField = 0;
+  bool inlined = ArgumentsFitInlineAccess(array, set);
+  if (inlined) {
+    std::vector<uint32_t> slowFields;
+    EmitElementFastWay(array, access.slot, slowFields);
+    JmpRel32(0);
+    joinField = LocalJumpFieldPosition();
+    for (uint32_t field : slowFields) PatchLocalJump(field);
+    ForgetAll();
+  }
+  EmitElementSlotCall(array, access.slot, call.result);
+  if (inlined) PatchLocalJump(joinField);
+  ForgetAll();
+  StoreCallResult(call.result);
+}
+
+// The slot call as the Peeks and the call would make it, the table read
+// after the pushes.
+void CGIA32::EmitElementSlotCall(const TacAddr* array, int32_t slot, const TacAddr* result) {
+  PushArguments(result);
+  int32_t table = LoadTacAddr(array, kSelectAnyGPR);
+  ClaimRegister(table);
+  MovLoad32Disp(kModDisp8, table, table, kTableOffset);
+  CallIndirect(kModDisp8, table);
+  Emit8(slot);
+  RestoreStackAfterCall();
+}
+
+void CGIA32::JumpToSlowWay(IA32Condition condition, std::vector<uint32_t>& slowFields) {
+  JccRel32(condition, 0);
+  slowFields.push_back(LocalJumpFieldPosition());
+}
+
+// Leaves a read element where the slot call leaves its result: EAX, EDX:EAX
+// or the x87 stack. ECX holds the array, then the buffer; EDX the index.
+void CGIA32::EmitElementFastWay(const TacAddr* array, int32_t slot, std::vector<uint32_t>& slowFields) {
+  const DataType element = array->mType.GetElementDataType();
+  const uint32_t size = element.StorageSize();
+  const bool set = IsSetSlot(slot);
+  const int32_t base = LoadTacAddr(array, 1u << kECX);
+  CmpImm32Disp(kModDisp8, base, kTableOffset, 0);
+  AddLocalImport(kLinkRuntimeDataAddress,
+                 ArrayTableLinkName(ArrayElementKindOrNone(element.GetMainType())), -4);
+  JumpToSlowWay(kConditionNotEqual, slowFields);
+  const int32_t index = LoadTacAddr(mArguments[mArguments.size() - 1], 1u << kEDX);
+  if (slot == kGetSlot || slot == kSetSlot) {
+    // 0 to the upper bound; an empty array's bound is -1.
+    Test(kModRegister, index, index);
+    JumpToSlowWay(kConditionLess, slowFields);
+    Cmp(kModDisp8, index, base);
+    Emit8(kUpperBoundOffset);
+    JumpToSlowWay(kConditionGreater, slowFields);
+  }
+  const bool wide = size == 8 || element.IsFloat();
+  if (set && element.IsFloat()) {
+    // The base of a field operand must not take ECX or EDX.
+    const TacAddr* value = mArguments[1];
+    if (!value->IsConstant() && value->GetStorageClass() == kObjectDataStorage)
+      LoadTacAddr(mObjectBase, 1u << kEAX);
+    PushFloatTacAddr(value);
+  } else if (set && size != 8) {
+    LoadTacAddr(mArguments[1], 1u << kEAX);
+  }
+  ClaimRegister(base);
+  ClaimRegister(index);
+  MovLoad32Disp(kModDisp8, base, base, kBufferOffset);
+  if (wide && (element.IsFloat() || set)) {
+    // [ECX] is the element: the x87 and the 8-byte store have no indexed form.
+    SalImm8(kModRegister, index, ScaleOf(size));
+    Add(kModRegister, base, index);
+    if (element.IsFloat()) {
+      const bool isDouble = size == 8;
+      if (set) {
+        (this->*(isDouble ? kFstpDouble : kFstpSingle).plain)(kModIndirect, base);
+      } else {
+        (this->*(isDouble ? kFldDouble : kFldSingle).plain)(kModIndirect, base);
+      }
+    } else {
+      StoreElementWords(mArguments[1], base);
+    }
+    return;
+  }
+  const RegMemForms& form = set ? (size == 1 ? kStore8 : size == 2 ? kStore16 : kStore32)
+                                : (size == 1 ? kLoad8 : size == 2 ? kLoad16 : kLoad32);
+  (this->*form.indexed)(kModIndirect, kEAX, kRmSib, ScaleOf(size), index, base);
+  if (size == 8) {
+    // The high word's load writes the index register last.
+    MovLoad32Sib(kModDisp8, kEDX, kRmSib, ScaleOf(size), index, base);
+    Emit8(4);
+  }
+  ClaimRegister(kEAX);
+  ClaimRegister(kEDX);
+}
+
+// Both words of an 8-byte value to [element], through EAX.
+void CGIA32::StoreElementWords(const TacAddr* value, int32_t element) {
+  ClaimRegister(kEAX);
+  ClaimRegister(kEDX);
+  if (value->IsConstant()) {
+    MovImm32(kEAX, value->GetValue().uSInt32);
+    MovStore32(kModIndirect, kEAX, element);
+    MovImm32(kEAX, static_cast<int32_t>(value->GetValue().uHighWord));
+    MovStore32Disp(kModDisp8, kEAX, element, 4);
+    return;
+  }
+  MemoryOperand m = AddressOf(value, 0, 1u << kEDX);
+  EmitRegMem(kLoad32, kEAX, m);
+  MovStore32(kModIndirect, kEAX, element);
+  m.disp += 4;
+  if (m.mod == kModDisp8 && m.disp > 127) m.mod = 2;
+  EmitRegMem(kLoad32, kEAX, m);
+  MovStore32Disp(kModDisp8, kEAX, element, 4);
+}

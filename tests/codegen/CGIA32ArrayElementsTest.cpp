@@ -1,0 +1,300 @@
+// Element reads and writes of one-dimensional arrays of kinds without
+// references, made inline: the table guard and the bounds test decide
+// between the element's own load or store and the slot call, which here is
+// a counting stand-in that answers 99.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "CodeFixture.h"
+#include "TestLinker.h"
+#include "codegen/Intrinsics.h"
+#include "engine/GeneratedCodeCall.h"
+#include "runtime/ArrayRecord.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+int gSlotCalls = 0;
+
+template <class Element>
+Element SlotGet(ArrayRecord*, int32_t) {
+  ++gSlotCalls;
+  return static_cast<Element>(99);
+}
+
+template <class Value>
+void SlotSet(ArrayRecord*, Value, int32_t) {
+  ++gSlotCalls;
+}
+
+// The kind's own table and another one (a cast wrapper's, a structure
+// array's) with the same stand-ins.
+template <class Element, class Value>
+struct Tables {
+  static ArrayFunctionTable Make() {
+    ArrayFunctionTable table{};
+    table.get = reinterpret_cast<ArraySlot>(&SlotGet<Element>);
+    table.getUnchecked = table.get;
+    table.set = reinterpret_cast<ArraySlot>(&SlotSet<Value>);
+    table.setUnchecked = table.set;
+    return table;
+  }
+  static inline ArrayFunctionTable own = Make();
+  static inline ArrayFunctionTable other = Make();
+};
+
+constexpr int32_t kGet = offsetof(ArrayFunctionTable, get);
+constexpr int32_t kSet = offsetof(ArrayFunctionTable, set);
+constexpr int32_t kGetUnchecked = offsetof(ArrayFunctionTable, getUnchecked);
+constexpr int32_t kSetUnchecked = offsetof(ArrayFunctionTable, setUnchecked);
+
+// An array record with room for eight elements of up to 8 bytes.
+struct TestArray {
+  ArrayRecord record{};
+  uint64_t elements[8] = {};
+  TestArray(const ArrayFunctionTable* table, int32_t upperBound) {
+    record.refCount = 1;
+    record.functions = table;
+    record.buffer = upperBound < 0 ? nullptr : elements;
+    record.dimensions = 1;
+    record.upperBounds[0] = upperBound;
+  }
+};
+
+// F(a, i[, v]) with the front end's lines for a(i) or a(i) = v; a Get
+// returns the element, a Set returns nothing.
+struct AccessRoutine {
+  CodeFixture f;
+  SmartRef<CompiledUnit> unit;
+  TacAddr* slotTemporary = nullptr;
+
+  AccessRoutine(MainType element, int32_t slot, bool slotReadAfter = false) {
+    bool set = slot == kSet || slot == kSetUnchecked;
+    f.Begin("F");
+    TacAddr* a = f.Local(DataType(element).MakeArray(1));
+    TacAddr* i = f.Local(kSInt32Type);
+    TacAddr* v = f.Local(element);
+    TacAddr* r = set ? nullptr : f.Local(element);
+    slotTemporary = f.Global(kPtrType, "0000002A");
+    if (set)
+      f.Params({a, i, v});
+    else
+      f.Params({a, i});
+    f.Line(Peek, a, f.Int(4), slotTemporary);
+    f.Line(Peek, slotTemporary, f.Int(slot), slotTemporary);
+    f.Line(Argument, a);
+    if (set) f.Line(Argument, v);
+    f.Line(Argument, i);
+    f.Line(CallIndirectNative, slotTemporary, nullptr, r);
+    if (slotReadAfter) f.Line(Move, slotTemporary, nullptr, f.Global(kPtrType, "seen"));
+    f.End(r);
+    unit = f.Generate(AlignedOptions());
+  }
+
+  Texts Code() const { return Disassembly(*FindRoutine(*unit, "F")); }
+};
+
+template <class Element, class Value>
+TestLinker LinkerFor(int32_t kind) {
+  return TestLinker({{ArrayTableLinkName(kind).CString(), &Tables<Element, Value>::own}});
+}
+
+size_t Count(const Texts& code, const char* prefix) {
+  return static_cast<size_t>(std::count_if(code.begin(), code.end(), [&](const std::string& line) {
+    return line.rfind(prefix, 0) == 0;
+  }));
+}
+
+// The index cases of an array of upper bound 5 and of an empty one.
+struct IndexCase {
+  const char* label;
+  int32_t upperBound;
+  int32_t index;
+  bool ownTable;
+  bool fast;  // the element itself is read or written, without the call
+};
+const IndexCase kIndexCases[] = {
+    {"first", 5, 0, true, true},
+    {"last", 5, 5, true, true},
+    {"one past the end", 5, 6, true, false},
+    {"negative", 5, -1, true, false},
+    {"most negative", 5, INT32_MIN, true, false},
+    {"empty array", -1, 0, true, false},
+    {"another table", 5, 1, false, false},
+};
+
+TEST(CGIA32ArrayElements, AnInt32ReadTakesTheSlotCallOnlyOutsideTheBoundsOrUnderAnotherTable) {
+  using T = Tables<int32_t, int32_t>;
+  AccessRoutine routine(kSInt32Type, kGet);
+  ASSERT_TRUE(routine.unit);
+  TestLinker linker = LinkerFor<int32_t, int32_t>(kArrayInt32);
+  ASSERT_TRUE(linker.Link(*routine.unit)) << linker.Failure();
+  for (const IndexCase& c : kIndexCases) {
+    TestArray array(c.ownTable ? &T::own : &T::other, c.upperBound);
+    for (int32_t k = 0; k < 8; ++k) reinterpret_cast<int32_t*>(array.elements)[k] = 1000 + k;
+    gSlotCalls = 0;
+    uint32_t result = GeneratedCallArguments().Pointer(&array.record).Word(c.index).Call(linker.Entry("F"));
+    EXPECT_EQ(gSlotCalls, c.fast ? 0 : 1) << c.label;
+    EXPECT_EQ(result, c.fast ? 1000u + c.index : 99u) << c.label;
+  }
+}
+
+TEST(CGIA32ArrayElements, AWriteLeavesTheArrayToTheSlotCallOutsideTheBounds) {
+  using T = Tables<uint8_t, uint32_t>;
+  AccessRoutine routine(kBooleanType, kSet);
+  ASSERT_TRUE(routine.unit);
+  TestLinker linker = LinkerFor<uint8_t, uint32_t>(kArrayUInt8);
+  ASSERT_TRUE(linker.Link(*routine.unit)) << linker.Failure();
+  for (const IndexCase& c : kIndexCases) {
+    TestArray array(c.ownTable ? &T::own : &T::other, c.upperBound);
+    gSlotCalls = 0;
+    GeneratedCallArguments().Pointer(&array.record).Word(c.index).Word(1).Call(linker.Entry("F"));
+    EXPECT_EQ(gSlotCalls, c.fast ? 0 : 1) << c.label;
+    uint8_t expected[64] = {};
+    if (c.fast) expected[c.index] = 1;
+    EXPECT_EQ(std::memcmp(array.elements, expected, sizeof expected), 0) << c.label;
+  }
+}
+
+// The common case is a compare with the kind's table, the bounds test and
+// the store: the call is there for the other ways only, the slot temporary
+// is never stored, and BoundsChecking off leaves out the bounds test.
+TEST(CGIA32ArrayElements, TheFastWayIsTheGuardTheBoundsAndTheStore) {
+  for (int32_t slot : {kSet, kSetUnchecked}) {
+    AccessRoutine routine(kBooleanType, slot);
+    ASSERT_TRUE(routine.unit);
+    const UnitStorage& code = *FindRoutine(*routine.unit, "F");
+    Texts text = Disassembly(code);
+    auto guard = std::find(text.begin(), text.end(), "cmp DWORD PTR [ecx+0x4],0x0");
+    ASSERT_NE(guard, text.end()) << slot;
+    auto call = std::find_if(text.begin(), text.end(), [](const std::string& s) { return s.rfind("call", 0) == 0; });
+    ASSERT_NE(call, text.end());
+    EXPECT_EQ(Count(text, "call"), 1u);
+    std::vector<std::string> between(guard, call);
+    EXPECT_NE(std::find(between.begin(), between.end(), "mov BYTE PTR [ecx+edx*1],al"), between.end());
+    EXPECT_EQ(std::find(between.begin(), between.end(), "cmp edx,DWORD PTR [ecx+0x18]") != between.end(),
+              slot == kSet);
+    std::vector<std::string> names = LinkItemNames(code);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "RuntimeArrayTable5"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "0000002A"), 0);
+    for (uint32_t i = 0; i < code.mImports.size(); ++i) {
+      if (std::string(code.mImports[i].mName.CString()) == "RuntimeArrayTable5") {
+        EXPECT_EQ(code.mImports[i].kind, kLinkRuntimeDataAddress);
+      }
+    }
+  }
+}
+
+// Unchecked, any index goes to the element; another table still goes to
+// the call.
+TEST(CGIA32ArrayElements, WithoutBoundsCheckingOnlyTheTableDecides) {
+  using T = Tables<int32_t, int32_t>;
+  AccessRoutine routine(kSInt32Type, kGetUnchecked);
+  ASSERT_TRUE(routine.unit);
+  TestLinker linker = LinkerFor<int32_t, int32_t>(kArrayInt32);
+  ASSERT_TRUE(linker.Link(*routine.unit)) << linker.Failure();
+  TestArray array(&T::own, 2);
+  reinterpret_cast<int32_t*>(array.elements)[4] = 44;
+  gSlotCalls = 0;
+  EXPECT_EQ(GeneratedCallArguments().Pointer(&array.record).Word(4).Call(linker.Entry("F")), 44u);
+  EXPECT_EQ(gSlotCalls, 0);
+  array.record.functions = &T::other;
+  EXPECT_EQ(GeneratedCallArguments().Pointer(&array.record).Word(1).Call(linker.Entry("F")), 99u);
+  EXPECT_EQ(gSlotCalls, 1);
+}
+
+// Each width reads and writes its element's bytes alone and gives the
+// result the call would: narrow kinds extended by their sign, 8-byte ones
+// in EDX:EAX, floating ones on the x87 stack.
+TEST(CGIA32ArrayElements, EveryWidthReadsAndWritesItsOwnElement) {
+  struct WidthCase {
+    MainType type;
+    int32_t kind;
+    uint64_t stored;   // the element's bits at index 2
+    uint64_t read;     // what F answers for it, as Call64 gives it (low word for 32-bit results)
+  };
+  const WidthCase cases[] = {
+      {kSInt8Type, kArrayInt8, 0xFF, 0xFFFFFFFFu},
+      {kUInt8Type, kArrayUInt8, 0xFF, 0xFF},
+      {kBooleanType, kArrayUInt8, 0x01, 0x01},
+      {kSInt16Type, kArrayInt16, 0x8001, 0xFFFF8001u},
+      {kUInt16Type, kArrayUInt16, 0x8001, 0x8001},
+      {kSInt32Type, kArrayInt32, 0x80000001u, 0x80000001u},
+      {kUInt32Type, kArrayUInt32, 0xFFFFFFFEu, 0xFFFFFFFEu},
+      {kSInt64Type, kArrayInt64, 0x8000000000000003ull, 0x8000000000000003ull},
+      {kUInt64Type, kArrayUInt64, 0xFFFFFFFF00000001ull, 0xFFFFFFFF00000001ull},
+  };
+  for (const WidthCase& c : cases) {
+    const uint32_t size = DataType(c.type).StorageSize();
+    ArrayFunctionTable own = Tables<uint64_t, uint64_t>::Make();
+    TestLinker linker({{ArrayTableLinkName(c.kind).CString(), &own}});
+    AccessRoutine get(c.type, kGet);
+    AccessRoutine set(c.type, kSet);
+    ASSERT_TRUE(get.unit && set.unit);
+    ASSERT_TRUE(linker.Link(*get.unit)) << linker.Failure();
+    TestArray array(&own, 3);
+    std::memcpy(reinterpret_cast<uint8_t*>(array.elements) + 2 * size, &c.stored, size);
+    gSlotCalls = 0;
+    uint64_t result = GeneratedCallArguments().Pointer(&array.record).Word(2).Call64(linker.Entry("F"));
+    if (size < 8) result &= 0xFFFFFFFFu;
+    EXPECT_EQ(result, c.read) << TypeToName(DataType(c.type)).CString();
+
+    TestLinker setLinker({{ArrayTableLinkName(c.kind).CString(), &own}});
+    ASSERT_TRUE(setLinker.Link(*set.unit)) << setLinker.Failure();
+    TestArray written(&own, 3);
+    std::memset(written.elements, 0xAA, sizeof written.elements);
+    GeneratedCallArguments call;
+    call.Pointer(&written.record).Word(1);
+    if (size == 8)
+      call.Int64(c.stored);
+    else
+      call.Word(static_cast<uint32_t>(c.stored));
+    call.Call(setLinker.Entry("F"));
+    uint8_t expected[64];
+    std::memset(expected, 0xAA, sizeof expected);
+    std::memcpy(expected + size, &c.stored, size);
+    EXPECT_EQ(std::memcmp(written.elements, expected, sizeof expected), 0) << TypeToName(DataType(c.type)).CString();
+    EXPECT_EQ(gSlotCalls, 0);
+  }
+}
+
+TEST(CGIA32ArrayElements, FloatingElementsGoThroughTheX87) {
+  ArrayFunctionTable own = Tables<double, double>::Make();
+  TestLinker linker({{ArrayTableLinkName(kArrayDouble).CString(), &own}});
+  AccessRoutine get(kReal64Type, kGet);
+  ASSERT_TRUE(get.unit);
+  ASSERT_TRUE(linker.Link(*get.unit)) << linker.Failure();
+  TestArray array(&own, 3);
+  reinterpret_cast<double*>(array.elements)[3] = -2.75;
+  gSlotCalls = 0;
+  EXPECT_EQ(GeneratedCallArguments().Pointer(&array.record).Word(3).CallDouble(linker.Entry("F")), -2.75);
+  EXPECT_EQ(GeneratedCallArguments().Pointer(&array.record).Word(4).CallDouble(linker.Entry("F")), 99.0);
+  EXPECT_EQ(gSlotCalls, 1);
+
+  ArrayFunctionTable singles = Tables<float, float>::Make();
+  TestLinker setLinker({{ArrayTableLinkName(kArraySingle).CString(), &singles}});
+  AccessRoutine set(kReal32Type, kSet);
+  ASSERT_TRUE(set.unit);
+  ASSERT_TRUE(setLinker.Link(*set.unit)) << setLinker.Failure();
+  TestArray written(&singles, 3);
+  GeneratedCallArguments().Pointer(&written.record).Word(1).Single(0.5f).Call(setLinker.Entry("F"));
+  const float* elements = reinterpret_cast<const float*>(written.elements);
+  EXPECT_EQ(elements[1], 0.5f);
+  EXPECT_EQ(elements[0], 0.0f);
+  EXPECT_EQ(elements[2], 0.0f);
+}
+
+// A slot temporary read after the call keeps the Peeks and the plain call.
+TEST(CGIA32ArrayElements, ASlotTemporaryReadLaterKeepsThePlainCall) {
+  AccessRoutine routine(kSInt32Type, kGet, true);
+  ASSERT_TRUE(routine.unit);
+  Texts text = routine.Code();
+  EXPECT_EQ(std::find(text.begin(), text.end(), "cmp DWORD PTR [ecx+0x4],0x0"), text.end());
+  std::vector<std::string> names = LinkItemNames(*FindRoutine(*routine.unit, "F"));
+  EXPECT_EQ(std::count(names.begin(), names.end(), "RuntimeArrayTable0"), 0);
+}
+
+}  // namespace
