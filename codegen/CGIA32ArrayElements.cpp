@@ -108,6 +108,10 @@ void CGIA32::GenerateElementAccess(const TacLine& call) {
   bool set = IsSetSlot(access.slot);
   uint32_t joinField = 0;
   bool inlined = ArgumentsFitInlineAccess(array, set);
+  const TacAddr* index = inlined ? mArguments[mArguments.size() - 1] : nilTacAddr;
+  // Where the fast way leaves the index in EDX, both ways do.
+  const DataType element = inlined ? array->mType.GetElementDataType() : DataType(kNoType);
+  bool keepsIndex = inlined && !element.IsFloat() && element.StorageSize() < 8;
   if (inlined) {
     std::vector<uint32_t> slowFields;
     EmitElementFastWay(array, access.slot, slowFields);
@@ -117,8 +121,11 @@ void CGIA32::GenerateElementAccess(const TacLine& call) {
     ForgetAll();
   }
   EmitElementSlotCall(array, access.slot, call.result);
+  ForgetAll();
+  if (keepsIndex) LoadTacAddr(index, 1u << kEDX);
   if (inlined) PatchLocalJump(joinField);
   ForgetAll();
+  if (keepsIndex) mRegisters[kEDX].RecordTacAddr(index);
   StoreCallResult(call.result);
 }
 
@@ -160,13 +167,14 @@ void CGIA32::EmitElementFastWay(const TacAddr* array, int32_t slot, std::vector<
     JumpToSlowWay(kConditionGreater, slowFields);
   }
   const bool wide = size == 8 || element.IsFloat();
+  const bool immediate = set && !wide && IsPlainImmediate(mArguments[1]);
   if (set && element.IsFloat()) {
     // The base of a field operand must not take ECX or EDX.
     const TacAddr* value = mArguments[1];
     if (!value->IsConstant() && value->GetStorageClass() == kObjectDataStorage)
       LoadTacAddr(mObjectBase, 1u << kEAX);
     PushFloatTacAddr(value);
-  } else if (set && size != 8) {
+  } else if (set && size != 8 && !immediate) {
     LoadTacAddr(mArguments[1], 1u << kEAX);
   }
   ClaimRegister(base);
@@ -190,7 +198,11 @@ void CGIA32::EmitElementFastWay(const TacAddr* array, int32_t slot, std::vector<
   }
   const RegMemForms& form = set ? (size == 1 ? kStore8 : size == 2 ? kStore16 : kStore32)
                                 : (size == 1 ? kLoad8 : size == 2 ? kLoad16 : kLoad32);
-  (this->*form.indexed)(kModIndirect, kEAX, kRmSib, ScaleOf(size), index, base);
+  if (immediate) {
+    MovStoreImmSib(static_cast<int32_t>(size), ScaleOf(size), index, base, mArguments[1]->GetValue().uSInt32);
+  } else {
+    (this->*form.indexed)(kModIndirect, kEAX, kRmSib, ScaleOf(size), index, base);
+  }
   if (size == 8) {
     // The high word's load writes the index register last.
     MovLoad32Sib(kModDisp8, kEDX, kRmSib, ScaleOf(size), index, base);

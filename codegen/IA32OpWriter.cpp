@@ -33,7 +33,9 @@ constexpr int32_t kDigitFdiv = 6;
 constexpr int32_t kDigitSetcc = 0;
 constexpr int32_t kDigitBswap = 1;
 
+constexpr int32_t kModIndirect = 0;
 constexpr int32_t kModRegister = 3;
+constexpr int32_t kDigitMovImm = 0;
 constexpr int32_t kRmSib = 4;
 constexpr int32_t kNoIndex = 4;
 constexpr int32_t kBaseEsp = 4;
@@ -318,6 +320,22 @@ IA32_INTEGER_MOVE_FORMS(MovStore32, 0x89)
 IA32_INTEGER_MOVE_FORMS(MovStore8, 0x88)
 IA32_INTEGER_MOVE_FORMS(MovStore16, 0x66, 0x89)
 #undef IA32_INTEGER_MOVE_FORMS
+
+void IA32OpWriter::MovStoreImmSib(int32_t size, int32_t scale, int32_t index, int32_t base, int32_t imm) {
+  if (size == 1) {
+    SibForm(0xC6, kModIndirect, kDigitMovImm, kRmSib, scale, index, base);
+    Emit8(imm & 0xFF);
+    return;
+  }
+  if (size == 2) {
+    SibForm({0x66, 0xC7}, kModIndirect, kDigitMovImm, kRmSib, scale, index, base);
+    Emit8(imm & 0xFF);
+    Emit8((imm >> 8) & 0xFF);
+    return;
+  }
+  SibForm(0xC7, kModIndirect, kDigitMovImm, kRmSib, scale, index, base);
+  Emit32(imm);
+}
 
 void IA32OpWriter::PopDisp(int32_t mod, int32_t rm, int32_t disp) {
   DispForm(0x8F, mod, kDigitPop, rm, disp);

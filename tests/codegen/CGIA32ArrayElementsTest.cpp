@@ -64,22 +64,25 @@ struct TestArray {
   }
 };
 
-// F(a, i[, v]) with the front end's lines for a(i) or a(i) = v; a Get
-// returns the element, a Set returns nothing.
+// F(a, i[, v]) with the front end's lines for a(i) or a(i) = v. A Get
+// returns the element, or the element plus i when addIndex; a Set returns
+// nothing, or i + 1000 when addIndex, read after the access from wherever
+// the register cache says it is. A constant Set stores constant.
 struct AccessRoutine {
   CodeFixture f;
   SmartRef<CompiledUnit> unit;
   TacAddr* slotTemporary = nullptr;
 
-  AccessRoutine(MainType element, int32_t slot, bool slotReadAfter = false) {
+  AccessRoutine(MainType element, int32_t slot, bool slotReadAfter = false, bool addIndex = false,
+                const int32_t* constant = nullptr) {
     bool set = slot == kSet || slot == kSetUnchecked;
     f.Begin("F");
     TacAddr* a = f.Local(DataType(element).MakeArray(1));
     TacAddr* i = f.Local(kSInt32Type);
-    TacAddr* v = f.Local(element);
+    TacAddr* v = constant ? f.Const(element, static_cast<uint32_t>(*constant)) : f.Local(element);
     TacAddr* r = set ? nullptr : f.Local(element);
     slotTemporary = f.Global(kPtrType, "0000002A");
-    if (set)
+    if (set && !constant)
       f.Params({a, i, v});
     else
       f.Params({a, i});
@@ -90,6 +93,11 @@ struct AccessRoutine {
     f.Line(Argument, i);
     f.Line(CallIndirectNative, slotTemporary, nullptr, r);
     if (slotReadAfter) f.Line(Move, slotTemporary, nullptr, f.Global(kPtrType, "seen"));
+    if (addIndex) {
+      TacAddr* sum = f.Local(kSInt32Type);
+      f.Line(Add, set ? i : r, set ? f.Int(1000) : i, sum);
+      r = sum;
+    }
     f.End(r);
     unit = f.Generate(AlignedOptions());
   }
@@ -128,7 +136,7 @@ const IndexCase kIndexCases[] = {
 
 TEST(CGIA32ArrayElements, AnInt32ReadTakesTheSlotCallOnlyOutsideTheBoundsOrUnderAnotherTable) {
   using T = Tables<int32_t, int32_t>;
-  AccessRoutine routine(kSInt32Type, kGet);
+  AccessRoutine routine(kSInt32Type, kGet, false, true);
   ASSERT_TRUE(routine.unit);
   TestLinker linker = LinkerFor<int32_t, int32_t>(kArrayInt32);
   ASSERT_TRUE(linker.Link(*routine.unit)) << linker.Failure();
@@ -138,20 +146,21 @@ TEST(CGIA32ArrayElements, AnInt32ReadTakesTheSlotCallOnlyOutsideTheBoundsOrUnder
     gSlotCalls = 0;
     uint32_t result = GeneratedCallArguments().Pointer(&array.record).Word(c.index).Call(linker.Entry("F"));
     EXPECT_EQ(gSlotCalls, c.fast ? 0 : 1) << c.label;
-    EXPECT_EQ(result, c.fast ? 1000u + c.index : 99u) << c.label;
+    EXPECT_EQ(result, (c.fast ? 1000u + c.index : 99u) + c.index) << c.label;
   }
 }
 
 TEST(CGIA32ArrayElements, AWriteLeavesTheArrayToTheSlotCallOutsideTheBounds) {
   using T = Tables<uint8_t, uint32_t>;
-  AccessRoutine routine(kBooleanType, kSet);
+  AccessRoutine routine(kBooleanType, kSet, false, true);
   ASSERT_TRUE(routine.unit);
   TestLinker linker = LinkerFor<uint8_t, uint32_t>(kArrayUInt8);
   ASSERT_TRUE(linker.Link(*routine.unit)) << linker.Failure();
   for (const IndexCase& c : kIndexCases) {
     TestArray array(c.ownTable ? &T::own : &T::other, c.upperBound);
     gSlotCalls = 0;
-    GeneratedCallArguments().Pointer(&array.record).Word(c.index).Word(1).Call(linker.Entry("F"));
+    uint32_t result = GeneratedCallArguments().Pointer(&array.record).Word(c.index).Word(1).Call(linker.Entry("F"));
+    EXPECT_EQ(result, static_cast<uint32_t>(c.index) + 1000u) << c.label;
     EXPECT_EQ(gSlotCalls, c.fast ? 0 : 1) << c.label;
     uint8_t expected[64] = {};
     if (c.fast) expected[c.index] = 1;
@@ -285,6 +294,41 @@ TEST(CGIA32ArrayElements, FloatingElementsGoThroughTheX87) {
   EXPECT_EQ(elements[1], 0.5f);
   EXPECT_EQ(elements[0], 0.0f);
   EXPECT_EQ(elements[2], 0.0f);
+}
+
+// A constant is stored as the instruction's immediate, cut to the
+// element's width as the slot stores it.
+TEST(CGIA32ArrayElements, AConstantGoesIntoTheStoreItself) {
+  struct ConstantCase {
+    MainType type;
+    int32_t kind;
+    int32_t value;
+    const char* store;
+  };
+  const ConstantCase cases[] = {
+      {kUInt8Type, kArrayUInt8, 0x1FF, "mov BYTE PTR [ecx+edx*1],0xff"},
+      {kSInt16Type, kArrayInt16, -2, "mov WORD PTR [ecx+edx*2],0xfffe"},
+      {kSInt32Type, kArrayInt32, 0x12345678, "mov DWORD PTR [ecx+edx*4],0x12345678"},
+  };
+  for (const ConstantCase& c : cases) {
+    AccessRoutine routine(c.type, kSet, false, false, &c.value);
+    ASSERT_TRUE(routine.unit);
+    Texts text = routine.Code();
+    EXPECT_NE(std::find(text.begin(), text.end(), c.store), text.end()) << c.store;
+    ArrayFunctionTable own = Tables<uint32_t, uint32_t>::Make();
+    TestLinker linker({{ArrayTableLinkName(c.kind).CString(), &own}});
+    ASSERT_TRUE(linker.Link(*routine.unit)) << linker.Failure();
+    TestArray array(&own, 3);
+    std::memset(array.elements, 0xAA, sizeof array.elements);
+    gSlotCalls = 0;
+    GeneratedCallArguments().Pointer(&array.record).Word(2).Call(linker.Entry("F"));
+    const uint32_t size = DataType(c.type).StorageSize();
+    uint8_t expected[64];
+    std::memset(expected, 0xAA, sizeof expected);
+    std::memcpy(expected + 2 * size, &c.value, size);
+    EXPECT_EQ(std::memcmp(array.elements, expected, sizeof expected), 0) << c.store;
+    EXPECT_EQ(gSlotCalls, 0);
+  }
 }
 
 // A slot temporary read after the call keeps the Peeks and the plain call.
