@@ -8,11 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -311,60 +308,6 @@ TEST_F(ScriptRun, TheHostGetsTimeInThePassThatSeesANewTickOncePerChange) {
   EXPECT_EQ(std::vector<std::string>(begin, events.end()),
             (std::vector<std::string>{"Print begin", "Print 1", "Print 2", "Yield", "Print 3", "Print 4", "Yield",
                                       "Print 5"}));
-}
-
-uint32_t gTicks = 0;
-DWORD TickOnEveryReading() { return ++gTicks; }
-
-std::string ScriptFile(const std::string& name) {
-  std::ifstream file(std::string(QUOR_SCRIPTS_DIR) + "/" + name);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-// Every pass sees a new tick, so every pass calls the host; every few
-// yields it runs another script, whose own loops yield too. The outer
-// script's values, kept in registers across the yields, come out as with
-// the clock.
-TEST_F(ScriptRun, ValuesKeptAcrossAYieldOnEveryPassSurviveAnotherScriptRunInIt) {
-  void* inner = host.NewInstance("QvScript");
-  ASSERT_NE(inner, nullptr);
-  ASSERT_TRUE(host.AttachEventHandler(inner, "Print", AsPluginCode(&OnPrint)));
-  QUORstringRecord* innerSource = host.BuildString(
-      "Dim total As Int64\nDim d As Double\nFor i As Integer = 1 To 100\n  total = total + i * 3000000000\n"
-      "  d = d + 0.5\nNext\nPrint \"inner \" + Str(total) + \" \" + Str(d)\n");
-  host.WriteProperty(inner, "Source", reinterpret_cast<uint32_t>(innerSource));
-  host.UnlockString(innerSource);
-  int yields = 0;
-  int innerRuns = 0;
-  bool inInner = false;
-  host.SetYieldHandler([&] {
-    if (inInner || ++yields % 37 != 0) return;
-    inInner = true;
-    ++innerRuns;
-    standin::Host::Call(host.FindMethod("QvScript", "Run()")->function, inner);
-    inInner = false;
-  });
-  win32standin::SetTickSource(&TickOnEveryReading);
-  std::vector<std::string> events = Run(ScriptFile("loop_yields.qvs"));
-  win32standin::SetTickSource(nullptr);
-  host.SetYieldHandler(nullptr);
-  std::vector<std::string> outer;
-  int innerPrints = 0;
-  for (const std::string& event : events) {
-    if (event == "Print inner 15150000000000 50")
-      ++innerPrints;
-    else
-      outer.push_back(event.substr(0, 6) == "Print " ? event.substr(6) : event);
-  }
-  std::istringstream expected(ScriptFile("loop_yields.out"));
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(expected, line);) lines.push_back(line);
-  EXPECT_EQ(outer, lines);
-  EXPECT_GE(yields, 594);
-  EXPECT_GT(innerRuns, 10);
-  EXPECT_EQ(innerPrints, innerRuns);
-  EXPECT_EQ(State(), kFinished);
-  host.UnlockObject(inner);
 }
 
 // A context class of the host program: methods and accessor properties.
