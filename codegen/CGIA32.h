@@ -118,6 +118,9 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void ResetRegisters();
   // Removes the operand from every list of the bank: its memory changed.
   void ForgetOperand(const TacAddr* operand, bool xmm);
+  // Keeps only constants and this frame's own operands, which no other
+  // code can write while this routine waits in a call.
+  void ForgetOperandsOthersMayWrite();
   // Leaves in each register of into only the operands that other holds in
   // the same register: what two ways into one place agree on.
   static void KeepCommonOperands(RegisterInfo* into, const RegisterInfo* other);
@@ -287,6 +290,9 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void EmitElementFastWay(const TacAddr* array, int32_t slot, std::vector<uint32_t>& slowFields);
   void JumpToSlowWay(IA32Condition condition, std::vector<uint32_t>& slowFields);
   void StoreElementWords(const TacAddr* value, int32_t element);
+
+  // ---- Loop yield (CGIA32Yield.cpp)
+  void EmitLoopYield();
 
   // ---- Stack check (CGIA32StackCheck.cpp)
   // The check whose result only the IfNEI after it tests, jumping to a

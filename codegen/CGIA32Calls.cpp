@@ -110,6 +110,10 @@ void CGIA32::GenerateCallIntrinsic(const TacLine& line) {
     EmitInlineStackCheck(line);
     return;
   }
+  if (functionID == kIntrinsicQUORYieldToQV) {
+    EmitLoopYield();
+    return;
+  }
   EmitIntrinsicCall(static_cast<int32_t>(functionID), line.result);
 }
 

@@ -81,6 +81,19 @@ void CGIA32::ForgetOperand(const TacAddr* operand, bool xmm) {
   for (int32_t r = 0; r < kRegisterCount; ++r) bank[r].ForgetTacAddr(operand);
 }
 
+void CGIA32::ForgetOperandsOthersMayWrite() {
+  for (RegisterInfo* bank : {mRegisters, mXMMRegisters}) {
+    for (int32_t r = 0; r < kRegisterCount; ++r) {
+      // The removal moves the last entry down, which is already seen.
+      for (int32_t i = bank[r].mRecordedTacAddrs; i-- > 0;) {
+        const TacAddr* operand = bank[r].GetTacAddr(i);
+        if (!operand->IsConstant() && operand->GetStorageClass() != kStackDataStorage)
+          bank[r].ForgetTacAddr(operand);
+      }
+    }
+  }
+}
+
 void CGIA32::KeepCommonOperands(RegisterInfo* into, const RegisterInfo* other) {
   for (int32_t r = 0; r < kRegisterCount; ++r) {
     // The removal moves the last entry down, which is already seen.

@@ -26,8 +26,9 @@ OwnEntry Bind(const char* linkName, Function function) {
 // The yield is the engine's throttled one, never the host's service of the
 // same name. The built-in exception classes' lookups are bound here too, so
 // that compiled uses of their records reach them, and so is the string
-// append, which no host's run-time library has, and the stack limit word
-// that routine entries read.
+// append, which no host's run-time library has, the stack limit word
+// that routine entries read and the two words that loops test before they
+// yield.
 const OwnEntry kOwnEntries[] = {
     Bind("Input", &InputEntry),
     Bind("Print", &PrintEntry),
@@ -38,6 +39,8 @@ const OwnEntry kOwnEntries[] = {
     Bind("RemoteDebuggerStartup", &RemoteDebuggerStartup),
     Bind("RuntimeCheckStack", &RuntimeCheckStack),
     Bind(kStackLimitLinkName, StackLimitWord()),
+    Bind(kTickReadingLinkName, TickReadingWord()),
+    Bind(kLastYieldTickLinkName, LastYieldTickWord()),
     Bind("RuntimeNewClass", &RuntimeNewClass),
     Bind("RuntimeNewObject", &RuntimeNewObject),
     Bind("RuntimeRegisterClass", &RuntimeRegisterClass),

@@ -10,6 +10,7 @@
 #include "runtime/RuntimeObjects.h"
 #include "runtime/RuntimeStrings.h"
 #include "standin/host/Host.h"
+#include "standin/win32/Win32.h"
 #include "support/AssertionCapture.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,9 @@ TEST_F(LinkTable, OwnEntriesWinInAnyLetterCaseAndAreNeverAskedOfTheHost) {
   EXPECT_EQ(Bound("RuntimeNewObject"), AddressOf(&RuntimeNewObject));
   EXPECT_EQ(Bound("RuntimeAppendString"), AddressOf(&RuntimeAppendString));
   EXPECT_EQ(Bound("RuntimeStackLimit"), AddressOf(StackLimitWord()));
+  EXPECT_EQ(Bound("RuntimeTickReading"), AddressOf(TickReadingWord()));
+  EXPECT_EQ(Bound("RuntimeLastYieldTick"), AddressOf(LastYieldTickWord()));
+  EXPECT_EQ(*TickReadingWord(), &GetTickCount);
   for (const char* name : {"RuntimeInit", "QUORYieldToQV", "RuntimeNewObject", "RuntimeRaiseException",
                            "RaiseOutOfBoundsException", "RuntimeCheckStack", "RuntimeAppendString"})
     EXPECT_EQ(host.ResolverAsks(name), 0) << name;
@@ -74,7 +78,7 @@ TEST_F(LinkTable, OtherIntrinsicNamesTakeTheHostsAnswerEvenNone) {
   for (uint32_t i = 1; i < names.size(); ++i) EXPECT_TRUE(table->Contains(names[i])) << names[i].CString();
   for (int32_t kind = 0; kind < kArrayElementKindCount; ++kind)
     EXPECT_EQ(Bound(ArrayTableLinkName(kind).CString()), AddressOf(GetArrayFunctionTable(1, kind))) << kind;
-  EXPECT_EQ(table->Count(), 139u + 7 + 7 + 1 + kArrayElementKindCount);
+  EXPECT_EQ(table->Count(), 139u + 7 + 7 + 3 + kArrayElementKindCount);
 }
 
 }  // namespace

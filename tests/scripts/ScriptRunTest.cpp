@@ -15,6 +15,7 @@
 
 #include "host/PluginRecords.h"
 #include "standin/host/Host.h"
+#include "standin/win32/Win32Control.h"
 #include "support/HostClasses.h"
 
 using ::testing::ElementsAre;
@@ -277,6 +278,36 @@ TEST_F(ScriptRun, AScriptRunInsideTheYieldOfAnotherLeavesTheOuterRunIntact) {
     host.SetYieldHandler(nullptr);
     host.UnlockObject(inner);
   }
+}
+
+// The tick is the test's: the host gets time in the pass whose tick reading
+// differs from the one taken after the previous yield returned, once per
+// pass however often the tick changed, and a tick the host itself moved on
+// in its yield does not count.
+TEST_F(ScriptRun, TheHostGetsTimeInThePassThatSeesANewTickOncePerChange) {
+  win32standin::SetManualTickCount(1000);
+  host.SetYieldHandler([&] {
+    if (!gEvents.empty() && gEvents.back() == "Print 2") win32standin::SetManualTickCount(1002);
+    gEvents.push_back("Yield");
+  });
+  gDuringPrint = [&] {
+    if (gEvents.back() == "Print 2") win32standin::SetManualTickCount(1001);
+    if (gEvents.back() == "Print 4") {
+      win32standin::SetManualTickCount(1003);
+      win32standin::SetManualTickCount(1004);
+    }
+  };
+  // The first loop makes the last yield's tick 1000, whichever it was.
+  std::vector<std::string> events =
+      Run("Dim n As Integer\nFor k As Integer = 1 To 2\n  n = n + 1\nNext\nPrint \"begin\"\n"
+          "For i As Integer = 1 To 5\n  Print Str(i)\nNext\n");
+  win32standin::SetTickSource(nullptr);
+  host.SetYieldHandler(nullptr);
+  auto begin = std::find(events.begin(), events.end(), "Print begin");
+  ASSERT_NE(begin, events.end());
+  EXPECT_EQ(std::vector<std::string>(begin, events.end()),
+            (std::vector<std::string>{"Print begin", "Print 1", "Print 2", "Yield", "Print 3", "Print 4", "Yield",
+                                      "Print 5"}));
 }
 
 // A context class of the host program: methods and accessor properties.
