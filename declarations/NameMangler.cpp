@@ -5,6 +5,7 @@
 
 #include "declarations/MethodDeclaration.h"
 #include "engine/EngineAssert.h"
+#include "engine/TextEncodingUtil.h"
 #include "engine/utility.h"
 
 namespace {
@@ -144,11 +145,24 @@ QUORstring JoinQualifiedName(const QUORstring& owner, const QUORstring& member) 
     return JoinWithSeparator(owner, '.', member);
 }
 
+// Written straight into its record: a compile names tens of thousands.
+// The encoding is the one joining ASCII digits to the owner settles on.
 QUORstring TemporaryLinkName(const QUORstring& owner, uint32_t number) {
-    if (!owner.Length()) return HexString8(number);
-    char digits[8];
-    FormatHex8(number, digits);
-    return JoinWithASCII(owner, '.', digits, sizeof digits);
+    constexpr uint32_t kDigits = 8;
+    uint32_t ownerLength = owner.Length();
+    uint32_t length = ownerLength == 0 ? kDigits : ownerLength + 1 + kDigits;
+    if (ownerLength > UINT32_MAX - 1 - kDigits) return QUORstring();
+    QUORstring name = QUORstring::AdoptRecord(NewStringRecord(length));
+    if (name.Length() == 0) return name;
+    char* text = reinterpret_cast<char*>(RecordText(name.Record()));
+    if (ownerLength != 0) {
+        std::memcpy(text, owner.CString(), ownerLength);
+        text[ownerLength] = '.';
+        text += ownerLength + 1;
+    }
+    FormatHex8(number, text);
+    name.SetEncoding(ownerLength == 0 ? kEncodingASCII : CombineEncodings(owner.Encoding(), kEncodingASCII));
+    return name;
 }
 
 QUORstring MangleDestructorName(const QUORstring& name) {

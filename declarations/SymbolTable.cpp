@@ -48,7 +48,7 @@ void Symbol::CopyStorage(const Symbol* shadow) {
   mVariable.mOffset = shadow->mVariable.mOffset;
 }
 
-SymbolTable::SymbolTable(const QUORstring& name) : mName(name) { RebuildIndex(kInitialIndexBins); }
+SymbolTable::SymbolTable(const QUORstring& name) : mName(name) {}
 
 SymbolTable::~SymbolTable() {
   for (uint32_t i = 0; i < mSymbols.size(); ++i) delete mSymbols[i];
@@ -62,13 +62,13 @@ SymbolTable::~SymbolTable() {
 }
 
 Symbol* SymbolTable::AddSymbol(const QUORstring& name, const DataType& type) {
-  if (!ENGINE_ASSERT(mSymbolIndex)) return nullptr;
+  if (!ENGINE_ASSERT(IsOpen())) return nullptr;
   return Enter(new Symbol(name, type, mStorageClass));
 }
 
 // No name of a temporary can be written in a script, so it enters no index.
 Symbol* SymbolTable::AddTemporary(uint32_t number, const DataType& type) {
-  if (!ENGINE_ASSERT(mSymbolIndex)) return nullptr;
+  if (!ENGINE_ASSERT(IsOpen())) return nullptr;
   if (mHoistsVariables) return HoistTemporary(number, type);
   Symbol* symbol = new Symbol(number, type, mStorageClass);
   OnAddSymbol(symbol);
@@ -86,7 +86,7 @@ Symbol* SymbolTable::HoistTemporary(uint32_t number, const DataType& type) {
   SymbolTable* storage = this;
   while (storage->mHoistsVariables) {
     storage = storage->mNext;
-    if (!ENGINE_ASSERT(storage) || !ENGINE_ASSERT(storage->mSymbolIndex)) return temporary;
+    if (!ENGINE_ASSERT(storage) || !ENGINE_ASSERT(storage->IsOpen())) return temporary;
     Symbol* twin = new Symbol(number, type, storage->mStorageClass);
     if (!storage->mHoistsVariables) storage->OnAddSymbol(twin);
     storage->mSymbols.Append(twin);
@@ -107,6 +107,8 @@ Symbol* SymbolTable::Enter(Symbol* symbol) {
   ++mIndexedCount;
   if (mIndexedCount > mSymbolIndexBins / 2) {
     RebuildIndex(mSymbolIndexBins * 2);
+  } else if (mSymbolIndex == nullptr) {
+    RebuildIndex(mSymbolIndexBins);
   } else {
     EnterInIndex(symbol);
   }
@@ -123,7 +125,9 @@ void SymbolTable::EnterInIndex(Symbol* symbol) {
 void SymbolTable::RebuildIndex(uint32_t bins) {
   ReleaseIndex();
   mSymbolIndexBins = bins;
-  mSymbolIndex = bins == kInitialIndexBins ? mInitialIndex : new Symbol*[bins];
+  // The first index fits a recycled block.
+  mSymbolIndex = bins == kInitialIndexBins ? static_cast<Symbol**>(block_recycler::Take(bins * sizeof(Symbol*)))
+                                           : new Symbol*[bins];
   for (uint32_t i = 0; i < bins; ++i) mSymbolIndex[i] = nullptr;
   for (uint32_t i = 0; i < mSymbols.size(); ++i) {
     if (!mSymbols[i]->mTemporary) EnterInIndex(mSymbols[i]);
@@ -131,7 +135,12 @@ void SymbolTable::RebuildIndex(uint32_t bins) {
 }
 
 void SymbolTable::ReleaseIndex() {
-  if (mSymbolIndex != mInitialIndex) delete[] mSymbolIndex;
+  if (mSymbolIndex == nullptr) return;
+  if (mSymbolIndexBins == kInitialIndexBins) {
+    block_recycler::Give(mSymbolIndex, kInitialIndexBins * sizeof(Symbol*));
+  } else {
+    delete[] mSymbolIndex;
+  }
   mSymbolIndex = nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "codegen/InterRep.h"
+#include "engine/BlockRecycler.h"
 #include "engine/QUORstring.h"
 #include "declarations/MethodContainer.h"
 #include "declarations/MethodDeclaration.h"
@@ -45,6 +46,9 @@ class Symbol {
 
 class SymbolTable {
  public:
+  // A compile makes one per block: they come from the recycler.
+  RECYCLED_BLOCKS
+
   explicit SymbolTable(const QUORstring& name);
   virtual ~SymbolTable();
   SymbolTable(const SymbolTable&) = delete;
@@ -113,14 +117,14 @@ class SymbolTable {
   void EnterInIndex(Symbol* symbol);
   void RebuildIndex(uint32_t bins);
   void ReleaseIndex();
+  bool IsOpen() const { return mSymbolIndexBins != 0; }
   Symbol* FindInIndex(const QUORstring& name, uint32_t hash) const;
 
   SimpleVector<Symbol*> mSymbols;
+  // Made at the first named variable: most blocks hold only temporaries.
   Symbol** mSymbolIndex = nullptr;
-  uint32_t mSymbolIndexBins = 0;
+  uint32_t mSymbolIndexBins = kInitialIndexBins;
   uint32_t mIndexedCount = 0;  // the symbols in the index: all but temporaries
-  // Most tables are a block's few names: their first index lives here.
-  Symbol* mInitialIndex[kInitialIndexBins];
   SimpleVector<ConstantDeclaration*> mConstants;
   SimpleVector<MethodDeclaration*> mMethods;
   // A block has no name of its own and most never enclose a named scope, so

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "declarations/SymbolTable.h"
 #include "declarations/SymbolUtilities.h"
@@ -89,6 +90,83 @@ TEST_F(SymbolTableTest, OnlyRoutineVariablesAreValues) {
   ASSERT_TRUE(value);
   EXPECT_EQ(value->GetType().GetMainType(), kSInt32Type);
   PopScope();
+}
+
+// Temporaries of a block three deep, made with the routine's storage and
+// during its statics: every twin up to the routine has the routine twin's
+// storage, link name and flags.
+TEST_F(SymbolTableTest, BlockTemporariesShareTheRoutineTwinsStorageAtEveryDepth) {
+  MethodScopeTable* routine = new MethodScopeTable(QUORstring("F"));
+  PushScope(routine);
+  std::vector<BlockScopeTable*> blocks;
+  for (int depth = 0; depth < 3; ++depth) {
+    blocks.push_back(new BlockScopeTable);
+    PushScope(blocks.back());
+  }
+  SymbolTable* inner = blocks.back();
+  Symbol* stacked = inner->AddTemporary(7, DataType(kStringType));
+  inner->BeginStatics();
+  Symbol* stat = inner->AddTemporary(8, DataType(kSInt32Type));
+  inner->EndStatics();
+  Symbol* after = inner->AddTemporary(9, DataType(kReal64Type));
+  for (int depth = 0; depth < 3; ++depth) PopScope();
+  PopScope();
+
+  ASSERT_EQ(routine->SymbolCount(), 3u);
+  const Symbol* made[] = {stacked, stat, after};
+  for (uint32_t i = 0; i < 3; ++i) {
+    const Symbol* own = routine->SymbolAt(i);
+    EXPECT_EQ(own->mTemporaryNumber, 7 + i);
+    for (const BlockScopeTable* block : blocks) {
+      ASSERT_EQ(block->SymbolCount(), 3u);
+      const Symbol* twin = block->SymbolAt(i);
+      EXPECT_EQ(twin->mTemporaryNumber, own->mTemporaryNumber) << i;
+      EXPECT_EQ(twin->mVariable.mStorageClass, own->mVariable.mStorageClass) << i;
+      EXPECT_EQ(twin->mVariable.mOffset, own->mVariable.mOffset) << i;
+      EXPECT_EQ(twin->mVariable.mName.Record(), own->mVariable.mName.Record()) << i;
+      EXPECT_EQ(twin->mVariable.mType, own->mVariable.mType) << i;
+      EXPECT_EQ(twin->mNeedsInitialization, own->mNeedsInitialization) << i;
+      EXPECT_EQ(twin->mNeedsFinalization, own->mNeedsFinalization) << i;
+      EXPECT_EQ(twin->mShowInDebugger, 0) << i;
+    }
+    EXPECT_EQ(blocks.back()->SymbolAt(i), made[i]);
+  }
+  EXPECT_EQ(routine->SymbolAt(0)->mVariable.mStorageClass, kStackDataStorage);
+  EXPECT_EQ(routine->SymbolAt(1)->mVariable.mStorageClass, kGlobalDataStorage);
+  EXPECT_EQ(routine->SymbolAt(1)->mNeedsInitialization + routine->SymbolAt(1)->mNeedsFinalization, 0);
+  EXPECT_EQ(routine->SymbolAt(2)->mVariable.mOffset, 8);  // after the string's slot, aligned
+  EXPECT_STREQ(routine->SymbolAt(0)->mVariable.mName.CString(), "F.00000007");
+}
+
+// A table made where a freed one lay starts with an empty index; a named
+// scope inside a block is qualified by the block's name, made when asked.
+TEST_F(SymbolTableTest, ATableInAReusedBlockStartsEmptyAndScopesInBlocksAreQualified) {
+  for (int round = 0; round < 3; ++round) {
+    BlockScopeTable* block = new BlockScopeTable;
+    block->SetEnclosing(mContext.mSymbols, 1);
+    EXPECT_EQ(block->IndexBins(), 17u);
+    EXPECT_FALSE(block->LookupVariable(QUORstring("x"), nullptr, nullptr)) << round;
+    for (int i = 0; i < 10; ++i) block->AddSymbol(QUORstring(("x" + std::to_string(i)).c_str()), DataType(kSInt32Type));
+    EXPECT_EQ(block->IndexBins(), 34u);
+    EXPECT_TRUE(block->LookupVariable(QUORstring("X9"), nullptr, nullptr));
+    delete block;
+  }
+
+  MethodScopeTable routine{QUORstring("F")};
+  BlockScopeTable outer;
+  BlockScopeTable inner;
+  MethodScopeTable nested{QUORstring("G")};
+  routine.SetEnclosing(nullptr, 1);
+  outer.SetEnclosing(&routine, 2);
+  inner.SetEnclosing(&outer, 3);
+  nested.SetEnclosing(&inner, 4);
+  inner.SetName(QUORstring("late"));  // entered unnamed: the name given since is not part of it
+  EXPECT_STREQ(nested.QualifiedName().CString(), "F...G");
+  EXPECT_STREQ(outer.QualifiedName().CString(), "F.");
+  ModuleScopeTable top{QUORstring()};
+  BlockScopeTable topBlock;
+  topBlock.SetEnclosing(&top, 1);
+  EXPECT_EQ(topBlock.QualifiedName().Length(), 0u);
 }
 
 }  // namespace
