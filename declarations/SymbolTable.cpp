@@ -158,11 +158,13 @@ Symbol* SymbolTable::FindInIndex(const QUORstring& name, uint32_t hash) const {
   return nullptr;
 }
 
-// The name is hashed once for the whole chain of tables.
+// The name is hashed once for the whole chain of tables; the many blocks
+// that hold only temporaries are passed without a search.
 bool SymbolTable::LookupVariable(const QUORstring& name, SymbolTable** table, Symbol** symbol) {
   uint32_t hash = HashName(name);
   for (SymbolTable* scope = this;;) {
-    if (Symbol* found = scope->FindInIndex(name, hash)) {
+    Symbol* found = scope->mIndexedCount != 0 ? scope->FindInIndex(name, hash) : nullptr;
+    if (found != nullptr) {
       if (symbol != nullptr) *symbol = found;
       return true;
     }

@@ -8,11 +8,12 @@
 
 namespace {
 
-// Bounds are not read, only the commas between them.
+// Bounds are not read, only the commas between them, so their tokens get
+// no values.
 uint32_t CountBoundsGroup() {
   uint32_t dimensions = 1;
   for (;;) {
-    int32_t token = NextToken();
+    int32_t token = NextTokenCode();
     if (token == ')' || token == kEndOfLineToken || token == kEndOfTextToken) return dimensions;
     if (token == ',') ++dimensions;
   }
@@ -26,11 +27,11 @@ DataType MineVariableType() {
 
 // An initial value is passed over, so that none of its words (Class B,
 // New T) is mined as a declaration; true when a "," outside parentheses
-// ends it, so that more names follow.
+// ends it, so that more names follow. Its tokens get no values.
 bool SkipInitialValue() {
   int32_t depth = 0;
   for (;;) {
-    int32_t token = NextToken();
+    int32_t token = NextTokenCode();
     if (token == kEndOfLineToken || token == kEndOfTextToken) return false;
     if (token == '(') ++depth;
     if (token == ')' && depth > 0) --depth;
