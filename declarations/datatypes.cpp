@@ -51,6 +51,50 @@ stringmap<uint8_t>& TypeNameTable() {
     return table;
 }
 
+// The source type names again, for names written in plain ASCII: for them
+// the table's case-blind comparison is ASCII letter folding, which a scan
+// of these few does without the table's key conversion and comparison.
+struct SourceTypeName {
+    const char* text;
+    uint32_t length;
+    uint8_t code;
+};
+
+const SourceTypeName kSourceTypeNames[] = {
+#define QUOR_SOURCE_NAME(name, constant) {name, sizeof(name) - 1, constant},
+#include "declarations/TypeCodes.def"
+};
+
+enum class PlainNameMatch : uint8_t { kFound, kAbsent, kNotPlain };
+
+char FoldASCII(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+bool SameFoldedText(const char* a, const char* b, uint32_t length) {
+    for (uint32_t i = 0; i < length; ++i) {
+        if (FoldASCII(a[i]) != FoldASCII(b[i])) return false;
+    }
+    return true;
+}
+
+// kNotPlain for names the table must judge: other encodings, and bytes
+// above 0x7F (some of which fold to ASCII letters).
+PlainNameMatch MatchPlainSourceName(const QUORstring& name, uint8_t* code) {
+    uint32_t encoding = name.Encoding();
+    if (encoding != kEncodingASCII && encoding != kEncodingUTF8) return PlainNameMatch::kNotPlain;
+    const char* text = name.CString();
+    uint32_t length = name.Length();
+    for (uint32_t i = 0; i < length; ++i) {
+        if (static_cast<uint8_t>(text[i]) > 0x7F) return PlainNameMatch::kNotPlain;
+    }
+    for (const SourceTypeName& entry : kSourceTypeNames) {
+        if (entry.length == length && SameFoldedText(entry.text, text, length)) {
+            *code = entry.code;
+            return PlainNameMatch::kFound;
+        }
+    }
+    return PlainNameMatch::kAbsent;
+}
+
 }  // namespace
 
 DataType::DataType()
@@ -179,7 +223,9 @@ DataType DataType::GetElementDataType() const {
 
 DataType DataType::FromName(const QUORstring& name) {
     uint8_t code = kNoType;
-    if (TypeNameTable().GetEntry(name, &code)) return DataType(MainType(code));
+    PlainNameMatch match = MatchPlainSourceName(name, &code);
+    if (match == PlainNameMatch::kFound) return DataType(MainType(code));
+    if (match == PlainNameMatch::kNotPlain && TypeNameTable().GetEntry(name, &code)) return DataType(MainType(code));
     return DataType(name);
 }
 

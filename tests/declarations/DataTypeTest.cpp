@@ -149,6 +149,33 @@ TEST(DataTypeTest, SourceNamesAreReadCaseBlind) {
     EXPECT_EQ(Str(TypeToName(DataType::FromName(QUORstring("Short")))), "Int16");
 }
 
+// Source names come labelled UTF-8 and fold ASCII letters only; a byte
+// above 0x7F is hashed as it stands (0xF5 is a capital I only to the
+// comparison), and other encodings are converted first.
+TEST(DataTypeTest, SourceNamesOfEveryLabelFoldLikeTheTable) {
+    auto named = [](const char* text, uint32_t encoding) {
+        QUORstring name(text);
+        name.SetEncoding(encoding);
+        return DataType::FromName(name).GetMainType();
+    };
+    const struct {
+        const char* name;
+        uint32_t encoding;
+        MainType code;
+    } rows[] = {
+        {"double", kEncodingUTF8, kReal64Type},   {"oStYpE", kEncodingASCII, kOSTypeType},
+        {"Str\xF5ng", kEncodingUTF8, kNamedType}, {"Doubl", kEncodingUTF8, kNamedType},
+        {"Doublf", kEncodingUTF8, kNamedType},    {"Int8 ", kEncodingUTF8, kNamedType},
+        {"Int@", kEncodingUTF8, kNamedType},      {"boolean", kEncodingUnset, kBooleanType},
+    };
+    for (const auto& row : rows) EXPECT_EQ(named(row.name, row.encoding), row.code) << row.name;
+    QUORstring wide;
+    const char16_t units[] = u"Integer";
+    wide.SetWide(units, 7);
+    EXPECT_EQ(DataType::FromName(wide).GetMainType(), kSInt32Type);
+    EXPECT_EQ(DataType::FromName(QUORstring()).GetMainType(), DataType(QUORstring()).GetMainType());
+}
+
 TEST(DataTypeTest, UnknownNameIsANamedTypeCarryingTheNameAsWritten) {
     DataType widget = DataType::FromName(QUORstring("WidGet"));
     EXPECT_EQ(widget.GetMainType(), kNamedType);
