@@ -65,20 +65,24 @@ class SmartRef {
   Rep* GetRep() const noexcept { return mRep; }
 
   // Kept out of line so that the copies and releases around it inline.
+  // The outermost release deletes its object at once; releases made while
+  // it runs are queued and deleted after it, last queued first.
   __attribute__((noinline)) static void DeleteRep(Rep* rep) {
     if (!ENGINE_ASSERT(reinterpret_cast<uintptr_t>(rep) >= 0x1000)) return;
-    rep->mPending = sPendingHead;
-    sPendingHead = rep;
-    ++rep->mRefCount;
-    if (sBusy) return;
+    if (sBusy) {
+      rep->mPending = sPendingHead;
+      sPendingHead = rep;
+      ++rep->mRefCount;
+      return;
+    }
     sBusy = true;
+    DeleteObject(rep);
     while (sPendingHead != nullptr) {
       Rep* next = sPendingHead;
       sPendingHead = next->mPending;
       --next->mRefCount;
       if (!ENGINE_ASSERT(!next->mRefCount)) continue;
-      delete next->mObject;
-      FreeRep(next);
+      DeleteObject(next);
     }
     sBusy = false;
   }
@@ -101,6 +105,11 @@ class SmartRef {
     }
   };
   static constexpr uint32_t kMaxFreeReps = 4096;
+
+  static void DeleteObject(Rep* rep) {
+    delete rep->mObject;
+    FreeRep(rep);
+  }
 
   static Rep* NewRep(T* object) {
     Rep* rep = sFreeReps.mHead;

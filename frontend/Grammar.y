@@ -7,6 +7,8 @@
    file by the build. */
 
 %code requires {
+#include <utility>
+
 #include "semantics/SemBase.h"
 
 // Every symbol's value is a semantic value. It is not trivially copyable,

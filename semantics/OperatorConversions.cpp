@@ -88,7 +88,7 @@ bool HasOperatorConvert(const DataType& target, const DataType& source) {
   return HasEntries(FindOperatorConvert(target, source));
 }
 
-SemRef ConvertByOperatorConvert(SemRef op, const DataType& newtype, SemRef code) {
+SemRef ConvertByOperatorConvert(SemRef op, const DataType& newtype, const SemRef& code) {
   if (!ENGINE_ASSERT(op)) return op;
   MethodListRef list = FindOperatorConvert(newtype, op->GetType());
   if (!ENGINE_ASSERT(HasEntries(list))) return op;
@@ -99,7 +99,7 @@ SemRef ConvertByOperatorConvert(SemRef op, const DataType& newtype, SemRef code)
   return ConvertOperandToType(value, newtype, code);
 }
 
-SemRef ConvertBySourceMethod(MethodDeclaration* converter, SemRef op, SemRef code) {
+SemRef ConvertBySourceMethod(MethodDeclaration* converter, SemRef op, const SemRef& code) {
   op = EmitNilObjectCheck(op);
   SemRef call = BuildCall(converter, op, SemRef());
   if (!ENGINE_ASSERT(code)) return call;
@@ -108,7 +108,7 @@ SemRef ConvertBySourceMethod(MethodDeclaration* converter, SemRef op, SemRef cod
   return NewSemValue(call->GetAddr(), &call->mRange);
 }
 
-SemRef ConvertByNewObject(const DataType& newtype, MethodDeclaration* converter, SemRef op, SemRef code) {
+SemRef ConvertByNewObject(const DataType& newtype, MethodDeclaration* converter, SemRef op, const SemRef& code) {
   if (!ENGINE_ASSERT(converter) || !ENGINE_ASSERT(kObjectType == newtype.GetMainType()) ||
       !ENGINE_ASSERT(newtype.Declaration() && newtype.Declaration()->IsA(Declaration::kClass))) {
     return op;

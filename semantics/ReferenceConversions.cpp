@@ -43,7 +43,7 @@ SemRef ElementClassRecord(const DataType& source) {
 
 }  // namespace
 
-SemRef ConvertNil(SemRef op, const DataType& newtype, SemRef) {
+SemRef ConvertNil(SemRef op, const DataType& newtype, const SemRef&) {
   if (!ENGINE_ASSERT(op) || !ENGINE_ASSERT(kNilType == op->GetType().GetMainType()) ||
       !ENGINE_ASSERT(op->IsConstant()) || !ENGINE_ASSERT(0 == op->GetValue().uSInt32) || !ENGINE_ASSERT(gContext)) {
     return op;
@@ -51,7 +51,7 @@ SemRef ConvertNil(SemRef op, const DataType& newtype, SemRef) {
   return NewSemValue(gContext->Constant(op->GetValue(), newtype));
 }
 
-SemRef ConvertArray(SemRef op, const DataType& newtype, SemRef code) {
+SemRef ConvertArray(SemRef op, const DataType& newtype, const SemRef& code) {
   if (!ENGINE_ASSERT(kArrayType == newtype.GetMainType()) || !ENGINE_ASSERT(op) ||
       !ENGINE_ASSERT(kArrayType == op->GetType().GetMainType())) {
     return op;
@@ -68,7 +68,7 @@ SemRef ConvertArray(SemRef op, const DataType& newtype, SemRef code) {
   return out;
 }
 
-SemRef ConvertStringKind(SemRef op, const DataType& newtype, SemRef code) {
+SemRef ConvertStringKind(SemRef op, const DataType& newtype, const SemRef& code) {
   if (!ENGINE_ASSERT(op) || !ENGINE_ASSERT(code)) return op;
   MainType from = op->GetType().GetMainType();
   MainType to = newtype.GetMainType();

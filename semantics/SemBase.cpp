@@ -31,7 +31,11 @@ SemRef Wrap(T* value) {
 
 }  // namespace
 
-SemBase::SemBase() : mClass(Tag("Base")) {
+SemBase::SemBase(const SourceRange* range) : mClass(Tag("Base")) {
+  if (range != nullptr) {
+    mRange = *range;
+    return;
+  }
   uint32_t line = static_cast<uint32_t>(CurrentLine());
   mRange.startLine = line;
   mRange.endLine = line;
@@ -42,12 +46,8 @@ SemBase::~SemBase() {
   mClass = Tag("DEAD");
 }
 
-void SemBase::SetRange(const SourceRange* range) {
-  if (range != nullptr) mRange = *range;
-}
-
 QUORstring SemBase::toString() const { return QUORstring("<null>"); }
-void SemBase::Append(SemRef) { ReportInvalid("Append called on invalid SemBase type"); }
+void SemBase::Append(const SemRef&) { ReportInvalid("Append called on invalid SemBase type"); }
 SemRef SemBase::Clone() const {
   ReportInvalid("Clone called on invalid SemBase type");
   return SemRef();
@@ -65,10 +65,7 @@ void SemBase::SetType(const DataType&) { ReportInvalid("SetType called on invali
 
 void SemBase::ExtendSourceRange(const SourceRange& other) { mRange = MergeSourceRanges(mRange, other); }
 
-SemValue::SemValue(TacAddr* addr, const SourceRange* range) : mAddr(addr) {
-  mClass = Tag("Valu");
-  SetRange(range);
-}
+SemValue::SemValue(TacAddr* addr, const SourceRange* range) : SemBase(range), mAddr(addr) { mClass = Tag("Valu"); }
 
 QUORstring SemValue::toString() const {
   if (mAddr->IsConstant()) return mAddr->GetValue().FormatConstant(mAddr->mType);
@@ -79,14 +76,11 @@ SemRef SemValue::Clone() const { return NewSemValue(mAddr, &mRange); }
 
 void SemValue::SetType(const DataType&) { ReportInvalid("SetType is prohibited on SemValue"); }
 
-SemCode::SemCode(const SourceRange* range) {
-  mClass = Tag("Code");
-  SetRange(range);
-}
+SemCode::SemCode(const SourceRange* range) : SemBase(range) { mClass = Tag("Code"); }
 
 SemCode::~SemCode() { mResult.Clear(); }
 
-void SemCode::Append(SemRef value) {
+void SemCode::Append(const SemRef& value) {
   CodeList* code = nullptr;
   if (value) {
     code = value->Code();
@@ -137,7 +131,7 @@ QUORstring SemList::toString() const {
   return text;
 }
 
-void SemList::Append(SemRef value) {
+void SemList::Append(const SemRef& value) {
   if (!ENGINE_ASSERT(value)) return;
   ExtendSourceRange(value->Range());
   mTail->mNext = value;
@@ -156,9 +150,9 @@ void SemList::SetType(const DataType& type) {
   for (SemRef e = mHead; e; e = e->mNext) e->SetType(type);
 }
 
-SemIdentifier::SemIdentifier(const QUORstring& name, const SourceRange* range) : mType(kNoType), mName(name) {
+SemIdentifier::SemIdentifier(const QUORstring& name, const SourceRange* range)
+    : SemBase(range), mType(kNoType), mName(name) {
   mClass = Tag("Iden");
-  SetRange(range);
 }
 
 SemRef SemIdentifier::Clone() const { return NewSemIdentifierAt(mName, mRange); }

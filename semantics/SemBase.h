@@ -21,7 +21,8 @@ class SemBase {
  public:
   RECYCLED_BLOCKS
 
-  SemBase();
+  // Without a range, the value covers the line being read.
+  explicit SemBase(const SourceRange* range = nullptr);
   virtual ~SemBase();
   SemBase(const SemBase&) = delete;
   SemBase& operator=(const SemBase&) = delete;
@@ -31,7 +32,7 @@ class SemBase {
   virtual bool IsSymbol() const { return false; }
   virtual bool IsIdentifier() const { return false; }
   virtual bool IsConstant() const { return false; }
-  virtual void Append(SemRef value);
+  virtual void Append(const SemRef& value);
   virtual SemRef Head() const { return SemRef(); }
   virtual SemRef Next() const { return mNext; }
   virtual SemRef Clone() const;
@@ -50,9 +51,6 @@ class SemBase {
   uint32_t mClass;
   SourceRange mRange;
   SemRef mNext;  // the next element while the value is in a list
-
- protected:
-  void SetRange(const SourceRange* range);
 };
 
 class SemValue : public SemBase {
@@ -75,7 +73,7 @@ class SemCode : public SemBase {
   explicit SemCode(const SourceRange* range);
   ~SemCode() override;
   QUORstring toString() const override { return QUORstring("<code>"); }
-  void Append(SemRef value) override;
+  void Append(const SemRef& value) override;
   SemRef Clone() const override;
   CodeList* Code() override { return &mCode; }
   void AddLine(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result) override;
@@ -95,7 +93,7 @@ class SemList : public SemBase {
   ~SemList() override;
   QUORstring toString() const override;
   bool IsList() const override { return true; }
-  void Append(SemRef value) override;
+  void Append(const SemRef& value) override;
   SemRef Head() const override { return mHead; }
   SemRef Clone() const override;
   void SetType(const DataType& type) override;

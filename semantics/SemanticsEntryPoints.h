@@ -94,7 +94,7 @@ SemRef& ExprSuper(SemRef& result);
 bool IsInstanceContext();
 
 // Conversions and the common operand type.
-SemRef ConvertOperandToType(SemRef op, const DataType& newtype, SemRef code);
+SemRef ConvertOperandToType(SemRef op, const DataType& newtype, const SemRef& code);
 bool CanConvertImplicitly(const DataType& newtype, DataType source, int32_t* steps);
 bool CanUnwrapReference(const DataType& target, const DataType& source);
 bool CanConvertNumeric(const DataType& target, const DataType& source);
@@ -105,11 +105,11 @@ bool CanConvertClassToInterface(const DataType& target, const DataType& source);
 bool CanConvertArray(const DataType& target, const DataType& source);
 bool IsVariantType(const DataType& type);
 bool IsNilOrVariantType(const DataType& type);
-SemRef UnwrapReference(SemRef op, SemRef code);
-SemRef ConvertNumeric(SemRef op, const DataType& newtype, SemRef code);
+SemRef UnwrapReference(SemRef op, const SemRef& code);
+SemRef ConvertNumeric(SemRef op, const DataType& newtype, const SemRef& code);
 DataType CommonOperandType(DataType left, DataType right);
 // Appends Unlock of the operand when its type is reference counted.
-void EmitUnlockIfRefCounted(TacAddr* operand, SemRef code);
+void EmitUnlockIfRefCounted(TacAddr* operand, const SemRef& code);
 
 // Operators on objects: calls of the operand classes' operator methods.
 SemRef& ExprObjectBinaryOperator(SemRef& result, SemRef left, uint32_t opCode, SemRef right);
@@ -137,18 +137,18 @@ bool IsMethodAccessible(ClassDeclaration* target, MethodDeclaration* method);
 
 // Conversions between reference-like types, to and from Variant, and by
 // the user's conversion operators.
-SemRef ConvertStringKind(SemRef op, const DataType& newtype, SemRef code);
-SemRef ConvertFromVariant(SemRef op, const DataType& newtype, SemRef code);
-SemRef ConvertToVariant(SemRef op, const DataType& newtype, SemRef code);
-SemRef ConvertNil(SemRef op, const DataType& newtype, SemRef code);
-SemRef ConvertArray(SemRef op, const DataType& newtype, SemRef code);
+SemRef ConvertStringKind(SemRef op, const DataType& newtype, const SemRef& code);
+SemRef ConvertFromVariant(SemRef op, const DataType& newtype, const SemRef& code);
+SemRef ConvertToVariant(SemRef op, const DataType& newtype, const SemRef& code);
+SemRef ConvertNil(SemRef op, const DataType& newtype, const SemRef& code);
+SemRef ConvertArray(SemRef op, const DataType& newtype, const SemRef& code);
 extern const char kOperatorConvertName[];
 // The suitable converters for the pair; null or empty when there is none.
 MethodListRef FindOperatorConvert(const DataType& newtype, const DataType& source);
 bool HasOperatorConvert(const DataType& target, const DataType& source);
-SemRef ConvertByOperatorConvert(SemRef op, const DataType& newtype, SemRef code);
-SemRef ConvertBySourceMethod(MethodDeclaration* converter, SemRef op, SemRef code);
-SemRef ConvertByNewObject(const DataType& newtype, MethodDeclaration* converter, SemRef op, SemRef code);
+SemRef ConvertByOperatorConvert(SemRef op, const DataType& newtype, const SemRef& code);
+SemRef ConvertBySourceMethod(MethodDeclaration* converter, SemRef op, const SemRef& code);
+SemRef ConvertByNewObject(const DataType& newtype, MethodDeclaration* converter, SemRef op, const SemRef& code);
 
 // How the result of a method may be used where a name or member stands.
 enum FunctionResultUse : uint8_t {

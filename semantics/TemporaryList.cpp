@@ -14,9 +14,9 @@ void TemporaryList::Append(Symbol* temporary) {
   Items()[mCount++] = temporary;
 }
 
-void TemporaryList::AppendAll(const TemporaryList& other) {
+void TemporaryList::AppendCopies(const TemporaryList& other) {
   uint32_t count = other.mCount;
-  if (count == 0 || !ENGINE_ASSERT(&other != this)) return;
+  if (!ENGINE_ASSERT(&other != this)) return;
   if (mCount + count > mCapacity) Grow(mCount + count);
   Symbol** items = Items() + mCount;
   Symbol* const* from = other.Items();

@@ -18,7 +18,10 @@ class TemporaryList {
   // Null, after an assertion, past the end.
   Symbol* operator[](uint32_t i) const;
   void Append(Symbol* temporary);
-  void AppendAll(const TemporaryList& other);
+  // Most joins bring no temporaries: that case stays inline.
+  void AppendAll(const TemporaryList& other) {
+    if (other.mCount != 0) AppendCopies(other);
+  }
   // Empty, with its block given back.
   void Clear() noexcept;
 
@@ -27,6 +30,7 @@ class TemporaryList {
 
   Symbol* const* Items() const noexcept { return mCapacity > kInlineItems ? mBlock : mInline; }
   Symbol** Items() noexcept { return mCapacity > kInlineItems ? mBlock : mInline; }
+  void AppendCopies(const TemporaryList& other);
   void Grow(uint32_t needed);
 
   uint32_t mCount = 0;

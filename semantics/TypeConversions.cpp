@@ -29,9 +29,9 @@ void ReportNoConversion(const DataType& target, const DataType& source, const So
   ReportErrorWithArgs(kErrorTypeMismatch, range, args);
 }
 
-using Converter = SemRef (*)(SemRef op, const DataType& newtype, SemRef code);
+using Converter = SemRef (*)(SemRef op, const DataType& newtype, const SemRef& code);
 
-SemRef KeepOperand(SemRef op, const DataType&, SemRef) { return op; }
+SemRef KeepOperand(SemRef op, const DataType&, const SemRef&) { return op; }
 
 struct ConversionRule {
   bool (*applies)(const DataType& target, const DataType& source);
@@ -170,20 +170,25 @@ bool CanConvertArray(const DataType& target, const DataType& source) {
   return CanUpcastObject(targetElement, sourceElement) || CanConvertClassToInterface(targetElement, sourceElement);
 }
 
-SemRef ConvertOperandToType(SemRef op, const DataType& newtype, SemRef code) {
+SemRef ConvertOperandToType(SemRef op, const DataType& newtype, const SemRef& code) {
   if (!ENGINE_ASSERT(op) || !ENGINE_ASSERT(code)) return op;
-  if (op->GetType() == DataType(kNoType)) {
-    ReportNoConversion(newtype, op->GetType(), op->mRange);
+  // The type is read again only where the value changes.
+  DataType source = op->GetType();
+  if (source.GetMainType() == kNoType && source == DataType(kNoType)) {
+    ReportNoConversion(newtype, source, op->mRange);
     return op;
   }
-  op = MaterializeExpression(op, code);
-  if (op->GetType() == newtype) return op;
-  if (CanUnwrapReference(newtype, op->GetType())) {
+  if (op->Code() != nullptr) {
+    op = MaterializeExpression(op, code);
+    source = op->GetType();
+  }
+  if (source == newtype) return op;
+  if (CanUnwrapReference(newtype, source)) {
     op = UnwrapReference(op, code);
     if (!ENGINE_ASSERT(op)) return op;
-    if (op->GetType() == newtype) return op;
+    source = op->GetType();
+    if (source == newtype) return op;
   }
-  DataType source = op->GetType();
   for (const ConversionRule& rule : kConversionRules) {
     if (rule.applies(newtype, source)) return rule.convert(op, newtype, code);
   }
@@ -208,7 +213,7 @@ bool CanConvertImplicitly(const DataType& newtype, DataType source, int32_t* ste
   return false;
 }
 
-SemRef UnwrapReference(SemRef op, SemRef code) {
+SemRef UnwrapReference(SemRef op, const SemRef& code) {
   if (!ENGINE_ASSERT(code)) return op;
   DataType element = op->GetType().GetElementDataType();
   SemRef out = code->NewTemp(element, nullptr);
@@ -220,7 +225,7 @@ SemRef UnwrapReference(SemRef op, SemRef code) {
   return out;
 }
 
-SemRef ConvertNumeric(SemRef op, const DataType& newtype, SemRef code) {
+SemRef ConvertNumeric(SemRef op, const DataType& newtype, const SemRef& code) {
   if (!ENGINE_ASSERT(op) || !ENGINE_ASSERT(code) || !ENGINE_ASSERT(gContext)) return op;
   DataType source = op->GetType();
   if (op->IsConstant() && newtype.IsFloat() && source.IsInteger()) return FoldIntegerToFloat(op, newtype);
@@ -232,7 +237,7 @@ SemRef ConvertNumeric(SemRef op, const DataType& newtype, SemRef code) {
   return out;
 }
 
-void EmitUnlockIfRefCounted(TacAddr* operand, SemRef code) {
+void EmitUnlockIfRefCounted(TacAddr* operand, const SemRef& code) {
   if (!ENGINE_ASSERT(operand) || !ENGINE_ASSERT(code)) return;
   if (operand->mType.RefCounted()) code->AddLine(Unlock, operand, nilTacAddr, nilTacAddr);
 }

@@ -67,7 +67,7 @@ SemRef CastToObjectType(const SemRef& op, Declaration* decl, const SemRef& code)
 
 }  // namespace
 
-SemRef ConvertFromVariant(SemRef op, const DataType& newType, SemRef code) {
+SemRef ConvertFromVariant(SemRef op, const DataType& newType, const SemRef& code) {
   SemRef out = code->NewTemp(newType, nullptr);
   EmitUnlockIfRefCounted(out->GetAddr(), code);
   MainType target = newType.GetMainType();
@@ -92,7 +92,7 @@ SemRef ConvertFromVariant(SemRef op, const DataType& newType, SemRef code) {
   return out;
 }
 
-SemRef ConvertToVariant(SemRef op, const DataType& newType, SemRef code) {
+SemRef ConvertToVariant(SemRef op, const DataType& newType, const SemRef& code) {
   const VariantEntry* entry = EntryFor(op->GetType().GetMainType());
   if (entry != nullptr && entry->word != kNoType) {
     // Widened by main type, so 8- and 16-bit enums convert as their integers do.
