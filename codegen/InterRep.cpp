@@ -102,23 +102,11 @@ CodeList::~CodeList() {
   }
 }
 
-void CodeList::Link(TacLine* line) {
-  line->next = nullptr;
-  if (mTail == nullptr) {
-    mHead = line;
-  } else {
-    mTail->next = line;
-  }
-  mTail = line;
-}
-
-void CodeList::AddLine(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result, uint32_t sourceLine) {
-  // Each empty place is reported, not only the first.
-  bool placesSet = ENGINE_ASSERT(opA != nullptr);
-  placesSet = ENGINE_ASSERT(opB != nullptr) && placesSet;
-  placesSet = ENGINE_ASSERT(result != nullptr) && placesSet;
-  if (!placesSet) return;
-  Link(new TacLine{op, opA, opB, result, sourceLine, nullptr});
+// Each empty place is reported, not only the first.
+void CodeList::ReportEmptyPlaces(const TacAddr* opA, const TacAddr* opB, const TacAddr* result) {
+  ENGINE_ASSERT(opA != nullptr);
+  ENGINE_ASSERT(opB != nullptr);
+  ENGINE_ASSERT(result != nullptr);
 }
 
 void CodeList::AddLineCopy(const TacLine& line) { Link(new TacLine(line)); }

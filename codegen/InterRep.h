@@ -112,7 +112,14 @@ class CodeList {
   CodeList(const CodeList&) = delete;
   CodeList& operator=(const CodeList&) = delete;
 
-  void AddLine(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result, uint32_t sourceLine);
+  // Inline: the front end adds a line for nearly every operation it reads.
+  void AddLine(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result, uint32_t sourceLine) {
+    if (opA == nullptr || opB == nullptr || result == nullptr) {
+      ReportEmptyPlaces(opA, opB, result);
+      return;
+    }
+    Link(new TacLine{op, opA, opB, result, sourceLine, nullptr});
+  }
   void AddLineCopy(const TacLine& line);
   // Moves every line of the other list to the end of this one.
   void Append(CodeList& other);
@@ -123,7 +130,16 @@ class CodeList {
   TacLine* Tail() const { return mTail; }
 
  private:
-  void Link(TacLine* line);
+  void Link(TacLine* line) {
+    line->next = nullptr;
+    if (mTail == nullptr) {
+      mHead = line;
+    } else {
+      mTail->next = line;
+    }
+    mTail = line;
+  }
+  static void ReportEmptyPlaces(const TacAddr* opA, const TacAddr* opB, const TacAddr* result);
 
   TacLine* mHead = nullptr;
   TacLine* mTail = nullptr;

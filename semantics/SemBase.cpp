@@ -185,27 +185,6 @@ SemRef NewSemList(const SemRef& head) {
   return Wrap(new SemList(head));
 }
 
-SourceRange MergeSourceRanges(const SourceRange& a, const SourceRange& b) {
-  SourceRange r;
-  if (a.startLine == b.startLine) {
-    r.startLine = a.startLine;
-    r.startColumn = a.startColumn < b.startColumn ? a.startColumn : b.startColumn;
-  } else {
-    const SourceRange& first = a.startLine < b.startLine ? a : b;
-    r.startLine = first.startLine;
-    r.startColumn = first.startColumn;
-  }
-  if (a.endLine == b.endLine) {
-    r.endLine = a.endLine;
-    r.endColumn = a.endColumn > b.endColumn ? a.endColumn : b.endColumn;
-  } else {
-    const SourceRange& last = a.endLine > b.endLine ? a : b;
-    r.endLine = last.endLine;
-    r.endColumn = last.endColumn;
-  }
-  return r;
-}
-
 namespace {
 
 // The shared steps of the two list joins; absorbs tells whether the left

@@ -123,7 +123,28 @@ SemRef NewSemIdentifier(const QUORstring& name);
 SemRef NewSemIdentifierAt(const QUORstring& name, const SourceRange& range);
 SemRef NewSemList(const SemRef& head);
 
-SourceRange MergeSourceRanges(const SourceRange& a, const SourceRange& b);
+// Inline: every operator and join widens a range.
+inline SourceRange MergeSourceRanges(const SourceRange& a, const SourceRange& b) {
+  SourceRange r;
+  if (a.startLine == b.startLine) {
+    r.startLine = a.startLine;
+    r.startColumn = a.startColumn < b.startColumn ? a.startColumn : b.startColumn;
+  } else {
+    const SourceRange& first = a.startLine < b.startLine ? a : b;
+    r.startLine = first.startLine;
+    r.startColumn = first.startColumn;
+  }
+  if (a.endLine == b.endLine) {
+    r.endLine = a.endLine;
+    r.endColumn = a.endColumn > b.endColumn ? a.endColumn : b.endColumn;
+  } else {
+    const SourceRange& last = a.endLine > b.endLine ? a : b;
+    r.endLine = last.endLine;
+    r.endColumn = last.endColumn;
+  }
+  return r;
+}
+
 SemRef AppendToList(SemRef a, SemRef b);
 // As AppendToList, but a code value on the left absorbs the right value.
 SemRef AppendToCodeOrList(SemRef a, SemRef b);
