@@ -38,8 +38,7 @@ void TemporaryList::Grow(uint32_t needed) {
   mBlock = block;
 }
 
-void TemporaryList::Clear() noexcept {
-  if (mCapacity > kInlineItems) block_recycler::Give(mBlock, mCapacity * sizeof(Symbol*));
-  mCount = 0;
+void TemporaryList::GiveBlock() noexcept {
+  block_recycler::Give(mBlock, mCapacity * sizeof(Symbol*));
   mCapacity = kInlineItems;
 }

@@ -23,7 +23,10 @@ class TemporaryList {
     if (other.mCount != 0) AppendCopies(other);
   }
   // Empty, with its block given back.
-  void Clear() noexcept;
+  void Clear() noexcept {
+    if (mCapacity > kInlineItems) GiveBlock();
+    mCount = 0;
+  }
 
  private:
   static constexpr uint32_t kInlineItems = 3;
@@ -31,6 +34,7 @@ class TemporaryList {
   Symbol* const* Items() const noexcept { return mCapacity > kInlineItems ? mBlock : mInline; }
   Symbol** Items() noexcept { return mCapacity > kInlineItems ? mBlock : mInline; }
   void AppendCopies(const TemporaryList& other);
+  void GiveBlock() noexcept;
   void Grow(uint32_t needed);
 
   uint32_t mCount = 0;
