@@ -276,14 +276,15 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void EmitTryRegionMarker(uint32_t kind);
 
   // ---- Inline element access (CGIA32ArrayElements.cpp)
-  // A one-dimensional array of a kind whose elements carry no references.
-  static bool HasInlineElementKind(const TacAddr* array);
-  // The line is the table Peek of such an array's element access, whose
-  // slot temporary only its call reads: the access is noted and its Peeks
-  // emit nothing.
+  // The element kind of a one-dimensional array, else kNoArrayElementKind.
+  static int32_t OneDimensionKind(const TacAddr* array);
+  static bool IsInlineSlotAccess(const TacAddr* array, int32_t slot, uint8_t callOp);
+  // The line is the table Peek of such an array's element access or upper
+  // bound, whose slot temporary only its call reads: the access is noted
+  // and its Peeks emit nothing.
   bool StartsInlineElementAccess(const TacLine& line);
   bool AbsorbsElementAccessPeek(const TacLine& line);
-  bool ArgumentsFitInlineAccess(const TacAddr* array, bool set) const;
+  bool ArgumentsFitInlineAccess(const TacAddr* array, int32_t slot) const;
   // The call line of the noted access: the fast way, then the slot call.
   void GenerateElementAccess(const TacLine& call);
   void EmitElementSlotCall(const TacAddr* array, int32_t slot, const TacAddr* result);

@@ -29,6 +29,10 @@ constexpr int32_t kGetSlot = static_cast<int32_t>(offsetof(ArrayFunctionTable, g
 constexpr int32_t kSetSlot = static_cast<int32_t>(offsetof(ArrayFunctionTable, set));
 constexpr int32_t kGetUncheckedSlot = static_cast<int32_t>(offsetof(ArrayFunctionTable, getUnchecked));
 constexpr int32_t kSetUncheckedSlot = static_cast<int32_t>(offsetof(ArrayFunctionTable, setUnchecked));
+constexpr int32_t kUBoundSlot = static_cast<int32_t>(offsetof(ArrayFunctionTable, uBound));
+
+// The TAC operation, which the IA-32 writer's method of that name hides.
+constexpr uint8_t kCallIndirectLine = CallIndirect;
 
 // Lines an index expression may take between the slot's Peek and the call.
 constexpr int32_t kIndexLines = 64;
@@ -38,10 +42,8 @@ bool IsInt32Constant(const TacAddr* operand, int32_t value) {
          operand->GetValue().uSInt32 == value;
 }
 
-bool IsElementSlot(const TacAddr* slot) {
-  for (int32_t offset : {kGetSlot, kSetSlot, kGetUncheckedSlot, kSetUncheckedSlot})
-    if (IsInt32Constant(slot, offset)) return true;
-  return false;
+bool IsElementSlot(int32_t slot) {
+  return slot == kGetSlot || slot == kSetSlot || slot == kGetUncheckedSlot || slot == kSetUncheckedSlot;
 }
 
 bool IsSetSlot(int32_t slot) { return slot == kSetSlot || slot == kSetUncheckedSlot; }
@@ -55,32 +57,41 @@ int32_t ScaleOf(uint32_t size) { return size == 8 ? 3 : size == 4 ? 2 : size == 
 
 }  // namespace
 
-bool CGIA32::HasInlineElementKind(const TacAddr* array) {
-  if (array == nilTacAddr || array->IsConstant()) return false;
+int32_t CGIA32::OneDimensionKind(const TacAddr* array) {
+  if (array == nilTacAddr || array->IsConstant()) return kNoArrayElementKind;
   const DataType& type = array->mType;
-  if (type.GetMainType() != kArrayType || type.GetDimensions() != 1) return false;
-  int32_t kind = ArrayElementKindOrNone(type.GetElementDataType().GetMainType());
-  return kind != kNoArrayElementKind && kind != kArrayString && kind != kArrayObject;
+  if (type.GetMainType() != kArrayType || type.GetDimensions() != 1) return kNoArrayElementKind;
+  return ArrayElementKindOrNone(type.GetElementDataType().GetMainType());
+}
+
+// Element reads and writes of the kinds without references, and the upper
+// bound of any kind, each with the call its front end makes.
+bool CGIA32::IsInlineSlotAccess(const TacAddr* array, int32_t slot, uint8_t callOp) {
+  int32_t kind = OneDimensionKind(array);
+  if (kind == kNoArrayElementKind) return false;
+  if (slot == kUBoundSlot) return callOp == kCallIndirectLine;
+  return IsElementSlot(slot) && callOp == CallIndirectNative && kind != kArrayString && kind != kArrayObject;
 }
 
 bool CGIA32::StartsInlineElementAccess(const TacLine& line) {
   const TacAddr* array = line.opA;
   const TacAddr* slot = line.result;
   const TacLine* slotPeek = line.next;
-  if (mElementAccess.call != nullptr || !IsInt32Constant(line.opB, kTableOffset) || !HasInlineElementKind(array) ||
-      slotPeek == nullptr || slotPeek->op != Peek || slotPeek->opA != slot || slotPeek->result != slot ||
-      !IsElementSlot(slotPeek->opB))
+  if (mElementAccess.call != nullptr || !IsInt32Constant(line.opB, kTableOffset) ||
+      OneDimensionKind(array) == kNoArrayElementKind || slotPeek == nullptr || slotPeek->op != Peek ||
+      slotPeek->opA != slot || slotPeek->result != slot || !slotPeek->opB->IsConstant() ||
+      slotPeek->opB->mType.GetMainType() != kSInt32Type)
     return false;
   // The index's code lies between; it neither writes the array nor makes a
   // slot call of its own.
   const TacLine* call = slotPeek->next;
   for (int32_t n = 0; call != nullptr && !Mentions(*call, slot); ++n, call = call->next) {
-    if (n == kIndexLines || call->result == array || call->op == CallIndirectNative || call->op == FunctionBody ||
-        call->op == MainBody)
+    if (n == kIndexLines || call->result == array || call->op == CallIndirectNative || call->op == kCallIndirectLine ||
+        call->op == FunctionBody || call->op == MainBody)
       return false;
   }
   int32_t offset = slotPeek->opB->GetValue().uSInt32;
-  if (call == nullptr || call->op != CallIndirectNative || call->opA != slot || call->opB == slot ||
+  if (call == nullptr || !IsInlineSlotAccess(array, offset, call->op) || call->opA != slot || call->opB == slot ||
       call->result == slot || IsSetSlot(offset) != (call->result == nilTacAddr) ||
       !mLiveness.DeadAfter(*call, slot))
     return false;
@@ -92,11 +103,14 @@ bool CGIA32::AbsorbsElementAccessPeek(const TacLine& line) {
   return &line == mElementAccess.slotPeek || StartsInlineElementAccess(line);
 }
 
-bool CGIA32::ArgumentsFitInlineAccess(const TacAddr* array, bool set) const {
+bool CGIA32::ArgumentsFitInlineAccess(const TacAddr* array, int32_t slot) const {
+  bool set = IsSetSlot(slot);
   if (mArguments.size() != (set ? 3u : 2u) || mArguments[0] != array || mX87Top != nullptr) return false;
   for (uint32_t i = 0; i < mArguments.size(); ++i)
     if (mArguments[i] == mHeldResult) return false;
   const TacAddr* index = mArguments[mArguments.size() - 1];
+  // The upper bound of the first dimension only.
+  if (slot == kUBoundSlot) return IsInt32Constant(index, 1);
   if (index->mType.GetMainType() != kSInt32Type) return false;
   return !set || mArguments[1]->mType.GetMainType() == array->mType.GetElementDataType().GetMainType();
 }
@@ -105,13 +119,13 @@ void CGIA32::GenerateElementAccess(const TacLine& call) {
   ElementAccess access = mElementAccess;
   mElementAccess = ElementAccess();
   const TacAddr* array = mArguments.size() != 0 ? mArguments[0] : nilTacAddr;
-  bool set = IsSetSlot(access.slot);
   uint32_t joinField = 0;
-  bool inlined = ArgumentsFitInlineAccess(array, set);
+  bool inlined = ArgumentsFitInlineAccess(array, access.slot);
   const TacAddr* index = inlined ? mArguments[mArguments.size() - 1] : nilTacAddr;
   // Where the fast way leaves the index in EDX, both ways do.
   const DataType element = inlined ? array->mType.GetElementDataType() : DataType(kNoType);
-  bool keepsIndex = inlined && !element.IsFloat() && element.StorageSize() < 8;
+  bool keepsIndex =
+      inlined && access.slot != kUBoundSlot && !element.IsFloat() && element.StorageSize() < 8;
   if (inlined) {
     std::vector<uint32_t> slowFields;
     EmitElementFastWay(array, access.slot, slowFields);
@@ -157,6 +171,11 @@ void CGIA32::EmitElementFastWay(const TacAddr* array, int32_t slot, std::vector<
   AddLocalImport(kLinkRuntimeDataAddress,
                  ArrayTableLinkName(ArrayElementKindOrNone(element.GetMainType())), -4);
   JumpToSlowWay(kConditionNotEqual, slowFields);
+  if (slot == kUBoundSlot) {
+    ClaimRegister(kEAX);
+    MovLoad32Disp(kModDisp8, kEAX, base, kUpperBoundOffset);
+    return;
+  }
   const int32_t index = LoadTacAddr(mArguments[mArguments.size() - 1], 1u << kEDX);
   if (slot == kGetSlot || slot == kSetSlot) {
     // 0 to the upper bound; an empty array's bound is -1.

@@ -126,18 +126,16 @@ void CGIA32::GenerateCallByName(const TacLine& line) {
 }
 
 void CGIA32::GenerateCallIndirect(const TacLine& line) {
+  if (&line == mElementAccess.call) {
+    GenerateElementAccess(line);
+    return;
+  }
   PushArguments(line.result);
   CallIndirect(kModRegister, LoadTacAddr(line.opA, kSelectAnyGPR));
   FinishCall(line.result);
 }
 
-void CGIA32::GenerateCallIndirectNative(const TacLine& line) {
-  if (&line == mElementAccess.call) {
-    GenerateElementAccess(line);
-    return;
-  }
-  GenerateCallIndirect(line);
-}
+void CGIA32::GenerateCallIndirectNative(const TacLine& line) { GenerateCallIndirect(line); }
 
 void CGIA32::GenerateSymbolAddress(const TacLine& line) {
   int32_t reg = AllocateRegister(kSelectAnyGPR, kNoRegister);

@@ -30,6 +30,11 @@ void SlotSet(ArrayRecord*, Value, int32_t) {
   ++gSlotCalls;
 }
 
+int32_t SlotUBound(ArrayHeader*, int32_t) {
+  ++gSlotCalls;
+  return 99;
+}
+
 // The kind's own table and another one (a cast wrapper's, a structure
 // array's) with the same stand-ins.
 template <class Element, class Value>
@@ -40,6 +45,7 @@ struct Tables {
     table.getUnchecked = table.get;
     table.set = reinterpret_cast<ArraySlot>(&SlotSet<Value>);
     table.setUnchecked = table.set;
+    table.uBound = &SlotUBound;
     return table;
   }
   static inline ArrayFunctionTable own = Make();
@@ -328,6 +334,38 @@ TEST(CGIA32ArrayElements, AConstantGoesIntoTheStoreItself) {
     std::memcpy(expected + 2 * size, &c.value, size);
     EXPECT_EQ(std::memcmp(array.elements, expected, sizeof expected), 0) << c.store;
     EXPECT_EQ(gSlotCalls, 0);
+  }
+}
+
+// The upper bound of the first dimension is read from the record under the
+// kind's own table, strings' too; any other dimension asks the slot.
+TEST(CGIA32ArrayElements, TheFirstUpperBoundIsReadFromTheRecord) {
+  using T = Tables<int32_t, int32_t>;
+  for (int32_t dimension : {1, 2}) {
+    CodeFixture f;
+    f.Begin("F");
+    TacAddr* a = f.Local(DataType(kStringType).MakeArray(1));
+    TacAddr* r = f.Local(kSInt32Type);
+    TacAddr* slot = f.Global(kPtrType, "0000002A");
+    f.Params({a});
+    f.Line(Peek, a, f.Int(4), slot);
+    f.Line(Peek, slot, f.Int(offsetof(ArrayFunctionTable, uBound)), slot);
+    f.Line(Argument, a);
+    f.Line(Argument, f.Int(dimension));
+    f.Line(CallIndirect, slot, nullptr, r);
+    f.End(r);
+    SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+    ASSERT_TRUE(unit);
+    TestLinker linker({{ArrayTableLinkName(kArrayString).CString(), &T::own}});
+    ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+    for (const IndexCase& c : kIndexCases) {
+      TestArray array(c.ownTable ? &T::own : &T::other, c.upperBound);
+      gSlotCalls = 0;
+      uint32_t result = GeneratedCallArguments().Pointer(&array.record).Call(linker.Entry("F"));
+      bool fast = c.ownTable && dimension == 1;
+      EXPECT_EQ(result, fast ? static_cast<uint32_t>(c.upperBound) : 99u) << c.label << " " << dimension;
+      EXPECT_EQ(gSlotCalls, fast ? 0 : 1) << c.label << " " << dimension;
+    }
   }
 }
 
