@@ -72,6 +72,21 @@ void AddReraise(const SemRef& code, TacAddr* exception) {
   code->AddLine(CallIntrinsic, GetIntrinsic(kIntrinsicRuntimeReraiseException), nilTacAddr, nilTacAddr);
 }
 
+bool HasNoCode(const SemRef& value) { return value->Code() == nullptr || value->Code()->Head() == nullptr; }
+
+// With nothing to run on the way out, the normal way needs no exception
+// variable and no test of it: normal flow jumps over the handler, which
+// passes the exception on from its own slot and releases it there (the
+// handler runs at most once a call, so the slot held nothing before).
+void AddBarePassOnHandler(const SemRef& code) {
+  TacAddr* slot = NewHandlerSlot();
+  TacAddr* done = NewLabel();
+  code->AddLine(TryHandler, slot, nilTacAddr, done);
+  AddReraise(code, slot);
+  code->AddLine(Unlock, slot, nilTacAddr, nilTacAddr);
+  code->AddLine(Label, done, nilTacAddr, nilTacAddr);
+}
+
 bool IsExceptionClass(const DataType& type) {
   if (type.GetMainType() != kObjectType) return false;
   Declaration* decl = type.Declaration();
@@ -164,6 +179,10 @@ SemRef CompileRaise(const SemRef& exception) {
 SemRef CompileMethodExceptionHandler(const SemRef& finallyBlock) {
   SemRef code = NewStatementCode();
   if (!ENGINE_ASSERT(finallyBlock)) return code;
+  if (HasNoCode(finallyBlock)) {
+    AddBarePassOnHandler(code);
+    return code;
+  }
   SemRef exVar = code->NewTemp(DataType(kObjectType), nullptr);
   if (!ENGINE_ASSERT(exVar)) return code;
   TacAddr* exception = exVar->GetAddr();

@@ -154,6 +154,38 @@ SemRef MethodExitCode(SymbolTable* scope) {
   return AddDebuggerHook(wrapped);
 }
 
+bool IsReturnJump(const TacLine* line) {
+  return line != nullptr && line->op == Jump && line->result->IsConstant() &&
+         line->result->GetValue().uSInt32 == ReturnPlaceholder()->GetValue().uSInt32;
+}
+
+bool Mentions(const TacLine* line, const TacAddr* var) {
+  return line->opA == var || line->opB == var || line->result == var;
+}
+
+// Whether the body leaves only through Return statements, each assigning
+// the value as its last step before its jump, and nothing else touches
+// the value: then no way reads it before it is written, and its clear at
+// entry can go. A value that holds a reference is always cleared, since
+// assigning it releases what it held.
+bool EveryWayOutAssignsReturn(const SemRef& body, const TacAddr* returnVar) {
+  if (gContext->mOptions.mDebug || !body || body->Code() == nullptr) return false;
+  DataType type = returnVar->mType;
+  if (!type.IsNumeric() && type.GetMainType() != kBooleanType) return false;
+  const TacAddr* exitLabel = gContext->mExitLabelStack.Find(kNoLoop, QUORstring());
+  const TacLine* last = nullptr;
+  for (const TacLine* line = body->Code()->Head(); line != nullptr; line = line->next) {
+    if (line->result == exitLabel) return false;
+    if (Mentions(line, returnVar) &&
+        (line->result != returnVar || line->opA == returnVar || line->opB == returnVar || !IsReturnJump(line->next))) {
+      return false;
+    }
+    if (IsReturnJump(line) && (last == nullptr || last->result != returnVar)) return false;
+    last = line;
+  }
+  return last != nullptr && last->op == Jump;
+}
+
 // What the header opened, when it found no declaration to close it with.
 void CloseFailedMethod() {
   gContext->mExitLabelStack.Pop();
@@ -195,7 +227,7 @@ SemRef CompileMethodHeader(const SemRef& name, const SemRef& alias, const SemRef
   return SemRef();
 }
 
-SemRef CompileMethodPrologue(const SemRef& scope, const SemRef& parameters) {
+SemRef CompileMethodPrologue(const SemRef& scope, const SemRef& parameters, const SemRef& body) {
   SemRef code = NewStatementCode();
   SimpleVector<SemRef> found = CollectParameters(parameters);
   for (uint32_t i = found.size(); i-- > 0;) code->AddLine(Parameter, nilTacAddr, nilTacAddr, found[i]->GetAddr());
@@ -206,6 +238,8 @@ SemRef CompileMethodPrologue(const SemRef& scope, const SemRef& parameters) {
     DataType type = returnVar->GetType();
     if (type.GetMainType() == kReferenceType && type.GetElementType() == kStructureType) {
       code->AddLine(Parameter, nilTacAddr, nilTacAddr, returnVar->GetAddr());
+      ClearNeedsInitialization(returnName);
+    } else if (EveryWayOutAssignsReturn(body, returnVar->GetAddr())) {
       ClearNeedsInitialization(returnName);
     }
   }
@@ -248,7 +282,7 @@ SemRef CompileMethod(const SemRef&, const SemRef& scope, const SemRef& parameter
   if (methodScope != nullptr) methodScope->SetName(linkID);
   routine->AddLine(FunctionEntry, gContext->StringConstant(linkID), scope ? scope->GetAddr() : nilTacAddr,
                    nilTacAddr);
-  SemRef prologue = CompileMethodPrologue(scope, params);
+  SemRef prologue = CompileMethodPrologue(scope, params, body);
   // The exit code follows the prologue, which decides what it releases;
   // its own variables start cleared like the others.
   uint32_t declared = methodScope != nullptr ? methodScope->SymbolCount() : 0;

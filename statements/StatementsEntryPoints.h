@@ -59,8 +59,9 @@ SemRef CompileGoTo(const SemRef& name);
 SemRef CompileMethod(const SemRef& name, const SemRef& scope, const SemRef& parameters, const SemRef& handles,
                      const SemRef& body);
 // The entry code of a routine: parameters, zeroing of its variables, locks,
-// stack check and wait cursor.
-SemRef CompileMethodPrologue(const SemRef& scope, const SemRef& parameters);
+// stack check and wait cursor. With the body, a return value that every
+// way out assigns is not zeroed.
+SemRef CompileMethodPrologue(const SemRef& scope, const SemRef& parameters, const SemRef& body = SemRef());
 SemRef CompileMethodExceptionHandler(const SemRef& finallyBlock);
 SemRef CompileMethodHeader(const SemRef& name, const SemRef& alias, const SemRef& parameters,
                            const SemRef& returnType, const SemRef& handles, const SemRef& shared);

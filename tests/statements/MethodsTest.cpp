@@ -50,7 +50,6 @@ TEST_F(MethodsTest, FunctionRoutineRunsItsPrologueBodyAndExitCode) {
   EXPECT_EQ(Golden(routine),
             "FunctionEntry str \"F%i4%s\", i32 1 -> -\n"
             "Parameter -, - -> s\n"
-            "Clear -, - -> Return\n"
             "Lock s, - -> -\n"
             "Clear -, - -> t1\n"
             "CallIntrinsic i32 121, - -> t2\n"
@@ -78,6 +77,81 @@ TEST_F(MethodsTest, FunctionRoutineRunsItsPrologueBodyAndExitCode) {
   EXPECT_EQ(mContext.blocks.CurrentMethod(), nullptr);
   EXPECT_EQ((*mContext.mAllScopes)[1]->GetName().Compare(QUORstring("F%i4%s")), 0);
 }
+
+// Function F(n As Integer) As Integer with the body Return n: nothing to
+// release, so no exception variable; the handler passes the exception on.
+TEST_F(MethodsTest, RoutineWithNothingToReleaseHasABareExitHandler) {
+  Declare("F", "F%i4%i4", kSInt32Type);
+  SemRef scope = OpenMethod("F");
+  SemRef params = Param("n", kSInt32Type);
+  CompileMethodHeader(Ident("F"), SemRef(), params, Type(kSInt32Type), SemRef(), SemRef());
+  SemRef n = ResolveVar("n");
+  SemRef routine = CompileMethod(Ident("F"), scope, params, SemRef(), CompileReturn(n));
+  EXPECT_EQ(Golden(routine),
+            "FunctionEntry str \"F%i4%i4\", i32 1 -> -\n"
+            "Parameter -, - -> n\n"
+            "CallIntrinsic i32 121, - -> t1\n"
+            "IfNEI t1, i32 0 -> L1\n"
+            "Move n, - -> Return\n"
+            "Jump -, - -> L3\n"
+            "Label L1, - -> -\n"
+            "Label L3, - -> -\n"
+            "TryHandler % handler t2, - -> L2\n"
+            "Argument % handler t2, - -> -\n"
+            "CallIntrinsic i32 108, - -> -\n"
+            "Unlock % handler t2, - -> -\n"
+            "Label L2, - -> -\n"
+            "FunctionBody Return, - -> -\n");
+  EXPECT_TRUE(Errors().empty());
+}
+
+struct ReturnClearCase {
+  const char* body;  // R: Return, S: another statement, X: Exit Function
+  MainType type;
+  bool debug;
+  bool cleared;
+};
+
+std::ostream& operator<<(std::ostream& out, const ReturnClearCase& c) {
+  return out << '"' << c.body << "\" type " << int(c.type) << (c.debug ? " debug" : "");
+}
+
+class ReturnClearTest : public MethodsTest, public ::testing::WithParamInterface<ReturnClearCase> {
+ protected:
+  SemRef ValueOf(MainType type) {
+    if (type == kReal64Type) return Real(1.5);
+    if (type == kStringType) return Str("a");
+    return Int(1);
+  }
+};
+
+TEST_P(ReturnClearTest, ReturnValueIsZeroedUnlessEveryWayOutAssignsIt) {
+  const ReturnClearCase& c = GetParam();
+  std::string id = "F%" + Code(DataType(c.type)) + "%";
+  Declare("F", id.c_str(), c.type);
+  SemRef scope = OpenMethod("F");
+  CompileMethodHeader(Ident("F"), SemRef(), SemRef(), Type(c.type), SemRef(), SemRef());
+  mContext.mOptions.mDebug = c.debug;
+  SemRef body = NewStatementCode();
+  for (const char* step = c.body; *step != 0; ++step) {
+    if (*step == 'R') AppendIfCode(body, CompileReturn(ValueOf(c.type)));
+    if (*step == 'S') AppendIfCode(body, Stmt("x"));
+    if (*step == 'X') AppendIfCode(body, CompileExit(kFunctionExit, SemRef()));
+  }
+  std::string text = Golden(CompileMethod(Ident("F"), scope, SemRef(), SemRef(), body));
+  EXPECT_EQ(text.find("Clear -, - -> Return\n") != std::string::npos, c.cleared) << text;
+  EXPECT_TRUE(Errors().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, ReturnClearTest,
+                         ::testing::Values(ReturnClearCase{"R", kSInt32Type, false, false},
+                                           ReturnClearCase{"SRSR", kSInt32Type, false, false},
+                                           ReturnClearCase{"R", kReal64Type, false, false},
+                                           ReturnClearCase{"", kSInt32Type, false, true},
+                                           ReturnClearCase{"RS", kSInt32Type, false, true},
+                                           ReturnClearCase{"XR", kSInt32Type, false, true},
+                                           ReturnClearCase{"R", kStringType, false, true},
+                                           ReturnClearCase{"R", kSInt32Type, true, true}));
 
 TEST_F(MethodsTest, PragmasInTheBodyDecideTheFixedPartsOfThatRoutineOnly) {
   Declare("S", ("S%%" + Code(DataType(kObjectType))).c_str());
@@ -127,7 +201,7 @@ TEST_F(MethodsTest, StructureResultArrivesByReference) {
   SemRef scope = OpenMethod("P");
   CompileMethodHeader(Ident("P"), SemRef(), SemRef(), Type(kStructureType), SemRef(), SemRef());
   std::string text = Golden(CompileMethod(Ident("P"), scope, SemRef(), SemRef(), SemRef()));
-  EXPECT_NE(text.find("FunctionEntry str \"" + id + "\", i32 1 -> -\nParameter -, - -> Return\nClear -, - -> t1\n"),
+  EXPECT_NE(text.find("FunctionEntry str \"" + id + "\", i32 1 -> -\nParameter -, - -> Return\nCallIntrinsic i32 121"),
             std::string::npos)
       << text;
 }
