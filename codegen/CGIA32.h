@@ -19,6 +19,9 @@
 struct IA32Options {
   uint8_t mAlignCallStack = 0;            // ESP 16-byte aligned at every call
   uint8_t mUseSSE2FloatingPointMath = 0;  // Single and Double in XMM registers
+  // Not an option byte: set when no debugger reads the frames, whose
+  // symbols place every parameter in the locals.
+  uint8_t mReadArgumentsInPlace = 0;
 };
 
 // Register numbers are the IA-32 encodings.
@@ -178,6 +181,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   uint32_t LocalsSize() const;
   int32_t SavedStackSlot() const { return -static_cast<int32_t>(LocalsSize() + 4); }
   uint32_t CopyParameters();
+  void PlaceReadOnlyParameters(const TacLine& entry);
+  const int32_t* ArgumentHome(const TacAddr* param) const;
   void LoadReturnValue(const TacAddr* value);
 
   // ---- Calls (CGIA32Calls.cpp)
@@ -358,6 +363,13 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   RegisterInfo mXMMRegisters[kXMMRegisterCount];
   SimpleVector<const TacAddr*> mArguments;
   SimpleVector<const TacAddr*> mParameters;
+  // Parameters of the routine under way read where the caller pushed them,
+  // with their displacement from EBP.
+  struct ArgumentHomeEntry {
+    const TacAddr* param;
+    int32_t disp;
+  };
+  std::vector<ArgumentHomeEntry> mArgumentHomes;
   int32_t mCallingConvention = 0;
   // A comparison leaves its Boolean result here with the flags that hold
   // it: result is 1 exactly when the condition holds. BeginLine moves it to

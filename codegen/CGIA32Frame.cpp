@@ -22,6 +22,34 @@ uint32_t RoundUp4(uint32_t n) { return (n + 3) & ~3u; }
 
 int32_t ModFor(int32_t disp) { return (disp >= -128 && disp <= 127) ? kModDisp8 : kModDisp32; }
 
+bool IsStructure(const TacAddr* param) {
+  return param->mType.GetMainType() == kStructureType;
+}
+
+// The bytes a parameter takes in the argument area.
+uint32_t ArgumentBytes(const TacAddr* param) {
+  if (param->mType.IsFloat()) return param->mType.StorageSize();
+  if (IsStructure(param)) return RoundUp4(param->mType.StorageSize());
+  return param->mType.StorageSize() == 8 ? 8 : 4;
+}
+
+// A value that nothing releases and that the routine can read from its
+// argument word as well as from a copy.
+bool CanStayInArgument(const TacAddr* param) {
+  return !param->mType.RefCounted() && !IsStructure(param);
+}
+
+// Lines that change their first operand itself, or hand out its address.
+bool ChangesOrExposesOpA(uint8_t op) {
+  return op == AddressOf || op == Lock || op == Unlock || op == SwapLocks || op == TryHandler;
+}
+
+bool IsWritten(const TacLine& line, const TacAddr* var) {
+  if (line.op == Parameter) return false;
+  if (line.result == var) return true;
+  return (line.opA == var || line.opB == var) && ChangesOrExposesOpA(line.op);
+}
+
 }  // namespace
 
 uint32_t CGIA32::LocalsSize() const { return mLocals != nullptr ? mLocals->GetFrameSize() : 0; }
@@ -34,6 +62,33 @@ void CGIA32::GenerateFunctionEntry(const TacLine& line) {
   ENGINE_ASSERT(kStringType == line.opA->mType.GetMainType());
   BeginFunction(line.opA->GetValue().uString);
   mLocals = EntryScope(line);
+  PlaceReadOnlyParameters(line);
+}
+
+// A parameter the routine never writes nor hands out is read from the
+// argument area itself, and not copied into the frame.
+void CGIA32::PlaceReadOnlyParameters(const TacLine& entry) {
+  mArgumentHomes.clear();
+  if (!mOptions.mReadArgumentsInPlace) return;
+  std::vector<const TacAddr*> params;
+  for (const TacLine* l = entry.next; l != nullptr && l->op == Parameter; l = l->next) params.push_back(l->result);
+  int32_t at = 8;
+  for (size_t i = params.size(); i-- > 0;) {
+    if (CanStayInArgument(params[i])) mArgumentHomes.push_back(ArgumentHomeEntry{params[i], at});
+    at += static_cast<int32_t>(ArgumentBytes(params[i]));
+  }
+  for (const TacLine* l = entry.next; l != nullptr && l->op != FunctionBody && !mArgumentHomes.empty(); l = l->next) {
+    for (size_t i = mArgumentHomes.size(); i-- > 0;) {
+      if (IsWritten(*l, mArgumentHomes[i].param)) mArgumentHomes.erase(mArgumentHomes.begin() + static_cast<long>(i));
+    }
+  }
+}
+
+const int32_t* CGIA32::ArgumentHome(const TacAddr* param) const {
+  for (const ArgumentHomeEntry& home : mArgumentHomes) {
+    if (home.param == param) return &home.disp;
+  }
+  return nullptr;
 }
 
 void CGIA32::GenerateParameter(const TacLine& line) {
@@ -50,7 +105,9 @@ uint32_t CGIA32::CopyParameters() {
     if (!ENGINE_ASSERT(param)) continue;
     int32_t at = static_cast<int32_t>(argumentSize) + 8;
     uint32_t size = param->mType.StorageSize();
-    if (param->mType.IsFloat()) {
+    if (ArgumentHome(param) != nullptr) {
+      argumentSize += ArgumentBytes(param);
+    } else if (param->mType.IsFloat()) {
       if (size == 4) {
         FldSingleDisp(ModFor(at), kEBP, at);
       } else if (size == 8) {
@@ -154,6 +211,7 @@ void CGIA32::GenerateFunctionBody(const TacLine& line) {
   Ret();
   EmitStackCheckCalls(headLength);
   MoveImportsTo(mFunc);
+  mArgumentHomes.clear();
   EndFunction();
 }
 

@@ -51,7 +51,8 @@ QUORstring MineDeclarationText(const char* source, bool* failed) {
 
 // The generator of the code type, given its option bytes and a copy of the
 // intrinsic link names; null (after the assertion) for any other type.
-std::unique_ptr<CodeGenerator> MakeGenerator(const CompileOptions& options) {
+// With debugger symbols every variable stays where they say.
+std::unique_ptr<CodeGenerator> MakeGenerator(const CompileOptions& options, bool debugSymbols) {
   if (options.mCodeType == kCodeTypePowerPC) {
     auto generator = std::make_unique<CGPPC>();
     PPCOptions target;
@@ -67,6 +68,7 @@ std::unique_ptr<CodeGenerator> MakeGenerator(const CompileOptions& options) {
   IA32Options target;
   target.mAlignCallStack = options.mIA32Options[kIA32AlignCallStack];
   target.mUseSSE2FloatingPointMath = options.mIA32Options[kIA32UseSSE2FloatingPointMath];
+  target.mReadArgumentsInPlace = debugSymbols ? 0 : 1;
   generator->SetOptions(target, options.mIntrinsicLinkNames);
   return generator;
 }
@@ -74,8 +76,8 @@ std::unique_ptr<CodeGenerator> MakeGenerator(const CompileOptions& options) {
 // The unit of the program's code; the generator reports its own errors to
 // the options' listener.
 SmartRef<CompiledUnit> GenerateUnit(const CompileOptions& options, const QUORstring& unitName,
-                                    SrcContext& context) {
-  std::unique_ptr<CodeGenerator> generator = MakeGenerator(options);
+                                    SrcContext& context, bool debugSymbols) {
+  std::unique_ptr<CodeGenerator> generator = MakeGenerator(options, debugSymbols);
   if (!generator) return SmartRef<CompiledUnit>();
   generator->mDelegate = options.mErrorListener;
   return generator->Generate(unitName, context.mProgramCode->Code(), context.mAllScopes);
@@ -119,7 +121,7 @@ SmartRef<CompiledUnit> CompileOptions::Compile(const char* source, const QUORstr
   if (hadError && filter) filter->ReportHeldBackError();
 
   SmartRef<CompiledUnit> unit;
-  if (!hadError) unit = GenerateUnit(*this, unitName, *ourContext);
+  if (!hadError) unit = GenerateUnit(*this, unitName, *ourContext, debugSymbols);
   if (unit) CompleteUnit(*unit, declarationText, unitName, *ourContext, debugSymbols);
 
   // A parse abandoned at an error leaves the blocks it was inside open;

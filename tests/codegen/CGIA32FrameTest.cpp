@@ -59,6 +59,51 @@ TEST(CGIA32Frame, ParametersAreReadFromTheirArgumentSlotsAndStdCallRemovesThem) 
             (Texts{"pop ebp", "pop ecx", "add esp,0x14", "push ecx", "ret"}));
 }
 
+// F(a As Integer, x As Double, w As Integer, p As Integer) As Integer
+// returns a + (w + a) + CInt(x) and hands out p's address: w and p are
+// copied, a and x read from their argument slots; both forms give one result.
+TEST(CGIA32Frame, ParametersTheRoutineOnlyReadsStayInTheirArgumentSlots) {
+  for (uint8_t inPlace : {0, 1}) {
+    CodeFixture f;
+    f.Begin("F");
+    TacAddr* a = f.Local(kSInt32Type);
+    TacAddr* x = f.Local(kReal64Type);
+    TacAddr* w = f.Local(kSInt32Type);
+    TacAddr* p = f.Local(kSInt32Type);
+    TacAddr* address = f.Local(kPtrType);
+    TacAddr* whole = f.Local(kSInt32Type);
+    TacAddr* r = f.Local(kSInt32Type);
+    f.Params({a, x, w, p});
+    f.Line(Add, w, a, w);
+    f.Line(AddressOf, p, nullptr, address);
+    f.Line(Convert, x, nullptr, whole);
+    f.Line(Add, a, w, r);
+    f.Line(Add, r, whole, r);
+    f.End(r);
+    IA32Options options = AlignedOptions();
+    options.mReadArgumentsInPlace = inPlace;
+    SmartRef<CompiledUnit> unit = f.Generate(options);
+    ASSERT_TRUE(unit);
+    Texts code = Disassembly(*FindRoutine(*unit, "F"));
+    Texts loads;
+    for (const std::string& line : code) {
+      if (line.find("PTR [ebp+0x") != std::string::npos && line.rfind("mov e", 0) == 0) loads.push_back(line);
+      if (line.rfind("fld QWORD PTR [ebp+0xc]", 0) == 0) loads.push_back(line);
+    }
+    Texts copied{"mov eax,DWORD PTR [ebp+0x14]", "mov eax,DWORD PTR [ebp+0x18]"};
+    if (!inPlace) copied = {"mov eax,DWORD PTR [ebp+0x8]", "fld QWORD PTR [ebp+0xc]", "mov eax,DWORD PTR [ebp+0x14]",
+                            "mov eax,DWORD PTR [ebp+0x18]"};
+    ASSERT_GE(code.size(), 4 + 2 * copied.size());
+    for (size_t i = 0; i < copied.size(); ++i) EXPECT_EQ(code[4 + 2 * i], copied[i]) << int(inPlace);
+    EXPECT_EQ(code[4 + 2 * copied.size()].find("[ebp+0x"), std::string::npos) << int(inPlace);
+    TestLinker linker(TestLinker::RuntimeEntries());
+    ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+    int32_t result = static_cast<int32_t>(
+        GeneratedCallArguments().Word(5).Double(2.0).Word(7).Word(9).Call(linker.Entry("F")));
+    EXPECT_EQ(result, 5 + 12 + 2) << int(inPlace);
+  }
+}
+
 TEST(CGIA32Frame, CallingConventionOptionNeedsSelectorZeroAndParameters) {
   struct Case {
     int32_t selector;
