@@ -75,6 +75,8 @@ void CGIA32::BeginFunction(const QUORstring& name) {
   mObjectBase = nilTacAddr;
   mObjectBaseOffset = 0;
   mCallingConvention = 0;
+  mStackDepth = 0;
+  mStackLeftMoved = false;
   mFlags = ComparisonFlags();
   mPreviousLineFlags = ComparisonFlags();
   mRedirectedResult = nullptr;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "codegen/CodeGenerator.h"
@@ -181,19 +182,29 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   uint32_t LocalsSize() const;
   int32_t SavedStackSlot() const { return -static_cast<int32_t>(LocalsSize() + 4); }
   uint32_t CopyParameters();
-  void PlaceReadOnlyParameters(const TacLine& entry);
+  void ReadRoutineAhead(const TacLine& entry);
+  void RestoreFrameFromEBP(const bool saved[3], uint32_t frameSize);
   const int32_t* ArgumentHome(const TacAddr* param) const;
   void LoadReturnValue(const TacAddr* value);
 
   // ---- Calls (CGIA32Calls.cpp)
   void PushArguments(const TacAddr* result);
+  uint32_t PushedArgumentBytes(bool structureResult) const;
+  uint32_t ArgumentBlockBytes(bool structureResult) const;
+  void ReloadStackPointer();
+  bool ArgumentsAreWords() const;
+  void StoreArgumentsInPlace();
+  void BringStackPointerToSlot();
+  bool LeavesItsArguments(const TacLine& call) const;
   void RestoreStackAfterCall();
   void StoreCallResult(const TacAddr* result);
   void EmitIntrinsicCall(int32_t intrinsic, const TacAddr* result);
   // One argument, no result.
   void EmitIntrinsicCallWith(int32_t intrinsic, const TacAddr* argument);
   void CallIntrinsicWith(int32_t intrinsic, const TacLine& line);
-  void FinishCall(const TacAddr* result);
+  // leavesArguments: the callee returns with its arguments still pushed
+  // (the C convention), so ESP is known without a reload.
+  void FinishCall(const TacAddr* result, bool leavesArguments);
 
   // ---- Data movement (CGIA32Moves.cpp)
   void EmitBlockCopy(int32_t rDest, int32_t rSrc, uint32_t bytes, uint32_t scheme);
@@ -326,6 +337,7 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // all of them left in the registers, under which object base.
   struct LabelArrivals {
     int32_t jumps = 0;
+    int32_t stackDepth = 0;
     RegisterInfo held[kRegisterCount];
     const TacAddr* objectBase = nullptr;
     int32_t objectBaseOffset = 0;
@@ -356,6 +368,7 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   bool mEndedInJump = false;
   // The registers at the jump of JumpPastIfNil.
   RegisterInfo mHeldPastNil[kRegisterCount];
+  int32_t mStackDepthPastNil = 0;
   const TacAddr* mObjectBase = nullptr;
   int32_t mObjectBaseOffset = 0;
   int32_t mUseClock = 0;
@@ -363,6 +376,17 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   RegisterInfo mXMMRegisters[kXMMRegisterCount];
   SimpleVector<const TacAddr*> mArguments;
   SimpleVector<const TacAddr*> mParameters;
+  // How far ESP lies below the saved-stack-pointer slot's value: the bytes
+  // a C-convention callee left pushed. Where ways with other depths meet
+  // it is unknown, and the next call reloads ESP from the slot first.
+  static constexpr int32_t kStackDepthUnknown = -1;
+  int32_t mStackDepth = 0;
+  // Some call of the routine left its arguments pushed.
+  bool mStackLeftMoved = false;
+  uint32_t mPushedBytes = 0;
+  // Link names of the routines of this unit known to leave their
+  // arguments (the C convention): those generated, and the one under way.
+  std::unordered_set<const TacAddr*> mRoutinesLeavingArguments;
   // Parameters of the routine under way read where the caller pushed them,
   // with their displacement from EBP.
   struct ArgumentHomeEntry {

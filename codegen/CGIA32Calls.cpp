@@ -1,7 +1,8 @@
 // CGIA32 calls: arguments collected from Argument lines are pushed C-style
-// at the call; after it ESP is reloaded from the frame, the register cache
-// is forgotten and the result is stored. Also symbol addresses and the
-// object base of field operands.
+// at the call, or stored over the words an earlier call of the same block
+// size left pushed; after a callee that may remove its arguments ESP is
+// reloaded from the frame. The register cache is forgotten and the result
+// is stored. Also symbol addresses and the object base of field operands.
 #include "codegen/CGIA32.h"
 
 #include "codegen/Intrinsics.h"
@@ -13,6 +14,9 @@ constexpr int32_t kModIndirect = 0;
 constexpr int32_t kModRegister = 3;
 constexpr int32_t kModDisp8 = 1;
 constexpr int32_t kModDisp32 = 2;
+constexpr int32_t kRmSib = 4;
+constexpr int32_t kNoIndex = 4;
+constexpr uint32_t kUnknownPushedBytes = ~0u;
 
 uint32_t RoundUp4(uint32_t n) { return (n + 3) & ~3u; }
 
@@ -20,15 +24,67 @@ uint32_t RoundUp4(uint32_t n) { return (n + 3) & ~3u; }
 
 void CGIA32::GenerateArgument(const TacLine& line) { mArguments.Append(line.opA); }
 
+uint32_t CGIA32::PushedArgumentBytes(bool structureResult) const {
+  uint32_t size = structureResult ? 4 : 0;  // the hidden result address counts too
+  for (uint32_t i = 0; i < mArguments.size(); ++i) size += RoundUp4(mArguments[i]->mType.StorageSize());
+  return size;
+}
+
+// With the padding that keeps ESP 16-byte aligned at the call.
+uint32_t CGIA32::ArgumentBlockBytes(bool structureResult) const {
+  uint32_t size = PushedArgumentBytes(structureResult);
+  if (mOptions.mAlignCallStack && size % 16 != 0) size += 16 - size % 16;
+  return size;
+}
+
+bool CGIA32::ArgumentsAreWords() const {
+  for (uint32_t i = 0; i < mArguments.size(); ++i) {
+    const TacAddr* argument = mArguments[i];
+    if (argument->mType.IsFloat() || argument->mType.StorageSize() != 4 || IsStructureOperand(argument)) return false;
+  }
+  return true;
+}
+
+// The words the previous call left pushed are this call's argument block:
+// each argument is stored over its word.
+void CGIA32::StoreArgumentsInPlace() {
+  for (uint32_t i = 0; i < mArguments.size(); ++i) {
+    int32_t reg = LoadTacAddr(mArguments[i], kSelectAnyGPR);
+    int32_t at = static_cast<int32_t>(4 * i);
+    MovStore32Sib(at == 0 ? kModIndirect : kModDisp8, reg, kRmSib, 0, kNoIndex, kESP);
+    if (at != 0) Emit8(at);
+  }
+}
+
+void CGIA32::BringStackPointerToSlot() {
+  if (mStackDepth == 0) return;
+  if (mStackDepth == kStackDepthUnknown) {
+    ReloadStackPointer();
+  } else {
+    AddImm32(kModRegister, kESP, mStackDepth);
+  }
+  mStackDepth = 0;
+}
+
+void CGIA32::ReloadStackPointer() {
+  int32_t slot = SavedStackSlot();
+  MovLoad32Disp(slot >= -128 ? kModDisp8 : kModDisp32, kESP, kEBP, slot);
+}
+
 void CGIA32::PushArguments(const TacAddr* result) {
   if (!ENGINE_ASSERT(result)) return;
   bool structureResult = !result->IsConstant() && IsStructureOperand(result);
-  if (mOptions.mAlignCallStack) {
-    uint32_t size = structureResult ? 4 : 0;  // the hidden result address counts too
-    for (uint32_t i = 0; i < mArguments.size(); ++i) size += RoundUp4(mArguments[i]->mType.StorageSize());
-    // The padding is made by moving ESP: pushed words would cost stores.
-    if (size % 16 != 0) SubImm32(kModRegister, kESP, static_cast<int32_t>(16 - size % 16));
+  uint32_t bytes = ArgumentBlockBytes(structureResult);
+  // A C callee that returns a structure removes the hidden address itself.
+  mPushedBytes = structureResult ? kUnknownPushedBytes : bytes;
+  if (!structureResult && bytes > 0 && mStackDepth == static_cast<int32_t>(bytes) && ArgumentsAreWords()) {
+    StoreArgumentsInPlace();
+    return;
   }
+  BringStackPointerToSlot();
+  uint32_t unpadded = PushedArgumentBytes(structureResult);
+  // The padding is made by moving ESP: pushed words would cost stores.
+  if (bytes > unpadded) SubImm32(kModRegister, kESP, static_cast<int32_t>(bytes - unpadded));
   for (uint32_t i = mArguments.size(); i-- > 0;) {
     const TacAddr* argument = mArguments[i];
     if (argument->mType.IsFloat()) {
@@ -51,10 +107,18 @@ void CGIA32::PushArguments(const TacAddr* result) {
   if (structureResult) Push(LoadAddressOf(result, kSelectAnyGPR));
 }
 
+// Run-time entries, and script routines of this unit without StdCall.
+// Routines elsewhere (Declare, other units, through pointers) may remove
+// their arguments.
+bool CGIA32::LeavesItsArguments(const TacLine& call) const {
+  if (call.op == CallIntrinsic) return true;
+  return call.op == CallByName && call.opB == nilTacAddr && mRoutinesLeavingArguments.count(call.opA) != 0;
+}
+
 void CGIA32::RestoreStackAfterCall() {
   mArguments = SimpleVector<const TacAddr*>();
-  int32_t slot = SavedStackSlot();
-  MovLoad32Disp(slot >= -128 ? kModDisp8 : kModDisp32, kESP, kEBP, slot);
+  ReloadStackPointer();
+  mStackDepth = 0;
 }
 
 void CGIA32::StoreCallResult(const TacAddr* result) {
@@ -76,8 +140,14 @@ void CGIA32::StoreCallResult(const TacAddr* result) {
 }
 
 // After the CALL: the callee may have changed every register and any memory.
-void CGIA32::FinishCall(const TacAddr* result) {
-  RestoreStackAfterCall();
+void CGIA32::FinishCall(const TacAddr* result, bool leavesArguments) {
+  if (leavesArguments && mPushedBytes != kUnknownPushedBytes) {
+    mArguments = SimpleVector<const TacAddr*>();
+    mStackDepth = static_cast<int32_t>(mPushedBytes);
+    if (mPushedBytes > 0) mStackLeftMoved = true;
+  } else {
+    RestoreStackAfterCall();
+  }
   ForgetAll();
   StoreCallResult(result);
 }
@@ -86,7 +156,7 @@ void CGIA32::EmitIntrinsicCall(int32_t intrinsic, const TacAddr* result) {
   PushArguments(result);
   AddLocalImport(kLinkCallByName, mIntrinsicLinkNames[static_cast<uint32_t>(intrinsic)], 1);
   CallRel32(0);
-  FinishCall(result);
+  FinishCall(result, true);
 }
 
 void CGIA32::EmitIntrinsicCallWith(int32_t intrinsic, const TacAddr* argument) {
@@ -122,7 +192,7 @@ void CGIA32::GenerateCallByName(const TacLine& line) {
   if (!ENGINE_ASSERT(mFunc)) return;
   AddImport(kLinkCallByName, line.opA->GetValue().uString, line.opB->GetValue().uString, 1);
   CallRel32(0);
-  FinishCall(line.result);
+  FinishCall(line.result, LeavesItsArguments(line));
 }
 
 void CGIA32::GenerateCallIndirect(const TacLine& line) {
@@ -132,7 +202,7 @@ void CGIA32::GenerateCallIndirect(const TacLine& line) {
   }
   PushArguments(line.result);
   CallIndirect(kModRegister, LoadTacAddr(line.opA, kSelectAnyGPR));
-  FinishCall(line.result);
+  FinishCall(line.result, false);
 }
 
 void CGIA32::GenerateCallIndirectNative(const TacLine& line) { GenerateCallIndirect(line); }

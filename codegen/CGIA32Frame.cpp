@@ -62,25 +62,33 @@ void CGIA32::GenerateFunctionEntry(const TacLine& line) {
   ENGINE_ASSERT(kStringType == line.opA->mType.GetMainType());
   BeginFunction(line.opA->GetValue().uString);
   mLocals = EntryScope(line);
-  PlaceReadOnlyParameters(line);
+  ReadRoutineAhead(line);
 }
 
-// A parameter the routine never writes nor hands out is read from the
-// argument area itself, and not copied into the frame.
-void CGIA32::PlaceReadOnlyParameters(const TacLine& entry) {
+// What the generator decides before the body from the whole routine: a
+// parameter the routine never writes nor hands out is read from the
+// argument area itself, not copied into the frame; and whether calls of
+// the routine, its own among them, find their arguments still pushed.
+void CGIA32::ReadRoutineAhead(const TacLine& entry) {
   mArgumentHomes.clear();
-  if (!mOptions.mReadArgumentsInPlace) return;
   std::vector<const TacAddr*> params;
   for (const TacLine* l = entry.next; l != nullptr && l->op == Parameter; l = l->next) params.push_back(l->result);
   int32_t at = 8;
-  for (size_t i = params.size(); i-- > 0;) {
+  for (size_t i = params.size(); i-- > 0 && mOptions.mReadArgumentsInPlace;) {
     if (CanStayInArgument(params[i])) mArgumentHomes.push_back(ArgumentHomeEntry{params[i], at});
     at += static_cast<int32_t>(ArgumentBytes(params[i]));
   }
-  for (const TacLine* l = entry.next; l != nullptr && l->op != FunctionBody && !mArgumentHomes.empty(); l = l->next) {
+  bool stdCall = false;
+  for (const TacLine* l = entry.next; l != nullptr && l->op != FunctionBody; l = l->next) {
+    if (l->op == SetRoutineOption && l->opA->GetValue().uSInt32 == 0) stdCall = l->opB->GetValue().uSInt32 == 1;
     for (size_t i = mArgumentHomes.size(); i-- > 0;) {
       if (IsWritten(*l, mArgumentHomes[i].param)) mArgumentHomes.erase(mArgumentHomes.begin() + static_cast<long>(i));
     }
+  }
+  if (stdCall) {
+    mRoutinesLeavingArguments.erase(entry.opA);
+  } else {
+    mRoutinesLeavingArguments.insert(entry.opA);
   }
 }
 
@@ -158,6 +166,18 @@ void CGIA32::LoadReturnValue(const TacAddr* value) {
   }
 }
 
+// Where calls left ESP anywhere below the frame: the saved registers are
+// read from their slots under the locals, and ESP comes back from EBP.
+void CGIA32::RestoreFrameFromEBP(const bool saved[3], uint32_t frameSize) {
+  int32_t at = -static_cast<int32_t>(frameSize);
+  for (int32_t i = 0; i < 3; ++i) {
+    if (!saved[i]) continue;
+    at -= 4;
+    MovLoad32Disp(ModFor(at), kSavedRegisters[i], kEBP, at);
+  }
+  MovLoad32(kModRegister, kESP, kEBP);
+}
+
 void CGIA32::GenerateFunctionBody(const TacLine& line) {
   UnitStorage* body = mFunc;
   if (!ENGINE_ASSERT(body) || !ENGINE_ASSERT(mCode)) return;
@@ -198,10 +218,14 @@ void CGIA32::GenerateFunctionBody(const TacLine& line) {
 
   if (line.opA != nilTacAddr) LoadReturnValue(line.opA);
 
-  for (int32_t i = 2; i >= 0; --i) {
-    if (saved[i]) Pop(kSavedRegisters[i]);
+  if (mStackDepth == 0 || !mStackLeftMoved) {
+    for (int32_t i = 2; i >= 0; --i) {
+      if (saved[i]) Pop(kSavedRegisters[i]);
+    }
+    if (frameSize > 0) AddImm32(kModRegister, kESP, static_cast<int32_t>(frameSize));
+  } else {
+    RestoreFrameFromEBP(saved, frameSize);
   }
-  if (frameSize > 0) AddImm32(kModRegister, kESP, static_cast<int32_t>(frameSize));
   Pop(kEBP);
   if (mCallingConvention == 1 && argumentSize > 0) {
     Pop(kECX);

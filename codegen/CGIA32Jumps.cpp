@@ -151,8 +151,10 @@ void CGIA32::RecordArrival(int32_t label) {
     for (int32_t r = 0; r < kRegisterCount; ++r) arrivals.held[r] = mRegisters[r];
     arrivals.objectBase = mObjectBase;
     arrivals.objectBaseOffset = mObjectBaseOffset;
+    arrivals.stackDepth = mStackDepth;
   } else {
     KeepCommonOperands(arrivals.held, mRegisters);
+    if (arrivals.stackDepth != mStackDepth) arrivals.stackDepth = kStackDepthUnknown;
   }
   // Fields are named apart from their object: under another base they are
   // other values.
@@ -175,11 +177,14 @@ void CGIA32::EnterLabel(int32_t label) {
                   (fallsThrough || jumpsSeen > 0);
   if (!allKnown) {
     ForgetAll();
+    mStackDepth = kStackDepthUnknown;
   } else if (jumpsSeen > 0) {
     const LabelArrivals& arrived = state.arrivals;
     if (fallsThrough) {
       KeepCommonOperands(mRegisters, arrived.held);
+      if (arrived.stackDepth != mStackDepth) mStackDepth = kStackDepthUnknown;
     } else {
+      mStackDepth = arrived.stackDepth;
       for (int32_t r = 0; r < kRegisterCount; ++r) {
         mRegisters[r].ForgetAll();
         for (int32_t i = 0; i < arrived.held[r].mRecordedTacAddrs; ++i)

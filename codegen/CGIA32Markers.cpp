@@ -42,6 +42,13 @@ void CGIA32::GenerateTryHandler(const TacLine& line) {
   // The handler is entered from the run time only, with no register holding
   // any operand (also when normal flow continues at a label elsewhere).
   ForgetAll();
+  // The handler's way has reloaded ESP; normal flow that jumps over the
+  // record alone goes on here too, with its own.
+  if (line.result != nilTacAddr) {
+    mStackDepth = 0;
+  } else if (mStackDepth != 0) {
+    mStackDepth = kStackDepthUnknown;
+  }
 }
 
 void CGIA32::EmitTryRegionMarker(uint32_t kind) {

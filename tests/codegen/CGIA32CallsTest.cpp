@@ -212,6 +212,91 @@ TEST(CGIA32Calls, EveryCallSiteIsSixteenByteAlignedWhenAsked) {
   }
 }
 
+bool Has(const Texts& code, const std::string& text) { return std::find(code.begin(), code.end(), text) != code.end(); }
+
+// Fib(n) calling itself twice; S(n) = n + 1 removing its argument; Caller
+// = S(1) + S(2); Loop(n) calls Id(i) n times in a loop.
+TEST(CGIA32Calls, ACallStoresOverTheWordsAnEarlierCallOfItsSizeLeftPushed) {
+  CodeFixture f;
+  f.Begin("Fib");
+  TacAddr* n = f.Local(kSInt32Type);
+  TacAddr* r = f.Local(kSInt32Type);
+  TacAddr* t = f.Local(kSInt32Type);
+  TacAddr* a = f.Local(kSInt32Type);
+  TacAddr* b = f.Local(kSInt32Type);
+  f.Params({n});
+  f.Line(IfLTI, n, f.Int(2), f.Int(1));
+  f.Line(Sub, n, f.Int(1), t);
+  f.Line(Argument, t);
+  f.Line(CallByName, f.LinkName("Fib"), nullptr, a);
+  f.Line(Sub, n, f.Int(2), t);
+  f.Line(Argument, t);
+  f.Line(CallByName, f.LinkName("Fib"), nullptr, b);
+  f.Line(Add, a, b, r);
+  f.Line(Jump, nullptr, nullptr, f.Int(2));
+  f.Line(Label, f.Int(1));
+  f.Line(Move, n, nullptr, r);
+  f.Line(Label, f.Int(2));
+  f.End(r);
+
+  f.Begin("S");
+  TacAddr* sn = f.Local(kSInt32Type);
+  TacAddr* sr = f.Local(kSInt32Type);
+  f.Params({sn});
+  f.Line(Add, sn, f.Int(1), sr);
+  f.Line(SetRoutineOption, f.Int(0), f.Int(1));
+  f.End(sr);
+  f.Begin("Caller");
+  TacAddr* c1 = f.Local(kSInt32Type);
+  TacAddr* c2 = f.Local(kSInt32Type);
+  f.Line(Argument, f.Int(1));
+  f.Line(CallByName, f.LinkName("S"), nullptr, c1);
+  f.Line(Argument, f.Int(2));
+  f.Line(CallByName, f.LinkName("S"), nullptr, c2);
+  f.Line(Add, c1, c2, c1);
+  f.End(c1);
+
+  f.Begin("Id");
+  TacAddr* x = f.Local(kSInt32Type);
+  f.Params({x});
+  f.End(x);
+  f.Begin("Loop");
+  TacAddr* count = f.Local(kSInt32Type);
+  TacAddr* i = f.Local(kSInt32Type);
+  TacAddr* got = f.Local(kSInt32Type);
+  f.Params({count});
+  f.Line(Clear, nullptr, nullptr, i);
+  f.Line(Label, f.Int(3));
+  f.Line(Argument, i);
+  f.Line(CallByName, f.LinkName("Id"), nullptr, got);
+  f.Line(Add, got, f.Int(1), i);
+  f.Line(IfLTI, i, count, f.Int(3));
+  f.End(i);
+
+  SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+  ASSERT_TRUE(unit);
+  Texts fib = Disassembly(*FindRoutine(*unit, "Fib"));
+  EXPECT_TRUE(Has(fib, "mov DWORD PTR [esp],ecx") || Has(fib, "mov DWORD PTR [esp],eax")) << ::testing::PrintToString(fib);
+  EXPECT_FALSE(Has(fib, "mov esp,DWORD PTR [ebp-0x18]")) << ::testing::PrintToString(fib);
+  EXPECT_TRUE(Has(fib, "mov esp,ebp"));
+  // Each call of S is followed by the reload: S took its word away.
+  Texts caller = Disassembly(*FindRoutine(*unit, "Caller"));
+  EXPECT_EQ(std::count(caller.begin(), caller.end(), "mov esp,DWORD PTR [ebp-0xc]"), 2) << ::testing::PrintToString(caller);
+  EXPECT_EQ(std::count(caller.begin(), caller.end(), "push 0x1") + std::count(caller.begin(), caller.end(), "push 0x2"), 2);
+  // The loop's way back comes from below the slot: the call reloads first.
+  Texts loop = Disassembly(*FindRoutine(*unit, "Loop"));
+  auto call = std::find_if(loop.begin(), loop.end(), [](const std::string& l) { return l.rfind("call", 0) == 0; });
+  ASSERT_GE(call - loop.begin(), 3);
+  EXPECT_EQ(*(call - 3), "mov esp,DWORD PTR [ebp-0x10]") << ::testing::PrintToString(loop);
+
+  TestLinker linker;
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  EXPECT_EQ(GeneratedCallArguments().Word(15).Call(linker.Entry("Fib")), 610u);
+  EXPECT_EQ(GeneratedCallArguments().Call(linker.Entry("Caller")), 5u);
+  // A million passes: a stack that sank 16 bytes a pass would overflow.
+  EXPECT_EQ(GeneratedCallArguments().Word(1000000).Call(linker.Entry("Loop")), 1000000u);
+}
+
 TEST(CGIA32Calls, AlignmentPadsBeforeThePushes) {
   CodeFixture f;
   f.Begin("F");

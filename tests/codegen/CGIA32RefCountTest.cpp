@@ -119,12 +119,13 @@ TEST(CGIA32RefCount, ANilValueJumpsOverTheEntry) {
   SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
   ASSERT_TRUE(unit);
   Texts code = Disassembly(*FindRoutine(*unit, "F"));
-  ASSERT_GE(code.size(), 14u);
-  // The jump lands behind the clearing store, at the epilogue.
-  EXPECT_EQ(Texts(code.begin() + 4, code.begin() + 13),
-            (Texts{"mov eax,DWORD PTR [ebp-0x4]", "test eax,eax", "je 0x2e", "sub esp,0xc", "push eax",
-                   "call 0x26", "mov esp,DWORD PTR [ebp-0x8]", "xor eax,eax", "mov DWORD PTR [ebp-0x4],eax"}));
-  EXPECT_EQ(code[13], "add esp,0x8");  // at 0x2e
+  ASSERT_GE(code.size(), 13u);
+  // The jump lands behind the clearing store, at the epilogue, which takes
+  // ESP from EBP: the entry's argument may still be pushed.
+  EXPECT_EQ(Texts(code.begin() + 4, code.begin() + 12),
+            (Texts{"mov eax,DWORD PTR [ebp-0x4]", "test eax,eax", "je 0x2b", "sub esp,0xc", "push eax",
+                   "call 0x26", "xor eax,eax", "mov DWORD PTR [ebp-0x4],eax"}));
+  EXPECT_EQ(code[12], "mov esp,ebp");  // at 0x2b
 }
 
 TEST(CGIA32RefCount, OtherTypesAreReportedAndEmitNothing) {

@@ -59,9 +59,12 @@ TacAddr* CodeFixture::Sgl(float value) {
 }
 
 TacAddr* CodeFixture::Str(const char* text) {
+  TacAddr*& operand = mStrings[text];
+  if (operand != nullptr) return operand;
   ConstantValue value;
   value.uString = QUORstring(text);
-  return Keep(new TacConstant(DataType(kStringType), value));
+  operand = Keep(new TacConstant(DataType(kStringType), value));
+  return operand;
 }
 
 TacAddr* CodeFixture::Global(const DataType& type, const char* name) {

@@ -3,6 +3,7 @@
 // whose routines the tests disassemble or link and run.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,7 @@ class CodeFixture {
   TacAddr* Const(MainType type, uint32_t low, uint32_t high = 0);
   TacAddr* Dbl(double value);
   TacAddr* Sgl(float value);
+  // Equal texts are one operand, as in the compiler's operand pool.
   TacAddr* Str(const char* text);
   TacAddr* Global(const DataType& type, const char* name);
   TacAddr* Field(const DataType& type, int32_t offset);
@@ -76,6 +78,7 @@ class CodeFixture {
   SmartRef<ScopeList> mScopes;
   MethodScopeTable* mScope = nullptr;
   std::vector<std::unique_ptr<TacAddr>> mOperands;
+  std::map<std::string, TacAddr*> mStrings;
   uint32_t mSourceLine = 1;
   int mLocalCount = 0;
 };
