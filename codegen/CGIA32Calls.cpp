@@ -77,7 +77,10 @@ void CGIA32::PushArguments(const TacAddr* result) {
   uint32_t bytes = ArgumentBlockBytes(structureResult);
   // A C callee that returns a structure removes the hidden address itself.
   mPushedBytes = structureResult ? kUnknownPushedBytes : bytes;
-  if (!structureResult && bytes > 0 && mStackDepth == static_cast<int32_t>(bytes) && ArgumentsAreWords()) {
+  // Without arguments ESP may stay wherever calls left it: they leave
+  // whole padded blocks, so it keeps its alignment.
+  if (bytes == 0) return;
+  if (!structureResult && mStackDepth == static_cast<int32_t>(bytes) && ArgumentsAreWords()) {
     StoreArgumentsInPlace();
     return;
   }
@@ -143,8 +146,10 @@ void CGIA32::StoreCallResult(const TacAddr* result) {
 void CGIA32::FinishCall(const TacAddr* result, bool leavesArguments) {
   if (leavesArguments && mPushedBytes != kUnknownPushedBytes) {
     mArguments = SimpleVector<const TacAddr*>();
-    mStackDepth = static_cast<int32_t>(mPushedBytes);
-    if (mPushedBytes > 0) mStackLeftMoved = true;
+    if (mPushedBytes > 0) {
+      mStackDepth = static_cast<int32_t>(mPushedBytes);
+      mStackLeftMoved = true;
+    }
   } else {
     RestoreStackAfterCall();
   }

@@ -196,6 +196,8 @@ TEST(CGIA32Calls, EveryCallSiteIsSixteenByteAlignedWhenAsked) {
     f.Line(Argument, a);
     f.Line(Argument, a);
     f.Line(CallIntrinsic, f.Int(kIntrinsicRuntimeMulSInt64 /* two 8-byte values */), nullptr, wide);
+    // Called where the last call left its block pushed.
+    f.Line(CallIntrinsic, f.Int(kIntrinsicRuntimeMulSInt64), nullptr, wide);
     f.End();
   }
   SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
@@ -208,7 +210,7 @@ TEST(CGIA32Calls, EveryCallSiteIsSixteenByteAlignedWhenAsked) {
     gAlignments.clear();
     std::string name = "F" + std::to_string(locals);
     GeneratedCallArguments().Call(linker.Entry(name.c_str()));
-    EXPECT_EQ(gAlignments, (std::vector<uint32_t>{8, 8, 8, 8, 8, 8})) << name;
+    EXPECT_EQ(gAlignments, (std::vector<uint32_t>{8, 8, 8, 8, 8, 8, 8})) << name;
   }
 }
 
