@@ -94,7 +94,7 @@ const char* TacOpName(uint8_t op);
 
 // One line of code. No place is ever null: empty places hold nilTacAddr.
 struct TacLine {
-  RECYCLED_BLOCKS
+  RECYCLED_BLOCKS_FROM(block_recycler::sLinePool)
 
   uint8_t op;
   TacAddr* opA;

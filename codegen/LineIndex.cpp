@@ -3,12 +3,10 @@
 
 #include "engine/EngineAssert.h"
 
-void LineIndex::Add(uint32_t offset, uint32_t line) {
-  if (mIndex.size() > 0) {
-    if (mIndex.peek_back().line == line) return;
-    if (!ENGINE_ASSERT(mIndex.peek_back().offset <= offset)) return;
-  }
+void LineIndex::AddEntry(uint32_t offset, uint32_t line) {
+  if (mIndex.size() > 0 && !ENGINE_ASSERT(mIndex.peek_back().offset <= offset)) return;
   mIndex.Append({offset, line});
+  mLastLine = line;
 }
 
 void LineIndex::Offset(uint32_t delta) {
@@ -27,5 +25,6 @@ void LineIndex::CopyFrom(const LineIndex* source) {
   entries.SetCapacity(source->mIndex.size());
   for (uint32_t i = 0; i < source->mIndex.size(); ++i) entries.Append(source->mIndex[i]);
   mIndex = entries;
+  mLastLine = source->mLastLine;
   mUnitName = source->mUnitName;
 }

@@ -24,8 +24,11 @@ class LineIndex {
   virtual ~LineIndex() = default;
 
   // Starts a run of code for line at offset; a line that continues the last
-  // entry's line adds nothing. Offsets never go back.
-  void Add(uint32_t offset, uint32_t line);
+  // entry's line adds nothing. Offsets never go back. Most intermediate lines
+  // continue their source line, so that test is inline.
+  void Add(uint32_t offset, uint32_t line) {
+    if (mIndex.size() == 0 || mLastLine != line) AddEntry(offset, line);
+  }
   // Moves every entry by delta, for a prologue put in front of the body.
   void Offset(uint32_t delta);
   std::unique_ptr<LineIndex> Clone() const;
@@ -39,6 +42,9 @@ class LineIndex {
   void SetUnitName(const QUORstring& name) { mUnitName = name; }
 
  private:
+  void AddEntry(uint32_t offset, uint32_t line);
+
   SimpleVector<LineIndexEntry> mIndex;
+  uint32_t mLastLine = 0;  // the last entry's line, once there is one
   QUORstring mUnitName;
 };

@@ -9,6 +9,7 @@ namespace block_recycler {
 constexpr size_t kSlabBytes = 64 * 1024;
 
 Pool sPool;
+Pool sLinePool;
 
 Pool::~Pool() {
   closed = true;
@@ -38,19 +39,19 @@ void* Pool::Cut(size_t bytes) {
   return block;
 }
 
-void* TakeSlow(size_t size) {
+void* TakeSlow(Pool& pool, size_t size) {
   if (size > kLargestBlock) return ::operator new(size);
   size_t sizeClass = ClassOf(size);
   size_t classBytes = (sizeClass + 1) * kGranule;
   if (!kKeepsBlocks) return ::operator new(classBytes);
-  ++sPool.outstanding;
-  FreeBlock* block = sPool.heads[sizeClass];
-  if (block == nullptr) return sPool.Cut(classBytes);
-  sPool.heads[sizeClass] = block->next;
+  ++pool.outstanding;
+  FreeBlock* block = pool.heads[sizeClass];
+  if (block == nullptr) return pool.Cut(classBytes);
+  pool.heads[sizeClass] = block->next;
   return block;
 }
 
-void GiveSlow(void* block, size_t size) noexcept {
+void GiveSlow(Pool& pool, void* block, size_t size) noexcept {
   if (block == nullptr) return;
   if (!kKeepsBlocks || size > kLargestBlock) {
     ::operator delete(block);
@@ -58,10 +59,10 @@ void GiveSlow(void* block, size_t size) noexcept {
   }
   auto* freed = static_cast<FreeBlock*>(block);
   size_t sizeClass = ClassOf(size);
-  freed->next = sPool.heads[sizeClass];
-  sPool.heads[sizeClass] = freed;
-  --sPool.outstanding;
-  if (sPool.closed && sPool.outstanding == 0) sPool.FreeSlabs();
+  freed->next = pool.heads[sizeClass];
+  pool.heads[sizeClass] = freed;
+  --pool.outstanding;
+  if (pool.closed && pool.outstanding == 0) pool.FreeSlabs();
 }
 
 }  // namespace block_recycler

@@ -34,7 +34,11 @@ struct SlabHeader {
   SlabHeader* previous;
 };
 
-// The free lists and the slabs; the library's one instance is sPool.
+// The free lists and the slabs. sPool serves every recycled class but the
+// code lines, which sLinePool cuts from slabs of their own: the code
+// generator walks a routine's lines several times over, and cut one after
+// another they lie side by side in memory instead of between the values and
+// symbols made with them.
 struct Pool {
   FreeBlock* heads[kClasses] = {};
   char* cursor = nullptr;  // the uncut rest of the newest slab
@@ -51,6 +55,7 @@ struct Pool {
 };
 
 extern Pool sPool;
+extern Pool sLinePool;
 
 // The class of a recyclable size; blocks are cut at the class's full size
 // so any block of a class serves any request of it.
@@ -58,48 +63,52 @@ constexpr size_t ClassOf(size_t size) { return size == 0 ? 0 : (size - 1) / kGra
 
 // What the inline paths leave: a new block, a pass-through size, a
 // sanitizer build, a closing pool.
-void* TakeSlow(size_t size);
-void GiveSlow(void* block, size_t size) noexcept;
+void* TakeSlow(Pool& pool, size_t size);
+void GiveSlow(Pool& pool, void* block, size_t size) noexcept;
 
 // Inline: every line, value and symbol of a compile comes and goes here,
 // and the sizes are mostly known where the object is made. Most of a
 // compile's lines live to its end, so cutting is as common as reuse.
-inline void* Take(size_t size) {
+inline void* Take(Pool& pool, size_t size) {
   if (kKeepsBlocks && size <= kLargestBlock) {
     size_t sizeClass = ClassOf(size);
-    FreeBlock*& head = sPool.heads[sizeClass];
+    FreeBlock*& head = pool.heads[sizeClass];
     if (FreeBlock* block = head) {
       head = block->next;
-      ++sPool.outstanding;
+      ++pool.outstanding;
       return block;
     }
     size_t classBytes = (sizeClass + 1) * kGranule;
-    if (static_cast<size_t>(sPool.limit - sPool.cursor) >= classBytes) {
-      void* block = sPool.cursor;
-      sPool.cursor += classBytes;
-      ++sPool.outstanding;
+    if (static_cast<size_t>(pool.limit - pool.cursor) >= classBytes) {
+      void* block = pool.cursor;
+      pool.cursor += classBytes;
+      ++pool.outstanding;
       return block;
     }
   }
-  return TakeSlow(size);
+  return TakeSlow(pool, size);
 }
 
-inline void Give(void* block, size_t size) noexcept {
-  if (kKeepsBlocks && size <= kLargestBlock && block != nullptr && !sPool.closed) {
+inline void Give(Pool& pool, void* block, size_t size) noexcept {
+  if (kKeepsBlocks && size <= kLargestBlock && block != nullptr && !pool.closed) {
     auto* freed = static_cast<FreeBlock*>(block);
-    FreeBlock*& head = sPool.heads[ClassOf(size)];
+    FreeBlock*& head = pool.heads[ClassOf(size)];
     freed->next = head;
     head = freed;
-    --sPool.outstanding;
+    --pool.outstanding;
     return;
   }
-  GiveSlow(block, size);
+  GiveSlow(pool, block, size);
 }
+
+inline void* Take(size_t size) { return Take(sPool, size); }
+inline void Give(void* block, size_t size) noexcept { Give(sPool, block, size); }
 
 }  // namespace block_recycler
 
 // Class-scope operators that route a class's objects through the recycler;
 // a class with a virtual destructor gets its subclasses' true sizes.
-#define RECYCLED_BLOCKS                                                                          \
-  static void* operator new(size_t size) { return block_recycler::Take(size); }                 \
-  static void operator delete(void* block, size_t size) noexcept { block_recycler::Give(block, size); }
+#define RECYCLED_BLOCKS_FROM(pool)                                                               \
+  static void* operator new(size_t size) { return block_recycler::Take(pool, size); }           \
+  static void operator delete(void* block, size_t size) noexcept { block_recycler::Give(pool, block, size); }
+#define RECYCLED_BLOCKS RECYCLED_BLOCKS_FROM(block_recycler::sPool)

@@ -76,34 +76,6 @@ void CodeStorage::SetCapacity(uint32_t n) {
   mCapacity = n;
 }
 
-void CodeStorage::Store(uint32_t offset, uint32_t value, uint32_t width) {
-  for (uint32_t i = 0; i < width; ++i) {
-    uint32_t shift = mBigEndian ? 8 * (width - 1 - i) : 8 * i;
-    mBuffer[offset + i] = static_cast<uint8_t>(value >> shift);
-  }
-}
-
-void CodeStorage::Append8(uint32_t value) {
-  EnsureRoom(1);
-  if (mCodeLen + 1 > mCapacity) return;
-  Store(mCodeLen, value, 1);
-  mCodeLen += 1;
-}
-
-void CodeStorage::Append16(uint32_t value) {
-  EnsureRoom(2);
-  if (mCodeLen + 2 > mCapacity) return;
-  Store(mCodeLen, value, 2);
-  mCodeLen += 2;
-}
-
-void CodeStorage::Append32(uint32_t value) {
-  EnsureRoom(4);
-  if (mCodeLen + 4 > mCapacity) return;
-  Store(mCodeLen, value, 4);
-  mCodeLen += 4;
-}
-
 void CodeStorage::Write8(uint32_t offset, uint32_t value) {
   if (!ENGINE_ASSERT(mBuffer)) return;
   if (offset < mCapacity) Store(offset, value, 1);

@@ -31,9 +31,11 @@ class CodeStorage {
   // Exactly n bytes of room; a shorter capacity cuts the length.
   void SetCapacity(uint32_t n);
 
-  void Append8(uint32_t value);
-  void Append16(uint32_t value);
-  void Append32(uint32_t value);
+  // The code generators append every instruction byte here: the room test
+  // and the store are inline, growing is not.
+  void Append8(uint32_t value) { Append(value, 1); }
+  void Append16(uint32_t value) { Append(value, 2); }
+  void Append32(uint32_t value) { Append(value, 4); }
   // Writes that would reach past the capacity write nothing.
   void Write8(uint32_t offset, uint32_t value);
   void Write16(uint32_t offset, uint32_t value);
@@ -61,7 +63,20 @@ class CodeStorage {
   void ReleaseBlock();
 
  private:
-  void Store(uint32_t offset, uint32_t value, uint32_t width);
+  void Append(uint32_t value, uint32_t width) {
+    if (mCodeLen + width > mCapacity) {
+      EnsureRoom(width);
+      if (mCodeLen + width > mCapacity) return;
+    }
+    Store(mCodeLen, value, width);
+    mCodeLen += width;
+  }
+  void Store(uint32_t offset, uint32_t value, uint32_t width) {
+    for (uint32_t i = 0; i < width; ++i) {
+      uint32_t shift = mBigEndian ? 8 * (width - 1 - i) : 8 * i;
+      mBuffer[offset + i] = static_cast<uint8_t>(value >> shift);
+    }
+  }
 
   uint8_t* mBuffer = nullptr;
   uint32_t mCapacity = 0;

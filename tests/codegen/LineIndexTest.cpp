@@ -90,6 +90,10 @@ TEST(LineIndex, CopyFromReplacesTheEntries) {
   target.CopyFrom(nullptr);
   EXPECT_EQ(capture.Messages(), std::vector<std::string>{"source"});
   EXPECT_EQ(EntriesOf(target), (Entries{{0, 3}, {4, 4}}));
+
+  // The copy continues the source's last line, not the one it replaced.
+  Filled(target, {{8, 4}, {9, 7}});
+  EXPECT_EQ(EntriesOf(target), (Entries{{0, 3}, {4, 4}, {9, 7}}));
 }
 
 }  // namespace

@@ -62,6 +62,27 @@ TEST(BlockRecycler, NewBlocksNeverOverlap) {
   for (const auto& [block, size] : blocks) block_recycler::Give(block, size);
 }
 
+// What the shared pool cuts in between does not separate a pool's blocks.
+TEST(BlockRecycler, APoolOfItsOwnCutsItsBlocksSideBySide) {
+  block_recycler::Pool own;
+  void* first = block_recycler::Take(own, 24);
+  void* between = block_recycler::Take(24);
+  void* second = block_recycler::Take(own, 24);
+  if (kRecycles) {
+    EXPECT_EQ(static_cast<char*>(second), static_cast<char*>(first) + 32);
+  }
+  EXPECT_NE(between, first);
+  EXPECT_NE(between, second);
+  block_recycler::Give(own, second, 24);
+  block_recycler::Give(between, 24);
+  block_recycler::Give(own, first, 24);
+  void* again = block_recycler::Take(own, 24);
+  if (kRecycles) {
+    EXPECT_EQ(again, first);
+  }
+  block_recycler::Give(own, again, 24);
+}
+
 TEST(BlockRecycler, ObjectsAndLargeBlocksRoundTrip) {
   Small* a = new Small;
   std::memset(a->bytes, 1, sizeof a->bytes);
