@@ -42,24 +42,29 @@ enum StorageClass : uint8_t {
 // queries that apply to them, the others report and answer a neutral value.
 class TacAddr {
  public:
-  explicit TacAddr(const DataType& type) : mType(type) {}
   virtual ~TacAddr() = default;
   TacAddr(const TacAddr&) = delete;
   TacAddr& operator=(const TacAddr&) = delete;
 
-  virtual bool IsConstant() const = 0;
+  // Asked of nearly every operand of every line: a field, not a virtual call.
+  bool IsConstant() const { return mConstant; }
   virtual const ConstantValue& GetValue() const;
   virtual int32_t GetOffset() const;
   virtual uint8_t GetStorageClass() const;
   virtual const QUORstring& GetName() const;
 
   DataType mType;
+
+ protected:
+  TacAddr(const DataType& type, bool constant) : mType(type), mConstant(constant) {}
+
+ private:
+  const bool mConstant;
 };
 
 class TacConstant : public TacAddr {
  public:
-  TacConstant(const DataType& type, const ConstantValue& value) : TacAddr(type), mValue(value) {}
-  bool IsConstant() const override { return true; }
+  TacConstant(const DataType& type, const ConstantValue& value) : TacAddr(type, true), mValue(value) {}
   const ConstantValue& GetValue() const override { return mValue; }
 
   ConstantValue mValue;
@@ -68,8 +73,7 @@ class TacConstant : public TacAddr {
 class TacVariable : public TacAddr {
  public:
   TacVariable(const DataType& type, uint8_t storageClass, const QUORstring& name, int32_t offset)
-      : TacAddr(type), mStorageClass(storageClass), mName(name), mOffset(offset) {}
-  bool IsConstant() const override { return false; }
+      : TacAddr(type, false), mStorageClass(storageClass), mName(name), mOffset(offset) {}
   int32_t GetOffset() const override { return mOffset; }
   uint8_t GetStorageClass() const override { return mStorageClass; }
   const QUORstring& GetName() const override { return mName; }
