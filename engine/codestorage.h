@@ -71,10 +71,14 @@ class CodeStorage {
     Store(mCodeLen, value, width);
     mCodeLen += width;
   }
+  // The byte order is tested once, not per byte: with a known width the
+  // little-endian loop becomes one store.
   void Store(uint32_t offset, uint32_t value, uint32_t width) {
-    for (uint32_t i = 0; i < width; ++i) {
-      uint32_t shift = mBigEndian ? 8 * (width - 1 - i) : 8 * i;
-      mBuffer[offset + i] = static_cast<uint8_t>(value >> shift);
+    uint8_t* at = mBuffer + offset;
+    if (mBigEndian) {
+      for (uint32_t i = width; i-- > 0; value >>= 8) at[i] = static_cast<uint8_t>(value);
+    } else {
+      for (uint32_t i = 0; i < width; ++i, value >>= 8) at[i] = static_cast<uint8_t>(value);
     }
   }
 
