@@ -159,7 +159,7 @@ void CGIA32::FinishCall(const TacAddr* result, bool leavesArguments) {
 
 void CGIA32::EmitIntrinsicCall(int32_t intrinsic, const TacAddr* result) {
   PushArguments(result);
-  AddLocalImport(kLinkCallByName, mIntrinsicLinkNames[static_cast<uint32_t>(intrinsic)], 1);
+  AddLocalImport(kLinkRuntimeCall, mIntrinsicLinkNames[static_cast<uint32_t>(intrinsic)], 1);
   CallRel32(0);
   FinishCall(result, true);
 }

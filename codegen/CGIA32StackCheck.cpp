@@ -43,7 +43,7 @@ void CGIA32::EmitStackCheckCalls(uint32_t bodyStart) {
     const LabelState* raised = DefinedLabel(check.raisedLabel);
     if (!ENGINE_ASSERT(raised != nullptr)) continue;
     PatchLocalJump(bodyStart + check.branchField);
-    AddLocalImport(kLinkCallByName, mIntrinsicLinkNames[kIntrinsicRuntimeCheckStack], 1);
+    AddLocalImport(kLinkRuntimeCall, mIntrinsicLinkNames[kIntrinsicRuntimeCheckStack], 1);
     CallRel32(0);
     Test(kModRegister, kEAX, kEAX);
     int32_t here = static_cast<int32_t>(CodeBufferLength());

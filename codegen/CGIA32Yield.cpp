@@ -23,7 +23,7 @@ void CGIA32::EmitLoopYield() {
   AddLocalImport(kLinkRuntimeDataAddress, QUORstring(kLastYieldTickLinkName), -4);
   JccRel32(kConditionEqual, 0);
   uint32_t unchanged = LocalJumpFieldPosition();
-  AddLocalImport(kLinkCallByName, mIntrinsicLinkNames[kIntrinsicQUORYieldToQV], 1);
+  AddLocalImport(kLinkRuntimeCall, mIntrinsicLinkNames[kIntrinsicQUORYieldToQV], 1);
   CallRel32(0);
   RestoreStackAfterCall();
   PatchLocalJump(unchanged);

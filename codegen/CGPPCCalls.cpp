@@ -11,6 +11,7 @@ namespace {
 
 // Link-item kinds this file records.
 constexpr uint8_t kCallLink = 0;
+constexpr uint8_t kRuntimeCallLink = 16;  // found in the run time only
 constexpr uint8_t kSymbolLowLink = 4;
 constexpr uint8_t kSymbolHighLink = 5;
 constexpr uint8_t kSymbolBaseRelativeLink = 6;
@@ -152,7 +153,7 @@ void CGPPC::CallIntrinsic(int32_t intrinsic, const TacAddr* result) {
     return;
   }
   PassArguments(result);
-  AddLocalImport(kCallLink, mIntrinsicLinkNames[static_cast<uint32_t>(intrinsic)], 0);
+  AddLocalImport(kRuntimeCallLink, mIntrinsicLinkNames[static_cast<uint32_t>(intrinsic)], 0);
   Bl(0);
   AfterCall(result);
 }

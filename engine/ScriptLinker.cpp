@@ -68,7 +68,7 @@ void ScriptLinker::ResolveCalls() {
   SimpleVector<LinkItem> stayed;
   const SimpleVector<LinkItem>& items = mOneCode->mImports;
   for (uint32_t i = 0; i < items.size(); ++i) {
-    if (IsCallLinkItem(items[i].kind))
+    if (IsCallLinkItem(items[i].kind) || IsRuntimeCallLinkItem(items[i].kind))
       ResolveCall(items[i]);
     else
       stayed.Append(items[i]);
@@ -78,7 +78,8 @@ void ScriptLinker::ResolveCalls() {
 
 void ScriptLinker::ResolveCall(const LinkItem& item) {
   uint32_t target = 0;
-  if (item.mSourceLibrary.Length() == 0 && mEntrypoints.GetEntry(item.mName, &target)) {
+  if (!IsRuntimeCallLinkItem(item.kind) && item.mSourceLibrary.Length() == 0 &&
+      mEntrypoints.GetEntry(item.mName, &target)) {
     PatchCallToOffset(item.offset, target);
     return;
   }

@@ -2,7 +2,8 @@
 // memory: the code block, the globals block (static data, then one zeroed
 // slot per global) and one engine string per literal, with every link item
 // resolved by name: among the program's own routines first, then through
-// the delegate, which also gives the run time's own data words. The
+// the delegate, which also gives the run time's own data words and is the
+// only place asked for the run-time entries the generators call. The
 // byte-level patching is the processor's subclass's.
 #pragma once
 

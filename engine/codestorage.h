@@ -98,6 +98,7 @@ enum LinkItemKind : uint8_t {
   kLinkAnchor = 12,           // a position-independent-code anchor at the offset
   kLinkRuntimeDataAddress = 15,  // the absolute address of a run-time data word, by its link name
                                  // (added to the field)
+  kLinkRuntimeCall = 17,         // the 32-bit displacement of a call of a run-time entry
 };
 
 // The kinds a linker meets, grouped as it resolves them (the IA-32
@@ -110,6 +111,9 @@ inline bool IsLiteralLinkItem(uint8_t kind) { return kind >= 9 && kind <= 11; }
 inline bool IsAnchoredDataLinkItem(uint8_t kind) { return kind == 13 || kind == 14; }
 // A word of the run time itself, found like a run-time routine.
 inline bool IsRuntimeDataLinkItem(uint8_t kind) { return kind == kLinkRuntimeDataAddress; }
+// A call the generator made to reach a run-time entry: found in the run time
+// only, so that a script routine of the same link name cannot take it over.
+inline bool IsRuntimeCallLinkItem(uint8_t kind) { return kind == 16 || kind == kLinkRuntimeCall; }
 
 // One named reference inside a storage, at the offset of the 32-bit field
 // that it names.

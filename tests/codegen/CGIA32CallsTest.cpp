@@ -468,7 +468,7 @@ TEST(CGIA32Calls, TheStackCheckIsCalled) {
   ASSERT_TRUE(unit);
   const UnitStorage* routine = FindRoutine(*unit, "F");
   ASSERT_EQ(routine->mImports.size(), 1u);
-  EXPECT_EQ(routine->mImports[0].kind, kLinkCallByName);
+  EXPECT_EQ(routine->mImports[0].kind, kLinkRuntimeCall);
   EXPECT_STREQ(routine->mImports[0].mName.CString(), "RuntimeCheckStack");
 }
 

@@ -187,7 +187,7 @@ TEST_F(CGPPCCallsTest, IntrinsicCallsPassTheArgumentLinesInOrder) {
                                "lwz 2, 20(1)", "stw 3, 40(1)", "stw 4, 44(1)"}));
   const SimpleVector<LinkItem>& items = g.Imports();
   ASSERT_EQ(items.size(), 1u);
-  EXPECT_EQ(items[0].kind, 0);
+  EXPECT_EQ(items[0].kind, 16);  // the run time's, never a script routine's
   EXPECT_STREQ(items[0].mName.CString(), "RuntimeDivSInt64");
   EXPECT_EQ(items[0].offset, 16u);
 }

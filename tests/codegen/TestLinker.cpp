@@ -104,7 +104,7 @@ bool TestLinker::Link(const CompiledUnit& unit) {
           return false;
         }
       }
-      if (item.kind == kLinkCallByName) {
+      if (item.kind == kLinkCallByName || item.kind == kLinkRuntimeCall) {
         value = static_cast<uint32_t>(address - reinterpret_cast<uintptr_t>(field + 4));
       } else {
         value += static_cast<uint32_t>(address);

@@ -261,6 +261,34 @@ TEST(Resolution, OwnRoutinesWinOverTheDelegateUnlessALibraryIsNamed) {
   EXPECT_EQ(l.linker.GetEntryPoint(), start);
 }
 
+// A script may name its own routine like a run-time entry: its own calls
+// reach it, the generator's calls of the entry reach the run time, and a
+// missing entry is never made up from the script's routine.
+TEST(Resolution, RunTimeCallsPassOverTheProgramsRoutineOfTheSameName) {
+  AssertionCapture capture;
+  Linked l;
+  l.delegate.entries = {{"RuntimeAppendString", 0x11110000}, {"QUORYieldToQV", 0x22220000}};
+  AddRoutine(*l.unit, "% main",
+             Code()
+                 .Call("RuntimeAppendString")                                        // 1
+                 .Bytes({0xE8}).Item(kLinkRuntimeCall, "RuntimeAppendString")       // 6
+                 .Bytes({0xE8}).Item(16, "QUORYieldToQV")                            // 11
+                 .Bytes({0xE8}).Item(kLinkRuntimeCall, "RuntimeLockString")          // 16
+                 .Bytes({0xC3}));
+  AddRoutine(*l.unit, "RuntimeAppendString", Code().Bytes({0xC3}));
+  AddRoutine(*l.unit, "QUORYieldToQV", Code().Bytes({0xC3}));
+  AddRoutine(*l.unit, "RuntimeLockString", Code().Bytes({0xC3}));
+  l.Link();
+  EXPECT_FALSE(l.linker.LinkFailed());
+  const uint32_t start = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(l.linker.GetCode()->Bytes()));
+  const uint32_t stub = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&UnresolvedRoutineStub));
+  EXPECT_EQ(l.CodeWord(1), EntryOf(l.linker, "RuntimeAppendString") - 1 - 4);
+  EXPECT_EQ(l.CodeWord(6), 0x11110000u - start - 6 - 4);
+  EXPECT_EQ(l.CodeWord(11), 0x22220000u - start - 11 - 4);
+  EXPECT_EQ(l.CodeWord(16), stub - start - 16 - 4);
+  EXPECT_EQ(capture.Messages(), std::vector<std::string>{"failed assertion: \rRuntimeLockString"});
+}
+
 TEST(Resolution, MissingNamesAreReportedAndTheLinkCompletes) {
   AssertionCapture capture;
   Linked l;

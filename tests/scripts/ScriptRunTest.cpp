@@ -227,6 +227,43 @@ TEST_F(ScriptRun, LoopsGiveTheHostTimeWhileTheyRun) {
   EXPECT_EQ(State(), kFinished);
 }
 
+// A script routine may carry the link name of a run-time entry: the
+// operations that need the entry still reach the run time, and the script's
+// own call reaches its routine, once. The last case overflows the stack.
+TEST_F(ScriptRun, RoutinesNamedLikeRunTimeEntriesLeaveTheEnginesCallsAlone) {
+  struct Case {
+    const char* routine;
+    const char* uses;  // statements that need the entry
+    std::vector<std::string> prints;
+  };
+  const std::vector<Case> cases = {
+      {"RuntimeAppendString", "Dim s As String = \"a\"\ns = s + \"b\"\ns = s + Str(3)\nPrint s\n", {"Print ab3"}},
+      {"QUORYieldToQV", "Dim n As Integer\nFor i As Integer = 1 To 3000000\n  n = n + 1\nNext\nPrint Str(n)\n",
+       {"Print 3000000"}},
+      {"RuntimeUnlockString", "Dim s As String = Str(12)\ns = \"x\"\ns = \"y\"\nPrint s\n", {"Print y"}},
+      {"RuntimeStringCompare", "Dim s As String = Str(5)\nIf s = \"5\" Then Print \"same\"\n", {"Print same"}},
+      {"CreateArray", "Dim a(3) As Integer\na(2) = 7\nPrint Str(a(2) + UBound(a))\n", {"Print 10"}},
+      {"RuntimeUnlockArray", "Sub Make()\n  Dim a(1) As Integer\n  a(1) = 4\n  Print Str(a(1))\nEnd Sub\nMake\n",
+       {"Print 4"}},
+      {"RuntimeCheckStack",
+       "Function Forever(n As Integer) As Integer\n  Return Forever(n + 1)\nEnd Function\n"
+       "Try\n  Call Forever(0)\nCatch e As StackOverflowException\n  Print \"stopped\"\nEnd Try\n",
+       {"Print stopped"}},
+  };
+  for (const Case& c : cases) {
+    int yields = 0;
+    host.SetYieldHandler([&] { ++yields; });
+    std::string source = std::string("Dim calls As Integer\nSub ") + c.routine + "()\n  calls = calls + 1\nEnd Sub\n" +
+                         c.uses + c.routine + "\nPrint \"calls \" + Str(calls)\n";
+    std::vector<std::string> expected = c.prints;
+    expected.push_back("Print calls 1");
+    EXPECT_THAT(Run(source), ::testing::ContainerEq(expected)) << c.routine;
+    EXPECT_EQ(State(), kFinished) << c.routine;
+    if (std::string(c.routine) == "QUORYieldToQV") EXPECT_GT(yields, 0);
+  }
+  host.SetYieldHandler(nullptr);
+}
+
 // A second script run from the host's yield, inside the first: each has
 // its own globals, handlers and exceptions, both stop runaway recursion at
 // the same limit, and the outer run goes on from where it yielded.
