@@ -20,6 +20,12 @@ uint32_t HashBytes(const QUORstring& key, bool foldCase);
 // The key as the map keeps it: in UTF-8, or as it stands when it cannot be
 // converted (so keys that fail to convert never meet as one empty key).
 QUORstring MapKey(const QUORstring& key);
+// Whether MapKey gives the key itself (ASCII and UTF-8 keys, which names
+// of the source are): a lookup then needs no copy of it.
+inline bool IsOwnMapKey(const QUORstring& key) {
+  const QUORstringRecord* record = key.Record();
+  return record == nullptr || record->encoding == kEncodingASCII || record->encoding == kEncodingUTF8;
+}
 // Same record, or the same length, encoding and bytes.
 bool ExactlyEqual(const QUORstring& a, const QUORstring& b);
 
@@ -72,17 +78,20 @@ class stringmap {
   virtual uint32_t Hash(const QUORstring& key) const {
     return stringmap_detail::HashBytes(key, true) % mBinCount;
   }
-  virtual bool Equal(const QUORstring& a, const QUORstring& b) const { return a.Compare(b) == 0; }
+  // Texts equal byte for byte compare equal without the case-blind walk.
+  virtual bool Equal(const QUORstring& a, const QUORstring& b) const {
+    return stringmap_detail::ExactlyEqual(a, b) || a.Compare(b) == 0;
+  }
 
   // Whether the key is present; its value goes to *value when it is.
   bool GetEntry(const QUORstring& key, V* value) const {
-    const Entry* entry = Find(stringmap_detail::MapKey(key));
+    const Entry* entry = stringmap_detail::IsOwnMapKey(key) ? Find(key) : Find(stringmap_detail::MapKey(key));
     if (entry == nullptr) return false;
     if (value != nullptr) *value = entry->mValue;
     return true;
   }
   bool Contains(const QUORstring& key) const {
-    return Find(stringmap_detail::MapKey(key)) != nullptr;
+    return (stringmap_detail::IsOwnMapKey(key) ? Find(key) : Find(stringmap_detail::MapKey(key))) != nullptr;
   }
 
   // Inserts the key, or replaces the value of a present key (which keeps
@@ -170,7 +179,7 @@ stringmap<V>::~stringmap() {
 
 template <class V>
 void stringmap<V>::SetEntry(const QUORstring& key, const V& value) {
-  QUORstring k = stringmap_detail::MapKey(key);
+  QUORstring k = stringmap_detail::IsOwnMapKey(key) ? key : stringmap_detail::MapKey(key);
   if (mBins == nullptr) mBins = new Entry*[mBinCount]();
   uint32_t bin = Hash(k);
   for (Entry* e = mBins[bin]; e != nullptr; e = e->mBinNext) {

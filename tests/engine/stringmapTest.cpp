@@ -49,6 +49,42 @@ TEST(stringmap, KeyInAnotherEncodingFindsTheEntry) {
   EXPECT_TRUE(exact.Contains(wide));
 }
 
+// ASCII and UTF-8 keys are looked up as they stand, other labels through
+// their conversion; either way in any letter case.
+TEST(stringmap, NamesOfEveryLabelMeetInAnyCase) {
+  auto labelled = [](const char* text, uint32_t encoding) {
+    QUORstring s(text);
+    s.SetEncoding(encoding);
+    return s;
+  };
+  stringmap<int> map;
+  map.SetEntry(labelled("Total", kEncodingUTF8), 1);
+  map.SetEntry(labelled("Gr\xC3\xB6\xC3\x9F" "e", kEncodingUTF8), 2);
+  const struct {
+    QUORstring key;
+    int value;  // 0: absent
+  } rows[] = {
+      {labelled("TOTAL", kEncodingASCII), 1}, {labelled("total", kEncodingUTF8), 1},
+      {labelled("tOtAl", kEncodingUnset), 1}, {labelled("Totals", kEncodingUTF8), 0},
+      {labelled("Gr\xC3\xB6\xC3\x9F" "e", kEncodingUTF8), 2}, {labelled("GR\xC3\xB6\xC3\x9F" "E", kEncodingUTF8), 2},
+      {labelled("Gr\xC3\xB6\xC3\x9F", kEncodingUTF8), 0},
+  };
+  for (const auto& row : rows) {
+    int value = 0;
+    EXPECT_EQ(map.GetEntry(row.key, &value) ? value : 0, row.value) << row.key.CString();
+    EXPECT_EQ(map.Contains(row.key), row.value != 0) << row.key.CString();
+  }
+  QUORstring wide;
+  const char16_t units[] = {u'G', u'r', u'\u00F6', u'\u00DF', u'e'};
+  wide.SetWide(units, 5);
+  int value = 0;
+  EXPECT_TRUE(map.GetEntry(wide, &value));
+  EXPECT_EQ(value, 2);
+  map.SetEntry(labelled("TOTAL", kEncodingASCII), 3);  // replaces, keeps the first key
+  EXPECT_EQ(map.Count(), 2u);
+  EXPECT_EQ(KeysInOrder(map)[0], "Total");
+}
+
 TEST(stringmap, KeysThatCannotBeConvertedStayApart) {
   stringmap<int> map;
   QUORstring a("a");
