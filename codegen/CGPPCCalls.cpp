@@ -188,7 +188,8 @@ void CGPPC::GenerateCallByName(const TacLine& line) {
     return;
   }
   PassArguments(line.result);
-  AddImport(kCallLink, line.opA->GetValue().uString, line.opB->GetValue().uString, 0);
+  AddImport(CallsRuntimeEntry(line) ? kRuntimeCallLink : kCallLink, line.opA->GetValue().uString,
+            line.opB->GetValue().uString, 0);
   Bl(0);
   AfterCall(line.result);
 }

@@ -2,6 +2,7 @@
 // items of the routine being generated, error reports and operand classes.
 #include "codegen/CodeGenerator.h"
 
+#include "codegen/Intrinsics.h"
 #include "engine/EngineAssert.h"
 
 const char* const kMainBodyFunctionName = "% main";
@@ -151,6 +152,8 @@ SymbolTable* CodeGenerator::EntryScope(const TacLine& line) const {
     return nullptr;
   return (*mSymbols)[static_cast<uint32_t>(line.opB->GetValue().uSInt32)];
 }
+
+bool CodeGenerator::CallsRuntimeEntry(const TacLine& line) { return line.opB == RuntimeLibraryOperand(); }
 
 bool CodeGenerator::IsFloatOperation(const TacLine& line) {
   if (!line.opA->mType.IsFloat()) return false;

@@ -134,6 +134,9 @@ class CodeGenerator {
   // null when the routine has none.
   SymbolTable* EntryScope(const TacLine& line) const;
 
+  // A CallByName line of one of the engine's own routines, which the link
+  // finds in the run time only.
+  static bool CallsRuntimeEntry(const TacLine& line);
   static bool IsFloatOperation(const TacLine& line);
   static bool Is64BitOperand(const TacAddr* addr);
   static bool Is64BitOperation(const TacLine& line);

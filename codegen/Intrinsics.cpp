@@ -22,6 +22,7 @@ const char* const kLinkNames[kQtyIntrinsics] = {
 };
 
 TacAddr* sIntrinsicOperands[kQtyIntrinsics];
+TacAddr* sRuntimeLibraryOperand = nullptr;
 
 // Made on first use, they go when the library is unloaded.
 struct IntrinsicOperandsOwner {
@@ -30,6 +31,8 @@ struct IntrinsicOperandsOwner {
       delete operand;
       operand = nullptr;
     }
+    delete sRuntimeLibraryOperand;
+    sRuntimeLibraryOperand = nullptr;
   }
 } sIntrinsicOperandsOwner;
 
@@ -46,6 +49,11 @@ TacAddr* GetIntrinsic(int32_t intrinsicEnum) {
   TacAddr*& operand = sIntrinsicOperands[intrinsicEnum];
   if (operand == nullptr) operand = new TacConstant(DataType(kSInt32Type), ConstantValue(intrinsicEnum));
   return operand;
+}
+
+TacAddr* RuntimeLibraryOperand() {
+  if (sRuntimeLibraryOperand == nullptr) sRuntimeLibraryOperand = new TacConstant(DataType(kStringType), ConstantValue());
+  return sRuntimeLibraryOperand;
 }
 
 bool IsArrayCreationIntrinsic(int32_t intrinsicEnum) {

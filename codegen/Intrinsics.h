@@ -34,6 +34,12 @@ QUORstring ArrayTableLinkName(int32_t kind);
 // and shared by every compilation; it belongs to no operand pool.
 TacAddr* GetIntrinsic(int32_t intrinsicEnum);
 
+// The library operand of a call by name of one of the engine's own routines
+// (Print, Input, the built-in exceptions' lookups). Its text is empty; the
+// generators make the call a run-time call, so that a script routine of the
+// same link name cannot take it over. Shared like the intrinsic operands.
+TacAddr* RuntimeLibraryOperand();
+
 // The entries that take a variable number of arguments.
 bool IsArrayCreationIntrinsic(int32_t intrinsicEnum);
 

@@ -1,6 +1,7 @@
 // Call building: the code value of every call, its result temporary, and
 // the builder of the method's dispatch kind; direct calls by link name and
 // the Call statement's check live here too.
+#include "codegen/Intrinsics.h"
 #include "declarations/MethodDeclaration.h"
 #include "engine/EngineAssert.h"
 #include "frontend/CompileErrorReport.h"
@@ -55,7 +56,12 @@ SemRef BuildNonVirtualCall(MethodDeclaration* target, SemRef baseExpr, SemRef ar
 void BuildDirectCall(MethodDeclaration* target, SemRef baseExpr, SemRef args, TacAddr* result, SemRef code) {
   BuildArgumentList(target, baseExpr, args, code);
   TacAddr* library = nilTacAddr;
-  if (target->GetLibrary().Length() > 0) library = gContext->StringConstant(target->GetLibrary());
+  if (target->GetLibrary().Length() > 0) {
+    library = gContext->StringConstant(target->GetLibrary());
+  } else if (target->External()) {
+    // Declare routines are called another way; these are the engine's own.
+    library = RuntimeLibraryOperand();
+  }
   if (!ENGINE_ASSERT(target->GetLinkID().Length() > 0)) return;
   code->AddLine(CallByName, gContext->StringConstant(target->GetLinkID()), library, result);
 }

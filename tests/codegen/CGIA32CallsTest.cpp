@@ -472,6 +472,23 @@ TEST(CGIA32Calls, TheStackCheckIsCalled) {
   EXPECT_STREQ(routine->mImports[0].mName.CString(), "RuntimeCheckStack");
 }
 
+// A call of one of the engine's own routines is the run time's to resolve.
+TEST(CGIA32Calls, CallsByNameOfTheEnginesOwnRoutinesAreRunTimeCalls) {
+  CodeFixture f;
+  f.BeginWithoutScope("F");
+  f.Line(CallByName, f.LinkName("Print"), RuntimeLibraryOperand());
+  f.Line(CallByName, f.LinkName("Print"));
+  f.End();
+  SmartRef<CompiledUnit> unit = f.Generate();
+  ASSERT_TRUE(unit);
+  const UnitStorage* routine = FindRoutine(*unit, "F");
+  ASSERT_EQ(routine->mImports.size(), 2u);
+  EXPECT_EQ(routine->mImports[0].kind, kLinkRuntimeCall);
+  EXPECT_EQ(routine->mImports[0].mSourceLibrary.Length(), 0u);
+  EXPECT_EQ(routine->mImports[1].kind, kLinkCallByName);
+  for (uint32_t i = 0; i < 2; ++i) EXPECT_STREQ(routine->mImports[i].mName.CString(), "Print");
+}
+
 TEST(CGIA32Calls, IntrinsicNumbersAreBoundedByTheTable) {
   CodeFixture f;
   f.BeginWithoutScope("F");

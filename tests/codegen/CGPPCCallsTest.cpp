@@ -256,6 +256,17 @@ TEST_F(CGPPCCallsTest, CallsByNameNameTheirRoutineAndLibrary) {
   EXPECT_EQ(items[0].offset, 4u);
 }
 
+TEST_F(CGPPCCallsTest, CallsByNameOfTheEnginesOwnRoutinesAreRunTimeCalls) {
+  CallProbe g;
+  g.Open();
+  g.GenerateCallByName(LineOf(CallByName, Text("Print"), RuntimeLibraryOperand(), nullptr));
+  const SimpleVector<LinkItem>& items = g.Imports();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].kind, 16);
+  EXPECT_STREQ(items[0].mName.CString(), "Print");
+  EXPECT_EQ(items[0].mSourceLibrary.Length(), 0u);
+}
+
 TEST_F(CGPPCCallsTest, IndirectCallsFollowTheCodeModel) {
   TacAddr* target = Stack(kPtrType, 0);
   TacAddr* result = Stack(kSInt32Type, 4);

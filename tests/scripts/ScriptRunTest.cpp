@@ -245,6 +245,12 @@ TEST_F(ScriptRun, RoutinesNamedLikeRunTimeEntriesLeaveTheEnginesCallsAlone) {
       {"CreateArray", "Dim a(3) As Integer\na(2) = 7\nPrint Str(a(2) + UBound(a))\n", {"Print 10"}},
       {"RuntimeUnlockArray", "Sub Make()\n  Dim a(1) As Integer\n  a(1) = 4\n  Print Str(a(1))\nEnd Sub\nMake\n",
        {"Print 4"}},
+      {"Print", "Print \"out\"\n", {"Print out"}},
+      {"Input", "Print Input(\"? \")\n", {"Input ? ", "Print "}},
+      {"NilObjectExceptionLookup",
+       "Class C\n  Dim v As Integer\nEnd Class\nDim o As C\n"
+       "Try\n  o.v = 1\nCatch e As NilObjectException\n  Print \"nil\"\nEnd Try\n",
+       {"Print nil"}},
       {"RuntimeCheckStack",
        "Function Forever(n As Integer) As Integer\n  Return Forever(n + 1)\nEnd Function\n"
        "Try\n  Call Forever(0)\nCatch e As StackOverflowException\n  Print \"stopped\"\nEnd Try\n",

@@ -2,6 +2,7 @@
 // sequences of each form and the errors of arguments and targets.
 #include "DeclarationBuilder.h"
 #include "SemanticsFixture.h"
+#include "codegen/Intrinsics.h"
 
 namespace {
 
@@ -49,6 +50,29 @@ TEST_F(CallTest, DirectCallsPassTheirArgumentsInParameterOrder) {
             "Argument t2, - -> -\n"
             "Argument i32 5, - -> -\n"
             "CallByName str \"g\", - -> t1\n");
+  EXPECT_TRUE(Errors().empty());
+}
+
+// The engine's own routines (external, no library) are marked for the run
+// time, so that a script routine of the same link name keeps only its own
+// calls.
+TEST_F(CallTest, CallsOfTheEnginesOwnRoutinesAreMarkedForTheRunTime) {
+  MethodDeclaration* builtin = d.Method("Print", DataType(kNoType), {d.Param("text", DataType(kStringType))});
+  builtin->SetExternal(true);
+  MethodDeclaration* own = d.Method("Print", DataType(kNoType), {});
+  struct Case {
+    MethodDeclaration* target;
+    SemRef args;
+    TacAddr* library;
+  };
+  for (const Case& c : {Case{builtin, Str("x"), RuntimeLibraryOperand()}, Case{own, SemRef(), nilTacAddr}}) {
+    SemRef call = BuildCall(c.target, SemRef(), c.args);
+    const TacLine* line = call->Code()->Tail();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->op, CallByName);
+    EXPECT_STREQ(line->opA->GetValue().uString.CString(), "Print");
+    EXPECT_EQ(line->opB, c.library);
+  }
   EXPECT_TRUE(Errors().empty());
 }
 
