@@ -77,6 +77,7 @@ void CGIA32::BeginFunction(const QUORstring& name) {
   mCallingConvention = 0;
   mStackDepth = 0;
   mStackLeftMoved = false;
+  mLocalJumpDepths.clear();
   mFlags = ComparisonFlags();
   mPreviousLineFlags = ComparisonFlags();
   mRedirectedResult = nullptr;

@@ -265,8 +265,9 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // line before; else nothing.
   void EnterLabel(int32_t label);
   // A jump within one emitter's sequence: the position of its displacement
-  // field, patched to land at the current end by PatchLocalJump.
-  uint32_t LocalJumpFieldPosition() const { return CodeBufferLength() - 4; }
+  // field, patched to land at the current end by PatchLocalJump, where the
+  // ESP depths of the jump and of the flow there meet.
+  uint32_t LocalJumpFieldPosition();
   void PatchLocalJump(uint32_t fieldPosition);
   void EmitConditionalJump(const TacLine& line, IA32Condition condition);
   // The jump of an IfEQI or IfNEI line that tests the Boolean the line
@@ -368,7 +369,6 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   bool mEndedInJump = false;
   // The registers at the jump of JumpPastIfNil.
   RegisterInfo mHeldPastNil[kRegisterCount];
-  int32_t mStackDepthPastNil = 0;
   const TacAddr* mObjectBase = nullptr;
   int32_t mObjectBaseOffset = 0;
   int32_t mUseClock = 0;
@@ -383,6 +383,12 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   int32_t mStackDepth = 0;
   // Some call of the routine left its arguments pushed.
   bool mStackLeftMoved = false;
+  // The ESP depth at each local jump not patched yet.
+  struct LocalJumpDepth {
+    uint32_t field;
+    int32_t depth;
+  };
+  std::vector<LocalJumpDepth> mLocalJumpDepths;
   uint32_t mPushedBytes = 0;
   // Link names of the routines of this unit known to leave their
   // arguments (the C convention): those generated, and the one under way.

@@ -198,8 +198,20 @@ void CGIA32::EnterLabel(int32_t label) {
   mEndedInJump = false;
 }
 
+uint32_t CGIA32::LocalJumpFieldPosition() {
+  uint32_t field = CodeBufferLength() - 4;
+  mLocalJumpDepths.push_back(LocalJumpDepth{field, mStackDepth});
+  return field;
+}
+
 void CGIA32::PatchLocalJump(uint32_t fieldPosition) {
   mFunc->Write32(fieldPosition, CodeBufferLength() - (fieldPosition + 4));
+  for (size_t i = mLocalJumpDepths.size(); i-- > 0;) {
+    if (mLocalJumpDepths[i].field != fieldPosition) continue;
+    if (mLocalJumpDepths[i].depth != mStackDepth) mStackDepth = kStackDepthUnknown;
+    mLocalJumpDepths.erase(mLocalJumpDepths.begin() + static_cast<long>(i));
+    return;
+  }
 }
 
 void CGIA32::GenerateLabel(const TacLine& line) {

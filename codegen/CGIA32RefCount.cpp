@@ -33,7 +33,6 @@ uint32_t CGIA32::JumpPastIfNil(const TacLine& line) {
   } else {
     JeRel32(0);
     for (int32_t r = 0; r < kRegisterCount; ++r) mHeldPastNil[r] = mRegisters[r];
-    mStackDepthPastNil = mStackDepth;
     field = LocalJumpFieldPosition();
   }
   mRegisters[reg] = tested;
@@ -44,7 +43,6 @@ void CGIA32::LandPastCall(uint32_t jumpField) {
   if (jumpField == kNoLocalJump) return;
   PatchLocalJump(jumpField);
   KeepCommonOperands(mRegisters, mHeldPastNil);
-  if (mStackDepthPastNil != mStackDepth) mStackDepth = kStackDepthUnknown;
   for (RegisterInfo& info : mXMMRegisters) info.ForgetAll();
 }
 

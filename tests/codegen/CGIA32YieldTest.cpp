@@ -43,14 +43,17 @@ void CountingYield() {
   ClobberScratchRegisters();
 }
 
+void IgnoreWord(int32_t) {}
+
 // F(self) { a..e = 11..55; g = 66; self.field = 77; yield;
 // return a + b + c + d + e + g + field }: the locals fill every register,
-// so some sit in EBX, ESI and EDI at the yield.
+// so some sit in EBX, ESI and EDI at the yield. With callFirst a run-time
+// entry that leaves its argument pushed is called before the yield.
 struct YieldRoutine {
   CodeFixture f;
   SmartRef<CompiledUnit> unit;
 
-  YieldRoutine() {
+  explicit YieldRoutine(bool callFirst = false) {
     f.Begin("F");
     TacAddr* self = f.Local(kPtrType);
     std::vector<TacAddr*> locals;
@@ -63,6 +66,10 @@ struct YieldRoutine {
     for (int i = 0; i < 5; ++i) f.Line(Move, f.Int(11 * (i + 1)), nullptr, locals[i]);
     f.Line(Move, f.Int(66), nullptr, global);
     f.Line(Move, f.Int(77), nullptr, field);
+    if (callFirst) {
+      f.Line(Argument, locals[0]);
+      f.Line(CallIntrinsic, f.Int(kIntrinsicRuntimeMulSInt64));
+    }
     f.Line(CallIntrinsic, f.Int(kIntrinsicQUORYieldToQV));
     f.Line(Add, locals[0], locals[1], sum);
     for (int i = 2; i < 5; ++i) f.Line(Add, sum, locals[i], sum);
@@ -113,23 +120,28 @@ TEST(CGIA32Yield, OnlyAChangedTickCallsTheYieldAndWhatOthersWriteIsReadAgain) {
       {"a new tick: one call, the global and the field as it left them", 501, 1,
        11 + 22 + 33 + 44 + 55 + 1000 + 2000},
   };
-  YieldRoutine routine;
-  ASSERT_TRUE(routine.unit);
-  gTickReading = &ReadTick;
-  TestLinker linker({{"RuntimeTickReading", &gTickReading},
-                     {"RuntimeLastYieldTick", &gLastTick},
-                     {"QUORYieldToQV", reinterpret_cast<const void*>(&CountingYield)}});
-  ASSERT_TRUE(linker.Link(*routine.unit)) << linker.Failure();
-  gGlobal = static_cast<int32_t*>(linker.Global("G"));
-  for (const Case& c : cases) {
-    int32_t object[8] = {};
-    gObject = object;
-    gLastTick = 500;
-    gTick = c.tick;
-    gYields = 0;
-    EXPECT_EQ(GeneratedCallArguments().Pointer(object).Call(linker.Entry("F")), c.result) << c.label;
-    EXPECT_EQ(gYields, c.yields) << c.label;
-    EXPECT_EQ(gLastTick, c.tick) << c.label;
+  // The way without the yield's call keeps the word the call before left
+  // pushed, the other reloads ESP: both leave the routine right.
+  for (bool callFirst : {false, true}) {
+    YieldRoutine routine(callFirst);
+    ASSERT_TRUE(routine.unit);
+    gTickReading = &ReadTick;
+    TestLinker linker({{"RuntimeTickReading", &gTickReading},
+                       {"RuntimeLastYieldTick", &gLastTick},
+                       {"QUORYieldToQV", reinterpret_cast<const void*>(&CountingYield)},
+                       {"RuntimeMulSInt64", reinterpret_cast<const void*>(&IgnoreWord)}});
+    ASSERT_TRUE(linker.Link(*routine.unit)) << linker.Failure();
+    gGlobal = static_cast<int32_t*>(linker.Global("G"));
+    for (const Case& c : cases) {
+      int32_t object[8] = {};
+      gObject = object;
+      gLastTick = 500;
+      gTick = c.tick;
+      gYields = 0;
+      EXPECT_EQ(GeneratedCallArguments().Pointer(object).Call(linker.Entry("F")), c.result) << c.label;
+      EXPECT_EQ(gYields, c.yields) << c.label;
+      EXPECT_EQ(gLastTick, c.tick) << c.label;
+    }
   }
 }
 
