@@ -9,9 +9,11 @@
 #include "frontend/ScannerValues.h"
 #include "frontend/ScannerWords.h"
 
+ScannerState gScannerState;
+
 namespace {
 
-ScannerState sState;
+ScannerState& sState = gScannerState;
 TokenValue sValue;
 
 // The text of the last word: the bytes it was read from in the source,
@@ -128,9 +130,10 @@ void SetValue(TacAddr* operand) {
                              static_cast<uint32_t>(sState.mLine), Column()};
 }
 
+// Only an identifier's value holds a name.
 void ClearValue() {
+  if (sValue.isIdentifier) sValue.name = QUORstring();
   sValue.isIdentifier = false;
-  sValue.name = QUORstring();
   sValue.operand = nullptr;
   sValue.range = SourceRange();
 }
@@ -567,8 +570,6 @@ int32_t NextTokenCodeTowardEnd() {
 
 const TokenValue& CurrentTokenValue() { return sValue; }
 const char* CurrentTokenText() { return TokenTextCopy(); }
-int32_t CurrentLine() { return sState.mTokenLine; }
-int32_t SourceLineCount() { return sState.mLineCount; }
 
 bool PeekEndOfLine() {
   ScannerState saved = sState;

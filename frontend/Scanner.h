@@ -72,8 +72,12 @@ const TokenValue& CurrentTokenValue();
 // last ",", "=", "(", ")" or end of line), while the scanned text lives.
 const char* CurrentTokenText();
 
-int32_t CurrentLine();
-int32_t SourceLineCount();
+// Written by the scanner only; read inline by the checks the parser makes
+// at every statement.
+extern ScannerState gScannerState;
+
+inline int32_t CurrentLine() { return gScannerState.mTokenLine; }
+inline int32_t SourceLineCount() { return gScannerState.mLineCount; }
 
 bool PeekEndOfLine();
 void SkipRestOfLine();

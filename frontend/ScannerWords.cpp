@@ -1,79 +1,11 @@
-// The keyword table and the table of names met during a scan, looked up
-// straight from the source text with the hash the scanner took.
+// The table of names met during a scan, looked up straight from the source
+// text with the hash the scanner took.
 #include "frontend/ScannerWords.h"
-
-#include <array>
 
 #include "engine/SimpleVector.h"
 #include "frontend/Scanner.h"
 
 namespace {
-
-struct KeywordText {
-  const char* text;
-  uint32_t length;
-  int32_t code;
-};
-
-constexpr KeywordText kKeywordTexts[] = {
-#define KEYWORD(code, text, constant) {text, sizeof(text) - 1, code},
-#include "frontend/Keywords.def"
-};
-
-constexpr uint32_t kLongestKeyword = 15;
-
-constexpr bool FitsSlot(const KeywordText* keywords, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i) {
-    if (keywords[i].length > kLongestKeyword) return false;
-  }
-  return true;
-}
-
-constexpr uint32_t FoldedHash(const char* text, uint32_t length) {
-  uint32_t h = 0;
-  for (uint32_t i = 0; i < length; ++i) h = WordHashStep(h, static_cast<uint8_t>(text[i]));
-  return h;
-}
-
-// The keywords in an open-addressed table, made by the compiler, each with
-// its text folded; an empty slot (length 0) ends a probe. Most identifiers
-// stop at their first slot.
-struct KeywordSlot {
-  uint32_t hash = 0;
-  uint32_t length = 0;
-  uint8_t folded[kLongestKeyword] = {};
-  int32_t code = 0;
-};
-
-constexpr uint32_t kKeywordSlots = 256;
-constexpr uint32_t kKeywordCount = sizeof(kKeywordTexts) / sizeof(kKeywordTexts[0]);
-static_assert(kKeywordCount < kKeywordSlots / 2, "keyword table too full");
-static_assert(FitsSlot(kKeywordTexts, kKeywordCount), "keyword longer than its slot");
-
-constexpr std::array<KeywordSlot, kKeywordSlots> MakeKeywordSlots() {
-  std::array<KeywordSlot, kKeywordSlots> slots{};
-  for (const KeywordText& keyword : kKeywordTexts) {
-    uint32_t hash = FoldedHash(keyword.text, keyword.length);
-    uint32_t i = hash & (kKeywordSlots - 1);
-    while (slots[i].length != 0) i = (i + 1) & (kKeywordSlots - 1);
-    slots[i].hash = hash;
-    slots[i].length = keyword.length;
-    for (uint32_t at = 0; at < keyword.length; ++at) {
-      slots[i].folded[at] = FoldASCIILetter(static_cast<uint8_t>(keyword.text[at]));
-    }
-    slots[i].code = keyword.code;
-  }
-  return slots;
-}
-
-constexpr std::array<KeywordSlot, kKeywordSlots> kKeywords = MakeKeywordSlots();
-
-bool SameAsFolded(const uint8_t* folded, const char* text, uint32_t length) {
-  for (uint32_t i = 0; i < length; ++i) {
-    if (FoldASCIILetter(static_cast<uint8_t>(text[i])) != folded[i]) return false;
-  }
-  return true;
-}
 
 struct Name {
   QUORstring text;
@@ -142,14 +74,6 @@ class NameTable {
 NameTable sNames(4096);
 
 }  // namespace
-
-int32_t KeywordCode(const char* text, uint32_t length, uint32_t hash) {
-  for (uint32_t i = hash & (kKeywordSlots - 1); kKeywords[i].length != 0; i = (i + 1) & (kKeywordSlots - 1)) {
-    const KeywordSlot& slot = kKeywords[i];
-    if (slot.hash == hash && slot.length == length && SameAsFolded(slot.folded, text, length)) return slot.code;
-  }
-  return 0;
-}
 
 QUORstring SharedName(const char* text, uint32_t length, uint32_t hash) {
   if (const Name* name = sNames.Find(text, length, hash)) return name->text;

@@ -28,8 +28,91 @@ inline bool SameWordFolded(const char* a, const char* b, uint32_t length) {
   }
   return true;
 }
+// The keyword table, inline because the scanner looks up every word it
+// reads in it.
+namespace keyword_table {
+
+struct KeywordText {
+  const char* text;
+  uint32_t length;
+  int32_t code;
+};
+
+inline constexpr KeywordText kKeywordTexts[] = {
+#define KEYWORD(code, text, constant) {text, sizeof(text) - 1, code},
+#include "frontend/Keywords.def"
+};
+
+constexpr uint32_t kLongestKeyword = 15;
+
+constexpr bool FitsSlot(const KeywordText* keywords, uint32_t count) {
+  for (uint32_t i = 0; i < count; ++i) {
+    if (keywords[i].length > kLongestKeyword) return false;
+  }
+  return true;
+}
+
+constexpr uint32_t FoldedHash(const char* text, uint32_t length) {
+  uint32_t h = 0;
+  for (uint32_t i = 0; i < length; ++i) h = WordHashStep(h, static_cast<uint8_t>(text[i]));
+  return h;
+}
+
+// The keywords in an open-addressed table, made by the compiler, each with
+// its text folded; an empty slot (length 0) ends a probe. Most identifiers
+// stop at their first slot.
+struct KeywordSlot {
+  uint32_t hash = 0;
+  uint32_t length = 0;
+  uint8_t folded[kLongestKeyword] = {};
+  int32_t code = 0;
+};
+
+constexpr uint32_t kKeywordSlots = 256;
+constexpr uint32_t kKeywordCount = sizeof(kKeywordTexts) / sizeof(kKeywordTexts[0]);
+static_assert(kKeywordCount < kKeywordSlots / 2, "keyword table too full");
+static_assert(FitsSlot(kKeywordTexts, kKeywordCount), "keyword longer than its slot");
+
+constexpr std::array<KeywordSlot, kKeywordSlots> MakeKeywordSlots() {
+  std::array<KeywordSlot, kKeywordSlots> slots{};
+  for (const KeywordText& keyword : kKeywordTexts) {
+    uint32_t hash = FoldedHash(keyword.text, keyword.length);
+    uint32_t i = hash & (kKeywordSlots - 1);
+    while (slots[i].length != 0) i = (i + 1) & (kKeywordSlots - 1);
+    slots[i].hash = hash;
+    slots[i].length = keyword.length;
+    for (uint32_t at = 0; at < keyword.length; ++at) {
+      slots[i].folded[at] = FoldASCIILetter(static_cast<uint8_t>(keyword.text[at]));
+    }
+    slots[i].code = keyword.code;
+  }
+  return slots;
+}
+
+inline constexpr std::array<KeywordSlot, kKeywordSlots> kKeywords = MakeKeywordSlots();
+
+inline bool SameAsFolded(const uint8_t* folded, const char* text, uint32_t length) {
+  for (uint32_t i = 0; i < length; ++i) {
+    if (FoldASCIILetter(static_cast<uint8_t>(text[i])) != folded[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace keyword_table
+
 // The token code of a keyword (letter case ignored), or 0.
-int32_t KeywordCode(const char* text, uint32_t length, uint32_t hash);
+inline int32_t KeywordCode(const char* text, uint32_t length, uint32_t hash) {
+  using keyword_table::kKeywords;
+  constexpr uint32_t kMask = keyword_table::kKeywordSlots - 1;
+  for (uint32_t i = hash & kMask; kKeywords[i].length != 0; i = (i + 1) & kMask) {
+    const keyword_table::KeywordSlot& slot = kKeywords[i];
+    if (slot.hash == hash && slot.length == length && keyword_table::SameAsFolded(slot.folded, text, length)) {
+      return slot.code;
+    }
+  }
+  return 0;
+}
+
 // An identifier's name in UTF-8, made once per spelling and scan.
 QUORstring SharedName(const char* text, uint32_t length, uint32_t hash);
 // A new scan starts without names.
