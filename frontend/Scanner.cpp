@@ -10,11 +10,12 @@
 #include "frontend/ScannerWords.h"
 
 ScannerState gScannerState;
+TokenValue gTokenValue;
 
 namespace {
 
 ScannerState& sState = gScannerState;
-TokenValue sValue;
+TokenValue& sValue = gTokenValue;
 
 // The text of the last word: the bytes it was read from in the source,
 // after a prefix of the scanner's own ("&H", "0"). It is copied out only
@@ -568,7 +569,6 @@ int32_t NextTokenCodeTowardEnd() {
   return NextTokenCode();
 }
 
-const TokenValue& CurrentTokenValue() { return sValue; }
 const char* CurrentTokenText() { return TokenTextCopy(); }
 
 bool PeekEndOfLine() {

@@ -67,15 +67,16 @@ int32_t NextTokenCode();
 // the text: at the start of a line it first passes whole the lines whose
 // tokens cannot hold End, leaving what reading their tokens would leave.
 int32_t NextTokenCodeTowardEnd();
-const TokenValue& CurrentTokenValue();
 // The text of the last identifier, number or directive word (and of the
 // last ",", "=", "(", ")" or end of line), while the scanned text lives.
 const char* CurrentTokenText();
 
-// Written by the scanner only; read inline by the checks the parser makes
-// at every statement.
+// Written by the scanner only; read inline by the parser's token reader
+// and by the checks it makes at every statement.
 extern ScannerState gScannerState;
+extern TokenValue gTokenValue;
 
+inline const TokenValue& CurrentTokenValue() { return gTokenValue; }
 inline int32_t CurrentLine() { return gScannerState.mTokenLine; }
 inline int32_t SourceLineCount() { return gScannerState.mLineCount; }
 
