@@ -305,9 +305,17 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // The call line of the noted access: the fast way, then the slot call.
   void GenerateElementAccess(const TacLine& call);
   void EmitElementSlotCall(const TacAddr* array, int32_t slot, const TacAddr* result);
-  void EmitElementFastWay(const TacAddr* array, int32_t slot, std::vector<uint32_t>& slowFields);
+  int32_t ElementBaseRegister(const TacAddr* array, const TacAddr* index) const;
+  void EmitElementFastWay(const TacAddr* array, int32_t slot, std::vector<uint32_t>& slowFields,
+                          int32_t baseRegister);
   void JumpToSlowWay(IA32Condition condition, std::vector<uint32_t>& slowFields);
   void StoreElementWords(const TacAddr* value, int32_t element);
+
+  // ---- Nil-object call (CGIA32NilCall.cpp)
+  // A call of the nil-object entry without arguments or result: the
+  // registers survive it, so the nil test's label merge keeps them.
+  bool IsKeepingNilCall(const TacLine& line) const;
+  void EmitKeepingNilCall();
 
   // ---- Loop yield (CGIA32Yield.cpp)
   void EmitLoopYield();

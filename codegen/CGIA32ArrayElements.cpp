@@ -126,9 +126,11 @@ void CGIA32::GenerateElementAccess(const TacLine& call) {
   const DataType element = inlined ? array->mType.GetElementDataType() : DataType(kNoType);
   bool keepsIndex =
       inlined && access.slot != kUBoundSlot && !element.IsFloat() && element.StorageSize() < 8;
+  const int32_t baseRegister = keepsIndex ? ElementBaseRegister(array, index) : kECX;
+  const int32_t indexRegister = baseRegister == kEDX ? kECX : kEDX;
   if (inlined) {
     std::vector<uint32_t> slowFields;
-    EmitElementFastWay(array, access.slot, slowFields);
+    EmitElementFastWay(array, access.slot, slowFields, baseRegister);
     JmpRel32(0);
     joinField = LocalJumpFieldPosition();
     for (uint32_t field : slowFields) PatchLocalJump(field);
@@ -136,10 +138,10 @@ void CGIA32::GenerateElementAccess(const TacLine& call) {
   }
   EmitElementSlotCall(array, access.slot, call.result);
   ForgetAll();
-  if (keepsIndex) LoadTacAddr(index, 1u << kEDX);
+  if (keepsIndex) LoadTacAddr(index, 1u << indexRegister);
   if (inlined) PatchLocalJump(joinField);
   ForgetAll();
-  if (keepsIndex) mRegisters[kEDX].RecordTacAddr(index);
+  if (keepsIndex) mRegisters[indexRegister].RecordTacAddr(index);
   StoreCallResult(call.result);
 }
 
@@ -160,13 +162,21 @@ void CGIA32::JumpToSlowWay(IA32Condition condition, std::vector<uint32_t>& slowF
   slowFields.push_back(LocalJumpFieldPosition());
 }
 
+// Narrow elements take the array and the index in ECX and EDX either way
+// round, so that neither moves when the registers already hold them.
+int32_t CGIA32::ElementBaseRegister(const TacAddr* array, const TacAddr* index) const {
+  return mRegisters[kEDX].HasTacAddr(array) || mRegisters[kECX].HasTacAddr(index) ? kEDX : kECX;
+}
+
 // Leaves a read element where the slot call leaves its result: EAX, EDX:EAX
-// or the x87 stack. ECX holds the array, then the buffer; EDX the index.
-void CGIA32::EmitElementFastWay(const TacAddr* array, int32_t slot, std::vector<uint32_t>& slowFields) {
+// or the x87 stack. ECX holds the array, then the buffer; EDX the index
+// (for a narrow element they may be swapped).
+void CGIA32::EmitElementFastWay(const TacAddr* array, int32_t slot, std::vector<uint32_t>& slowFields,
+                                int32_t baseRegister) {
   const DataType element = array->mType.GetElementDataType();
   const uint32_t size = element.StorageSize();
   const bool set = IsSetSlot(slot);
-  const int32_t base = LoadTacAddr(array, 1u << kECX);
+  const int32_t base = LoadTacAddr(array, 1u << baseRegister);
   CmpImm32Disp(kModDisp8, base, kTableOffset, 0);
   AddLocalImport(kLinkRuntimeDataAddress,
                  ArrayTableLinkName(ArrayElementKindOrNone(element.GetMainType())), -4);
@@ -176,7 +186,7 @@ void CGIA32::EmitElementFastWay(const TacAddr* array, int32_t slot, std::vector<
     MovLoad32Disp(kModDisp8, kEAX, base, kUpperBoundOffset);
     return;
   }
-  const int32_t index = LoadTacAddr(mArguments[mArguments.size() - 1], 1u << kEDX);
+  const int32_t index = LoadTacAddr(mArguments[mArguments.size() - 1], 1u << (base == kEDX ? kECX : kEDX));
   if (slot == kGetSlot || slot == kSetSlot) {
     // 0 to the upper bound; an empty array's bound is -1.
     Test(kModRegister, index, index);

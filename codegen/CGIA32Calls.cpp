@@ -185,6 +185,10 @@ void CGIA32::GenerateCallIntrinsic(const TacLine& line) {
     EmitInlineStackCheck(line);
     return;
   }
+  if (functionID == kIntrinsicRuntimeNilObject && IsKeepingNilCall(line)) {
+    EmitKeepingNilCall();
+    return;
+  }
   if (functionID == kIntrinsicQUORYieldToQV) {
     EmitLoopYield();
     return;
