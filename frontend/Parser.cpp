@@ -20,7 +20,7 @@ constexpr const char* kStackOverflowMessage = "memory exhausted";
 
 int yylex() {
   int token = NextToken();
-  yylval = TokenSemanticValue();
+  LoadTokenSemanticValue(yylval);
   return token;
 }
 

@@ -114,12 +114,16 @@ TacAddr* EscapedStringLiteral(const char* bytes, uint32_t length) {
   return StringLiteral(text.data(), static_cast<uint32_t>(text.size()));
 }
 
-SemRef TokenSemanticValue() {
+void LoadTokenSemanticValue(SemRef& into) {
   const TokenValue& value = CurrentTokenValue();
-  if (value.isIdentifier) return NewSemIdentifierAt(value.name, value.range);
-  if (value.operand != nullptr) return NewSemValue(value.operand, &value.range);
-  if (!sPlaceholderValue) RenewPlaceholderValue();
-  return sPlaceholderValue;
+  if (value.isIdentifier) {
+    into = NewSemIdentifierAt(value.name, value.range);
+  } else if (value.operand != nullptr) {
+    into = NewSemValue(value.operand, &value.range);
+  } else {
+    if (!sPlaceholderValue) RenewPlaceholderValue();
+    into = sPlaceholderValue;
+  }
 }
 
 void RenewPlaceholderValue() { sPlaceholderValue = NewSemBase(); }

@@ -29,6 +29,8 @@ TacAddr* EscapedStringLiteral(const char* bytes, uint32_t length);
 // The parser's semantic value of the token read last: a new identifier or
 // literal value with the token's range, or else the placeholder value that
 // every token without a value of its own shares during one scan.
-SmartRef<SemBase> TokenSemanticValue();
+// It is stored straight into the value the caller keeps (the parser's
+// lookahead value).
+void LoadTokenSemanticValue(SmartRef<SemBase>& into);
 // A scan starts with a placeholder of its own.
 void RenewPlaceholderValue();

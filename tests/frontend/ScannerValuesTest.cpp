@@ -191,26 +191,37 @@ TEST_F(ScannerValues, OtherTokensCarryThePlaceholder) {
   }
 }
 
+namespace {
+
+// The parser's lookahead value after loading the token read last.
+SemRef LoadedTokenValue() {
+  SemRef value;
+  LoadTokenSemanticValue(value);
+  return value;
+}
+
+}  // namespace
+
 TEST_F(ScannerValues, SemanticValuesOfTokens) {
   StartScanning("name 42 ( )");
   NextToken();
-  SemRef name = TokenSemanticValue();
+  SemRef name = LoadedTokenValue();
   EXPECT_TRUE(name->IsIdentifier());
   EXPECT_STREQ(name->toString().CString(), "name");
   EXPECT_EQ(name->Range().endColumn, 4);
   NextToken();
-  SemRef literal = TokenSemanticValue();
+  SemRef literal = LoadedTokenValue();
   EXPECT_EQ(literal->GetAddr(), CurrentTokenValue().operand);
   EXPECT_EQ(literal->Range().startColumn, 5);
   NextToken();
-  SemRef open = TokenSemanticValue();
+  SemRef open = LoadedTokenValue();
   NextToken();
-  EXPECT_EQ(TokenSemanticValue().Get(), open.Get());
+  EXPECT_EQ(LoadedTokenValue().Get(), open.Get());
   EXPECT_FALSE(open->IsIdentifier());
   EXPECT_EQ(open->GetAddr(), nilTacAddr);
   StartScanning("(");
   NextToken();
-  EXPECT_NE(TokenSemanticValue().Get(), open.Get());
+  EXPECT_NE(LoadedTokenValue().Get(), open.Get());
 }
 
 TEST(ScannerFallbackPool, LiteralsScannedOutsideACompilationHaveOperands) {
