@@ -9,21 +9,6 @@ void CGIA32::SetOptions(const IA32Options& options, const SimpleVector<QUORstrin
   mIntrinsicLinkNames = intrinsicLinkNames;
 }
 
-void CGIA32::Emit8(int32_t value) {
-  if (!ENGINE_ASSERT(mFunc)) return;
-  mFunc->Append8(static_cast<uint32_t>(value));
-}
-
-void CGIA32::Emit16(int32_t value) {
-  if (!ENGINE_ASSERT(mFunc)) return;
-  mFunc->Append16(static_cast<uint32_t>(value));
-}
-
-void CGIA32::Emit32(int32_t value) {
-  if (!ENGINE_ASSERT(mFunc)) return;
-  mFunc->Append32(static_cast<uint32_t>(value));
-}
-
 uint32_t CGIA32::CodeBufferLength() const {
   if (!ENGINE_ASSERT(mFunc)) return 0;
   return mFunc->Length();

@@ -51,7 +51,7 @@ constexpr uint32_t kSelectAnyXMM = 0xFFFFFFFF;
 
 class CGIA32 : public CodeGenerator, public IA32OpWriter {
  public:
-  CGIA32() = default;
+  CGIA32() : IA32OpWriter(&mFunc) {}
 
   void SetOptions(const IA32Options& options, const SimpleVector<QUORstring>& intrinsicLinkNames);
 
@@ -63,10 +63,6 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
 
 #define TAC_OP(number, name) void Generate##name(const TacLine& line) override;
 #include "codegen/TacOps.def"
-
-  void Emit8(int32_t value) override;
-  void Emit16(int32_t value) override;
-  void Emit32(int32_t value) override;
 
   // How a value of a type is held and moved.
   using Category = OperandCategory;

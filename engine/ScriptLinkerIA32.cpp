@@ -12,25 +12,13 @@ constexpr int32_t kRegisterDirect = 3;
 constexpr int32_t kCallListFrame = 12;
 constexpr uint32_t kCallOpcodeSize = 1;
 
-// An instruction writer appending to one storage.
-class StorageWriter final : public IA32OpWriter {
- public:
-  explicit StorageWriter(CodeStorage& storage) : mStorage(storage) {}
-  void Emit8(int32_t value) override { mStorage.Append8(static_cast<uint32_t>(value)); }
-  void Emit16(int32_t value) override { mStorage.Append16(static_cast<uint32_t>(value)); }
-  void Emit32(int32_t value) override { mStorage.Append32(static_cast<uint32_t>(value)); }
-
- private:
-  CodeStorage& mStorage;
-};
-
 }  // namespace
 
 void ScriptLinkerIA32::MakeCallListRoutine(const QUORstring& name, const stringmap<QUORstring>& list) {
   if (!ENGINE_ASSERT(mSrc)) return;
   UnitStorage* routine = mSrc->NewStorage();
   routine->mName = name;
-  StorageWriter writer(*routine);
+  IA32OpWriter writer(&routine);
   writer.SubImm32(kRegisterDirect, kRegisterESP, kCallListFrame);
   for (NameMapIterator<QUORstring> entry(list); entry.Next();) {
     routine->AddLocalImport(kLinkCallByName, entry.Value(), routine->Length() + kCallOpcodeSize);

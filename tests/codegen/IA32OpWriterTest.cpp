@@ -16,18 +16,15 @@
 
 namespace {
 
+// A writer over a little-endian storage of its own.
 class ByteCollector final : public IA32OpWriter {
  public:
-  void Emit8(int32_t value) override { bytes.push_back(static_cast<uint8_t>(value)); }
-  void Emit16(int32_t value) override {
-    Emit8(value);
-    Emit8(value >> 8);
-  }
-  void Emit32(int32_t value) override {
-    Emit16(value);
-    Emit16(value >> 16);
-  }
-  std::vector<uint8_t> bytes;
+  ByteCollector() : IA32OpWriter(&mTarget) {}
+  std::vector<uint8_t> Bytes() const { return {mStorage.Bytes(), mStorage.Bytes() + mStorage.Length()}; }
+
+ private:
+  UnitStorage mStorage{false};
+  UnitStorage* mTarget = &mStorage;
 };
 
 // ---- objdump's names and operand notation
@@ -598,7 +595,7 @@ TEST(IA32OpWriter, EveryMethodAndOperandFormDecodesAsItsInstruction) {
     for (const Args& a : FormsOf(row)) {
       ByteCollector writer;
       row.invoke(writer, a);
-      encodings.push_back({Describe(row, a, writer.bytes), writer.bytes, ExpectedText(row, a)});
+      encodings.push_back({Describe(row, a, writer.Bytes()), writer.Bytes(), ExpectedText(row, a)});
     }
   }
   ExpectDecodedAsExpected(encodings);
@@ -651,7 +648,7 @@ TEST(IA32OpWriter, OutOfRangeFieldsAreReportedAndWrittenTruncated) {
     ByteCollector writer;
     c.call(writer);
     EXPECT_EQ(capture.Messages(), c.reports) << c.label;
-    if (c.decoded != nullptr) decodable.push_back({c.label, writer.bytes, c.decoded});
+    if (c.decoded != nullptr) decodable.push_back({c.label, writer.Bytes(), c.decoded});
   }
   ExpectDecodedAsExpected(decodable);
 }
