@@ -51,21 +51,21 @@ const char* TokenTextCopy() {
 
 // Reading stops at the NUL: it is returned again on every later read.
 uint8_t ReadChar() {
-  uint8_t c = static_cast<uint8_t>(sState.mText[sState.mPosition]);
-  if (c != 0) ++sState.mPosition;
+  uint8_t c = static_cast<uint8_t>(*sState.mCursor);
+  if (c != 0) ++sState.mCursor;
   return c;
 }
 
 void UnreadChar(uint8_t c) {
-  if (c != 0) --sState.mPosition;
+  if (c != 0) --sState.mCursor;
 }
 
-uint8_t PeekChar() { return static_cast<uint8_t>(sState.mText[sState.mPosition]); }
+uint8_t PeekChar() { return static_cast<uint8_t>(*sState.mCursor); }
 
-const char* Cursor() { return sState.mText + sState.mPosition; }
-void MoveTo(const char* at) { sState.mPosition = static_cast<int32_t>(at - sState.mText); }
+const char* Cursor() { return sState.mCursor; }
+void MoveTo(const char* at) { sState.mCursor = at; }
 
-int32_t Column() { return sState.mPosition - sState.mLineStart; }
+int32_t Column() { return static_cast<int32_t>(sState.mCursor - sState.mLineStart); }
 
 constexpr bool IsLetter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 constexpr bool IsDigitChar(uint8_t c) { return c >= '0' && c <= '9'; }
@@ -145,7 +145,7 @@ void ClearStatementStartOutsideParens() {
 
 int32_t EndOfLine() {
   ++sState.mLine;
-  sState.mLineStart = sState.mPosition;
+  sState.mLineStart = sState.mCursor;
   return kEndOfLineToken;
 }
 
@@ -154,15 +154,33 @@ void CountLineEnd(uint8_t c) {
   if (c == '\r' && PeekChar() == '\n') return;
   if (c == '\r' || c == '\n') {
     ++sState.mLine;
-    sState.mLineStart = sState.mPosition;
+    sState.mLineStart = sState.mCursor;
   }
 }
 
-int32_t ScanRawToken();
+// Moves past the token's first byte (never past the NUL) and notes where
+// the token began.
+void StartToken(const char* p, uint8_t c) {
+  MoveTo(c != 0 ? p + 1 : p);
+  sState.mTokenLine = sState.mLine;
+  sTokenStartColumn = Column() - (c != 0 ? 1 : 0);
+}
 
+// c, read from p, is a line feed, a carriage return or the NUL.
+int32_t LineEnd(const char* p, uint8_t c) {
+  if (c == 0) return kEndOfTextToken;
+  if (c == '\r' && PeekChar() == '\n') ReadChar();
+  SetTokenSpan(p, static_cast<uint32_t>(Cursor() - p));
+  return EndOfLine();
+}
+
+// A comment runs to the end of its line, and that end is the token read.
 int32_t Comment() {
-  SkipToEndOfLine();
-  return ScanRawToken();
+  const char* p = Cursor();
+  while (!IsLineEnd(static_cast<uint8_t>(*p))) ++p;
+  uint8_t c = static_cast<uint8_t>(*p);
+  StartToken(p, c);
+  return LineEnd(p, c);
 }
 
 void CountLeadingName() {
@@ -406,16 +424,16 @@ int32_t ScanRawToken() {
   const char* p = Cursor();
   while (*p == ' ' || *p == '\t') ++p;
   uint8_t c = static_cast<uint8_t>(*p);
-  MoveTo(c != 0 ? p + 1 : p);
-  sState.mTokenLine = sState.mLine;
-  sTokenStartColumn = Column() - (c != 0 ? 1 : 0);
+  StartToken(p, c);
 
   if (IsIdentifierStart(c)) return IdentifierOrKeyword();
   if (IsDigit(c)) return DecimalNumber();
   uint8_t next;
   switch (c) {
     case 0:
-      return kEndOfTextToken;
+    case '\n':
+    case '\r':
+      return LineEnd(p, c);
     case '/':
       next = ReadChar();
       if (next == '/') return Comment();
@@ -466,35 +484,32 @@ int32_t ScanRawToken() {
       return ')';
     case '\'':
       return Comment();
-    case '\n':
-      SetTokenSpan(p, 1);
-      return EndOfLine();
-    case '\r':
-      if (PeekChar() == '\n') ReadChar();
-      SetTokenSpan(p, static_cast<uint32_t>(Cursor() - p));
-      return EndOfLine();
     default:
       return c;
   }
 }
 
-// A "_" followed by the end of the line joins the two lines; entered after
-// a "_" has been read.
-int32_t JoinContinuedLines() {
-  for (;;) {
-    ScannerState saved = sState;
-    if (ScanRawToken() != kEndOfLineToken) {
-      sState = saved;
-      return kLineContinuationToken;
-    }
-    int32_t token = ScanRawToken();
-    if (token != kLineContinuationToken) return token;
-  }
-}
-
+// A "_" followed by the end of the line joins the two lines; a "_" before
+// anything else is a token of its own, and what follows it is read again.
+// The one call of ScanRawToken lets it be inlined into the token loop.
 int32_t ReadTokenWithContinuation() {
-  int32_t token = ScanRawToken();
-  return token != kLineContinuationToken ? token : JoinContinuedLines();
+  ScannerState afterUnderscore;
+  bool joining = false;
+  for (;;) {
+    int32_t token = ScanRawToken();
+    if (joining) {
+      if (token != kEndOfLineToken) {
+        sState = afterUnderscore;
+        return kLineContinuationToken;
+      }
+      joining = false;
+    } else if (token != kLineContinuationToken) {
+      return token;
+    } else {
+      afterUnderscore = sState;
+      joining = true;
+    }
+  }
 }
 
 // Where the rest of the line from p ends, when its tokens cannot hold the
@@ -517,7 +532,7 @@ const char* PlainLineEnd(const char* p) {
 void PassLine(const char* lineEnd) {
   const char* next = lineEnd + (lineEnd[0] == '\r' && lineEnd[1] == '\n' ? 2 : 1);
   sState.mTokenLine = sState.mLine;
-  sTokenStartColumn = static_cast<int32_t>(lineEnd - sState.mText) - sState.mLineStart;
+  sTokenStartColumn = static_cast<int32_t>(lineEnd - sState.mLineStart);
   SetTokenSpan(lineEnd, static_cast<uint32_t>(next - lineEnd));
   MoveTo(next);
   EndOfLine();
@@ -532,7 +547,7 @@ void StartScanning(const char* text) {
   for (const char* p = text; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr; ++p) {
     ++lineFeeds;
   }
-  sState = ScannerState{text, 0, 1, 0, 0, 0, 1, 0, 0, lineFeeds};
+  sState = ScannerState{text, text, 1, 0, 0, 1, 0, 0, lineFeeds};
   sValue = TokenValue();
   SetTokenSpan(kEmptyText, 0);
   ForgetNames();
@@ -541,7 +556,7 @@ void StartScanning(const char* text) {
 
 int32_t NextToken() {
   ClearValue();
-  if (sState.mText == nullptr) StartScanning(kEmptyText);
+  if (sState.mCursor == nullptr) StartScanning(kEmptyText);
   int32_t token;
   do {
     token = ReadTokenWithContinuation();
@@ -563,7 +578,7 @@ int32_t NextTokenCode() {
 }
 
 int32_t NextTokenCodeTowardEnd() {
-  if (sState.mText != nullptr && sState.mAtLineStart) {
+  if (sState.mCursor != nullptr && sState.mAtLineStart) {
     for (const char* lineEnd; (lineEnd = PlainLineEnd(Cursor())) != nullptr;) PassLine(lineEnd);
   }
   return NextTokenCode();
@@ -636,6 +651,6 @@ void SkipConditionalText(bool onlyToEndIf) {
 }
 
 void SkipToEndOfLine() {
-  if (sState.mText == nullptr) return;
-  while (!IsLineEnd(PeekChar())) ++sState.mPosition;
+  if (sState.mCursor == nullptr) return;
+  while (!IsLineEnd(PeekChar())) ++sState.mCursor;
 }
