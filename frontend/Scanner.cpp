@@ -76,13 +76,17 @@ bool IsLineEnd(uint8_t c) { return c == '\r' || c == '\n' || c == 0; }
 
 // The character classes above as one table, so the scanning loops test a
 // byte with one load.
-enum : uint8_t { kDigitClass = 1, kIdentifierStartClass = 2, kIdentifierPartClass = 4, kPlainLineStopClass = 8 };
+enum : uint8_t {
+  kDigitClass = 1,
+  kIdentifierStartClass = 2,
+  kIdentifierPartClass = 4,
+  kLineCarryClass = 8,
+  kEndStartClass = 16,
+};
 
-// The bytes that end a line, may carry a token past it (the backslash of an
-// escaped literal, the "_" of a continuation) or may begin the word End.
-constexpr bool IsPlainLineStop(uint8_t c) {
-  return c == 0 || c == '\r' || c == '\n' || c == '\\' || c == '_' || c == 'e' || c == 'E';
-}
+// The bytes that end a line or may carry a token past it (the backslash of
+// an escaped literal, the "_" of a continuation).
+constexpr bool IsLineCarry(uint8_t c) { return c == 0 || c == '\r' || c == '\n' || c == '\\' || c == '_'; }
 
 constexpr std::array<uint8_t, 256> MakeCharClasses() {
   std::array<uint8_t, 256> classes{};
@@ -91,7 +95,8 @@ constexpr std::array<uint8_t, 256> MakeCharClasses() {
     classes[c] = static_cast<uint8_t>((IsDigitChar(byte) ? kDigitClass : 0) |
                                       (IsIdentifierStartChar(byte) ? kIdentifierStartClass : 0) |
                                       (IsIdentifierPartChar(byte) ? kIdentifierPartClass : 0) |
-                                      (IsPlainLineStop(byte) ? kPlainLineStopClass : 0));
+                                      (IsLineCarry(byte) ? kLineCarryClass : 0) |
+                                      (byte == 'e' || byte == 'E' ? kEndStartClass : 0));
   }
   return classes;
 }
@@ -131,8 +136,9 @@ void SetValue(TacAddr* operand) {
                              static_cast<uint32_t>(sState.mLine), Column()};
 }
 
-// Only an identifier's value holds a name.
-void ClearValue() {
+// Only an identifier's value holds a name. Inlined into both token loops,
+// which run it for every token.
+[[gnu::always_inline]] inline void ClearValue() {
   if (sValue.isIdentifier) sValue.name = QUORstring();
   sValue.isIdentifier = false;
   sValue.operand = nullptr;
@@ -512,13 +518,15 @@ int32_t ReadTokenWithContinuation() {
   }
 }
 
-// Where the rest of the line from p ends, when its tokens cannot hold the
-// word End and end with the line: no "end" in any letter case, no backslash
-// and no "_". Null for any other line, and at the end of the text.
-const char* PlainLineEnd(const char* p) {
+// Where the rest of the line from p ends, when its tokens end with the line
+// (no backslash and no "_") and, if stops holds kEndStartClass, cannot hold
+// the word End (no "end" in any letter case). Null for any other line, and
+// at the end of the text. Inlined, so that each caller tests its own
+// constant classes.
+[[gnu::always_inline]] inline const char* PlainLineEnd(const char* p, uint8_t stops) {
   for (;; ++p) {
     uint8_t c = static_cast<uint8_t>(*p);
-    if (!HasClass(c, kPlainLineStopClass)) continue;
+    if (!HasClass(c, stops)) continue;
     if (c == '\r' || c == '\n') return p;
     if (c != 'e' && c != 'E') return nullptr;
     if (FoldASCIILetter(static_cast<uint8_t>(p[1])) == 'N' && FoldASCIILetter(static_cast<uint8_t>(p[2])) == 'D') {
@@ -527,8 +535,15 @@ const char* PlainLineEnd(const char* p) {
   }
 }
 
+// After an end of line that NextToken hands out.
+void StartStatement() {
+  sState.mStatementStart = 1;
+  sState.mParenDepth = 0;
+  sState.mLeadingNames = 0;
+}
+
 // Leaves the state that reading the line's tokens up to its end of line
-// leaves at the start of a line: the statement state is reset there.
+// leaves, apart from what NextToken sets after an end of line.
 void PassLine(const char* lineEnd) {
   const char* next = lineEnd + (lineEnd[0] == '\r' && lineEnd[1] == '\n' ? 2 : 1);
   sState.mTokenLine = sState.mLine;
@@ -562,11 +577,7 @@ int32_t NextToken() {
     token = ReadTokenWithContinuation();
   } while (sState.mAtLineStart && token == kEndOfLineToken);
   sState.mAtLineStart = token == kEndOfLineToken;
-  if (token == kEndOfLineToken) {
-    sState.mStatementStart = 1;
-    sState.mParenDepth = 0;
-    sState.mLeadingNames = 0;
-  }
+  if (token == kEndOfLineToken) StartStatement();
   return token;
 }
 
@@ -577,9 +588,27 @@ int32_t NextTokenCode() {
   return token;
 }
 
+int32_t NextLineEndCode() {
+  const char* lineEnd;
+  if (sState.mCursor != nullptr && !sState.mAtLineStart &&
+      (lineEnd = PlainLineEnd(Cursor(), kLineCarryClass)) != nullptr) {
+    ClearValue();
+    PassLine(lineEnd);
+    sState.mAtLineStart = 1;
+    StartStatement();
+    return kEndOfLineToken;
+  }
+  int32_t token;
+  do {
+    token = NextTokenCode();
+  } while (token != kEndOfLineToken && token != kEndOfTextToken);
+  return token;
+}
+
 int32_t NextTokenCodeTowardEnd() {
   if (sState.mCursor != nullptr && sState.mAtLineStart) {
-    for (const char* lineEnd; (lineEnd = PlainLineEnd(Cursor())) != nullptr;) PassLine(lineEnd);
+    const uint8_t stops = kLineCarryClass | kEndStartClass;
+    for (const char* lineEnd; (lineEnd = PlainLineEnd(Cursor(), stops)) != nullptr;) PassLine(lineEnd);
   }
   return NextTokenCode();
 }

@@ -62,6 +62,10 @@ int32_t NextToken();
 // The next token without its value (no name kept, no literal made), for
 // passes that only look for where a block ends.
 int32_t NextTokenCode();
+// NextTokenCode up to the end of the line or of the text, answering that
+// token; past the first token of a line, a rest of line whose tokens cannot
+// carry past its end is passed whole, leaving what reading them leaves.
+int32_t NextLineEndCode();
 // NextTokenCode for passes that look only for the word End and the end of
 // the text: at the start of a line it first passes whole the lines whose
 // tokens cannot hold End, leaving what reading their tokens would leave.

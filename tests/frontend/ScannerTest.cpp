@@ -424,3 +424,46 @@ TEST(Scanner, EndSeekingPassesOnlyLinesThatCannotHoldEnd) {
   EXPECT_EQ(EndsAndWhatFollows("a\nb\nEnd Sub\nx = 1\n", &NextTokenCodeTowardEnd),
             "End@2: Sub@2/-1 EOL@2/-1 id:x@3/0\nEOT@4");
 }
+
+// The line end the line-dropping reader stops at, and the tokens read after
+// it with their lines, columns and texts: a rest of line passed whole must
+// leave the scanner where reading its tokens leaves it.
+std::string AfterDroppedLine(const char* source, bool whole) {
+  StartScanning(source);
+  NextTokenCode();
+  int32_t token;
+  if (whole) {
+    token = NextLineEndCode();
+  } else {
+    do {
+      token = NextTokenCode();
+    } while (token != kEndOfLineToken && token != kEndOfTextToken);
+  }
+  std::string seen = TokenName(token) + "@" + std::to_string(CurrentLine()) + " [" + CurrentTokenText() + "]";
+  for (int i = 0; i < 4 && token != kEndOfTextToken; ++i) {
+    token = NextToken();
+    seen += " " + (token == kEndOfTextToken ? std::string("EOT") : TokenName(token)) + "@" +
+            std::to_string(CurrentLine()) + "/" + std::to_string(CurrentTokenValue().range.startColumn) + "[" +
+            CurrentTokenText() + "]";
+  }
+  return seen;
+}
+
+TEST(Scanner, DroppingALineLeavesWhatReadingItsTokensLeaves) {
+  const char* sources[] = {
+      "g = g + 1\nx = 2",
+      "Print (a, \"s\" ' note\r\ny = 3",
+      "f(1,\r2) = 3",
+      "a = 1 _\n  + 2\nb = 3",
+      "s = \\\"runs\non\" + t\nc = 4",
+      "a ' _ in a comment\nd = 5",
+      "x = y Rem\n\n\ne = 6",
+      "no end of line",
+      "Soft\nz = 7\nw = 8",
+      "k\n",
+  };
+  for (const char* source : sources) {
+    EXPECT_EQ(AfterDroppedLine(source, true), AfterDroppedLine(source, false)) << source;
+  }
+  EXPECT_EQ(AfterDroppedLine("g = g + 1\nx = 2", true), "EOL@0 [\n] id:x@1/0[x] :=@1/-1[=] int@1/4[2] EOT@1/-1[2]");
+}
