@@ -38,6 +38,17 @@ enum StorageClass : uint8_t {
   kObjectDataStorage = 2,  // a field: object base + field base offset + offset
 };
 
+// What one walk over a routine's lines noted in an operand, so the walk
+// numbers its operands without a table. It holds only while pass is the
+// walk's own number (NewOperandPass); any other value means "not met yet".
+struct OperandNote {
+  uint32_t pass = 0;
+  uint32_t number = 0;
+};
+
+// A number no walk had before; never 0.
+uint32_t NewOperandPass();
+
 // An operand. Operands are compared by identity; the kinds answer only the
 // queries that apply to them, the others report and answer a neutral value.
 class TacAddr {
@@ -54,6 +65,8 @@ class TacAddr {
   virtual const QUORstring& GetName() const;
 
   DataType mType;
+  // Scratch of the walk over the current routine; not part of the value.
+  mutable OperandNote mNote;
 
  protected:
   TacAddr(const DataType& type, bool constant) : mType(type), mConstant(constant) {}
