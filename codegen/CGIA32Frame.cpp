@@ -210,10 +210,9 @@ void CGIA32::GenerateFunctionBody(const TacLine& line) {
 
   uint32_t headLength = mFunc->Length();
   OffsetImports(headLength);
-  body->Offset(headLength);
   mFunc->SetCapacity(headLength + body->Length() + 64);
   mFunc->AppendCode(body);
-  for (uint32_t i = 0; i < body->Count(); ++i) mFunc->Add(body->Entry(i).offset, body->Entry(i).line);
+  mFunc->AppendMoved(*body, headLength);
   delete body;
 
   if (line.opA != nilTacAddr) LoadReturnValue(line.opA);

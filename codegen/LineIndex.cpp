@@ -13,6 +13,12 @@ void LineIndex::Offset(uint32_t delta) {
   for (uint32_t i = 0; i < mIndex.size(); ++i) mIndex[i].offset += delta;
 }
 
+void LineIndex::AppendMoved(const LineIndex& body, uint32_t delta) {
+  uint32_t count = body.mIndex.size();
+  if (mIndex.Capacity() < mIndex.size() + count) mIndex.SetCapacity(mIndex.size() + count);
+  for (uint32_t i = 0; i < count; ++i) Add(body.mIndex[i].offset + delta, body.mIndex[i].line);
+}
+
 std::unique_ptr<LineIndex> LineIndex::Clone() const {
   auto copy = std::make_unique<LineIndex>();
   copy->CopyFrom(this);

@@ -31,6 +31,9 @@ class LineIndex {
   }
   // Moves every entry by delta, for a prologue put in front of the body.
   void Offset(uint32_t delta);
+  // Adds the body's entries behind a prologue of delta bytes, as Add would
+  // one by one.
+  void AppendMoved(const LineIndex& body, uint32_t delta);
   std::unique_ptr<LineIndex> Clone() const;
   // Replaces this index by a copy of source (its unit name and entries).
   void CopyFrom(const LineIndex* source);

@@ -36,8 +36,6 @@ bool JumpsToLabel(const TacLine& line) {
   return line.op == Jump || IsConditionalJump(line.op) || (line.op == TryHandler && line.result != nilTacAddr);
 }
 
-bool IsVariable(const TacAddr* operand) { return operand != nilTacAddr && !operand->IsConstant(); }
-
 // The operations whose result place receives a whole new value; in any
 // other operation a variable in that place counts as read.
 bool WritesResult(uint8_t op) {
@@ -116,7 +114,6 @@ void TemporaryLiveness::Build(const TacLine* first) {
   IndexLines(first);
   LinkJumps();
   NumberCandidates();
-  CollectReads();
   uint32_t count = static_cast<uint32_t>(mLines.size());
   Refill(mLiveMarks, count, 0);
   mBudget = kVisitsPerLine * count + kMinimumVisits;
@@ -129,7 +126,7 @@ void TemporaryLiveness::Build(const TacLine* first) {
   }
 }
 
-inline uint32_t TemporaryLiveness::NoteOperand(const TacAddr* operand, uint32_t line, bool read) {
+inline uint32_t TemporaryLiveness::NoteOperand(const TacAddr* operand, uint32_t line, uint32_t place, bool read) {
   OperandNote& note = operand->mNote;
   if (note.pass != mPass) {
     note.pass = mPass;
@@ -141,6 +138,12 @@ inline uint32_t TemporaryLiveness::NoteOperand(const TacAddr* operand, uint32_t 
   Operand& noted = mOperands[number];
   // A line reading one operand in two places counts once.
   if (read && (noted.readers == 0 || noted.lastReader != line)) {
+    if (noted.readers == 0) {
+      noted.firstRead = place;
+    } else {
+      mNextRead[noted.lastRead] = place;
+    }
+    noted.lastRead = place;
     ++noted.readers;
     noted.lastReader = line;
   }
@@ -176,19 +179,24 @@ void TemporaryLiveness::IndexLines(const TacLine* first) {
   mLabelLines.clear();
   mOperands.clear();
   Refill(mLineOperands, size_t{3} * count, kAllOnes);
+  mNextRead.resize(size_t{3} * count);
+  mJumpLines.clear();
   Refill(mHandlerEntry, count, 0);
   mHandlerEntries.clear();
   mHandlerPastEnd = false;
   mReadsOnEntryFound = false;
   Refill(mNextClear, count, kAllOnes);
   Refill(mDeadClear, count, 0);
+  const TacAddr* const nil = nilTacAddr;
   for (uint32_t index = 0; index < count; ++index) {
     const TacLine& line = *mLines[index];
-    if (line.op == Label && line.opA->IsConstant()) {
+    uint8_t op = line.op;
+    if (op == Label && line.opA->IsConstant()) {
       uint32_t label = mLabels.Add(static_cast<uint32_t>(line.opA->GetValue().uSInt32));
       if (label == mLabelLines.size()) mLabelLines.push_back(index);  // the first definition holds
     }
-    if (line.op == TryHandler) {
+    if (JumpsToLabel(line)) mJumpLines.push_back(index);
+    if (op == TryHandler) {
       if (index + 1 < count) {
         mHandlerEntry[index + 1] = 1;
         mHandlerEntries.push_back(index + 1);
@@ -196,15 +204,17 @@ void TemporaryLiveness::IndexLines(const TacLine* first) {
         mHandlerPastEnd = true;
       }
     }
+    uint32_t* numbers = &mLineOperands[3 * index];
     const TacAddr* operands[3] = {line.opA, line.opB, line.result};
-    for (int place = 0; place < 3; ++place) {
-      if (IsVariable(operands[place]))
-        mLineOperands[3 * index + place] = NoteOperand(operands[place], index, ReadsPlace(line.op, place));
+    for (uint32_t place = 0; place < 3; ++place) {
+      const TacAddr* operand = operands[place];
+      if (operand != nil && !operand->IsConstant())
+        numbers[place] = NoteOperand(operand, index, 3 * index + place, ReadsPlace(op, static_cast<int>(place)));
     }
-    uint32_t opA = mLineOperands[3 * index];
-    if (line.op == AddressOf && opA != kNoLine) mOperands[opA].addressTaken = true;
-    uint32_t result = mLineOperands[3 * index + 2];
-    if (line.op == Clear && result != kNoLine) {
+    uint32_t opA = numbers[0];
+    if (op == AddressOf && opA != kNoLine) mOperands[opA].addressTaken = true;
+    uint32_t result = numbers[2];
+    if (op == Clear && result != kNoLine) {
       mNextClear[index] = mOperands[result].firstClear;
       mOperands[result].firstClear = index;
     }
@@ -214,32 +224,25 @@ void TemporaryLiveness::IndexLines(const TacLine* first) {
 void TemporaryLiveness::LinkJumps() {
   uint32_t count = static_cast<uint32_t>(mLines.size());
   Refill(mJumpTargets, count, kAllOnes);
-  for (uint32_t index = 0; index < count; ++index) {
+  Refill(mLastJumpSource, count, kAllOnes);
+  mEarlierJumpSource.resize(count);
+  mExits.clear();
+  for (uint32_t index : mJumpLines) {
     const TacLine& line = *mLines[index];
-    if (!JumpsToLabel(line)) continue;
     uint32_t label = line.result->IsConstant()
                          ? mLabels.Find(static_cast<uint32_t>(line.result->GetValue().uSInt32))
                          : PointerNumbering::kNone;
-    mJumpTargets[index] = label == PointerNumbering::kNone ? count : mLabelLines[label];
+    uint32_t target = label == PointerNumbering::kNone ? count : mLabelLines[label];
+    mJumpTargets[index] = target;
+    if (target == count) {
+      mExits.push_back(index);
+    } else {
+      mEarlierJumpSource[index] = mLastJumpSource[target];
+      mLastJumpSource[target] = index;
+    }
   }
-  // The jumps into each line, counted first, then filled from each list's end.
-  Refill(mJumpSourceStart, count + 1, 0);
-  mExits.clear();
-  for (uint32_t index = 0; index < count; ++index) {
-    uint32_t target = mJumpTargets[index];
-    if (target < count) ++mJumpSourceStart[target];
-    if (target == count || (index + 1 == count && FallsThrough(index))) mExits.push_back(index);
-  }
-  uint32_t total = 0;
-  for (uint32_t index = 0; index <= count; ++index) {
-    total += mJumpSourceStart[index];
-    mJumpSourceStart[index] = total;
-  }
-  mJumpSources.resize(total);
-  for (uint32_t index = 0; index < count; ++index) {
-    uint32_t target = mJumpTargets[index];
-    if (target < count) mJumpSources[--mJumpSourceStart[target]] = index;
-  }
+  // A last line that jumps off the known lines is an exit already.
+  if (count > 0 && FallsThrough(count - 1)) mExits.push_back(count - 1);
 }
 
 bool TemporaryLiveness::FallsThrough(uint32_t index) const {
@@ -268,9 +271,8 @@ bool TemporaryLiveness::IsJudged(uint32_t operand) const {
 }
 
 // A judged temporary that is cleared somewhere: read nowhere, all its Clears
-// are dead; read somewhere, it gets a walk and a span of mReads.
+// are dead; read somewhere, it gets a walk.
 void TemporaryLiveness::NumberCandidates() {
-  uint32_t reads = 0;
   uint32_t walks = 0;
   for (uint32_t operand = 0; operand < mOperands.size(); ++operand) {
     Operand& candidate = mOperands[operand];
@@ -280,22 +282,6 @@ void TemporaryLiveness::NumberCandidates() {
       continue;
     }
     candidate.mark = ++walks;
-    candidate.firstRead = reads;
-    reads += candidate.readers;
-  }
-  mReads.resize(reads);
-}
-
-void TemporaryLiveness::CollectReads() {
-  for (uint32_t index = 0; index < mLines.size(); ++index) {
-    for (int place = 0; place < 3; ++place) {
-      uint32_t operand = mLineOperands[3 * index + place];
-      if (operand == kNoLine) continue;
-      Operand& read = mOperands[operand];
-      if (read.mark == 0 || !ReadsPlace(mLines[index]->op, place)) continue;
-      if (read.readsFilled != 0 && mReads[read.firstRead + read.readsFilled - 1] == index) continue;
-      mReads[read.firstRead + read.readsFilled++] = index;
-    }
   }
 }
 
@@ -310,8 +296,10 @@ bool TemporaryLiveness::MarkLiveLines(uint32_t operand, uint32_t mark, bool& liv
     mLiveMarks[line] = mark;
     mPending.push_back(line);
   };
+  uint32_t place = walked.firstRead;
   for (uint32_t i = 0; i < walked.readers; ++i) {
-    uint32_t reader = mReads[walked.firstRead + i];
+    if (i != 0) place = mNextRead[place];
+    uint32_t reader = place / 3;
     if (mLiveMarks[reader] != mark) markLive(reader);
   }
   for (uint32_t exit : mExits) {
@@ -327,7 +315,7 @@ bool TemporaryLiveness::MarkLiveLines(uint32_t operand, uint32_t mark, bool& liv
       if (mLiveMarks[before] != mark && !Writes(before, walked.address)) markLive(before);
     };
     if (line > 0 && FallsThrough(line - 1)) reach(line - 1);
-    for (uint32_t i = mJumpSourceStart[line]; i < mJumpSourceStart[line + 1]; ++i) reach(mJumpSources[i]);
+    for (uint32_t source = mLastJumpSource[line]; source != kNoLine; source = mEarlierJumpSource[source]) reach(source);
   }
   return true;
 }

@@ -44,8 +44,8 @@ class TemporaryLiveness {
     const TacAddr* address = nullptr;
     uint32_t readers = 0;        // lines that read it
     uint32_t lastReader = 0;
-    uint32_t firstRead = 0;      // its span in mReads, once it is a candidate
-    uint32_t readsFilled = 0;
+    uint32_t firstRead = 0;      // its first reading place, chained on in mNextRead
+    uint32_t lastRead = 0;
     uint32_t firstClear = kNoLine;
     uint32_t mark = 0;           // its walk's number; 0: no walk
     Judgement judged = kUnknown;
@@ -63,7 +63,8 @@ class TemporaryLiveness {
     return SeekLine(line);
   }
   uint32_t SeekLine(const TacLine* line) const;
-  uint32_t NoteOperand(const TacAddr* operand, uint32_t line, bool read);
+  // place: 3 * line, and 1 or 2 more for opB or the result.
+  uint32_t NoteOperand(const TacAddr* operand, uint32_t line, uint32_t place, bool read);
   // The operand's number in this routine, or kNoLine.
   uint32_t NumberOf(const TacAddr* operand) const {
     return operand->mNote.pass == mPass ? operand->mNote.number : kNoLine;
@@ -76,7 +77,6 @@ class TemporaryLiveness {
   uint32_t Successors(uint32_t line, uint32_t (&into)[2]) const;
   bool FallsThrough(uint32_t line) const;
   void NumberCandidates();
-  void CollectReads();
   // Marks the lines where the operand is live on entry, walking back from
   // its readers until a write; false when the walk ran out of budget.
   bool MarkLiveLines(uint32_t operand, uint32_t mark, bool& liveAtHandler);
@@ -97,17 +97,21 @@ class TemporaryLiveness {
   std::vector<uint32_t> mLabelLines;
   std::vector<uint32_t> mLineOperands;    // per line: opA, opB, result numbers (kNoLine: none)
   std::vector<uint32_t> mJumpTargets;     // per line: the jump's line, kNoLine, or the line count (unknown)
-  // The lines that jump to each line, into mJumpSources; one more at the end.
-  // A line's other predecessor is the line before it, when that falls through.
-  std::vector<uint32_t> mJumpSourceStart;
-  std::vector<uint32_t> mJumpSources;
+  std::vector<uint32_t> mJumpLines;       // the lines that jump to a label
+  // The lines that jump to each line, the last first: per line the last one
+  // (kNoLine: none), per jump line the one before it. A line's other
+  // predecessor is the line before it, when that falls through.
+  std::vector<uint32_t> mLastJumpSource;
+  std::vector<uint32_t> mEarlierJumpSource;
   std::vector<uint32_t> mExits;           // lines that may leave the known lines
   std::vector<uint8_t> mHandlerEntry;     // per line: behind a TryHandler line
   std::vector<uint32_t> mHandlerEntries;  // those lines
   bool mHandlerPastEnd = false;
   std::vector<uint32_t> mNextClear;       // per line: the next Clear of its operand
   std::vector<uint8_t> mDeadClear;        // per line
-  std::vector<uint32_t> mReads;           // reading lines, each candidate's together
+  // Per place (3 per line): the operand's next reading place; set only for
+  // places that read, and read only as far as the operand's reader count.
+  std::vector<uint32_t> mNextRead;
   std::vector<uint32_t> mLiveMarks;       // per line: the last walk that found it live
   std::vector<uint32_t> mPending;
   uint32_t mBudget = 0;

@@ -7,31 +7,21 @@
 #include "engine/EngineAssert.h"
 #include "engine/stringmap.h"
 
-namespace {
+using namespace type_code_facts;
 
-enum TypeFlag : uint8_t {
-    kInt = 1, kNum = 2, kSgn = 4, kFlt = 8, kRc = 16, kExt = 32
-};
-
-const uint32_t kSizeUnknown = 0xFFFFFFFFu;
-const uint32_t kSizeOfStructure = 0xFFFFFFFEu;
-
-struct TypeCodeInfo {
-    const char* printed;
-    uint32_t size;
-    uint8_t flags;
-};
-
-const TypeCodeInfo kTypeCodes[] = {
-#define QUOR_TYPE(code, constant, printed, size, flags, ...) {printed, size, flags},
+const Facts DataType::kFacts[kQtyMainTypes] = {
+#define QUOR_TYPE(code, constant, printed, size, flags, ...) {size, flags},
 #include "declarations/TypeCodes.def"
 };
-static_assert(sizeof(kTypeCodes) / sizeof(kTypeCodes[0]) == kQtyMainTypes,
-              "one row per main type code");
 
-const TypeCodeInfo* InfoOf(uint8_t code) {
-    return code < kQtyMainTypes ? &kTypeCodes[code] : nullptr;
-}
+namespace {
+
+const char* const kPrintedNames[] = {
+#define QUOR_TYPE(code, constant, printed, ...) printed,
+#include "declarations/TypeCodes.def"
+};
+static_assert(sizeof(kPrintedNames) / sizeof(kPrintedNames[0]) == kQtyMainTypes,
+              "one row per main type code");
 
 QUORstring AsciiText(const char* text) {
     return QUORstring(text);
@@ -132,26 +122,12 @@ bool DataType::IsArray() const {
     return kArrayType == mMainType || (kReferenceType == mMainType && kArrayType == mElementType);
 }
 
-bool DataType::HasFlag(uint8_t flag) const {
-    const TypeCodeInfo* info = InfoOf(mMainType);
-    return info && (info->flags & flag);
-}
-
-bool DataType::RefCounted() const { return HasFlag(kRc); }
-bool DataType::IsInteger() const { return HasFlag(kInt); }
-bool DataType::IsFloat() const { return HasFlag(kFlt); }
-bool DataType::IsNumeric() const { return HasFlag(kNum); }
-bool DataType::IsSigned() const { return HasFlag(kSgn); }
-bool DataType::IsExternalString() const { return HasFlag(kExt); }
-
-uint32_t DataType::StorageSize() const {
-    const TypeCodeInfo* info = InfoOf(mMainType);
-    if (info && kSizeOfStructure == info->size) {
+uint32_t DataType::UnlistedStorageSize(uint32_t listed) const {
+    if (kSizeOfStructure == listed) {
         if (!ENGINE_ASSERT(mDecl)) return 0;
         if (!ENGINE_ASSERT(mDecl->IsA( Declaration::kStructure ))) return 0;
         return static_cast<StructureDeclaration*>(mDecl)->GetSize();
     }
-    if (info && kSizeUnknown != info->size) return info->size;
     QUORstring message = AsciiText("failed assertion: \rStorageSize of unknown type (");
     message += TypeToName(*this);
     message += ")";
@@ -166,8 +142,7 @@ uint32_t DataType::AlignOffset(uint32_t offset) const {
     return ((offset + alignment - 1) / alignment) * alignment;
 }
 
-bool DataType::operator==(const DataType& other) const {
-    if (mMainType != other.mMainType) return false;
+bool DataType::SameComposite(const DataType& other) const {
     switch (mMainType) {
     case kNamedType:
         return 0 == mTypeName.Compare(other.mTypeName);
@@ -236,8 +211,8 @@ QUORstring TypeToName(const DataType& type) {
     }
     if (type.Declaration()) return type.Declaration()->GetName();
     if (kNamedType == type.GetMainType()) return type.GetTypeName();
-    const TypeCodeInfo* info = InfoOf(type.GetMainType());
-    return AsciiText(info ? info->printed : "Unknown Type");
+    MainType code = type.GetMainType();
+    return AsciiText(code < kQtyMainTypes ? kPrintedNames[code] : "Unknown Type");
 }
 
 QUORstring DimensionBrackets(uint8_t dimensions) {

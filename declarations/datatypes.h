@@ -16,6 +16,18 @@ enum MainType : uint8_t {
     kQtyMainTypes
 };
 
+// What the queries asked of nearly every operand need of a main type code,
+// from TypeCodes.def; read inline.
+namespace type_code_facts {
+enum Flag : uint8_t { kInt = 1, kNum = 2, kSgn = 4, kFlt = 8, kRc = 16, kExt = 32 };
+constexpr uint32_t kSizeUnknown = 0xFFFFFFFFu;
+constexpr uint32_t kSizeOfStructure = 0xFFFFFFFEu;
+struct Facts {
+    uint32_t size;  // bytes, or kSizeUnknown / kSizeOfStructure
+    uint8_t flags;
+};
+}  // namespace type_code_facts
+
 class DataType {
 public:
     DataType();
@@ -30,17 +42,25 @@ public:
     const QUORstring& GetTypeName() const { return mTypeName; }
 
     bool IsArray() const;
-    bool RefCounted() const;
-    bool IsInteger() const;
-    bool IsFloat() const;
-    bool IsNumeric() const;
-    bool IsSigned() const;
-    bool IsExternalString() const;
+    bool RefCounted() const { return HasFlag(type_code_facts::kRc); }
+    bool IsInteger() const { return HasFlag(type_code_facts::kInt); }
+    bool IsFloat() const { return HasFlag(type_code_facts::kFlt); }
+    bool IsNumeric() const { return HasFlag(type_code_facts::kNum); }
+    bool IsSigned() const { return HasFlag(type_code_facts::kSgn); }
+    bool IsExternalString() const { return HasFlag(type_code_facts::kExt); }
 
-    uint32_t StorageSize() const;
+    uint32_t StorageSize() const {
+        uint32_t size = mMainType < kQtyMainTypes ? kFacts[mMainType].size : type_code_facts::kSizeUnknown;
+        return size < type_code_facts::kSizeOfStructure ? size : UnlistedStorageSize(size);
+    }
     uint32_t AlignOffset(uint32_t offset) const;
 
-    bool operator==(const DataType& other) const;
+    bool operator==(const DataType& other) const {
+        if (mMainType != other.mMainType) return false;
+        if (mMainType != kNamedType && mMainType != kReferenceType && mMainType != kArrayType)
+            return mDecl == other.mDecl;
+        return SameComposite(other);
+    }
     bool operator!=(const DataType& other) const { return !(*this == other); }
 
     DataType MakeArray(uint8_t dimensions) const;
@@ -50,7 +70,15 @@ public:
     static DataType FromName(const QUORstring& name);
 
 private:
-    bool HasFlag(uint8_t flag) const;
+    static const type_code_facts::Facts kFacts[kQtyMainTypes];
+
+    bool HasFlag(uint8_t flag) const {
+        return mMainType < kQtyMainTypes && (kFacts[mMainType].flags & flag) != 0;
+    }
+    // A structure's size, or the report for a code without a size.
+    uint32_t UnlistedStorageSize(uint32_t listed) const;
+    // The same named, reference or array type.
+    bool SameComposite(const DataType& other) const;
 
     MainType mMainType;
     MainType mElementType;

@@ -97,38 +97,54 @@ void CompleteUnit(CompiledUnit& unit, const QUORstring& declarationText, const Q
   context.CollectDataBlocks(&unit.mDataBlocks);
 }
 
-}  // namespace
-
-SmartRef<CompiledUnit> CompileOptions::Compile(const char* source, const QUORstring& unitName,
-                                               ModuleDeclaration* context, bool debugSymbols) const {
+// The compile of the source; mined null: the driver mines it itself.
+SmartRef<CompiledUnit> CompileSource(const CompileOptions& options, const char* source, const QUORstring& unitName,
+                                     ModuleDeclaration* context, bool debugSymbols,
+                                     const CompileOptions::MinedText* mined) {
   if (!ENGINE_ASSERT(source) || !ENGINE_ASSERT(context)) return SmartRef<CompiledUnit>();
-  std::unique_ptr<SrcContext> ourContext = SetupCompile(*this);
+  std::unique_ptr<SrcContext> ourContext = SetupCompile(options);
   ourContext->blocks.Push(context);
 
-  bool minerFailed = false;
-  QUORstring declarationText = MineDeclarationText(source, &minerFailed);
+  CompileOptions::MinedText ownMining;
+  if (mined == nullptr) {
+    ownMining.declarations = MineDeclarationText(source, &ownMining.failed);
+    mined = &ownMining;
+  }
   // The miner reads every branch of a conditional, the parser only the
   // taken one: a failed mining alone does not fail the compile.
   std::unique_ptr<ParseErrorFilter> filter;
-  if (minerFailed) {
-    filter = std::make_unique<ParseErrorFilter>(mErrorListener);
+  if (mined->failed) {
+    filter = std::make_unique<ParseErrorFilter>(options.mErrorListener);
     ourContext->mErrorListener = filter.get();
   }
 
-  DefineTargetConstants(context, ourContext.get());
+  options.DefineTargetConstants(context, ourContext.get());
   StartScanning(source);
   bool hadError = yyparse() != 0 || ourContext->mHadError;
   if (hadError && filter) filter->ReportHeldBackError();
 
   SmartRef<CompiledUnit> unit;
-  if (!hadError) unit = GenerateUnit(*this, unitName, *ourContext, debugSymbols);
-  if (unit) CompleteUnit(*unit, declarationText, unitName, *ourContext, debugSymbols);
+  if (!hadError) unit = GenerateUnit(options, unitName, *ourContext, debugSymbols);
+  if (unit) CompleteUnit(*unit, mined->declarations, unitName, *ourContext, debugSymbols);
 
   // A parse abandoned at an error leaves the blocks it was inside open;
   // they go with the context, unowned.
   if (!hadError) ourContext->blocks.Pop(context);
   ourContext.reset();
   return unit;
+}
+
+}  // namespace
+
+SmartRef<CompiledUnit> CompileOptions::Compile(const char* source, const QUORstring& unitName,
+                                               ModuleDeclaration* context, bool debugSymbols) const {
+  return CompileSource(*this, source, unitName, context, debugSymbols, nullptr);
+}
+
+SmartRef<CompiledUnit> CompileOptions::Compile(const char* source, const QUORstring& unitName,
+                                               ModuleDeclaration* context, bool debugSymbols,
+                                               const MinedText& mined) const {
+  return CompileSource(*this, source, unitName, context, debugSymbols, &mined);
 }
 
 void CompileOptions::DefineTargetConstants(ModuleDeclaration* decls, const SrcContext* context) const {

@@ -37,6 +37,15 @@ class CompileOptions {
   // already resolved; it gains the predeclared constants.
   SmartRef<CompiledUnit> Compile(const char* source, const QUORstring& unitName,
                                  ModuleDeclaration* context, bool debugSymbols) const;
+  // What mining the source gave: the program's own declarations printed
+  // back as source text, and whether the miner could not read them.
+  struct MinedText {
+    QUORstring declarations;
+    bool failed = false;
+  };
+  // The same, for a caller that has mined the source already.
+  SmartRef<CompiledUnit> Compile(const char* source, const QUORstring& unitName, ModuleDeclaration* context,
+                                 bool debugSymbols, const MinedText& mined) const;
   // The caller's constants, then TargetBigEndian and TargetLittleEndian, as
   // Public Boolean constants of decls.
   void DefineTargetConstants(ModuleDeclaration* decls, const SrcContext* context) const;

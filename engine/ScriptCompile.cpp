@@ -13,13 +13,15 @@
 namespace {
 
 // The mined declarations of the source with the built-ins and the host's
-// members merged in, resolved.
-std::unique_ptr<ModuleDeclaration> DeclarationTable(const char* source, ScriptEngine& engine) {
+// members merged in, resolved; text gets what the compile driver needs of
+// the mining, so the source is mined once.
+std::unique_ptr<ModuleDeclaration> DeclarationTable(const char* source, ScriptEngine& engine,
+                                                    CompileOptions::MinedText& text) {
   std::unique_ptr<ModuleDeclaration> builtins(DeclareScriptBuiltins(&engine));
   engine.DeclareHostMembers(builtins.get());
-  // A mining failure shows again in the compile driver's own mining.
-  bool minerFailed = false;
-  std::unique_ptr<ModuleDeclaration> mined(MineDeclarations(source, &minerFailed));
+  std::unique_ptr<ModuleDeclaration> mined(MineDeclarations(source, &text.failed));
+  // Printed before the built-ins join: the program's own declarations only.
+  text.declarations = mined->PrintMembers();
   mined->AddMembersFrom(*builtins);
   builtins.reset();
   ResolveDeclarations(mined.get());
@@ -30,8 +32,9 @@ std::unique_ptr<ModuleDeclaration> DeclarationTable(const char* source, ScriptEn
 
 SmartRef<CompiledUnit> CompileScriptUnit(const CompileOptions& options, const char* source,
                                          ScriptEngine& engine) {
-  std::unique_ptr<ModuleDeclaration> declarations = DeclarationTable(source, engine);
-  return options.Compile(source, QUORstring(), declarations.get(), false);
+  CompileOptions::MinedText mined;
+  std::unique_ptr<ModuleDeclaration> declarations = DeclarationTable(source, engine, mined);
+  return options.Compile(source, QUORstring(), declarations.get(), false, mined);
 }
 
 MiniLinker* CompileScriptProgram(const CompileOptions& options, const char* source, ScriptEngine& engine) {

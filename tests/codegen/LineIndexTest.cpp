@@ -61,6 +61,33 @@ TEST(LineIndex, OffsetMovesEveryEntry) {
   EXPECT_EQ(empty.Count(), 0u);
 }
 
+// A body generated before its prologue joins the routine behind it.
+TEST(LineIndex, AppendMovedAddsTheBodyBehindAPrologue) {
+  struct Case {
+    const char* label;
+    Entries head;
+    Entries body;
+    Entries joined;
+  };
+  const Case cases[] = {
+      {"into an empty index", {}, {{0, 5}, {9, 6}}, {{12, 5}, {21, 6}}},
+      {"an empty body", {{0, 1}}, {}, {{0, 1}}},
+      {"the body's first line continues the head's last", {{0, 5}}, {{0, 5}, {9, 6}}, {{0, 5}, {21, 6}}},
+      {"more entries than the index has room for", {{0, 1}},
+       {{0, 2}, {1, 3}, {2, 4}, {3, 5}, {4, 6}, {5, 7}, {6, 8}, {7, 9}, {8, 10}, {9, 11}, {10, 12}, {11, 13},
+        {12, 14}, {13, 15}, {14, 16}, {15, 17}, {16, 18}},
+       {{0, 1},   {12, 2},  {13, 3},  {14, 4},  {15, 5},  {16, 6},  {17, 7},  {18, 8},  {19, 9},
+        {20, 10}, {21, 11}, {22, 12}, {23, 13}, {24, 14}, {25, 15}, {26, 16}, {27, 17}, {28, 18}}},
+  };
+  for (const Case& c : cases) {
+    LineIndex head;
+    LineIndex body;
+    Filled(head, c.head)->AppendMoved(*Filled(body, c.body), 12);
+    EXPECT_EQ(EntriesOf(head), c.joined) << c.label;
+    EXPECT_EQ(EntriesOf(body), c.body) << c.label;
+  }
+}
+
 TEST(LineIndex, CloneCopiesUnitNameAndEntries) {
   LineIndex index;
   index.SetUnitName(QUORstring("Unit1"));
