@@ -141,13 +141,3 @@ void CodeList::Append(CodeList& other) {
 
 CodeIterator::CodeIterator(const CodeList* target) : mTarget(target) { ENGINE_ASSERT(target); }
 
-bool CodeIterator::Next() {
-  if (mTarget == nullptr) return false;
-  if (!mStarted) {
-    mStarted = true;
-    mCurrent = mTarget->Head();
-  } else if (mCurrent != nullptr) {
-    mCurrent = mCurrent->next;
-  }
-  return mCurrent != nullptr;
-}

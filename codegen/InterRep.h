@@ -166,7 +166,17 @@ class CodeList {
 class CodeIterator {
  public:
   explicit CodeIterator(const CodeList* target);
-  bool Next();
+  // Inline: the generators step through every line with it.
+  bool Next() {
+    if (mTarget == nullptr) return false;
+    if (!mStarted) {
+      mStarted = true;
+      mCurrent = mTarget->Head();
+    } else if (mCurrent != nullptr) {
+      mCurrent = mCurrent->next;
+    }
+    return mCurrent != nullptr;
+  }
   TacLine* Current() const { return mCurrent; }
 
  private:

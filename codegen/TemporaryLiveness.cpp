@@ -14,6 +14,16 @@ namespace {
 constexpr uint32_t kVisitsPerLine = 16;
 constexpr uint32_t kMinimumVisits = 1024;
 constexpr size_t kTemporaryDigits = 8;
+
+// The digits of a temporary's number, 0-9 and A-F, by character code.
+struct DigitTable {
+  bool isDigit[256] = {};
+  constexpr DigitTable() {
+    for (int c = '0'; c <= '9'; ++c) isDigit[c] = true;
+    for (int c = 'A'; c <= 'F'; ++c) isDigit[c] = true;
+  }
+};
+constexpr DigitTable kNumberDigits;
 // Lines DeadAfter visits before it gives up: the next write of a slot
 // temporary is a few lines on, around a loop's end at most.
 constexpr uint32_t kForwardVisits = 128;
@@ -98,8 +108,7 @@ bool TemporaryLiveness::IsTemporary(const TacAddr* operand) {
   while (name[end] != '\0' && name[end] != ' ') ++end;
   if (end < kTemporaryDigits || (end > kTemporaryDigits && name[end - kTemporaryDigits - 1] != '.')) return false;
   for (size_t i = end - kTemporaryDigits; i < end; ++i) {
-    char c = name[i];
-    if (!(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'F')) return false;
+    if (!kNumberDigits.isDigit[static_cast<unsigned char>(name[i])]) return false;
   }
   return true;
 }

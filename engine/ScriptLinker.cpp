@@ -5,6 +5,8 @@
 // the missing piece.
 #include "engine/ScriptLinker.h"
 
+#include <utility>
+
 #include "codegen/CodeGenerator.h"
 #include "engine/EngineAssert.h"
 #include "engine/UnresolvedRoutineStub.h"
@@ -64,16 +66,20 @@ bool ScriptLinker::MakeCodeBlock() {
   return mCode->Bytes() != nullptr && mCode->Length() == mOneCode->Length();
 }
 
+// The calls are patched now; the other items close up in place, in their
+// order, for the later passes.
 void ScriptLinker::ResolveCalls() {
-  SimpleVector<LinkItem> stayed;
-  const SimpleVector<LinkItem>& items = mOneCode->mImports;
+  SimpleVector<LinkItem>& items = mOneCode->mImports;
+  uint32_t kept = 0;
   for (uint32_t i = 0; i < items.size(); ++i) {
-    if (IsCallLinkItem(items[i].kind) || IsRuntimeCallLinkItem(items[i].kind))
+    if (IsCallLinkItem(items[i].kind) || IsRuntimeCallLinkItem(items[i].kind)) {
       ResolveCall(items[i]);
-    else
-      stayed.Append(items[i]);
+    } else {
+      if (kept != i) items[kept] = std::move(items[i]);
+      ++kept;
+    }
   }
-  mOneCode->mImports = stayed;
+  items.Truncate(kept);
 }
 
 void ScriptLinker::ResolveCall(const LinkItem& item) {

@@ -67,6 +67,13 @@ class SimpleVector {
     return mBuf[i];
   }
 
+  // Keeps the first n items (n at most the size); the dropped ones are
+  // reset, so what they held goes now. The capacity stays.
+  void Truncate(uint32_t n) {
+    if (!ENGINE_ASSERT(n <= mQtyItems)) return;
+    for (uint32_t i = n; i < mQtyItems; ++i) mBuf[i] = T();
+    mQtyItems = n;
+  }
   uint32_t size() const noexcept { return mQtyItems; }
   uint32_t Capacity() const noexcept { return mBufItems; }
 

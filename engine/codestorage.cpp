@@ -100,10 +100,13 @@ void CodeStorage::WriteBytes(uint32_t offset, const void* bytes, uint32_t n) {
 uint32_t CodeStorage::Read32(uint32_t offset) const {
   if (!ENGINE_ASSERT(mBuffer)) return 0;
   if (mCapacity < 4 || offset > mCapacity - 4) return 0;
+  // The byte order is tested once: the little-endian loop becomes one load.
+  const uint8_t* at = mBuffer + offset;
   uint32_t value = 0;
-  for (uint32_t i = 0; i < 4; ++i) {
-    uint32_t shift = mBigEndian ? 8 * (3 - i) : 8 * i;
-    value |= static_cast<uint32_t>(mBuffer[offset + i]) << shift;
+  if (mBigEndian) {
+    for (uint32_t i = 0; i < 4; ++i) value = (value << 8) | at[i];
+  } else {
+    for (uint32_t i = 4; i-- > 0;) value = (value << 8) | at[i];
   }
   return value;
 }

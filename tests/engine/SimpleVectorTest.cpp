@@ -2,6 +2,7 @@
 // the owning vector.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,26 @@ TEST(SimpleVector, SetCapacityKeepsLeadingItems) {
   SimpleVector<int> sized(4);
   EXPECT_EQ(sized.size(), 4u);
   EXPECT_EQ(sized[3], 0);
+}
+
+TEST(SimpleVector, TruncateDropsTheTailAndWhatItHeld) {
+  auto held = std::make_shared<int>(1);
+  SimpleVector<std::shared_ptr<int>> v;
+  for (int i = 0; i < 5; ++i) v.Append(held);
+  uint32_t capacity = v.Capacity();
+  v.Truncate(2);
+  EXPECT_EQ(v.size(), 2u);
+  EXPECT_EQ(v.Capacity(), capacity);
+  EXPECT_EQ(held.use_count(), 3);
+  v.Append(nullptr);
+  EXPECT_EQ(v[2], nullptr);
+  v.Truncate(0);
+  EXPECT_EQ(held.use_count(), 1);
+
+  AssertionCapture capture;
+  v.Truncate(1);
+  EXPECT_EQ(v.size(), 0u);
+  EXPECT_EQ(capture.Messages(), std::vector<std::string>{"n <= mQtyItems"});
 }
 
 TEST(SimpleVector, CopiesAreIndependent) {
