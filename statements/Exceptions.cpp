@@ -32,8 +32,9 @@ const char kExceptionClassName[] = "RuntimeException";
 
 int32_t FindMainBodyFrame() {
   OwningVector<SymbolTable>& scopes = *gContext->mAllScopes;
+  const QUORstring name(kMainBodyFunctionName);
   for (uint32_t i = 1; i < scopes.size(); ++i) {
-    if (scopes[i]->IsMethodScope() && scopes[i]->GetName().Compare(QUORstring(kMainBodyFunctionName)) == 0) {
+    if (scopes[i]->IsMethodScope() && scopes[i]->GetName().Compare(name) == 0) {
       return static_cast<int32_t>(i);
     }
   }
