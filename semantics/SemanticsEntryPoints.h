@@ -184,7 +184,7 @@ void BuildObjCMessageCall(MethodDeclaration* target, SemRef baseExpr, SemRef arg
 SemRef CheckCallStatement(SemRef value);
 
 // Stores a value into a whole variable, with its conversion and locks.
-void CompileAssignment(TacAddr* lhs, SemRef rhs, SemRef code);
+void CompileAssignment(TacAddr* lhs, const SemRef& rhs, const SemRef& code);
 
 // Names without a base.
 bool CurrentScopeHasSelf();
