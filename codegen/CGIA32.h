@@ -124,6 +124,17 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // Leaves in each register of into only the operands that other holds in
   // the same register: what two ways into one place agree on.
   static void KeepCommonOperands(RegisterInfo* into, const RegisterInfo* other);
+  // Per callee-saved register, a value it holds that a load brings back:
+  // after a call on one of two ways, that way reloads them and the join
+  // keeps them. With othersMayWrite the registers survive the call, and
+  // only values other code may write (not this frame's) are chosen.
+  struct SavedValues {
+    const TacAddr* held[3] = {};
+  };
+  SavedValues ValuesToReload(bool othersMayWrite) const;
+  bool HoldsValues(const SavedValues& saved) const;
+  void ReloadValues(const SavedValues& saved);
+  void RecordValues(const SavedValues& saved);
 
   // ---- Operand access (CGIA32Operands.cpp)
   MemoryOperand AddressOf(const TacAddr* var, int32_t extra, uint32_t baseScheme);
@@ -272,9 +283,29 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   bool JumpOnComparisonFlags(const TacLine& line);
   // An IfEQI or IfNEI line that tests boolean against 0.
   static bool TestsForZero(const TacLine& jump, const TacAddr* boolean);
+  // A conditional jump to the label; one back to a loop's head takes its
+  // carried values along (see CGIA32LoopCarry.cpp).
+  void JumpIfToLabel(IA32Condition condition, int32_t label);
   // The comparison's Boolean is needed only as flags: the next line jumps
   // on them and nothing else reads it.
   bool OnlyFlagsNeeded(const TacLine& comparison) const;
+
+  // ---- Values carried round loops (CGIA32LoopCarry.cpp)
+  static constexpr int32_t kCarriedValues = 3;
+  struct CarriedValue {
+    int32_t reg;
+    const TacAddr* operand;
+  };
+  struct LabelUses;
+  struct LabelState;
+  static bool IsReloadable(const TacAddr* operand);
+  static bool IsLoopHead(const LabelUses* uses, bool fallsThrough, int32_t jumpsSeen);
+  static int32_t CarriedCandidates(const LabelUses& uses, const TacAddr* (&into)[kCarriedValues], bool& yields);
+  // Promises the head's values and loads those the flow does not bring.
+  void EnterLoopHead(LabelState& state, const LabelUses& uses);
+  bool CarriedValuesHeld(const LabelState& state) const;
+  // Before a jump to the label: a loop head's values not held are loaded.
+  void BringCarriedValues(int32_t label);
 
   // ---- Reference counting (CGIA32RefCount.cpp)
   // The field of a jump taken when the line's opA is Nil, for LandPastCall,
@@ -333,6 +364,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
     int32_t definitions = 0;
     int32_t jumps = 0;
     const TacLine* definition = nullptr;  // the first
+    const TacLine* lastJump = nullptr;    // in line order
+    bool handlerJumps = false;            // a handler's record jumps to it
   };
   LabelUses& UsesOf(int32_t label);
   const LabelUses* FindUses(int32_t label) const;  // null: no line names it
@@ -360,6 +393,9 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
     std::vector<int32_t> fixups;
     bool arriving = false;
     LabelArrivals arrivals;
+    // A loop head's promise to the jumps back to it.
+    int32_t carriedCount = 0;
+    CarriedValue carried[kCarriedValues];
   };
   LabelState& StateOf(int32_t label);
   // The label's state once the routine has defined it, else null.

@@ -9,6 +9,7 @@
 // never stored, so the access is made inline only when nothing reads it
 // after the call.
 #include <cstddef>
+#include <initializer_list>
 
 #include "codegen/CGIA32.h"
 #include "codegen/Intrinsics.h"
@@ -128,9 +129,13 @@ void CGIA32::GenerateElementAccess(const TacLine& call) {
       inlined && access.slot != kUBoundSlot && !element.IsFloat() && element.StorageSize() < 8;
   const int32_t baseRegister = keepsIndex ? ElementBaseRegister(array, index) : kECX;
   const int32_t indexRegister = baseRegister == kEDX ? kECX : kEDX;
+  // The fast way leaves EBX, ESI and EDI alone; the slow way reloads them.
+  SavedValues saved;
   if (inlined) {
+    saved = ValuesToReload(false);
     std::vector<uint32_t> slowFields;
     EmitElementFastWay(array, access.slot, slowFields, baseRegister);
+    ENGINE_ASSERT(HoldsValues(saved));
     JmpRel32(0);
     joinField = LocalJumpFieldPosition();
     for (uint32_t field : slowFields) PatchLocalJump(field);
@@ -139,9 +144,11 @@ void CGIA32::GenerateElementAccess(const TacLine& call) {
   EmitElementSlotCall(array, access.slot, call.result);
   ForgetAll();
   if (keepsIndex) LoadTacAddr(index, 1u << indexRegister);
+  ReloadValues(saved);
   if (inlined) PatchLocalJump(joinField);
   ForgetAll();
   if (keepsIndex) mRegisters[indexRegister].RecordTacAddr(index);
+  RecordValues(saved);
   StoreCallResult(call.result);
 }
 
@@ -170,13 +177,18 @@ int32_t CGIA32::ElementBaseRegister(const TacAddr* array, const TacAddr* index) 
 
 // Leaves a read element where the slot call leaves its result: EAX, EDX:EAX
 // or the x87 stack. ECX holds the array, then the buffer; EDX the index
-// (for a narrow element they may be swapped).
+// (for a narrow element they may be swapped). An array that EBX, ESI or EDI
+// holds is read there and stays; the buffer still goes to ECX (or EDX).
 void CGIA32::EmitElementFastWay(const TacAddr* array, int32_t slot, std::vector<uint32_t>& slowFields,
                                 int32_t baseRegister) {
   const DataType element = array->mType.GetElementDataType();
   const uint32_t size = element.StorageSize();
   const bool set = IsSetSlot(slot);
-  const int32_t base = LoadTacAddr(array, 1u << baseRegister);
+  int32_t base = kNoRegister;
+  for (int32_t r : {kEBX, kESI, kEDI}) {
+    if (mRegisters[r].HasTacAddr(array)) base = r;
+  }
+  if (base == kNoRegister) base = LoadTacAddr(array, 1u << baseRegister);
   CmpImm32Disp(kModDisp8, base, kTableOffset, 0);
   AddLocalImport(kLinkRuntimeDataAddress,
                  ArrayTableLinkName(ArrayElementKindOrNone(element.GetMainType())), -4);
@@ -186,7 +198,7 @@ void CGIA32::EmitElementFastWay(const TacAddr* array, int32_t slot, std::vector<
     MovLoad32Disp(kModDisp8, kEAX, base, kUpperBoundOffset);
     return;
   }
-  const int32_t index = LoadTacAddr(mArguments[mArguments.size() - 1], 1u << (base == kEDX ? kECX : kEDX));
+  const int32_t index = LoadTacAddr(mArguments[mArguments.size() - 1], 1u << (baseRegister == kEDX ? kECX : kEDX));
   if (slot == kGetSlot || slot == kSetSlot) {
     // 0 to the upper bound; an empty array's bound is -1.
     Test(kModRegister, index, index);
@@ -206,9 +218,10 @@ void CGIA32::EmitElementFastWay(const TacAddr* array, int32_t slot, std::vector<
   } else if (set && size != 8 && !immediate) {
     LoadTacAddr(mArguments[1], 1u << kEAX);
   }
-  ClaimRegister(base);
+  ClaimRegister(baseRegister);
   ClaimRegister(index);
-  MovLoad32Disp(kModDisp8, base, base, kBufferOffset);
+  MovLoad32Disp(kModDisp8, baseRegister, base, kBufferOffset);
+  base = baseRegister;
   if (wide && (element.IsFloat() || set)) {
     // [ECX] is the element: the x87 and the 8-byte store have no indexed form.
     SalImm8(kModRegister, index, ScaleOf(size));

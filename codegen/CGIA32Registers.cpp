@@ -103,3 +103,52 @@ void CGIA32::KeepCommonOperands(RegisterInfo* into, const RegisterInfo* other) {
     }
   }
 }
+
+namespace {
+
+constexpr int32_t kCalleeSaved[] = {kEBX, kESI, kEDI};
+
+}  // namespace
+
+CGIA32::SavedValues CGIA32::ValuesToReload(bool othersMayWrite) const {
+  SavedValues saved;
+  for (int32_t i = 0; i < 3; ++i) {
+    const RegisterInfo& info = mRegisters[kCalleeSaved[i]];
+    for (int32_t k = 0; k < info.mRecordedTacAddrs && saved.held[i] == nullptr; ++k) {
+      const TacAddr* operand = info.GetTacAddr(k);
+      bool reloadable = othersMayWrite ? IsReloadable(operand) && operand->GetStorageClass() != kStackDataStorage
+                                       : IsPlainImmediate(operand) || IsReloadable(operand);
+      if (reloadable) saved.held[i] = operand;
+    }
+  }
+  return saved;
+}
+
+bool CGIA32::HoldsValues(const SavedValues& saved) const {
+  for (int32_t i = 0; i < 3; ++i) {
+    if (saved.held[i] != nullptr && !mRegisters[kCalleeSaved[i]].HasTacAddr(saved.held[i])) return false;
+  }
+  return true;
+}
+
+void CGIA32::ReloadValues(const SavedValues& saved) {
+  for (int32_t i = 0; i < 3; ++i) {
+    const TacAddr* operand = saved.held[i];
+    if (operand == nullptr) continue;
+    int32_t reg = kCalleeSaved[i];
+    ClaimRegister(reg);
+    if (operand->IsConstant()) {
+      LoadImmediate(reg, operand->GetValue().uSInt32);
+    } else {
+      LoadFromMemory(operand, reg, 1u << reg);
+    }
+    mRegisters[reg].RecordTacAddr(operand);
+  }
+}
+
+void CGIA32::RecordValues(const SavedValues& saved) {
+  for (int32_t i = 0; i < 3; ++i) {
+    RegisterInfo& info = mRegisters[kCalleeSaved[i]];
+    if (saved.held[i] != nullptr && !info.HasTacAddr(saved.held[i])) info.RecordTacAddr(saved.held[i]);
+  }
+}
