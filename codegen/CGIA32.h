@@ -124,14 +124,14 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // Leaves in each register of into only the operands that other holds in
   // the same register: what two ways into one place agree on.
   static void KeepCommonOperands(RegisterInfo* into, const RegisterInfo* other);
-  // Per callee-saved register, a value it holds that a load brings back:
-  // after a call on one of two ways, that way reloads them and the join
-  // keeps them. With othersMayWrite the registers survive the call, and
-  // only values other code may write (not this frame's) are chosen.
+  // Per register of a set, a value it holds that a load brings back: after
+  // a call on one of two ways, that way reloads them and the join keeps
+  // them. With othersMayWrite the registers survive the call, and only
+  // values other code may write (not this frame's) are chosen.
   struct SavedValues {
-    const TacAddr* held[3] = {};
+    const TacAddr* held[kRegisterCount] = {};
   };
-  SavedValues ValuesToReload(bool othersMayWrite) const;
+  SavedValues ValuesToReload(bool othersMayWrite, uint32_t registers) const;
   bool HoldsValues(const SavedValues& saved) const;
   void ReloadValues(const SavedValues& saved);
   void RecordValues(const SavedValues& saved);
@@ -333,8 +333,13 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void GenerateElementAccess(const TacLine& call);
   void EmitElementSlotCall(const TacAddr* array, int32_t slot, const TacAddr* result);
   int32_t ElementBaseRegister(const TacAddr* array, const TacAddr* index) const;
+  // EBX, ESI or EDI when it holds the operand, else kNoRegister.
+  int32_t CalleeSavedHolding(const TacAddr* operand) const;
+  // Where a narrow access puts the buffer's address: over the array in its
+  // base register, or in a free register when the array stays elsewhere.
+  int32_t ElementBufferRegister(const TacAddr* array, bool valueInEAX, int32_t baseRegister) const;
   void EmitElementFastWay(const TacAddr* array, int32_t slot, std::vector<uint32_t>& slowFields,
-                          int32_t baseRegister);
+                          int32_t baseRegister, int32_t buffer);
   void JumpToSlowWay(IA32Condition condition, std::vector<uint32_t>& slowFields);
   void StoreElementWords(const TacAddr* value, int32_t element);
 

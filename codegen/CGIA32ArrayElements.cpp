@@ -129,12 +129,21 @@ void CGIA32::GenerateElementAccess(const TacLine& call) {
       inlined && access.slot != kUBoundSlot && !element.IsFloat() && element.StorageSize() < 8;
   const int32_t baseRegister = keepsIndex ? ElementBaseRegister(array, index) : kECX;
   const int32_t indexRegister = baseRegister == kEDX ? kECX : kEDX;
-  // The fast way leaves EBX, ESI and EDI alone; the slow way reloads them.
+  // What the fast way leaves alone the slow way reloads after its call.
   SavedValues saved;
   if (inlined) {
-    saved = ValuesToReload(false);
+    int32_t buffer = baseRegister;
+    uint32_t written = (1u << kEAX) | (1u << kECX) | (1u << kEDX);
+    if (keepsIndex) {
+      bool immediateSet = IsSetSlot(access.slot) && IsPlainImmediate(mArguments[1]);
+      buffer = ElementBufferRegister(array, IsSetSlot(access.slot) && !immediateSet, baseRegister);
+      written = (1u << indexRegister) | (1u << buffer);
+      if (!immediateSet) written |= 1u << kEAX;
+      if (CalleeSavedHolding(array) == kNoRegister) written |= 1u << baseRegister;
+    }
+    saved = ValuesToReload(false, kSelectAnyGPR & ~written);
     std::vector<uint32_t> slowFields;
-    EmitElementFastWay(array, access.slot, slowFields, baseRegister);
+    EmitElementFastWay(array, access.slot, slowFields, baseRegister, buffer);
     ENGINE_ASSERT(HoldsValues(saved));
     JmpRel32(0);
     joinField = LocalJumpFieldPosition();
@@ -169,6 +178,23 @@ void CGIA32::JumpToSlowWay(IA32Condition condition, std::vector<uint32_t>& slowF
   slowFields.push_back(LocalJumpFieldPosition());
 }
 
+int32_t CGIA32::CalleeSavedHolding(const TacAddr* operand) const {
+  for (int32_t r : {kEBX, kESI, kEDI}) {
+    if (mRegisters[r].HasTacAddr(operand)) return r;
+  }
+  return kNoRegister;
+}
+
+int32_t CGIA32::ElementBufferRegister(const TacAddr* array, bool valueInEAX, int32_t baseRegister) const {
+  if (CalleeSavedHolding(array) == kNoRegister || mRegisters[baseRegister].mRecordedTacAddrs == 0)
+    return baseRegister;
+  if (!valueInEAX && mRegisters[kEAX].mRecordedTacAddrs == 0) return kEAX;
+  for (int32_t r : {kEBX, kESI, kEDI}) {
+    if (mRegisters[r].mRecordedTacAddrs == 0) return r;
+  }
+  return baseRegister;
+}
+
 // Narrow elements take the array and the index in ECX and EDX either way
 // round, so that neither moves when the registers already hold them.
 int32_t CGIA32::ElementBaseRegister(const TacAddr* array, const TacAddr* index) const {
@@ -178,16 +204,13 @@ int32_t CGIA32::ElementBaseRegister(const TacAddr* array, const TacAddr* index) 
 // Leaves a read element where the slot call leaves its result: EAX, EDX:EAX
 // or the x87 stack. ECX holds the array, then the buffer; EDX the index
 // (for a narrow element they may be swapped). An array that EBX, ESI or EDI
-// holds is read there and stays; the buffer still goes to ECX (or EDX).
+// holds is read there and stays, and the buffer goes to the register given.
 void CGIA32::EmitElementFastWay(const TacAddr* array, int32_t slot, std::vector<uint32_t>& slowFields,
-                                int32_t baseRegister) {
+                                int32_t baseRegister, int32_t buffer) {
   const DataType element = array->mType.GetElementDataType();
   const uint32_t size = element.StorageSize();
   const bool set = IsSetSlot(slot);
-  int32_t base = kNoRegister;
-  for (int32_t r : {kEBX, kESI, kEDI}) {
-    if (mRegisters[r].HasTacAddr(array)) base = r;
-  }
+  int32_t base = CalleeSavedHolding(array);
   if (base == kNoRegister) base = LoadTacAddr(array, 1u << baseRegister);
   CmpImm32Disp(kModDisp8, base, kTableOffset, 0);
   AddLocalImport(kLinkRuntimeDataAddress,
@@ -218,10 +241,10 @@ void CGIA32::EmitElementFastWay(const TacAddr* array, int32_t slot, std::vector<
   } else if (set && size != 8 && !immediate) {
     LoadTacAddr(mArguments[1], 1u << kEAX);
   }
-  ClaimRegister(baseRegister);
+  ClaimRegister(buffer);
   ClaimRegister(index);
-  MovLoad32Disp(kModDisp8, baseRegister, base, kBufferOffset);
-  base = baseRegister;
+  MovLoad32Disp(kModDisp8, buffer, base, kBufferOffset);
+  base = buffer;
   if (wide && (element.IsFloat() || set)) {
     // [ECX] is the element: the x87 and the 8-byte store have no indexed form.
     SalImm8(kModRegister, index, ScaleOf(size));
@@ -249,9 +272,9 @@ void CGIA32::EmitElementFastWay(const TacAddr* array, int32_t slot, std::vector<
     // The high word's load writes the index register last.
     MovLoad32Sib(kModDisp8, kEDX, kRmSib, ScaleOf(size), index, base);
     Emit8(4);
+    ClaimRegister(kEDX);
   }
-  ClaimRegister(kEAX);
-  ClaimRegister(kEDX);
+  if (!immediate) ClaimRegister(kEAX);
 }
 
 // Both words of an 8-byte value to [element], through EAX.

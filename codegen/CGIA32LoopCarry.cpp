@@ -203,18 +203,8 @@ void CGIA32::BringCarriedValues(int32_t label) {
 
 void CGIA32::JumpIfToLabel(IA32Condition condition, int32_t label) {
   label = ThreadedLabel(label);
-  const LabelState* state = DefinedLabel(label);
-  if (state == nullptr || CarriedValuesHeld(*state)) {
-    JccRel32(condition, JumpDisplacement(label, 2));
-    return;
-  }
-  // The loads run on the jump's way only.
-  JccRel32(OppositeCondition(condition), 0);
-  uint32_t past = LocalJumpFieldPosition();
-  RegisterInfo staying[kRegisterCount];
-  for (int32_t r = 0; r < kRegisterCount; ++r) staying[r] = mRegisters[r];
+  // Carried values are words, brought by MOVs, which leave the flags the
+  // jump tests; the way on finds them loaded too.
   BringCarriedValues(label);
-  JmpRel32(JumpDisplacement(label, 1));
-  PatchLocalJump(past);
-  for (int32_t r = 0; r < kRegisterCount; ++r) mRegisters[r] = staying[r];
+  JccRel32(condition, JumpDisplacement(label, 2));
 }

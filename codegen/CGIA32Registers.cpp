@@ -104,51 +104,45 @@ void CGIA32::KeepCommonOperands(RegisterInfo* into, const RegisterInfo* other) {
   }
 }
 
-namespace {
-
-constexpr int32_t kCalleeSaved[] = {kEBX, kESI, kEDI};
-
-}  // namespace
-
-CGIA32::SavedValues CGIA32::ValuesToReload(bool othersMayWrite) const {
+CGIA32::SavedValues CGIA32::ValuesToReload(bool othersMayWrite, uint32_t registers) const {
   SavedValues saved;
-  for (int32_t i = 0; i < 3; ++i) {
-    const RegisterInfo& info = mRegisters[kCalleeSaved[i]];
-    for (int32_t k = 0; k < info.mRecordedTacAddrs && saved.held[i] == nullptr; ++k) {
+  for (int32_t r = 0; r < kRegisterCount; ++r) {
+    if (!RegMatchesScheme(r, registers & kSelectAnyGPR)) continue;
+    const RegisterInfo& info = mRegisters[r];
+    for (int32_t k = 0; k < info.mRecordedTacAddrs && saved.held[r] == nullptr; ++k) {
       const TacAddr* operand = info.GetTacAddr(k);
       bool reloadable = othersMayWrite ? IsReloadable(operand) && operand->GetStorageClass() != kStackDataStorage
                                        : IsPlainImmediate(operand) || IsReloadable(operand);
-      if (reloadable) saved.held[i] = operand;
+      if (reloadable) saved.held[r] = operand;
     }
   }
   return saved;
 }
 
 bool CGIA32::HoldsValues(const SavedValues& saved) const {
-  for (int32_t i = 0; i < 3; ++i) {
-    if (saved.held[i] != nullptr && !mRegisters[kCalleeSaved[i]].HasTacAddr(saved.held[i])) return false;
+  for (int32_t r = 0; r < kRegisterCount; ++r) {
+    if (saved.held[r] != nullptr && !mRegisters[r].HasTacAddr(saved.held[r])) return false;
   }
   return true;
 }
 
 void CGIA32::ReloadValues(const SavedValues& saved) {
-  for (int32_t i = 0; i < 3; ++i) {
-    const TacAddr* operand = saved.held[i];
+  for (int32_t r = 0; r < kRegisterCount; ++r) {
+    const TacAddr* operand = saved.held[r];
     if (operand == nullptr) continue;
-    int32_t reg = kCalleeSaved[i];
-    ClaimRegister(reg);
+    ClaimRegister(r);
     if (operand->IsConstant()) {
-      LoadImmediate(reg, operand->GetValue().uSInt32);
+      LoadImmediate(r, operand->GetValue().uSInt32);
     } else {
-      LoadFromMemory(operand, reg, 1u << reg);
+      LoadFromMemory(operand, r, 1u << r);
     }
-    mRegisters[reg].RecordTacAddr(operand);
+    mRegisters[r].RecordTacAddr(operand);
   }
 }
 
 void CGIA32::RecordValues(const SavedValues& saved) {
-  for (int32_t i = 0; i < 3; ++i) {
-    RegisterInfo& info = mRegisters[kCalleeSaved[i]];
-    if (saved.held[i] != nullptr && !info.HasTacAddr(saved.held[i])) info.RecordTacAddr(saved.held[i]);
+  for (int32_t r = 0; r < kRegisterCount; ++r) {
+    RegisterInfo& info = mRegisters[r];
+    if (saved.held[r] != nullptr && !info.HasTacAddr(saved.held[r])) info.RecordTacAddr(saved.held[r]);
   }
 }

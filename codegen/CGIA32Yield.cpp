@@ -15,7 +15,7 @@ constexpr int32_t kRmAbsolute = 5;
 }  // namespace
 
 void CGIA32::EmitLoopYield() {
-  SavedValues saved = ValuesToReload(true);
+  SavedValues saved = ValuesToReload(true, (1u << kEBX) | (1u << kESI) | (1u << kEDI));
   CallIndirect(kModIndirect, kRmAbsolute);
   Emit32(0);
   AddLocalImport(kLinkRuntimeDataAddress, QUORstring(kTickReadingLinkName), -4);
