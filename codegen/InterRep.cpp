@@ -1,6 +1,7 @@
 // Constant values, operands, lines and code lists of the intermediate code.
 #include "codegen/InterRep.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "engine/EngineAssert.h"
@@ -8,6 +9,13 @@
 
 const ConstantValue kEmptyConstantValue;
 TacAddr* nilTacAddr = nullptr;
+
+uint32_t NewOperandPass() {
+  static std::atomic<uint32_t> sLastPass{0};
+  uint32_t pass = ++sLastPass;
+  // After a wrap, 0 would match every operand no walk has met.
+  return pass != 0 ? pass : ++sLastPass;
+}
 
 ConstantValue::ConstantValue(int32_t value) : uSInt32(value) {}
 
@@ -93,7 +101,7 @@ const char* TacOpName(uint8_t op) {
   return sNames[op];
 }
 
-CodeList::~CodeList() {
+void CodeList::DeleteLines() {
   TacLine* line = mHead;
   while (line != nullptr) {
     TacLine* next = line->next;

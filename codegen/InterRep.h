@@ -38,6 +38,17 @@ enum StorageClass : uint8_t {
   kObjectDataStorage = 2,  // a field: object base + field base offset + offset
 };
 
+// What one walk over a routine's lines noted in an operand, so the walk
+// numbers its operands without a table. It holds only while pass is the
+// walk's own number (NewOperandPass); any other value means "not met yet".
+struct OperandNote {
+  uint32_t pass = 0;
+  uint32_t number = 0;
+};
+
+// A number no walk had before; never 0.
+uint32_t NewOperandPass();
+
 // An operand. Operands are compared by identity; the kinds answer only the
 // queries that apply to them, the others report and answer a neutral value.
 class TacAddr {
@@ -54,6 +65,8 @@ class TacAddr {
   virtual const QUORstring& GetName() const;
 
   DataType mType;
+  // Scratch of the walk over the current routine; not part of the value.
+  mutable OperandNote mNote;
 
  protected:
   TacAddr(const DataType& type, bool constant) : mType(type), mConstant(constant) {}
@@ -112,7 +125,11 @@ struct TacLine {
 class CodeList {
  public:
   CodeList() = default;
-  virtual ~CodeList();
+  // Inline: nearly every code value the front end drops was emptied into
+  // another first.
+  virtual ~CodeList() {
+    if (mHead != nullptr) DeleteLines();
+  }
   CodeList(const CodeList&) = delete;
   CodeList& operator=(const CodeList&) = delete;
 
@@ -144,6 +161,7 @@ class CodeList {
     mTail = line;
   }
   static void ReportEmptyPlaces(const TacAddr* opA, const TacAddr* opB, const TacAddr* result);
+  void DeleteLines();
 
   TacLine* mHead = nullptr;
   TacLine* mTail = nullptr;

@@ -4,6 +4,8 @@
 // after it is not marked and no handler entry is (any line may raise).
 #include "codegen/TemporaryLiveness.h"
 
+#include <cstring>
+
 namespace {
 
 // All the walks of a routine visit at most this many lines per line (a
@@ -15,6 +17,16 @@ constexpr size_t kTemporaryDigits = 8;
 // Lines DeadAfter visits before it gives up: the next write of a slot
 // temporary is a few lines on, around a loop's end at most.
 constexpr uint32_t kForwardVisits = 128;
+
+// kNoLine (all ones) repeats one byte, so a table is refilled with it by memset, which
+// the generic vector fill is not.
+constexpr uint8_t kAllOnes = 0xFF;
+
+template <typename T>
+void Refill(std::vector<T>& table, size_t count, uint8_t byte) {
+  table.resize(count);
+  if (count != 0) std::memset(table.data(), byte, count * sizeof(T));
+}
 
 bool EndsRoutine(uint8_t op) { return op == FunctionBody || op == MainBody; }
 
@@ -106,7 +118,7 @@ void TemporaryLiveness::Build(const TacLine* first) {
   NumberCandidates();
   CollectReads();
   uint32_t count = static_cast<uint32_t>(mLines.size());
-  mLiveMarks.assign(count, 0);
+  Refill(mLiveMarks, count, 0);
   mBudget = kVisitsPerLine * count + kMinimumVisits;
   for (uint32_t operand = 0; operand < mOperands.size(); ++operand) {
     uint32_t mark = mOperands[operand].mark;
@@ -117,12 +129,15 @@ void TemporaryLiveness::Build(const TacLine* first) {
   }
 }
 
-uint32_t TemporaryLiveness::NoteOperand(const TacAddr* operand, uint32_t line, bool read) {
-  uint32_t number = mOperandNumbers.Add(operand);
-  if (number == mOperands.size()) {
+inline uint32_t TemporaryLiveness::NoteOperand(const TacAddr* operand, uint32_t line, bool read) {
+  OperandNote& note = operand->mNote;
+  if (note.pass != mPass) {
+    note.pass = mPass;
+    note.number = static_cast<uint32_t>(mOperands.size());
     mOperands.emplace_back();
     mOperands.back().address = operand;
   }
+  uint32_t number = note.number;
   Operand& noted = mOperands[number];
   // A line reading one operand in two places counts once.
   if (read && (noted.readers == 0 || noted.lastReader != line)) {
@@ -132,10 +147,8 @@ uint32_t TemporaryLiveness::NoteOperand(const TacAddr* operand, uint32_t line, b
   return number;
 }
 
-uint32_t TemporaryLiveness::IndexOf(const TacLine* line) const {
+uint32_t TemporaryLiveness::SeekLine(const TacLine* line) const {
   uint32_t count = static_cast<uint32_t>(mLines.size());
-  if (mCursor < count && mLines[mCursor] == line) return mCursor;
-  if (mCursor + 1 < count && mLines[mCursor + 1] == line) return ++mCursor;
   if (mCursor > 0 && mCursor <= count && mLines[mCursor - 1] == line) return --mCursor;
   // The first line of the next routine.
   if (count == 0 || line == mLines.back()->next) return kNoLine;
@@ -158,17 +171,17 @@ void TemporaryLiveness::IndexLines(const TacLine* first) {
   uint32_t count = static_cast<uint32_t>(mLines.size());
   mCursor = 0;
   mLinesNumbered = false;
-  mOperandNumbers.Reset(count / 2);
+  mPass = NewOperandPass();
   mLabels.Reset(count / 4);
   mLabelLines.clear();
   mOperands.clear();
-  mLineOperands.assign(size_t{3} * count, kNoLine);
-  mHandlerEntry.assign(count, 0);
+  Refill(mLineOperands, size_t{3} * count, kAllOnes);
+  Refill(mHandlerEntry, count, 0);
   mHandlerEntries.clear();
   mHandlerPastEnd = false;
   mReadsOnEntryFound = false;
-  mNextClear.assign(count, kNoLine);
-  mDeadClear.assign(count, 0);
+  Refill(mNextClear, count, kAllOnes);
+  Refill(mDeadClear, count, 0);
   for (uint32_t index = 0; index < count; ++index) {
     const TacLine& line = *mLines[index];
     if (line.op == Label && line.opA->IsConstant()) {
@@ -200,7 +213,7 @@ void TemporaryLiveness::IndexLines(const TacLine* first) {
 
 void TemporaryLiveness::LinkJumps() {
   uint32_t count = static_cast<uint32_t>(mLines.size());
-  mJumpTargets.assign(count, kNoLine);
+  Refill(mJumpTargets, count, kAllOnes);
   for (uint32_t index = 0; index < count; ++index) {
     const TacLine& line = *mLines[index];
     if (!JumpsToLabel(line)) continue;
@@ -210,7 +223,7 @@ void TemporaryLiveness::LinkJumps() {
     mJumpTargets[index] = label == PointerNumbering::kNone ? count : mLabelLines[label];
   }
   // The jumps into each line, counted first, then filled from each list's end.
-  mJumpSourceStart.assign(count + 1, 0);
+  Refill(mJumpSourceStart, count + 1, 0);
   mExits.clear();
   for (uint32_t index = 0; index < count; ++index) {
     uint32_t target = mJumpTargets[index];
@@ -350,8 +363,8 @@ bool TemporaryLiveness::OnlyNextLineReadsResultAsOpB(const TacLine& line) const 
 
 bool TemporaryLiveness::NextLineIsOnlyReader(const TacLine& line) const {
   uint32_t reader = IndexOf(line.next);
-  uint32_t operand = mOperandNumbers.Find(line.result);
-  if (reader == kNoLine || operand == PointerNumbering::kNone || !IsJudged(operand)) return false;
+  uint32_t operand = NumberOf(line.result);
+  if (reader == kNoLine || operand == kNoLine || !IsJudged(operand)) return false;
   const Operand& read = mOperands[operand];
   return read.readers == 1 && read.lastReader == reader;
 }
@@ -390,8 +403,8 @@ bool TemporaryLiveness::NotReadAgainInBlock(uint32_t line, const TacAddr* operan
 // other is walked a short way ahead.
 bool TemporaryLiveness::DeadAfter(const TacLine& line, const TacAddr* operand) const {
   uint32_t index = IndexOf(&line);
-  uint32_t number = mOperandNumbers.Find(operand);
-  if (index == kNoLine || number == PointerNumbering::kNone || !IsJudged(number) || mHandlerPastEnd) return false;
+  uint32_t number = NumberOf(operand);
+  if (index == kNoLine || number == kNoLine || !IsJudged(number) || mHandlerPastEnd) return false;
   if (!mReadsOnEntryFound) FindReadsOnEntry();
   if (!mReadOnEntry[number] && mExits.empty()) return NotReadAgainInBlock(index, operand);
   uint32_t count = static_cast<uint32_t>(mLines.size());

@@ -56,8 +56,18 @@ class TemporaryLiveness {
   // The line's index, or kNoLine. The generator asks about the line it is
   // at and the one after it, so a cursor answers without the table, which
   // is made only when a question misses the cursor.
-  uint32_t IndexOf(const TacLine* line) const;
+  uint32_t IndexOf(const TacLine* line) const {
+    uint32_t count = static_cast<uint32_t>(mLines.size());
+    if (mCursor < count && mLines[mCursor] == line) return mCursor;
+    if (mCursor + 1 < count && mLines[mCursor + 1] == line) return ++mCursor;
+    return SeekLine(line);
+  }
+  uint32_t SeekLine(const TacLine* line) const;
   uint32_t NoteOperand(const TacAddr* operand, uint32_t line, bool read);
+  // The operand's number in this routine, or kNoLine.
+  uint32_t NumberOf(const TacAddr* operand) const {
+    return operand->mNote.pass == mPass ? operand->mNote.number : kNoLine;
+  }
   bool IsJudged(uint32_t operand) const;
   void IndexLines(const TacLine* first);
   void LinkJumps();
@@ -80,7 +90,9 @@ class TemporaryLiveness {
   mutable uint32_t mCursor = 0;
   mutable bool mLinesNumbered = false;
   mutable PointerNumbering mLineNumbers;
-  PointerNumbering mOperandNumbers;
+  // This routine's mark in its operands' notes; one of its own from the
+  // start, so no operand matches before the first Build.
+  uint32_t mPass = NewOperandPass();
   PointerNumbering mLabels;               // label number -> its line, in mLabelLines
   std::vector<uint32_t> mLabelLines;
   std::vector<uint32_t> mLineOperands;    // per line: opA, opB, result numbers (kNoLine: none)

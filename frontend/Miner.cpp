@@ -41,13 +41,6 @@ void AddModuleVariables(ModuleDeclaration* module, uint8_t scope) {
   }
 }
 
-// Only the line's end is looked for, so its tokens get no values.
-void DropRestOfLine() {
-  for (int32_t token = NextTokenCode(); token != kEndOfLineToken && token != kEndOfTextToken;) {
-    token = NextTokenCode();
-  }
-}
-
 uint8_t ScopeOfWord(int32_t token) {
   return token == kPrivateKeyword ? Declaration::kPrivate
          : token == kProtectedKeyword ? Declaration::kProtected
@@ -170,7 +163,8 @@ ModuleDeclaration* MineModule(bool* failed) {
 
 void MineTopLevel(ModuleDeclaration* module, bool* failed) {
   for (;;) {
-    int32_t token = NextToken();
+    // Only the first word of a line is looked at: it gets no value.
+    int32_t token = NextTokenCode();
     switch (token) {
       case kSubKeyword:
         module->AddMethod(MineSub(failed, nullptr, false));
@@ -199,7 +193,7 @@ void MineTopLevel(ModuleDeclaration* module, bool* failed) {
         if (NextToken() == kDeclareKeyword) {
           module->AddMethod(MineDeclare(true, nullptr));
         } else {
-          DropRestOfLine();
+          NextLineEndCode();
         }
         break;
       case kDeclareKeyword:
@@ -210,7 +204,7 @@ void MineTopLevel(ModuleDeclaration* module, bool* failed) {
       case kEndOfTextToken:
         return;
       default:
-        DropRestOfLine();
+        NextLineEndCode();
         break;
     }
   }

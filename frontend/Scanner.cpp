@@ -51,21 +51,21 @@ const char* TokenTextCopy() {
 
 // Reading stops at the NUL: it is returned again on every later read.
 uint8_t ReadChar() {
-  uint8_t c = static_cast<uint8_t>(sState.mText[sState.mPosition]);
-  if (c != 0) ++sState.mPosition;
+  uint8_t c = static_cast<uint8_t>(*sState.mCursor);
+  if (c != 0) ++sState.mCursor;
   return c;
 }
 
 void UnreadChar(uint8_t c) {
-  if (c != 0) --sState.mPosition;
+  if (c != 0) --sState.mCursor;
 }
 
-uint8_t PeekChar() { return static_cast<uint8_t>(sState.mText[sState.mPosition]); }
+uint8_t PeekChar() { return static_cast<uint8_t>(*sState.mCursor); }
 
-const char* Cursor() { return sState.mText + sState.mPosition; }
-void MoveTo(const char* at) { sState.mPosition = static_cast<int32_t>(at - sState.mText); }
+const char* Cursor() { return sState.mCursor; }
+void MoveTo(const char* at) { sState.mCursor = at; }
 
-int32_t Column() { return sState.mPosition - sState.mLineStart; }
+int32_t Column() { return static_cast<int32_t>(sState.mCursor - sState.mLineStart); }
 
 constexpr bool IsLetter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 constexpr bool IsDigitChar(uint8_t c) { return c >= '0' && c <= '9'; }
@@ -76,13 +76,17 @@ bool IsLineEnd(uint8_t c) { return c == '\r' || c == '\n' || c == 0; }
 
 // The character classes above as one table, so the scanning loops test a
 // byte with one load.
-enum : uint8_t { kDigitClass = 1, kIdentifierStartClass = 2, kIdentifierPartClass = 4, kPlainLineStopClass = 8 };
+enum : uint8_t {
+  kDigitClass = 1,
+  kIdentifierStartClass = 2,
+  kIdentifierPartClass = 4,
+  kLineCarryClass = 8,
+  kEndStartClass = 16,
+};
 
-// The bytes that end a line, may carry a token past it (the backslash of an
-// escaped literal, the "_" of a continuation) or may begin the word End.
-constexpr bool IsPlainLineStop(uint8_t c) {
-  return c == 0 || c == '\r' || c == '\n' || c == '\\' || c == '_' || c == 'e' || c == 'E';
-}
+// The bytes that end a line or may carry a token past it (the backslash of
+// an escaped literal, the "_" of a continuation).
+constexpr bool IsLineCarry(uint8_t c) { return c == 0 || c == '\r' || c == '\n' || c == '\\' || c == '_'; }
 
 constexpr std::array<uint8_t, 256> MakeCharClasses() {
   std::array<uint8_t, 256> classes{};
@@ -91,7 +95,8 @@ constexpr std::array<uint8_t, 256> MakeCharClasses() {
     classes[c] = static_cast<uint8_t>((IsDigitChar(byte) ? kDigitClass : 0) |
                                       (IsIdentifierStartChar(byte) ? kIdentifierStartClass : 0) |
                                       (IsIdentifierPartChar(byte) ? kIdentifierPartClass : 0) |
-                                      (IsPlainLineStop(byte) ? kPlainLineStopClass : 0));
+                                      (IsLineCarry(byte) ? kLineCarryClass : 0) |
+                                      (byte == 'e' || byte == 'E' ? kEndStartClass : 0));
   }
   return classes;
 }
@@ -131,8 +136,9 @@ void SetValue(TacAddr* operand) {
                              static_cast<uint32_t>(sState.mLine), Column()};
 }
 
-// Only an identifier's value holds a name.
-void ClearValue() {
+// Only an identifier's value holds a name. Inlined into both token loops,
+// which run it for every token.
+[[gnu::always_inline]] inline void ClearValue() {
   if (sValue.isIdentifier) sValue.name = QUORstring();
   sValue.isIdentifier = false;
   sValue.operand = nullptr;
@@ -145,7 +151,7 @@ void ClearStatementStartOutsideParens() {
 
 int32_t EndOfLine() {
   ++sState.mLine;
-  sState.mLineStart = sState.mPosition;
+  sState.mLineStart = sState.mCursor;
   return kEndOfLineToken;
 }
 
@@ -154,15 +160,33 @@ void CountLineEnd(uint8_t c) {
   if (c == '\r' && PeekChar() == '\n') return;
   if (c == '\r' || c == '\n') {
     ++sState.mLine;
-    sState.mLineStart = sState.mPosition;
+    sState.mLineStart = sState.mCursor;
   }
 }
 
-int32_t ScanRawToken();
+// Moves past the token's first byte (never past the NUL) and notes where
+// the token began.
+void StartToken(const char* p, uint8_t c) {
+  MoveTo(c != 0 ? p + 1 : p);
+  sState.mTokenLine = sState.mLine;
+  sTokenStartColumn = Column() - (c != 0 ? 1 : 0);
+}
 
+// c, read from p, is a line feed, a carriage return or the NUL.
+int32_t LineEnd(const char* p, uint8_t c) {
+  if (c == 0) return kEndOfTextToken;
+  if (c == '\r' && PeekChar() == '\n') ReadChar();
+  SetTokenSpan(p, static_cast<uint32_t>(Cursor() - p));
+  return EndOfLine();
+}
+
+// A comment runs to the end of its line, and that end is the token read.
 int32_t Comment() {
-  SkipToEndOfLine();
-  return ScanRawToken();
+  const char* p = Cursor();
+  while (!IsLineEnd(static_cast<uint8_t>(*p))) ++p;
+  uint8_t c = static_cast<uint8_t>(*p);
+  StartToken(p, c);
+  return LineEnd(p, c);
 }
 
 void CountLeadingName() {
@@ -406,16 +430,16 @@ int32_t ScanRawToken() {
   const char* p = Cursor();
   while (*p == ' ' || *p == '\t') ++p;
   uint8_t c = static_cast<uint8_t>(*p);
-  MoveTo(c != 0 ? p + 1 : p);
-  sState.mTokenLine = sState.mLine;
-  sTokenStartColumn = Column() - (c != 0 ? 1 : 0);
+  StartToken(p, c);
 
   if (IsIdentifierStart(c)) return IdentifierOrKeyword();
   if (IsDigit(c)) return DecimalNumber();
   uint8_t next;
   switch (c) {
     case 0:
-      return kEndOfTextToken;
+    case '\n':
+    case '\r':
+      return LineEnd(p, c);
     case '/':
       next = ReadChar();
       if (next == '/') return Comment();
@@ -466,44 +490,43 @@ int32_t ScanRawToken() {
       return ')';
     case '\'':
       return Comment();
-    case '\n':
-      SetTokenSpan(p, 1);
-      return EndOfLine();
-    case '\r':
-      if (PeekChar() == '\n') ReadChar();
-      SetTokenSpan(p, static_cast<uint32_t>(Cursor() - p));
-      return EndOfLine();
     default:
       return c;
   }
 }
 
-// A "_" followed by the end of the line joins the two lines; entered after
-// a "_" has been read.
-int32_t JoinContinuedLines() {
+// A "_" followed by the end of the line joins the two lines; a "_" before
+// anything else is a token of its own, and what follows it is read again.
+// The one call of ScanRawToken lets it be inlined into the token loop.
+int32_t ReadTokenWithContinuation() {
+  ScannerState afterUnderscore;
+  bool joining = false;
   for (;;) {
-    ScannerState saved = sState;
-    if (ScanRawToken() != kEndOfLineToken) {
-      sState = saved;
-      return kLineContinuationToken;
-    }
     int32_t token = ScanRawToken();
-    if (token != kLineContinuationToken) return token;
+    if (joining) {
+      if (token != kEndOfLineToken) {
+        sState = afterUnderscore;
+        return kLineContinuationToken;
+      }
+      joining = false;
+    } else if (token != kLineContinuationToken) {
+      return token;
+    } else {
+      afterUnderscore = sState;
+      joining = true;
+    }
   }
 }
 
-int32_t ReadTokenWithContinuation() {
-  int32_t token = ScanRawToken();
-  return token != kLineContinuationToken ? token : JoinContinuedLines();
-}
-
-// Where the rest of the line from p ends, when its tokens cannot hold the
-// word End and end with the line: no "end" in any letter case, no backslash
-// and no "_". Null for any other line, and at the end of the text.
-const char* PlainLineEnd(const char* p) {
+// Where the rest of the line from p ends, when its tokens end with the line
+// (no backslash and no "_") and, if stops holds kEndStartClass, cannot hold
+// the word End (no "end" in any letter case). Null for any other line, and
+// at the end of the text. Inlined, so that each caller tests its own
+// constant classes.
+[[gnu::always_inline]] inline const char* PlainLineEnd(const char* p, uint8_t stops) {
   for (;; ++p) {
     uint8_t c = static_cast<uint8_t>(*p);
-    if (!HasClass(c, kPlainLineStopClass)) continue;
+    if (!HasClass(c, stops)) continue;
     if (c == '\r' || c == '\n') return p;
     if (c != 'e' && c != 'E') return nullptr;
     if (FoldASCIILetter(static_cast<uint8_t>(p[1])) == 'N' && FoldASCIILetter(static_cast<uint8_t>(p[2])) == 'D') {
@@ -512,12 +535,19 @@ const char* PlainLineEnd(const char* p) {
   }
 }
 
+// After an end of line that NextToken hands out.
+void StartStatement() {
+  sState.mStatementStart = 1;
+  sState.mParenDepth = 0;
+  sState.mLeadingNames = 0;
+}
+
 // Leaves the state that reading the line's tokens up to its end of line
-// leaves at the start of a line: the statement state is reset there.
+// leaves, apart from what NextToken sets after an end of line.
 void PassLine(const char* lineEnd) {
   const char* next = lineEnd + (lineEnd[0] == '\r' && lineEnd[1] == '\n' ? 2 : 1);
   sState.mTokenLine = sState.mLine;
-  sTokenStartColumn = static_cast<int32_t>(lineEnd - sState.mText) - sState.mLineStart;
+  sTokenStartColumn = static_cast<int32_t>(lineEnd - sState.mLineStart);
   SetTokenSpan(lineEnd, static_cast<uint32_t>(next - lineEnd));
   MoveTo(next);
   EndOfLine();
@@ -532,7 +562,7 @@ void StartScanning(const char* text) {
   for (const char* p = text; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr; ++p) {
     ++lineFeeds;
   }
-  sState = ScannerState{text, 0, 1, 0, 0, 0, 1, 0, 0, lineFeeds};
+  sState = ScannerState{text, text, 1, 0, 0, 1, 0, 0, lineFeeds};
   sValue = TokenValue();
   SetTokenSpan(kEmptyText, 0);
   ForgetNames();
@@ -541,17 +571,13 @@ void StartScanning(const char* text) {
 
 int32_t NextToken() {
   ClearValue();
-  if (sState.mText == nullptr) StartScanning(kEmptyText);
+  if (sState.mCursor == nullptr) StartScanning(kEmptyText);
   int32_t token;
   do {
     token = ReadTokenWithContinuation();
   } while (sState.mAtLineStart && token == kEndOfLineToken);
   sState.mAtLineStart = token == kEndOfLineToken;
-  if (token == kEndOfLineToken) {
-    sState.mStatementStart = 1;
-    sState.mParenDepth = 0;
-    sState.mLeadingNames = 0;
-  }
+  if (token == kEndOfLineToken) StartStatement();
   return token;
 }
 
@@ -562,9 +588,27 @@ int32_t NextTokenCode() {
   return token;
 }
 
+int32_t NextLineEndCode() {
+  const char* lineEnd;
+  if (sState.mCursor != nullptr && !sState.mAtLineStart &&
+      (lineEnd = PlainLineEnd(Cursor(), kLineCarryClass)) != nullptr) {
+    ClearValue();
+    PassLine(lineEnd);
+    sState.mAtLineStart = 1;
+    StartStatement();
+    return kEndOfLineToken;
+  }
+  int32_t token;
+  do {
+    token = NextTokenCode();
+  } while (token != kEndOfLineToken && token != kEndOfTextToken);
+  return token;
+}
+
 int32_t NextTokenCodeTowardEnd() {
-  if (sState.mText != nullptr && sState.mAtLineStart) {
-    for (const char* lineEnd; (lineEnd = PlainLineEnd(Cursor())) != nullptr;) PassLine(lineEnd);
+  if (sState.mCursor != nullptr && sState.mAtLineStart) {
+    const uint8_t stops = kLineCarryClass | kEndStartClass;
+    for (const char* lineEnd; (lineEnd = PlainLineEnd(Cursor(), stops)) != nullptr;) PassLine(lineEnd);
   }
   return NextTokenCode();
 }
@@ -636,6 +680,6 @@ void SkipConditionalText(bool onlyToEndIf) {
 }
 
 void SkipToEndOfLine() {
-  if (sState.mText == nullptr) return;
-  while (!IsLineEnd(PeekChar())) ++sState.mPosition;
+  if (sState.mCursor == nullptr) return;
+  while (!IsLineEnd(PeekChar())) ++sState.mCursor;
 }

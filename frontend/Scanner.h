@@ -43,12 +43,11 @@ struct TokenValue {
 
 // The process-wide scanner state; look-ahead saves and restores exactly this.
 struct ScannerState {
-  const char* mText;        // NUL-terminated source text, not owned
-  int32_t mPosition;        // index of the next character
+  const char* mCursor;      // the next character of the NUL-terminated text, not owned
+  const char* mLineStart;   // the current line's first character
   uint8_t mAtLineStart;     // set at the start and after each end of line
   int32_t mLine;            // lines ended so far
   int32_t mTokenLine;       // mLine when the current token began
-  int32_t mLineStart;       // index of the current line's first character
   uint8_t mStatementStart;  // the statement can still be an assignment
   int32_t mParenDepth;      // "(" minus ")" since the end of the last line
   int32_t mLeadingNames;    // names at the start of the statement
@@ -63,6 +62,10 @@ int32_t NextToken();
 // The next token without its value (no name kept, no literal made), for
 // passes that only look for where a block ends.
 int32_t NextTokenCode();
+// NextTokenCode up to the end of the line or of the text, answering that
+// token; past the first token of a line, a rest of line whose tokens cannot
+// carry past its end is passed whole, leaving what reading them leaves.
+int32_t NextLineEndCode();
 // NextTokenCode for passes that look only for the word End and the end of
 // the text: at the start of a line it first passes whole the lines whose
 // tokens cannot hold End, leaving what reading their tokens would leave.

@@ -13,9 +13,9 @@
 #include "frontend/SrcContext.h"
 #include "semantics/SemBase.h"
 
-namespace {
+SemRef gPlaceholderValue;
 
-SemRef sPlaceholderValue;
+namespace {
 
 QUORstring UTF8Text(const char* bytes, uint32_t length) {
   QUORstring text;
@@ -114,16 +114,13 @@ TacAddr* EscapedStringLiteral(const char* bytes, uint32_t length) {
   return StringLiteral(text.data(), static_cast<uint32_t>(text.size()));
 }
 
-void LoadTokenSemanticValue(SemRef& into) {
+void LoadOwnTokenValue(SemRef& into) {
   const TokenValue& value = CurrentTokenValue();
   if (value.isIdentifier) {
     into = NewSemIdentifierAt(value.name, value.range);
-  } else if (value.operand != nullptr) {
-    into = NewSemValue(value.operand, &value.range);
   } else {
-    if (!sPlaceholderValue) RenewPlaceholderValue();
-    into = sPlaceholderValue;
+    into = NewSemValue(value.operand, &value.range);
   }
 }
 
-void RenewPlaceholderValue() { sPlaceholderValue = NewSemBase(); }
+void RenewPlaceholderValue() { gPlaceholderValue = NewSemBase(); }

@@ -7,9 +7,10 @@
 
 #include "engine/QUORstring.h"
 #include "engine/SmartRef.h"
+#include "frontend/Scanner.h"
+#include "semantics/SemBase.h"
 
 class OperandPool;
-class SemBase;
 class TacAddr;
 
 OperandPool& CurrentOperandPool();
@@ -26,11 +27,24 @@ TacAddr* StringLiteral(const char* bytes, uint32_t length);
 // are replaced by the bytes they stand for.
 TacAddr* EscapedStringLiteral(const char* bytes, uint32_t length);
 
+// A scan starts with a placeholder of its own.
+void RenewPlaceholderValue();
+// The placeholder of the current scan; written by RenewPlaceholderValue only.
+extern SemRef gPlaceholderValue;
+// A new identifier or literal value with the token's range.
+void LoadOwnTokenValue(SemRef& into);
+
 // The parser's semantic value of the token read last: a new identifier or
 // literal value with the token's range, or else the placeholder value that
 // every token without a value of its own shares during one scan.
 // It is stored straight into the value the caller keeps (the parser's
-// lookahead value).
-void LoadTokenSemanticValue(SmartRef<SemBase>& into);
-// A scan starts with a placeholder of its own.
-void RenewPlaceholderValue();
+// lookahead value). Inline, because most tokens take the placeholder.
+inline void LoadTokenSemanticValue(SemRef& into) {
+  const TokenValue& value = CurrentTokenValue();
+  if (value.isIdentifier || value.operand != nullptr) {
+    LoadOwnTokenValue(into);
+    return;
+  }
+  if (!gPlaceholderValue) RenewPlaceholderValue();
+  into = gPlaceholderValue;
+}

@@ -394,6 +394,33 @@ TEST(TemporaryLiveness, DeadAfterTheLineUntilWrittenAgain) {
   }
 }
 
+// The analysis keeps its operand numbers in the operands themselves: each
+// routine it moves to numbers them afresh, so an operand two routines share
+// never carries the other routine's number (nor its reads).
+TEST(TemporaryLiveness, RoutinesThatShareOperands) {
+  Routine once;
+  Routine twice;
+  TacAddr* t = once.Var("R.0000002A");
+  TacAddr* x = once.Var("x");
+  // Its own first operand shifts the numbers in the second routine.
+  twice.Line(Clear, nullptr, nullptr, twice.Var("R.0000002B"));
+  for (Routine* r : {&once, &twice}) {
+    r->Line(Add, x, x, t);
+    r->Line(Move, t, nullptr, x);
+    if (r == &twice) r->Line(Argument, t);
+    r->Line(FunctionBody);
+  }
+  const TacLine* inOnce = once.Head();
+  const TacLine* inTwice = twice.Head()->next;
+  TemporaryLiveness liveness;
+  for (int round = 0; round < 2; ++round) {
+    liveness.Build(twice.Head());
+    EXPECT_FALSE(liveness.OnlyNextLineReadsResult(*inTwice)) << round;
+    liveness.Build(once.Head());
+    EXPECT_TRUE(liveness.OnlyNextLineReadsResult(*inOnce)) << round;
+  }
+}
+
 TEST(TemporaryLiveness, OnlyScalarTemporariesAreJudged) {
   struct Kind {
     const char* name;

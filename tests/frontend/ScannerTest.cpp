@@ -152,6 +152,56 @@ TEST(Scanner, LineContinuation) {
   ExpectStreams(cases, sizeof cases / sizeof cases[0]);
 }
 
+// Every way a comment can start ends at every kind of line end, and at the
+// end of the text; nothing inside a comment (quotes, "_", other comment
+// marks) reaches past it.
+TEST(Scanner, CommentsEndAtTheirLineEnd) {
+  const Case cases[] = {
+      {"a ' x", "id:a"},
+      {"a Rem", "id:a"},
+      {"a //", "id:a"},
+      {"a '", "id:a"},
+      {"' only", ""},
+      {"a ' b // c Rem d\nb", "id:a EOL id:b"},
+      {"a // ' x\r\nb", "id:a EOL id:b"},
+      {"a REM ' x\rb", "id:a EOL id:b"},
+      {"a ' \"open\nb", "id:a EOL id:b"},
+      {"a ' _\nb", "id:a EOL id:b"},
+      {"a ' \\\"x\ny\"\nb", "id:a EOL id:y unterm EOL id:b"},
+      {"a /b", "id:a / id:b"},
+      {"a Remark", "id:a id:Remark"},
+  };
+  ExpectStreams(cases, sizeof cases / sizeof cases[0]);
+}
+
+TEST(Scanner, ContinuationBeforeEveryKindOfLineEnd) {
+  const Case cases[] = {
+      {"x _\r\ny", "id:x id:y"},
+      {"x _\ry", "id:x id:y"},
+      {"x _\n", "id:x"},
+      {"x _ ' note", "id:x _"},
+      {"x _\n_\ny", "id:x id:y"},
+      {"x _ _\ny", "id:x _ id:y"},
+      {"x _\n\ny", "id:x EOL id:y"},
+      {"x __\ny", "id:x id:__ EOL id:y"},
+  };
+  ExpectStreams(cases, sizeof cases / sizeof cases[0]);
+}
+
+// Where each valued token lies, as line:start-end in bytes, across
+// comments, mixed line ends and a name in UTF-8.
+TEST(Scanner, ValueRangesAfterCommentsAndMixedLineEnds) {
+  StartScanning("a ' c\r\n  bb Rem\r  ccc // x\n\r\xC3\xA9t\xC3\xA9 = 12");
+  std::string seen;
+  for (int32_t token = NextToken(); token != kEndOfTextToken; token = NextToken()) {
+    const SourceRange& range = CurrentTokenValue().range;
+    if (range.startColumn < 0) continue;
+    seen += TokenName(token) + "@" + std::to_string(range.startLine) + ":" + std::to_string(range.startColumn) +
+            "-" + std::to_string(range.endColumn) + " ";
+  }
+  EXPECT_EQ(seen, "id:a@0:0-1 id:bb@1:2-4 id:ccc@2:2-5 id:\xC3\xA9t\xC3\xA9@4:0-5 int@4:8-10 ");
+}
+
 TEST(Scanner, ContinuationAdvancesTheCurrentLine) {
   StartScanning("x = 1 _\n+ 2");
   for (int i = 0; i < 3; ++i) NextToken();
@@ -373,4 +423,47 @@ TEST(Scanner, EndSeekingPassesOnlyLinesThatCannotHoldEnd) {
   }
   EXPECT_EQ(EndsAndWhatFollows("a\nb\nEnd Sub\nx = 1\n", &NextTokenCodeTowardEnd),
             "End@2: Sub@2/-1 EOL@2/-1 id:x@3/0\nEOT@4");
+}
+
+// The line end the line-dropping reader stops at, and the tokens read after
+// it with their lines, columns and texts: a rest of line passed whole must
+// leave the scanner where reading its tokens leaves it.
+std::string AfterDroppedLine(const char* source, bool whole) {
+  StartScanning(source);
+  NextTokenCode();
+  int32_t token;
+  if (whole) {
+    token = NextLineEndCode();
+  } else {
+    do {
+      token = NextTokenCode();
+    } while (token != kEndOfLineToken && token != kEndOfTextToken);
+  }
+  std::string seen = TokenName(token) + "@" + std::to_string(CurrentLine()) + " [" + CurrentTokenText() + "]";
+  for (int i = 0; i < 4 && token != kEndOfTextToken; ++i) {
+    token = NextToken();
+    seen += " " + (token == kEndOfTextToken ? std::string("EOT") : TokenName(token)) + "@" +
+            std::to_string(CurrentLine()) + "/" + std::to_string(CurrentTokenValue().range.startColumn) + "[" +
+            CurrentTokenText() + "]";
+  }
+  return seen;
+}
+
+TEST(Scanner, DroppingALineLeavesWhatReadingItsTokensLeaves) {
+  const char* sources[] = {
+      "g = g + 1\nx = 2",
+      "Print (a, \"s\" ' note\r\ny = 3",
+      "f(1,\r2) = 3",
+      "a = 1 _\n  + 2\nb = 3",
+      "s = \\\"runs\non\" + t\nc = 4",
+      "a ' _ in a comment\nd = 5",
+      "x = y Rem\n\n\ne = 6",
+      "no end of line",
+      "Soft\nz = 7\nw = 8",
+      "k\n",
+  };
+  for (const char* source : sources) {
+    EXPECT_EQ(AfterDroppedLine(source, true), AfterDroppedLine(source, false)) << source;
+  }
+  EXPECT_EQ(AfterDroppedLine("g = g + 1\nx = 2", true), "EOL@0 [\n] id:x@1/0[x] :=@1/-1[=] int@1/4[2] EOT@1/-1[2]");
 }

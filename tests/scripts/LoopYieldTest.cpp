@@ -126,7 +126,9 @@ TEST_P(LoopYield, PrintsWhatTheScriptPrintsWithoutTheHost) {
 std::vector<Case> AllCases() {
   std::vector<Case> cases;
   for (const char* script : {"loop_carried", "element_access", "array_moves", "frame_exits", "call_conventions",
-                             "name_scopes", "loop_yields", "call_joins", "loop_registers"}) {
+                             "name_scopes", "loop_yields", "call_joins", "frame_shapes", "return_values",
+                             "for_writes", "array_loop_changes", "float_chains", "sort_orders", "loop_carry",
+                             "return_tails", "frame_mix", "loop_registers"}) {
     for (Mode mode : {Mode::kBackgroundTasksOff, Mode::kHostEveryPass, Mode::kInnerRunsInHostTime}) {
       cases.push_back({script, mode});
     }
