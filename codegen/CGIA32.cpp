@@ -33,6 +33,8 @@ void CGIA32::BeginLine(const TacLine& line) {
   mHeldResult = mUnstoredResult;
   mUnstoredResult = ResultStaysInRegister(line) ? line.result : nullptr;
   ENGINE_ASSERT(mX87Top == nullptr or mX87TopReader == &line);
+  // Reads the line before's conversion, so first.
+  mProductKeptOnStack = ExactProductStaysOnStack(line) ? line.result : nullptr;
   mConvertKeptOnStack = ConvertedIntegerStaysOnStack(line) ? line.result : nullptr;
   mRedirectedResult = nullptr;
   if (mAbsorbedMove != &line) {
@@ -68,6 +70,7 @@ void CGIA32::BeginFunction(const QUORstring& name) {
   mRedirectedResult = nullptr;
   mAbsorbedMove = nullptr;
   mConvertKeptOnStack = nullptr;
+  mProductKeptOnStack = nullptr;
   mX87Top = nullptr;
   mStackCheckCalls.clear();
   mAbsorbedStackTest = nullptr;

@@ -153,6 +153,10 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // Move of that result alone to a variable of its type.
   bool FloatResultGoesToNextMove(const TacLine& line) const;
   bool ConvertedIntegerStaysOnStack(const TacLine& line) const;
+  // A product of the Int32 on the x87 stack and a constant that every Int32
+  // scales exactly, which the next line alone reads first or, adding or
+  // multiplying, second.
+  bool ExactProductStaysOnStack(const TacLine& line) const;
   void SignExtendRegister(int32_t reg, int32_t size);
   void RederiveSmallInteger(int32_t reg, MainType type);
   int32_t LoadAddressOf(const TacAddr* operand, uint32_t scheme);
@@ -168,6 +172,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void EmitFloatConstant(DigitMemDispForm single, DigitMemDispForm dbl, const ConstantValue& value,
                          bool isDouble);
   void PopFloatTacAddr(const TacAddr* operand);
+  // Leaves the line's result in ST(0) for the next line (mX87Top).
+  void KeepOnX87Stack(const TacLine& line);
   void PushTacAddr(const TacAddr* operand);
   void PushTacAddr64(const TacAddr* operand);
   void PushStructure(const TacAddr* operand);
@@ -432,6 +438,10 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // next line alone reads it, as the operand it pushes first, it stays there
   // (mX87Top) instead of a store and a load.
   const TacAddr* mConvertKeptOnStack = nullptr;
+  // Such an Int32 times a constant that keeps it exact (a Double of at most
+  // 22 significant bits, far from overflow and the denormals) stays there
+  // too: the store would not change it.
+  const TacAddr* mProductKeptOnStack = nullptr;
   const TacAddr* mX87Top = nullptr;
   const TacLine* mX87TopReader = nullptr;
   // Per inline stack check, in body offsets: the field of its branch, where

@@ -73,12 +73,23 @@ void CGIA32::EmitBinaryFloat(const TacLine& line, RegMemForm sse2, const X87Oper
     StoreTacAddr(a, line.result);
     return;
   }
-  PushFloatTacAddr(line.opA);
-  if (!ApplyX87ToOperand(x87, line.opB)) {
-    PushFloatTacAddr(line.opB);
-    (this->*x87.popping)();
+  if (line.opB == mX87Top && line.opA != line.opB) {
+    // Kept only for an addition or a product: the order does not matter.
+    ENGINE_ASSERT(&x87 == &kX87Add or &x87 == &kX87Mul);
+    mX87Top = nullptr;
+    ApplyX87ToOperand(x87, line.opA);
+  } else {
+    PushFloatTacAddr(line.opA);
+    if (!ApplyX87ToOperand(x87, line.opB)) {
+      PushFloatTacAddr(line.opB);
+      (this->*x87.popping)();
+    }
   }
-  PopFloatTacAddr(line.result);
+  if (line.result == mProductKeptOnStack) {
+    KeepOnX87Stack(line);
+  } else {
+    PopFloatTacAddr(line.result);
+  }
 }
 
 void CGIA32::GenerateAdd(const TacLine& line) {

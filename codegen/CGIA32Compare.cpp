@@ -260,9 +260,7 @@ void CGIA32::GenerateConvert(const TacLine& line) {
         AddImm32(kModRegister, kESP, 4);
       }
       if (line.result == mConvertKeptOnStack) {
-        ForgetOperand(line.result, true);
-        mX87Top = line.result;
-        mX87TopReader = line.next;
+        KeepOnX87Stack(line);
       } else {
         PopFloatTacAddr(line.result);
       }

@@ -3,6 +3,8 @@
 // and the pushes of call arguments.
 #include "codegen/CGIA32.h"
 
+#include <cmath>
+
 #include "engine/EngineAssert.h"
 
 namespace {
@@ -231,6 +233,42 @@ bool CGIA32::ConvertedIntegerStaysOnStack(const TacLine& line) const {
       line.opA->mType.GetMainType() != kSInt32Type || line.result->mType.GetMainType() != kReal64Type)
     return false;
   return PushesFloatOpAFirst(*next) && mLiveness.OnlyNextLineReadsResult(line);
+}
+
+namespace {
+
+// |i * factor| for every Int32 i is a normal Double or zero with at most
+// 31 + 22 significant bits, so the x87's product is that Double exactly.
+bool ScalesEveryInt32Exactly(double factor) {
+  if (factor == 0) return true;
+  if (!std::isfinite(factor)) return false;
+  int exponent;
+  double fraction = std::frexp(std::fabs(factor), &exponent);
+  if (exponent < -1020 || exponent > 990) return false;
+  double scaled = std::ldexp(fraction, 22);
+  return scaled == std::floor(scaled);
+}
+
+bool IsAddOrMul(uint8_t op) { return op == Add || op == Mul; }
+
+// Dividing by a power of two is multiplying by its exact reciprocal.
+bool KeepsInt32Exact(uint8_t op, double constant) {
+  if (op == Mul) return ScalesEveryInt32Exactly(constant);
+  int exponent;
+  return op == Div && std::isfinite(constant) && std::fabs(std::frexp(constant, &exponent)) == 0.5 &&
+         ScalesEveryInt32Exactly(1.0 / constant);
+}
+
+}  // namespace
+
+bool CGIA32::ExactProductStaysOnStack(const TacLine& line) const {
+  const TacLine* next = line.next;
+  if (mOptions.mUseSSE2FloatingPointMath || next == nullptr || line.opA != mX87Top ||
+      line.opA != mConvertKeptOnStack || line.result->mType.GetMainType() != kReal64Type ||
+      !line.opB->IsConstant() || !line.opB->mType.IsFloat() || !KeepsInt32Exact(line.op, line.opB->GetValue().AsReal64()))
+    return false;
+  if (PushesFloatOpAFirst(*next) && mLiveness.OnlyNextLineReadsResult(line)) return true;
+  return IsAddOrMul(next->op) && HasFloatOperands(*next) && mLiveness.OnlyNextLineReadsResultAsOpB(line);
 }
 
 bool CGIA32::ResultStaysInRegister(const TacLine& line) const {
@@ -569,6 +607,12 @@ void CGIA32::PushFloatTacAddr(const TacAddr* operand) {
     return;
   }
   EmitDigitMem(isDouble ? kFldDouble : kFldSingle, AddressOf(operand, 0, kSelectAnyGPR));
+}
+
+void CGIA32::KeepOnX87Stack(const TacLine& line) {
+  ForgetOperand(line.result, true);
+  mX87Top = line.result;
+  mX87TopReader = line.next;
 }
 
 void CGIA32::PopFloatTacAddr(const TacAddr* operand) {

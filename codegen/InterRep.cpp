@@ -101,7 +101,7 @@ const char* TacOpName(uint8_t op) {
   return sNames[op];
 }
 
-CodeList::~CodeList() {
+void CodeList::DeleteLines() {
   TacLine* line = mHead;
   while (line != nullptr) {
     TacLine* next = line->next;

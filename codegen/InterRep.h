@@ -125,7 +125,11 @@ struct TacLine {
 class CodeList {
  public:
   CodeList() = default;
-  virtual ~CodeList();
+  // Inline: nearly every code value the front end drops was emptied into
+  // another first.
+  virtual ~CodeList() {
+    if (mHead != nullptr) DeleteLines();
+  }
   CodeList(const CodeList&) = delete;
   CodeList& operator=(const CodeList&) = delete;
 
@@ -157,6 +161,7 @@ class CodeList {
     mTail = line;
   }
   static void ReportEmptyPlaces(const TacAddr* opA, const TacAddr* opB, const TacAddr* result);
+  void DeleteLines();
 
   TacLine* mHead = nullptr;
   TacLine* mTail = nullptr;

@@ -103,6 +103,28 @@ int CompareTextNoCase(const void* a, uint32_t lengthA, const void* b, uint32_t l
   return CompareDifferentLengths(pa, lengthA, pb, lengthB);
 }
 
+// Equal bytes need no folding; a NUL that both hold ends the comparison.
+// Four equal bytes without a NUL are passed at once.
+bool EqualTextNoCase(const void* a, const void* b, uint32_t length) {
+  const auto* pa = static_cast<const uint8_t*>(a);
+  const auto* pb = static_cast<const uint8_t*>(b);
+  uint32_t i = 0;
+  for (; length - i >= 4; i += 4) {
+    uint32_t wordA, wordB;
+    std::memcpy(&wordA, pa + i, 4);
+    std::memcpy(&wordB, pb + i, 4);
+    if (wordA != wordB || ((wordA - 0x01010101u) & ~wordA & 0x80808080u) != 0) break;
+  }
+  for (; i < length; ++i) {
+    if (pa[i] == pb[i]) {
+      if (pa[i] == 0) return true;
+    } else if (LowerASCII(pa[i]) != LowerASCII(pb[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
 uint8_t UpperCaseByte(uint8_t byte) { return kUpperCaseTable[byte]; }
 
 QUORstring IntegerToString(int32_t value) {

@@ -18,6 +18,8 @@ int CStringCompareNoCase(const char* a, const char* b);
 // Case-blind three-way comparison of two byte runs: -1, 0 or 1. Runs of
 // different lengths are never equal.
 int CompareTextNoCase(const void* a, uint32_t lengthA, const void* b, uint32_t lengthB);
+// Whether CompareTextNoCase finds two runs of this one length equal.
+bool EqualTextNoCase(const void* a, const void* b, uint32_t length);
 
 // The byte that case-blind comparison of runs of different lengths uses for
 // a byte: ASCII and 8-bit Roman lower-case letters give their capitals.

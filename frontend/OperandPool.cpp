@@ -46,10 +46,6 @@ TacConstant* OperandPool::IntegerConstant(uint32_t lowWord, uint32_t highWord, u
   }
 }
 
-TacConstant* OperandPool::Int32Constant(int32_t value) {
-  return IntegerConstant(static_cast<uint32_t>(value), value < 0 ? ~0u : 0u, kSInt32Type);
-}
-
 TacConstant* OperandPool::StringConstant(const QUORstring& text) {
   TacConstant* operand = nullptr;
   if (mStringConstants.GetEntry(text, &operand)) return operand;

@@ -19,7 +19,14 @@ class OperandPool {
   // A 64-bit integer given as its two words, of an integer main type 6 to 9;
   // Int32 and UInt32 constants are shared, 64-bit ones are made anew.
   TacConstant* IntegerConstant(uint32_t lowWord, uint32_t highWord, uint8_t mainType);
-  TacConstant* Int32Constant(int32_t value);
+  // Inline: a literal's value is nearly always one the index holds.
+  TacConstant* Int32Constant(int32_t value) {
+    uint32_t index = static_cast<uint32_t>(value);
+    if (index < mDenseInt32Constants.size() && mDenseInt32Constants[index] != nullptr) {
+      return mDenseInt32Constants[index];
+    }
+    return IntegerConstant(index, value < 0 ? ~0u : 0u, kSInt32Type);
+  }
   TacConstant* StringConstant(const QUORstring& text);
   // Built-in Int32, String and Boolean constants are shared (Booleans are
   // the process-wide gTrue and gFalse); every other constant is made anew.

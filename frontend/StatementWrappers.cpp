@@ -21,14 +21,15 @@ SemRef AddDebuggerHook(SemRef& statement) {
   return statement;
 }
 
+// The releases go on the statement's own code, under the range a value of
+// the line being read would give them together.
 SemRef ReleaseTemporaries(const SemRef& statement) {
   if (!statement || statement->Code() == nullptr || statement->Temporaries()->size() == 0) return statement;
-  SemRef wrapper = NewSemCodeWithResult(statement);
-  wrapper->Append(statement);
-  const TemporaryList& temporaries = *statement->Temporaries();
-  for (uint32_t i = 0; i < temporaries.size(); ++i) FinalizeSymbol(temporaries[i], wrapper);
-  wrapper->Temporaries()->Clear();
-  return wrapper;
+  statement->ExtendSourceRange(LineRange(static_cast<uint32_t>(CurrentLine())));
+  TemporaryList& temporaries = *statement->Temporaries();
+  for (uint32_t i = 0; i < temporaries.size(); ++i) FinalizeSymbol(temporaries[i], statement);
+  temporaries.Clear();
+  return statement;
 }
 
 SemRef CompileScopedBlock(const SemRef& statements) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/QUORstring.h"
+#include "engine/utility.h"
 #include "runtime/ArrayRecord.h"
 #include "runtime/RuntimeObjects.h"
 #include "runtime/RuntimeStrings.h"
@@ -75,7 +76,13 @@ struct StringMatch {
   using Needle = QUORstring;
   static Needle Wrap(QUORstringRecord* value) { return QUORstring::FromRecord(value); }
   static bool Matches(QUORstringRecord* element, const QUORstring& value) {
-    // Of one encoding, texts of different lengths never compare equal.
+    // Texts of one encoding are compared as they lie, without handles;
+    // of different lengths they never compare equal.
+    QUORstringRecord* needle = value.Record();
+    if (element != nullptr && needle != nullptr && element->encoding == needle->encoding) {
+      return element->length == needle->length &&
+             EqualTextNoCase(RecordText(element), RecordText(needle), element->length);
+    }
     if (element != nullptr && element->encoding == value.Encoding() && element->length != value.Length())
       return false;
     return value.Compare(QUORstring::FromRecord(element)) == 0;

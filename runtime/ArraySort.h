@@ -5,10 +5,13 @@
 // two parts of a partitioned range the smaller is sorted first and the
 // larger waits on a fixed stack, whose depth is so bounded by log2 of the
 // length. The parts are disjoint, so the order in which they are taken
-// does not change the outcome.
+// does not change the outcome. Arrays of integers, whose equal elements
+// cannot be told apart, are sorted by the standard library instead.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/EngineAssert.h"
 #include "runtime/ArrayElementKinds.h"
@@ -144,12 +147,25 @@ void QuickSortIndexes(const T* keys, int32_t* indexes, int32_t lo, int32_t hi) {
   array_sort::QuickSort<Order>(array_sort::IndexRange<T>{keys, indexes}, lo, hi);
 }
 
+// Integer elements that compare equal have the same bits, so every correct
+// sort leaves them as the quicksort above would; the library's introsort
+// does it in fewer steps. Floating-point (-0.0 and 0.0, NaN) and String
+// elements can tell the arrangements apart and keep the quicksort.
+template <class Order, class T>
+void SortElements(T* buffer, int32_t hi) {
+  if constexpr (std::is_integral<T>::value) {
+    std::sort(buffer, buffer + hi + 1, [](T x, T y) { return Order::After(y, x); });
+  } else {
+    QuickSortElements<Order>(buffer, 0, hi);
+  }
+}
+
 // Slot 7 of the one-dimensional tables but Object's: nil, bufferless and
 // empty arrays are left as they are.
 template <class Traits>
 void SortArray(ArrayRecord* array) noexcept {
   if (array == nullptr || array->buffer == nullptr || array->upperBounds[0] < 0) return;
   if (!ENGINE_ASSERT(1 == array->dimensions)) return;
-  QuickSortElements<typename Traits::SortOrder>(
-      static_cast<typename Traits::Element*>(array->buffer), 0, array->upperBounds[0]);
+  SortElements<typename Traits::SortOrder>(static_cast<typename Traits::Element*>(array->buffer),
+                                           array->upperBounds[0]);
 }

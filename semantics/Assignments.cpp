@@ -170,7 +170,7 @@ bool CompileReferenceAppend(TacAddr* reference, TacAddr* value, const SemRef& co
 
 }  // namespace
 
-void CompileAssignment(TacAddr* lhs, SemRef rhs, SemRef code) {
+void CompileAssignment(TacAddr* lhs, const SemRef& rhs, const SemRef& code) {
   if (!ENGINE_ASSERT(lhs) || !ENGINE_ASSERT(rhs) || !ENGINE_ASSERT(code)) return;
   // A target that did not resolve has been reported where it failed.
   if (lhs == nilTacAddr) return;

@@ -1,6 +1,8 @@
 // The arithmetic and comparison operators, and the plain bitwise and shift
 // lines: each operand's code, its conversion to the operand type, then one
 // operation line (or the string entry's call) into a new temporary.
+#include <utility>
+
 #include "codegen/Intrinsics.h"
 #include "engine/EngineAssert.h"
 #include "frontend/CompileErrorReport.h"
@@ -68,8 +70,8 @@ uint8_t NumericOperation(uint32_t opCode, const DataType& operandType) {
 void EmitStringOperation(SemRef& left, uint32_t opCode, SemRef& right, const SemRef& code,
                          const SourceRange& range) {
   static const DataType kString(kStringType);
-  left = ConvertOperandToType(left, kString, code);
-  right = ConvertOperandToType(right, kString, code);
+  left = ConvertOperandToType(std::move(left), kString, code);
+  right = ConvertOperandToType(std::move(right), kString, code);
   code->AddLine(Argument, left->GetAddr(), nilTacAddr, nilTacAddr);
   code->AddLine(Argument, right->GetAddr(), nilTacAddr, nilTacAddr);
   TacAddr* result = code->GetAddr();
@@ -90,13 +92,9 @@ void EmitStringOperation(SemRef& left, uint32_t opCode, SemRef& right, const Sem
 
 void EmitNumericOperation(SemRef& left, uint32_t opCode, SemRef& right, const DataType& operandType,
                           const SemRef& code, const SourceRange& range) {
-  if (opCode == kOperatorGreater || opCode == kOperatorGreaterEqual) {
-    SemRef exchanged = left;
-    left = right;
-    right = exchanged;
-  }
-  left = ConvertOperandToType(left, operandType, code);
-  right = ConvertOperandToType(right, operandType, code);
+  if (opCode == kOperatorGreater || opCode == kOperatorGreaterEqual) std::swap(left, right);
+  left = ConvertOperandToType(std::move(left), operandType, code);
+  right = ConvertOperandToType(std::move(right), operandType, code);
   uint8_t operation = NumericOperation(opCode, operandType);
   if (operation == kRefused) {
     ReportErrorAt(kErrorOperatorNotApplicable, range);
@@ -143,7 +141,7 @@ SemRef& ExprBinaryOperator(SemRef& result, SemRef left, uint32_t opCode, SemRef 
   } else {
     EmitNumericOperation(left, opCode, right, operandType, code, range);
   }
-  return result = code;
+  return result = std::move(code);
 }
 
 SemRef& ExprBitwiseOperator(SemRef& result, SemRef left, SemRef right, uint8_t operation) {
@@ -154,8 +152,8 @@ SemRef& ExprBitwiseOperator(SemRef& result, SemRef left, SemRef right, uint8_t o
   DataType common = CommonOperandType(LookThroughReference(left->GetType()), LookThroughReference(right->GetType()));
   SourceRange range = MergeSourceRanges(left->mRange, right->mRange);
   SemRef code = NewSemCode(common, &range);
-  left = ConvertOperandToType(left, common, code);
-  right = ConvertOperandToType(right, common, code);
+  left = ConvertOperandToType(std::move(left), common, code);
+  right = ConvertOperandToType(std::move(right), common, code);
   code->AddLine(operation, left->GetAddr(), right->GetAddr(), code->GetAddr());
-  return result = code;
+  return result = std::move(code);
 }

@@ -46,7 +46,7 @@ SemRef FoldRealQuotient(uint32_t opCode, double a, double b, const SourceRange& 
 // arithmetic of the two operands, which are in T (int64_t or uint64_t)
 // after narrowing to the operation's type.
 template <class T>
-SemRef FoldInteger(uint32_t opCode, T a, T b, SemRef& left, SemRef& right, const DataType& common,
+SemRef FoldInteger(uint32_t opCode, T a, T b, const SemRef& left, const SemRef& right, const DataType& common,
                    const SourceRange& range) {
   if (IsComparisonOperator(opCode)) return Truth(Compare(opCode, a, b), range);
   const uint64_t ua = static_cast<uint64_t>(a), ub = static_cast<uint64_t>(b);
@@ -126,8 +126,8 @@ uint32_t LowWord(const SemRef& operand) { return static_cast<uint32_t>(operand->
 
 }  // namespace
 
-SemRef& FoldBinaryOperator(SemRef& result, SemRef left, uint32_t opCode, SemRef right, const DataType& common,
-                           SourceRange range) {
+SemRef& FoldBinaryOperator(SemRef& result, const SemRef& left, uint32_t opCode, const SemRef& right,
+                           const DataType& common, const SourceRange& range) {
   result = SemRef();
   if (!ENGINE_ASSERT(left && left->IsConstant()) || !ENGINE_ASSERT(right && right->IsConstant())) return result;
   if (!ENGINE_ASSERT(gContext)) return result;

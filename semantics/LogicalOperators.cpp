@@ -1,6 +1,8 @@
 // And, Or and Xor: by the operand types an operator method of a class, the
 // Variant run time, a bitwise line on integers, or the Boolean operation,
 // And and Or with short-circuit jumps. Two Boolean constants fold.
+#include <utility>
+
 #include "declarations/LabelUtilities.h"
 #include "frontend/CompileErrorReport.h"
 #include "frontend/ParseStart.h"
@@ -42,9 +44,9 @@ void EmitShortCircuit(const LogicalOperator& op, SemRef& left, SemRef& right, co
   static const DataType kBoolean(kBooleanType);
   TacAddr* t = code->GetAddr();
   bool isAnd = op.jump == IfEQI;
-  left = ConvertOperandToType(left, kBoolean, code);
+  left = ConvertOperandToType(std::move(left), kBoolean, code);
   code->AddLine(op.jump, left->GetAddr(), gFalse, firstLabel);
-  right = ConvertOperandToType(right, kBoolean, code);
+  right = ConvertOperandToType(std::move(right), kBoolean, code);
   code->AddLine(op.jump, right->GetAddr(), gFalse, firstLabel);
   code->AddLine(Move, isAnd ? gTrue : gFalse, nilTacAddr, t);
   code->AddLine(Jump, nilTacAddr, nilTacAddr, secondLabel);
@@ -56,8 +58,8 @@ void EmitShortCircuit(const LogicalOperator& op, SemRef& left, SemRef& right, co
 void EmitExclusive(SemRef& left, SemRef& right, const SemRef& code) {
   static const DataType kBoolean(kBooleanType);
   TacAddr* t = code->GetAddr();
-  left = ConvertOperandToType(left, kBoolean, code);
-  right = ConvertOperandToType(right, kBoolean, code);
+  left = ConvertOperandToType(std::move(left), kBoolean, code);
+  right = ConvertOperandToType(std::move(right), kBoolean, code);
   code->AddLine(CmpEQ, left->GetAddr(), right->GetAddr(), t);
   code->AddLine(CmpEQ, t, gFalse, t);
 }
@@ -95,7 +97,7 @@ SemRef& ExprLogical(const LogicalOperator& op, SemRef& result, SemRef& left, Sem
   } else {
     EmitExclusive(left, right, code);
   }
-  return result = code;
+  return result = std::move(code);
 }
 
 }  // namespace

@@ -114,6 +114,23 @@ SemRef SemCode::NewTemp(const DataType& type, const SourceRange* range) {
   return NewSemValue(&symbol->mVariable, range);
 }
 
+// The result itself, when this code alone holds it, it is in no list, it
+// names a variable and it covers the code's range: then nothing tells it
+// from a new value of that variable and range.
+SemRef SemCode::SoleResultValue() const {
+  if (!mResult || mResult->mClass != Tag("Valu") || mResult.GetRep()->mRefCount != 1 || mResult->mNext) {
+    return SemRef();
+  }
+  const SourceRange& range = mResult->mRange;
+  if (range.startLine != mRange.startLine || range.startColumn != mRange.startColumn ||
+      range.endLine != mRange.endLine || range.endColumn != mRange.endColumn) {
+    return SemRef();
+  }
+  TacAddr* result = mResult->GetAddr();
+  if (result == nilTacAddr || result->IsConstant()) return SemRef();
+  return mResult;
+}
+
 SemList::SemList(const SemRef& head) : mHead(head), mTail(head) { mClass = Tag("List"); }
 
 SemList::~SemList() {

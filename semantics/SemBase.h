@@ -44,6 +44,9 @@ class SemBase {
   virtual DataType GetType() const { return DataType(kNoType); }
   virtual ConstantValue GetValue() const { return kEmptyConstantValue; }
   virtual TacAddr* GetAddr() const { return nilTacAddr; }
+  // A value that can stand for this code once its lines have moved
+  // elsewhere, exactly as a new value of its result would; empty if none.
+  virtual SemRef SoleResultValue() const { return SemRef(); }
 
   void ExtendSourceRange(const SourceRange& other);
   const SourceRange& Range() const { return mRange; }
@@ -81,6 +84,7 @@ class SemCode : public SemBase {
   TemporaryList* Temporaries() override { return &mTemporaries; }
   DataType GetType() const override { return mResult ? mResult->GetType() : DataType(kNoType); }
   TacAddr* GetAddr() const override { return mResult ? mResult->GetAddr() : nilTacAddr; }
+  SemRef SoleResultValue() const override;
 
   CodeList mCode;
   SemRef mResult;

@@ -59,8 +59,8 @@ int64_t TruncateToSInt64(double value);
 SemRef& ExprBinaryOperator(SemRef& result, SemRef left, uint32_t opCode, SemRef right);
 SemRef& ExprBitwiseOperator(SemRef& result, SemRef left, SemRef right, uint8_t operation);
 // Empty when the operation is left to run-time code.
-SemRef& FoldBinaryOperator(SemRef& result, SemRef left, uint32_t opCode, SemRef right, const DataType& common,
-                           SourceRange range);
+SemRef& FoldBinaryOperator(SemRef& result, const SemRef& left, uint32_t opCode, const SemRef& right,
+                           const DataType& common, const SourceRange& range);
 SemRef& ExprAnd(SemRef& result, SemRef& left, SemRef& right);
 SemRef& ExprOr(SemRef& result, SemRef& left, SemRef& right);
 SemRef& ExprXor(SemRef& result, SemRef& left, SemRef& right);
@@ -184,7 +184,7 @@ void BuildObjCMessageCall(MethodDeclaration* target, SemRef baseExpr, SemRef arg
 SemRef CheckCallStatement(SemRef value);
 
 // Stores a value into a whole variable, with its conversion and locks.
-void CompileAssignment(TacAddr* lhs, SemRef rhs, SemRef code);
+void CompileAssignment(TacAddr* lhs, const SemRef& rhs, const SemRef& code);
 
 // Names without a base.
 bool CurrentScopeHasSelf();

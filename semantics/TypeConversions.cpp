@@ -170,6 +170,19 @@ bool CanConvertArray(const DataType& target, const DataType& source) {
   return CanUpcastObject(targetElement, sourceElement) || CanConvertClassToInterface(targetElement, sourceElement);
 }
 
+namespace {
+
+// As MaterializeExpression, but a code value's own result stands for it
+// where it can, instead of a new value of that result.
+SemRef MaterializeOperand(const SemRef& op, const SemRef& code) {
+  SemRef result = op->SoleResultValue();
+  if (!result) return MaterializeExpression(op, code);
+  code->Append(op);
+  return result;
+}
+
+}  // namespace
+
 SemRef ConvertOperandToType(SemRef op, const DataType& newtype, const SemRef& code) {
   if (!ENGINE_ASSERT(op) || !ENGINE_ASSERT(code)) return op;
   // The type is read again only where the value changes.
@@ -179,7 +192,7 @@ SemRef ConvertOperandToType(SemRef op, const DataType& newtype, const SemRef& co
     return op;
   }
   if (op->Code() != nullptr) {
-    op = MaterializeExpression(op, code);
+    op = MaterializeOperand(op, code);
     source = op->GetType();
   }
   if (source == newtype) return op;

@@ -32,8 +32,9 @@ const char kExceptionClassName[] = "RuntimeException";
 
 int32_t FindMainBodyFrame() {
   OwningVector<SymbolTable>& scopes = *gContext->mAllScopes;
+  const QUORstring name(kMainBodyFunctionName);
   for (uint32_t i = 1; i < scopes.size(); ++i) {
-    if (scopes[i]->IsMethodScope() && scopes[i]->GetName().Compare(QUORstring(kMainBodyFunctionName)) == 0) {
+    if (scopes[i]->IsMethodScope() && scopes[i]->GetName().Compare(name) == 0) {
       return static_cast<int32_t>(i);
     }
   }
@@ -46,8 +47,9 @@ int32_t FindMainBodyFrame() {
 TacAddr* NewHandlerSlot() {
   SymbolTable* storage = gContext->mSymbols->GetStorageScope();
   if (!storage->IsMethodScope()) storage = MainBodyFrame();
-  Symbol* slot = storage->AddSymbol(QUORstring("% handler ") + HexString8(storage->SymbolCount()),
-                                    DataType(kObjectType));
+  char name[] = "% handler 00000000";
+  FormatHex8(storage->SymbolCount(), name + sizeof("% handler ") - 1);
+  Symbol* slot = storage->AddSymbol(QUORstring(name), DataType(kObjectType));
   if (!ENGINE_ASSERT(slot)) return nilTacAddr;
   slot->mNeedsFinalization = 0;
   slot->mNeedsInitialization = 0;

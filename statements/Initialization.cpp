@@ -26,27 +26,27 @@ void InitializeInScope(Symbol* oneVar, bool sharesStorage, const SemRef& code) {
 
 }  // namespace
 
-void InitializeVariable(Symbol* oneVar, SemRef code) { InitializeInScope(oneVar, false, code); }
+void InitializeVariable(Symbol* oneVar, const SemRef& code) { InitializeInScope(oneVar, false, code); }
 
-void InitializeVariables(SymbolTable* table, SemRef code) {
+void InitializeVariables(SymbolTable* table, const SemRef& code) {
   if (table == nullptr) return;
   bool sharesStorage = table->GetStorageScope() != table;
   for (uint32_t i = 0; i < table->SymbolCount(); ++i) InitializeInScope(table->SymbolAt(i), sharesStorage, code);
 }
 
-void FinalizeSymbol(Symbol* oneSym, SemRef code) {
+void FinalizeSymbol(Symbol* oneSym, const SemRef& code) {
   if (!ENGINE_ASSERT(oneSym) || !ENGINE_ASSERT(code)) return;
   if (oneSym->mNeedsFinalization && oneSym->mVariable.mType.RefCounted()) {
     code->AddLine(Unlock, &oneSym->mVariable, nilTacAddr, nilTacAddr);
   }
 }
 
-void FinalizeSymbolTable(SymbolTable* table, SemRef code) {
+void FinalizeSymbolTable(SymbolTable* table, const SemRef& code) {
   if (table == nullptr) return;
   for (uint32_t i = 0; i < table->SymbolCount(); ++i) FinalizeSymbol(table->SymbolAt(i), code);
 }
 
-void FinalizeClassFields(ClassDeclaration* classDecl, SemRef code) {
+void FinalizeClassFields(ClassDeclaration* classDecl, const SemRef& code) {
   if (!ENGINE_ASSERT(classDecl)) return;
   ClassDeclaration* superclass = classDecl->GetSuperclass();
   uint32_t firstOwn = superclass != nullptr ? superclass->mPropertyCount : 0;
@@ -59,7 +59,7 @@ void FinalizeClassFields(ClassDeclaration* classDecl, SemRef code) {
   }
 }
 
-void FinalizeClassField(PropertyDeclaration* item, SemRef code) {
+void FinalizeClassField(PropertyDeclaration* item, const SemRef& code) {
   if (!ENGINE_ASSERT(item) || !ENGINE_ASSERT(code) || !ENGINE_ASSERT(gContext)) return;
   if (item->mCustomAccessors || !item->mType.RefCounted()) return;
   TacAddr* field = gContext->FieldAddr(item->mType, item->mLinkName, item->mFieldOffset);

@@ -10,11 +10,11 @@ class PropertyDeclaration;
 class Symbol;
 class SymbolTable;
 
-void InitializeVariable(Symbol* oneVar, SemRef code);
+void InitializeVariable(Symbol* oneVar, const SemRef& code);
 // Nothing for a null table; only the given table is walked.
-void InitializeVariables(SymbolTable* table, SemRef code);
-void FinalizeSymbol(Symbol* oneSym, SemRef code);
-void FinalizeSymbolTable(SymbolTable* table, SemRef code);
+void InitializeVariables(SymbolTable* table, const SemRef& code);
+void FinalizeSymbol(Symbol* oneSym, const SemRef& code);
+void FinalizeSymbolTable(SymbolTable* table, const SemRef& code);
 // The class's own stored, non-shared, reference-counted fields.
-void FinalizeClassFields(ClassDeclaration* classDecl, SemRef code);
-void FinalizeClassField(PropertyDeclaration* item, SemRef code);
+void FinalizeClassFields(ClassDeclaration* classDecl, const SemRef& code);
+void FinalizeClassField(PropertyDeclaration* item, const SemRef& code);

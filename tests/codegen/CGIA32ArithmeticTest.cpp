@@ -207,6 +207,76 @@ TEST(CGIA32Arithmetic, AnIntegerConvertedForTheNextLineStaysOnTheStack) {
   }
 }
 
+// An Int32 times a constant that keeps every Int32 exact (at most 22
+// significant bits; or a division by a power of two) stays on the stack for
+// the next line, which reads it first or, adding and multiplying, second.
+// Any other product is rounded by its store: keeping it would change the
+// sums below (3 * 0.1 - 0.3, 54 significant bits for 8388607, a product
+// past the largest Double brought back by 2^-100).
+TEST(CGIA32Arithmetic, AnExactIntegerProductForTheNextLineStaysOnTheStack) {
+  struct Shape {
+    uint8_t op;
+    double constant;
+    uint8_t next;
+    bool readSecond;
+    bool kept;
+  };
+  const Shape shapes[] = {
+      {Mul, 0.5, Add, true, true},        {Mul, 4194303.0, Add, true, true},
+      {Mul, -0.75, Sub, false, true},     {Div, 4.0, Div, false, true},
+      {Div, 0.125, Mul, true, true},      {Mul, 0.0, Add, false, true},
+      {Mul, 0.1, Add, true, false},       {Mul, 8388607.0, Add, true, false},
+      {Div, 3.0, Add, true, false},       {Mul, 0.5, Sub, true, false},
+      {Mul, 0x1p1000, Mul, true, false},  // overflows at the store only
+  };
+  CodeFixture f;
+  auto name = [](size_t n) { return "F" + std::to_string(n); };
+  for (size_t n = 0; n < std::size(shapes); ++n) {
+    const Shape& s = shapes[n];
+    f.Begin(name(n).c_str());
+    TacAddr* i = f.Local(kSInt32Type);
+    TacAddr* d = f.Local(kReal64Type);
+    TacAddr* k = f.Global(kReal64Type, "0000002A");
+    TacAddr* p = f.Global(kReal64Type, "0000002B");
+    TacAddr* r = f.Local(kReal64Type);
+    f.Params({i, d});
+    f.Line(Convert, i, nullptr, k);
+    f.Line(s.op, k, f.Dbl(s.constant), p);
+    if (s.readSecond) {
+      f.Line(s.next, d, p, r);
+    } else {
+      f.Line(s.next, p, d, r);
+    }
+    f.End(r);
+  }
+  SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+  ASSERT_TRUE(unit);
+  TestLinker linker;
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  auto apply = [](uint8_t op, double a, double b) {
+    volatile double x = op == Add ? a + b : op == Sub ? a - b : op == Mul ? a * b : a / b;
+    return static_cast<double>(x);
+  };
+  const double kSums = -18014396353609728.0;  // 2^54 - 2^31 - 2^23, negated
+  for (size_t n = 0; n < std::size(shapes); ++n) {
+    const Shape& s = shapes[n];
+    Texts code = Disassembly(*FindRoutine(*unit, name(n).c_str()));
+    auto fild = std::find(code.begin(), code.end(), "fild DWORD PTR [ebp-0x4]");
+    ASSERT_NE(fild, code.end()) << n;
+    EXPECT_EQ((fild + 2)->rfind("fstp", 0) != 0, s.kept) << n << ": " << *(fild + 2);
+    for (int32_t value : {3, -7, 0, INT32_MIN, INT32_MAX}) {
+      for (double other : {-0.3, kSums, 2.5, 0x1p-100}) {
+        volatile double product = apply(s.op, static_cast<double>(value), s.constant);
+        double expected = s.readSecond ? apply(s.next, other, product) : apply(s.next, product, other);
+        double got = GeneratedCallArguments().Word(static_cast<uint32_t>(value)).Double(other).CallDouble(
+            linker.Entry(name(n).c_str()));
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+            << n << ": " << value << " with " << other << " gives " << got << ", not " << expected;
+      }
+    }
+  }
+}
+
 // Constant divisors: a plain division for most, the tested sequence for 0
 // and (signed) -1, whose answers stay the defined ones.
 TEST(CGIA32Arithmetic, DivisionByAConstantKeepsTheDefinedResults) {

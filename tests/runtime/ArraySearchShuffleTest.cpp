@@ -99,6 +99,35 @@ TEST_F(ArraySearchShuffle, IndexOfMatchesByKind) {
   EXPECT_EQ(CountOf(lower), 1);
   EXPECT_EQ(CountOf(upper), 2);
 
+  // Texts of one encoding: the ASCII letters fold, nothing else does, and
+  // a NUL that both hold ends the comparison, as for every other compare.
+  struct TextCase {
+    std::string element, needle;
+    uint32_t encoding;
+    bool matches;
+  };
+  const TextCase textCases[] = {
+      {"Name7", "nAME7", kEncodingASCII, true},
+      {"name7", "name8", kEncodingASCII, false},
+      {"abc", "abcd", kEncodingASCII, false},
+      {"[", "{", kEncodingASCII, false},
+      {"\xC9t\xE9", "\xE9t\xE9", kEncodingUTF8, false},
+      {std::string("a\0x", 3), std::string("A\0y", 3), kEncodingASCII, true},
+      {std::string("a\0x", 3), std::string("a\1x", 3), kEncodingASCII, false},
+      {std::string("a\0b\0", 4), std::string("A\0B\0", 4), kEncodingUTF16, true},
+      {"name1234x", "NAME1234X", kEncodingASCII, true},
+      {"name1234x", "name1235x", kEncodingASCII, false},
+      {std::string("ab\0dwxyz", 8), std::string("ab\0dWXYq", 8), kEncodingASCII, true},
+  };
+  ArrayRecord* one = CreateArray(1, kArrayString, 0);
+  for (const TextCase& c : textCases) {
+    QUORstring element = Encoded(c.element, c.encoding);
+    QUORstring needle = Encoded(c.needle, c.encoding);
+    Str::Set(one, element.Record(), 0);
+    EXPECT_EQ(Str::IndexOf(one, needle.Record(), 0), c.matches ? 0 : -1) << c.needle;
+    EXPECT_EQ(needle.Compare(element) == 0, c.matches) << c.needle;
+  }
+
   using O = Slots<kArrayObject>;
   ArrayRecord* objects = CreateArray(1, kArrayObject, 0);
   ObjectHeader* stored = NewTracked();
@@ -107,7 +136,7 @@ TEST_F(ArraySearchShuffle, IndexOfMatchesByKind) {
   EXPECT_EQ(O::IndexOf(objects, other, 0), -1);
   EXPECT_EQ(O::IndexOf(objects, stored, 0), 0);
 
-  for (ArrayRecord* a : {doubles, longs, bytes, strings, objects}) Release(a);
+  for (ArrayRecord* a : {doubles, longs, bytes, strings, one, objects}) Release(a);
   RuntimeUnlockString(upper);
   RuntimeUnlockString(lower);
   RuntimeUnlockString(longer);

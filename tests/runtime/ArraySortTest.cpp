@@ -107,6 +107,65 @@ TEST_F(ArraySort, LargeArraysComeOutAsStdSortGivesThem) {
   }
 }
 
+// Integer arrays take the library's sort: for every shape the arrangement
+// must be the one the quicksort gives the same contents.
+std::vector<std::vector<int64_t>> SortShapes() {
+  std::mt19937 random(7);
+  std::vector<std::vector<int64_t>> shapes = {{}, {5}, {2, 1}, {1, 2}, {3, 3}};
+  for (int32_t length : {16, 17, 40, 3000}) {
+    std::vector<int64_t> ascending, descending, fewKeys, wide, organ;
+    for (int32_t i = 0; i < length; ++i) {
+      ascending.push_back(i);
+      descending.push_back(length - i);
+      fewKeys.push_back(random() % 3);
+      wide.push_back(static_cast<int64_t>(random()) << 32 | random());  // wraps in narrow kinds
+      organ.push_back(i < length / 2 ? i : length - i);
+    }
+    for (auto* shape : {&ascending, &descending, &fewKeys, &wide, &organ}) shapes.push_back(*shape);
+    shapes.push_back(std::vector<int64_t>(length, -1));
+  }
+  return shapes;
+}
+
+template <int32_t Kind>
+void ExpectQuicksortArrangement() {
+  using E = typename ElementTraits<Kind>::Element;
+  for (const std::vector<int64_t>& shape : SortShapes()) {
+    std::vector<E> values;
+    for (int64_t v : shape) values.push_back(static_cast<E>(v));
+    std::vector<E> expected = values;
+    if (!expected.empty())
+      QuickSortElements<typename ElementTraits<Kind>::SortOrder>(expected.data(), 0,
+                                                                  static_cast<int32_t>(expected.size()) - 1);
+    EXPECT_EQ(SortedValues<Kind>(values), expected) << "kind " << Kind << ", " << shape.size() << " elements";
+  }
+}
+
+TEST_F(ArraySort, IntegerKindsEndAsTheQuicksortLeavesThem) {
+  ExpectQuicksortArrangement<kArrayInt32>();
+  ExpectQuicksortArrangement<kArrayUInt8>();
+  ExpectQuicksortArrangement<kArrayInt8>();
+  ExpectQuicksortArrangement<kArrayUInt16>();
+  ExpectQuicksortArrangement<kArrayInt16>();
+  ExpectQuicksortArrangement<kArrayUInt32>();
+  ExpectQuicksortArrangement<kArrayUInt64>();
+  ExpectQuicksortArrangement<kArrayInt64>();
+  EXPECT_EQ(TakeRaised(), std::vector<std::string>{});
+}
+
+// -0.0 and 0.0 compare equal but differ, so Double keeps the quicksort's
+// arrangement: 17 equal keys, the last comes first.
+TEST_F(ArraySort, SignedZerosOfDoubleKeepTheQuicksortArrangement) {
+  std::vector<double> zeros;
+  for (int i = 0; i < 17; ++i) zeros.push_back(i % 3 ? 0.0 : -0.0);
+  std::vector<double> sorted = SortedValues<kArrayDouble>(zeros);
+  std::vector<bool> signs;
+  for (double d : sorted) signs.push_back(std::signbit(d));
+  std::vector<bool> expected{std::signbit(zeros[16])};
+  for (int i = 0; i < 16; ++i) expected.push_back(std::signbit(zeros[i]));
+  EXPECT_EQ(signs, expected);
+}
+
 TEST_F(ArraySort, StringsCompareWithoutCaseAndEqualOnesKeepTheirPlaceUpTo16) {
   ArrayRecord* three = StringArray({"b", "a", "A"});
   Str::Sort(three);

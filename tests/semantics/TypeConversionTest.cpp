@@ -57,6 +57,38 @@ TEST_F(TypeConversionTest, ValuesWithCodeMoveTheirCodeFirst) {
   EXPECT_EQ(Converted(sum, DataType(kReal64Type)), "Add a, b -> t1\nConvert t1, - -> t2\n=> t2");
 }
 
+// A converted code value is a plain value of its result over the code's
+// range, however often the code is converted and whatever became of an
+// earlier converted value.
+TEST_F(TypeConversionTest, ConvertedCodeIsAPlainValueOfItsResult) {
+  DataType i32(kSInt32Type);
+  SemRef sum;
+  ExprBinaryOperator(sum, Var("a", i32), kOperatorAdd, Var("b", i32));
+  TacAddr* result = sum->GetAddr();
+  SemRef code = NewSemCode(DataType(kNoType));
+  SemRef first = ConvertOperandToType(sum, i32, code);
+  SemRef listed = AppendToList(first, Int(1));
+  SemRef second = ConvertOperandToType(sum, i32, code);
+  for (const SemRef& value : {first, second}) {
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->Code(), nullptr);
+    EXPECT_EQ(value->GetAddr(), result);
+    EXPECT_EQ(value->Range().endColumn, sum->Range().endColumn);
+  }
+  EXPECT_NE(second.Get(), first.Get());
+  EXPECT_FALSE(second->mNext);
+  EXPECT_EQ(CountElements(listed), 2u);
+  EXPECT_EQ(RenameOperands(PrintCodeList(*code->Code())), "Add a, b -> t1\n");
+  EXPECT_EQ(sum->GetAddr(), result);
+
+  SemRef wider;
+  ExprBinaryOperator(wider, Var("a", i32), kOperatorMultiply, Var("b", i32));
+  SourceRange range = wider->Range();
+  range.endColumn += 5;
+  wider->ExtendSourceRange(range);
+  EXPECT_EQ(ConvertOperandToType(wider, i32, code)->Range().endColumn, range.endColumn);
+}
+
 TEST_F(TypeConversionTest, PairsWithoutARuleReportTargetThenSource) {
   EnumDeclaration* colour = new EnumDeclaration;
   colour->Lock();
