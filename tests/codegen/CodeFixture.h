@@ -23,6 +23,11 @@ class StructureOfSize {
   StructureDeclaration mDecl;
 };
 
+// A variable operand. One named as the compiler names its temporaries (eight
+// hexadecimal digits, alone or after the owner's name and a dot) is made
+// as a temporary of that number.
+TacAddr* NewVariableOperand(const DataType& type, uint8_t storage, const char* name, int32_t offset = 0);
+
 // Records the generator's compile errors.
 class ErrorRecorder : public CompileErrorListener {
  public:

@@ -169,7 +169,7 @@ TEST_F(ScopeOperationsTest, BlockTemporariesShareTheirRoutineTwinsStorageButNoLo
     for (const SymbolTable* twinTable : {static_cast<SymbolTable*>(outer), static_cast<SymbolTable*>(routine)}) {
       const Symbol* twin = twinTable->SymbolAt(i);
       EXPECT_EQ(twin->mVariable.mOffset, temporary->mVariable.mOffset) << i;
-      EXPECT_STREQ(twin->mVariable.mName.CString(), temporary->mVariable.mName.CString()) << i;
+      EXPECT_STREQ(twin->mVariable.GetName().CString(), temporary->mVariable.GetName().CString()) << i;
       EXPECT_EQ(twin->mShowInDebugger, 0) << i;
     }
     EXPECT_EQ(temporary->mShowInDebugger, 0) << i;
