@@ -201,6 +201,10 @@ bool SymbolTable::LookupVariable(const QUORstring& name, SymbolTable** table, Sy
   }
 }
 
+bool SymbolTable::FindsFirst(const Symbol* symbol) const {
+  return mIndexedCount != 0 && FindInIndex(symbol->mName, symbol->mNameHash) == symbol;
+}
+
 void SymbolTable::SetEnclosing(SymbolTable* enclosing, uint32_t line) {
   mNext = enclosing;
   mQualifiedNamePending = enclosing != nullptr && mName.Length() == 0;

@@ -81,6 +81,8 @@ class SymbolTable {
   // Innermost first; *table is set to each enclosing table tried, so a
   // caller that starts it at this table learns which table holds the symbol.
   bool LookupVariable(const QUORstring& name, SymbolTable** table, Symbol** symbol);
+  // True when looking the symbol's name up in this table finds the symbol.
+  bool FindsFirst(const Symbol* symbol) const;
   void SetEnclosing(SymbolTable* enclosing, uint32_t line);
   SymbolTable* Close(uint32_t line);
 
