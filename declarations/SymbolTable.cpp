@@ -207,6 +207,10 @@ bool SymbolTable::FindsFirst(const Symbol* symbol) const {
 
 void SymbolTable::SetEnclosing(SymbolTable* enclosing, uint32_t line) {
   mNext = enclosing;
+  if (enclosing != nullptr) {
+    mChainHasConstants |= enclosing->mChainHasConstants;
+    mChainHasMethods |= enclosing->mChainHasMethods;
+  }
   mQualifiedNamePending = enclosing != nullptr && mName.Length() == 0;
   if (!mQualifiedNamePending) {
     mQualifiedName = enclosing != nullptr ? JoinQualifiedName(enclosing->QualifiedName(), mName) : mName;
@@ -235,9 +239,11 @@ void SymbolTable::AddConstant(ConstantDeclaration* constant) {
   if (!ENGINE_ASSERT(constant)) return;
   constant->Lock();
   mConstants.Append(constant);
+  mChainHasConstants = 1;
 }
 
 ConstantDeclaration* SymbolTable::FindConstant(const QUORstring& name) const {
+  if (!mChainHasConstants) return nullptr;
   for (uint32_t i = 0; i < mConstants.size(); ++i) {
     if (mConstants[i]->GetName().Compare(name) == 0) return mConstants[i];
   }
@@ -249,9 +255,11 @@ void SymbolTable::AddMethod(MethodDeclaration* method) {
   method->Lock();
   method->mDispatch = mPendingDispatch;
   mMethods.Append(method);
+  mChainHasMethods = 1;
 }
 
 MethodListRef SymbolTable::FindMethods(const QUORstring& name, uint8_t callKind) const {
+  if (!mChainHasMethods) return MethodListRef();
   MethodListRef found = mNext != nullptr ? mNext->FindMethods(name, callKind) : MethodListRef();
   for (uint32_t i = 0; i < mMethods.size(); ++i) {
     MethodDeclaration* method = mMethods[i];

@@ -129,6 +129,12 @@ class SymbolTable {
   uint8_t mStorageClass = kGlobalDataStorage;
   uint8_t mPendingDispatch = MethodDeclaration::Normal;
   uint8_t mHoistsVariables = 0;  // a block: its variables live in the enclosing table
+  // Whether this table or one enclosing it holds constants, or routines:
+  // most names are neither, and the chain is passed without a walk. Only
+  // the innermost open table takes new ones, so a flag taken when a table
+  // is entered stays true of the tables outside it.
+  uint8_t mChainHasConstants = 0;
+  uint8_t mChainHasMethods = 0;
   SymbolTable* mNext = nullptr;  // the enclosing table, not owned
 
  private:
