@@ -65,6 +65,8 @@ void CGIA32::BeginFunction(const QUORstring& name) {
   mStackDepth = 0;
   mStackLeftMoved = false;
   mLocalJumpDepths.clear();
+  mStackReloadFields.clear();
+  mOutgoingBytes = 0;
   mFlags = ComparisonFlags();
   mPreviousLineFlags = ComparisonFlags();
   mRedirectedResult = nullptr;

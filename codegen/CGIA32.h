@@ -182,9 +182,9 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
 
   // ---- Frame (CGIA32Frame.cpp)
   uint32_t LocalsSize() const;
-  int32_t SavedStackSlot() const { return -static_cast<int32_t>(LocalsSize() + 4); }
   uint32_t CopyParameters();
   void ReadRoutineAhead(const TacLine& entry);
+  void SaveRegistersInFrame(const bool saved[3], uint32_t frameSize);
   void RestoreFrameFromEBP(const bool saved[3], uint32_t frameSize);
   const int32_t* ArgumentHome(const TacAddr* param) const;
   void LoadReturnValue(const TacAddr* value);
@@ -193,10 +193,13 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void PushArguments(const TacAddr* result);
   uint32_t PushedArgumentBytes(bool structureResult) const;
   uint32_t ArgumentBlockBytes(bool structureResult) const;
+  // ESP back to where the prologue left it, EBP - K: K is known once the
+  // body has decided which registers to save, so the field is patched then.
   void ReloadStackPointer();
+  void PatchStackReloads(UnitStorage* body, uint32_t frameBytes);
   bool ArgumentsAreWords() const;
   void StoreArgumentsInPlace();
-  void BringStackPointerToSlot();
+  void BringStackPointerToFrame();
   bool LeavesItsArguments(const TacLine& call) const;
   void RestoreStackAfterCall();
   void StoreCallResult(const TacAddr* result);
@@ -386,9 +389,9 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   RegisterInfo mXMMRegisters[kXMMRegisterCount];
   SimpleVector<const TacAddr*> mArguments;
   SimpleVector<const TacAddr*> mParameters;
-  // How far ESP lies below the saved-stack-pointer slot's value: the bytes
-  // a C-convention callee left pushed. Where ways with other depths meet
-  // it is unknown, and the next call reloads ESP from the slot first.
+  // How far ESP lies below where the prologue left it: the bytes a
+  // C-convention callee left pushed. Where ways with other depths meet it
+  // is unknown, and the next call reloads ESP first.
   static constexpr int32_t kStackDepthUnknown = -1;
   int32_t mStackDepth = 0;
   // Some call of the routine left its arguments pushed.
@@ -400,6 +403,10 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   };
   std::vector<LocalJumpDepth> mLocalJumpDepths;
   uint32_t mPushedBytes = 0;
+  // The largest argument block stored at ESP: the frame's outgoing area.
+  uint32_t mOutgoingBytes = 0;
+  // The displacement fields of the routine's ESP reloads, in body offsets.
+  std::vector<uint32_t> mStackReloadFields;
   // Link names of the routines of this unit known to leave their
   // arguments (the C convention): those generated, and the one under way.
   std::unordered_set<const TacAddr*> mRoutinesLeavingArguments;

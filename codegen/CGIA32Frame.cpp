@@ -4,8 +4,10 @@
 // the return value, the epilogue and the stack checks' calls behind it.
 //
 // Frame from EBP: arguments from +8 up, return address, the caller's EBP,
-// L bytes of locals below EBP, the saved-stack-pointer slot at -(L + 4),
-// then alignment padding and the saved EBX, ESI and EDI that the body used.
+// L bytes of locals below EBP, then alignment padding, the saved EBX, ESI
+// and EDI that the body used, and at ESP the outgoing area where calls
+// store their word arguments. ESP comes back to EBP minus all of that with
+// one LEA, so no copy of it is kept in the frame.
 #include "codegen/CGIA32.h"
 
 #include "engine/EngineAssert.h"
@@ -166,8 +168,19 @@ void CGIA32::LoadReturnValue(const TacAddr* value) {
   }
 }
 
-// Where calls left ESP anywhere below the frame: the saved registers are
-// read from their slots under the locals, and ESP comes back from EBP.
+// Below the locals: the saved registers stored into their slots, as the
+// pushes would place them, when the outgoing area lies under them too.
+void CGIA32::SaveRegistersInFrame(const bool saved[3], uint32_t frameSize) {
+  int32_t at = -static_cast<int32_t>(frameSize);
+  for (int32_t i = 0; i < 3; ++i) {
+    if (!saved[i]) continue;
+    at -= 4;
+    MovStore32Disp(ModFor(at), kSavedRegisters[i], kEBP, at);
+  }
+}
+
+// Where ESP may lie anywhere below the frame: the saved registers are read
+// from their slots under the locals, and ESP comes back from EBP.
 void CGIA32::RestoreFrameFromEBP(const bool saved[3], uint32_t frameSize) {
   int32_t at = -static_cast<int32_t>(frameSize);
   for (int32_t i = 0; i < 3; ++i) {
@@ -185,8 +198,7 @@ void CGIA32::GenerateFunctionBody(const TacLine& line) {
   if (!ENGINE_ASSERT(mFunc)) return;
   mFunc->mName = body->mName;
 
-  uint32_t localsSize = LocalsSize();
-  uint32_t frameSize = localsSize + 4;
+  uint32_t frameSize = LocalsSize();
   // Decided now: loading the return value must not change what is popped.
   bool saved[3];
   uint32_t savedCount = 0;
@@ -194,19 +206,26 @@ void CGIA32::GenerateFunctionBody(const TacLine& line) {
     saved[i] = mRegisters[kSavedRegisters[i]].mUsed != 0;
     savedCount += saved[i] ? 1 : 0;
   }
+  // Whole aligned blocks, so ESP stays aligned above it.
+  uint32_t outgoing = mOutgoingBytes;
   if (mOptions.mAlignCallStack) {
-    uint32_t pushed = frameSize + 8 + 4 * savedCount;
+    uint32_t pushed = frameSize + 8 + 4 * savedCount + outgoing;
     if (pushed % 16 != 0) frameSize += 16 - pushed % 16;
   }
 
   Push(kEBP);
   MovLoad32(kModRegister, kEBP, kESP);
-  if (frameSize > 0) SubImm32(kModRegister, kESP, static_cast<int32_t>(frameSize));
-  for (int32_t i = 0; i < 3; ++i) {
-    if (saved[i]) Push(kSavedRegisters[i]);
+  if (outgoing == 0) {
+    if (frameSize > 0) SubImm32(kModRegister, kESP, static_cast<int32_t>(frameSize));
+    for (int32_t i = 0; i < 3; ++i) {
+      if (saved[i]) Push(kSavedRegisters[i]);
+    }
+  } else {
+    SubImm32(kModRegister, kESP, static_cast<int32_t>(frameSize + 4 * savedCount + outgoing));
+    SaveRegistersInFrame(saved, frameSize);
   }
-  MovStore32Disp(kModDisp32, kESP, kEBP, SavedStackSlot());
   uint32_t argumentSize = CopyParameters();
+  PatchStackReloads(body, frameSize + 4 * savedCount + outgoing);
 
   uint32_t headLength = mFunc->Length();
   OffsetImports(headLength);
@@ -218,7 +237,7 @@ void CGIA32::GenerateFunctionBody(const TacLine& line) {
 
   if (line.opA != nilTacAddr) LoadReturnValue(line.opA);
 
-  if (mStackDepth == 0 || !mStackLeftMoved) {
+  if (outgoing == 0 && (mStackDepth == 0 || !mStackLeftMoved)) {
     for (int32_t i = 2; i >= 0; --i) {
       if (saved[i]) Pop(kSavedRegisters[i]);
     }

@@ -1,6 +1,6 @@
 // CGIA32 handler and try-region markers, and routine options. A marker is a
 // TryMarker record in the code, jumped over by normal flow; a handler's code
-// follows its record and starts by reloading ESP from the frame. Every
+// follows its record and starts by reloading ESP from EBP. Every
 // marker's offset is also recorded in the routine's storage, from which the
 // linker builds the handler table that the raise walk reads.
 #include "codegen/CGIA32.h"
@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int32_t kModDisp32 = 2;
 constexpr int32_t kTryRegionJump = 4;  // over the kind word
 constexpr int32_t kHandlerJump = 14;   // over the rest of the record and the ESP reload
 
@@ -36,7 +35,7 @@ void CGIA32::GenerateTryHandler(const TacLine& line) {
     catchOffset = -(static_cast<int32_t>(line.opA->mType.StorageSize()) + line.opA->GetOffset());
   }
   Emit16(catchOffset);
-  MovLoad32Disp(kModDisp32, kESP, kEBP, SavedStackSlot());
+  ReloadStackPointer();
   ENGINE_ASSERT(CodeBufferLength() == expectedCodeLength);
   RecordMarker(markerStart);
   // The handler is entered from the run time only, with no register holding

@@ -12,15 +12,14 @@ namespace {
 using Texts = std::vector<std::string>;
 using Bytes = std::vector<uint8_t>;
 
-TEST(CGIA32Frame, RoutineWithoutLocalsHasOnlyTheSavedStackSlot) {
+TEST(CGIA32Frame, RoutineWithoutLocalsOrCallsHasNoFrameBelowEBP) {
   CodeFixture f;
   f.BeginWithoutScope("F");
   f.End();
   SmartRef<CompiledUnit> unit = f.Generate();
   ASSERT_TRUE(unit);
   EXPECT_EQ(Disassembly(*FindRoutine(*unit, "F")),
-            (Texts{"push ebp", "mov ebp,esp", "sub esp,0x4", "mov DWORD PTR [ebp-0x4],esp", "add esp,0x4",
-                   "pop ebp", "ret"}));
+            (Texts{"push ebp", "mov ebp,esp", "pop ebp", "ret"}));
 }
 
 TEST(CGIA32Frame, IntegerParameterIsCopiedIntoItsLocal) {
@@ -32,9 +31,8 @@ TEST(CGIA32Frame, IntegerParameterIsCopiedIntoItsLocal) {
   SmartRef<CompiledUnit> unit = f.Generate();
   ASSERT_TRUE(unit);
   EXPECT_EQ(Disassembly(*FindRoutine(*unit, "F")),
-            (Texts{"push ebp", "mov ebp,esp", "sub esp,0x8", "mov DWORD PTR [ebp-0x8],esp",
-                   "mov eax,DWORD PTR [ebp+0x8]", "mov DWORD PTR [ebp-0x4],eax", "add esp,0x8", "pop ebp",
-                   "ret"}));
+            (Texts{"push ebp", "mov ebp,esp", "sub esp,0x4", "mov eax,DWORD PTR [ebp+0x8]",
+                   "mov DWORD PTR [ebp-0x4],eax", "add esp,0x4", "pop ebp", "ret"}));
 }
 
 TEST(CGIA32Frame, ParametersAreReadFromTheirArgumentSlotsAndStdCallRemovesThem) {
@@ -53,8 +51,8 @@ TEST(CGIA32Frame, ParametersAreReadFromTheirArgumentSlotsAndStdCallRemovesThem) 
                        "fld QWORD PTR [ebp+0xc]", "fstp QWORD PTR [ebp-0x10]",
                        "mov edx,DWORD PTR [ebp+0x18]", "mov eax,DWORD PTR [ebp+0x14]",
                        "mov DWORD PTR [ebp-0x18],eax", "mov DWORD PTR [ebp-0x14],edx"};
-  ASSERT_GE(code.size(), 5 + expectedCopies.size());
-  EXPECT_EQ(Texts(code.begin() + 4, code.begin() + 4 + expectedCopies.size()), expectedCopies);
+  ASSERT_GE(code.size(), 4 + expectedCopies.size());
+  EXPECT_EQ(Texts(code.begin() + 3, code.begin() + 3 + expectedCopies.size()), expectedCopies);
   EXPECT_EQ(Texts(code.end() - 5, code.end()),
             (Texts{"pop ebp", "pop ecx", "add esp,0x14", "push ecx", "ret"}));
 }
@@ -93,9 +91,9 @@ TEST(CGIA32Frame, ParametersTheRoutineOnlyReadsStayInTheirArgumentSlots) {
     Texts copied{"mov eax,DWORD PTR [ebp+0x14]", "mov eax,DWORD PTR [ebp+0x18]"};
     if (!inPlace) copied = {"mov eax,DWORD PTR [ebp+0x8]", "fld QWORD PTR [ebp+0xc]", "mov eax,DWORD PTR [ebp+0x14]",
                             "mov eax,DWORD PTR [ebp+0x18]"};
-    ASSERT_GE(code.size(), 4 + 2 * copied.size());
-    for (size_t i = 0; i < copied.size(); ++i) EXPECT_EQ(code[4 + 2 * i], copied[i]) << int(inPlace);
-    EXPECT_EQ(code[4 + 2 * copied.size()].find("[ebp+0x"), std::string::npos) << int(inPlace);
+    ASSERT_GE(code.size(), 3 + 2 * copied.size());
+    for (size_t i = 0; i < copied.size(); ++i) EXPECT_EQ(code[3 + 2 * i], copied[i]) << int(inPlace);
+    EXPECT_EQ(code[3 + 2 * copied.size()].find("[ebp+0x"), std::string::npos) << int(inPlace);
     TestLinker linker(TestLinker::RuntimeEntries());
     ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
     int32_t result = static_cast<int32_t>(
@@ -143,16 +141,16 @@ TEST(CGIA32Frame, BodyLinkItemsAndLinesMoveBehindThePrologue) {
   SmartRef<CompiledUnit> unit = f.Generate();
   ASSERT_TRUE(unit);
   const UnitStorage* routine = FindRoutine(*unit, "F");
-  // Prologue 15 bytes, parameter copy 6, then the NOP and the CALL.
+  // Prologue 9 bytes, parameter copy 6, then the NOP and the CALL.
   ASSERT_EQ(routine->mImports.size(), 1u);
   EXPECT_EQ(routine->mImports[0].kind, kLinkCallByName);
-  EXPECT_EQ(routine->mImports[0].offset, 21u + 1 + 1);
+  EXPECT_EQ(routine->mImports[0].offset, 15u + 1 + 1);
   ASSERT_EQ(routine->Count(), 3u);
-  EXPECT_EQ(routine->Entry(0).offset, 21u);
+  EXPECT_EQ(routine->Entry(0).offset, 15u);
   EXPECT_EQ(routine->Entry(1).line, 7u);
-  EXPECT_EQ(routine->Entry(1).offset, 21u);
+  EXPECT_EQ(routine->Entry(1).offset, 15u);
   EXPECT_EQ(routine->Entry(2).line, 8u);
-  EXPECT_EQ(routine->Entry(2).offset, 22u);
+  EXPECT_EQ(routine->Entry(2).offset, 16u);
   EXPECT_STREQ(routine->UnitName().CString(), "Unit1");
 }
 
