@@ -67,6 +67,10 @@ void CGIA32::BeginFunction(const QUORstring& name) {
   mLocalJumpDepths.clear();
   mStackReloadFields.clear();
   mOutgoingBytes = 0;
+  mFrame = FrameShape();
+  mTailEmitted = false;
+  mReturnInEAX = nullptr;
+  mFunctionResult = nilTacAddr;
   mFlags = ComparisonFlags();
   mPreviousLineFlags = ComparisonFlags();
   mRedirectedResult = nullptr;

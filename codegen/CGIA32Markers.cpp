@@ -17,8 +17,33 @@ constexpr int32_t kHandlerJump = 14;   // over the rest of the record and the ES
 
 void CGIA32::RecordMarker(uint32_t markerStart) { mFunc->mTryMarkers.Append(markerStart); }
 
+bool CGIA32::IsBareExitHandler(const TacLine& line) {
+  if (line.op != TryHandler || line.result == nilTacAddr || !line.result->IsConstant()) return false;
+  const TacLine* argument = line.next;
+  const TacLine* call = argument != nullptr ? argument->next : nullptr;
+  const TacLine* unlock = call != nullptr ? call->next : nullptr;
+  const TacLine* label = unlock != nullptr ? unlock->next : nullptr;
+  if (label == nullptr || argument->op != Argument || argument->opA != line.opA || call->op != CallIntrinsic ||
+      unlock->op != Unlock || unlock->opA != line.opA || label->op != Label ||
+      label->opA->GetValue().uSInt32 != line.result->GetValue().uSInt32) {
+    return false;
+  }
+  const TacLine* end = label->next;
+  while (end != nullptr && end->op == Label) end = end->next;
+  return end != nullptr && end->op == FunctionBody;
+}
+
 void CGIA32::GenerateTryHandler(const TacLine& line) {
   if (!ENGINE_ASSERT(mFunc)) return;
+  if (IsBareExitHandler(line)) {
+    // Its calls take one word each from the outgoing area.
+    mArguments.Append(line.opA);
+    uint32_t handlerBlock = ArgumentBlockBytes(false);
+    mArguments = SimpleVector<const TacAddr*>();
+    if (handlerBlock > mOutgoingBytes) mOutgoingBytes = handlerBlock;
+    EmitRoutineTail(mFunctionResult);
+    mTailEmitted = true;
+  }
   uint32_t markerStart = CodeBufferLength();
   if (line.result == nilTacAddr) {
     JmpRel32(kHandlerJump);

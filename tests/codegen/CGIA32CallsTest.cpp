@@ -230,13 +230,7 @@ TEST(CGIA32Calls, WordArgumentsGoToTheOutgoingAreaAndOnlyCalleesThatRemoveThemRe
   TacAddr* b = f.Local(kSInt32Type);
   f.Params({n});
   f.Line(IfLTI, n, f.Int(2), f.Int(1));
-  f.Line(Sub, n, f.Int(1), t);
-  f.Line(Argument, t);
-  f.Line(CallByName, f.LinkName("Fib"), nullptr, a);
-  f.Line(Sub, n, f.Int(2), t);
-  f.Line(Argument, t);
-  f.Line(CallByName, f.LinkName("Fib"), nullptr, b);
-  f.Line(Add, a, b, r);
+  f.FibCalls(n, t, a, b, r);
   f.Line(Jump, nullptr, nullptr, f.Int(2));
   f.Line(Label, f.Int(1));
   f.Line(Move, n, nullptr, r);

@@ -2,8 +2,12 @@
 // values, epilogues with and without parameter removal, line records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
 #include "CodeFixture.h"
 #include "TestLinker.h"
+#include "codegen/Intrinsics.h"
 #include "engine/GeneratedCodeCall.h"
 #include "support/AssertionCapture.h"
 
@@ -197,6 +201,77 @@ TEST(CGIA32Frame, CalleeSavedRegistersSurviveABodyThatUsesThem) {
   TestLinker linker;
   ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
   EXPECT_EQ(GeneratedCallArguments().Int64(-1).Int64(0).Call(linker.Entry("F")), 1u);
+}
+
+// Stands in for the handler's entries, which no call here reaches.
+extern "C" void HandlerEntryNeverCalled(void*) { ADD_FAILURE() << "the handler ran"; }
+
+// Fib(n) as the statements build it, with the bare exit handler: its
+// value goes back in EAX and is never stored, the last Return falls into
+// the tail, and the handler lies behind the RET, jumping back to the tail.
+TEST(CGIA32Frame, AValueEveryReturnAssignsComesBackInEAXAndTheBareHandlerFollowsTheTail) {
+  for (uint8_t inPlace : {0, 1}) {
+    CodeFixture f;
+    f.Begin("Fib");
+    TacAddr* n = f.Local(kSInt32Type);
+    TacAddr* r = f.Local(kSInt32Type);  // frame offset 8
+    TacAddr* t = f.Local(kSInt32Type);
+    TacAddr* a = f.Local(kSInt32Type);
+    TacAddr* b = f.Local(kSInt32Type);
+    TacAddr* caught = f.Local(kObjectType);
+    f.Params({n});
+    f.Line(IfLTI, n, f.Int(2), f.Int(4));
+    f.FibCalls(n, t, a, b, r);
+    f.Line(Jump, nullptr, nullptr, f.Int(3));
+    f.Line(Label, f.Int(4));
+    f.Line(Move, n, nullptr, r);
+    f.Line(Jump, nullptr, nullptr, f.Int(3));
+    f.Line(Label, f.Int(1));
+    f.Line(Label, f.Int(3));
+    f.Line(TryHandler, caught, nullptr, f.Int(2));
+    f.Line(Argument, caught);
+    f.Line(CallIntrinsic, f.Int(kIntrinsicRuntimeReraiseException));
+    f.Line(Unlock, caught);
+    f.Line(Label, f.Int(2));
+    f.End(r);
+    IA32Options options = AlignedOptions();
+    options.mReadArgumentsInPlace = inPlace;
+    SmartRef<CompiledUnit> unit = f.Generate(options);
+    ASSERT_TRUE(unit);
+    const UnitStorage* routine = FindRoutine(*unit, "Fib");
+    Texts code = Disassembly(*routine);
+    std::string listing = ::testing::PrintToString(code);
+    auto ret = std::find(code.begin(), code.end(), "ret");
+    ASSERT_NE(ret, code.end());
+    EXPECT_EQ(std::count(code.begin(), code.end(), "ret"), 1) << listing;
+    EXPECT_EQ(*(ret - 2), "mov esp,ebp") << listing;
+    EXPECT_EQ(std::count(code.begin(), code.end(), "mov DWORD PTR [ebp-0x8],eax") +
+                  std::count(code.begin(), code.end(), "mov DWORD PTR [ebp-0x8],ecx"),
+              inPlace ? 0 : 2)
+        << listing;
+    // The handler's record is the first thing behind the RET; its code ends
+    // by jumping back to the tail: to its MOV ESP,EBP when EAX holds the
+    // value, to the load before it otherwise.
+    ASSERT_EQ(routine->mTryMarkers.size(), 1u);
+    uint32_t marker = routine->mTryMarkers[0];
+    Bytes bytes = BytesOf(*routine);
+    ASSERT_GE(marker, 4u);
+    EXPECT_EQ(Bytes(bytes.begin() + marker - 2, bytes.begin() + marker + 1), (Bytes{0x5D, 0xC3, 0xE9})) << listing;
+    std::ostringstream tail;
+    tail << " 0x" << std::hex << marker - (inPlace ? 4 : 7);
+    EXPECT_EQ(code.back(), "jmp" + tail.str()) << listing;
+    if (inPlace) {
+      // With n in EAX already, the test of n < 2 jumps straight into the
+      // tail; the sum moves to EAX on its way there.
+      EXPECT_NE(std::find(code.begin(), ret, "jl" + tail.str()), ret) << listing;
+      EXPECT_EQ(Texts(ret - 4, ret - 2), (Texts{"mov eax,ecx", "jmp" + tail.str()})) << listing;
+    }
+    TestLinker linker({{"RuntimeReraiseException", reinterpret_cast<const void*>(&HandlerEntryNeverCalled)},
+                       {"RuntimeUnlockObject", reinterpret_cast<const void*>(&HandlerEntryNeverCalled)}});
+    ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+    EXPECT_EQ(GeneratedCallArguments().Word(15).Call(linker.Entry("Fib")), 610u) << int(inPlace);
+    EXPECT_EQ(GeneratedCallArguments().Word(1).Call(linker.Entry("Fib")), 1u) << int(inPlace);
+  }
 }
 
 TEST(CGIA32Frame, AlignedFramesGrowToAWholeNumberOfSixteenBytes) {

@@ -52,6 +52,15 @@ void CodeFixture::Params(const std::vector<TacAddr*>& params) {
 
 void CodeFixture::End(TacAddr* returnValue) { Line(FunctionBody, returnValue); }
 
+void CodeFixture::FibCalls(TacAddr* n, TacAddr* t, TacAddr* a, TacAddr* b, TacAddr* sum) {
+  for (TacAddr* result : {a, b}) {
+    Line(Sub, n, Int(result == a ? 1 : 2), t);
+    Line(Argument, t);
+    Line(CallByName, LinkName("Fib"), nullptr, result);
+  }
+  Line(Add, a, b, sum);
+}
+
 TacAddr* CodeFixture::Int(int32_t value) { return Keep(new TacConstant(DataType(kSInt32Type), ConstantValue(value))); }
 
 TacAddr* CodeFixture::UInt(uint32_t value) {

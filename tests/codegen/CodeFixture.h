@@ -68,6 +68,8 @@ class CodeFixture {
   TacAddr* LinkName(const char* name) { return Str(name); }
 
   void Line(uint8_t op, TacAddr* a = nullptr, TacAddr* b = nullptr, TacAddr* result = nullptr);
+  // sum = Fib(n - 1) + Fib(n - 2), through t, a and b.
+  void FibCalls(TacAddr* n, TacAddr* t, TacAddr* a, TacAddr* b, TacAddr* sum);
   void SetSourceLine(uint32_t line) { mSourceLine = line; }
 
   SmartRef<CompiledUnit> Generate(const IA32Options& options = IA32Options());
