@@ -126,12 +126,13 @@ void CGIA32::PushArguments(const TacAddr* result) {
   if (structureResult) Push(LoadAddressOf(result, kSelectAnyGPR));
 }
 
-// Run-time entries, and script routines of this unit without StdCall.
-// Routines elsewhere (Declare, other units, through pointers) may remove
-// their arguments.
+// Run-time entries, called as intrinsics or by name, and script routines
+// of this unit without StdCall. Routines elsewhere (Declare, other units,
+// through pointers) may remove their arguments.
 bool CGIA32::LeavesItsArguments(const TacLine& call) const {
   if (call.op == CallIntrinsic) return true;
-  return call.op == CallByName && call.opB == nilTacAddr && mRoutinesLeavingArguments.count(call.opA) != 0;
+  if (call.op != CallByName) return false;
+  return CallsRuntimeEntry(call) || (call.opB == nilTacAddr && mRoutinesLeavingArguments.count(call.opA) != 0);
 }
 
 void CGIA32::RestoreStackAfterCall() {

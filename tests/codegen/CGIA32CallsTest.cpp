@@ -540,16 +540,23 @@ TEST(CGIA32Calls, TheStackCheckIsCalled) {
   EXPECT_STREQ(routine->mImports[0].mName.CString(), "RuntimeCheckStack");
 }
 
-// A call of one of the engine's own routines is the run time's to resolve.
+// A call of one of the engine's own routines is the run time's to resolve;
+// it leaves its argument, where a routine found elsewhere may not.
 TEST(CGIA32Calls, CallsByNameOfTheEnginesOwnRoutinesAreRunTimeCalls) {
   CodeFixture f;
   f.BeginWithoutScope("F");
+  f.Line(Argument, f.Int(1));
   f.Line(CallByName, f.LinkName("Print"), RuntimeLibraryOperand());
+  f.Line(Argument, f.Int(1));
   f.Line(CallByName, f.LinkName("Print"));
   f.End();
-  SmartRef<CompiledUnit> unit = f.Generate();
+  SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
   ASSERT_TRUE(unit);
   const UnitStorage* routine = FindRoutine(*unit, "F");
+  Texts code = Disassembly(*routine);
+  EXPECT_EQ(Texts(code.begin() + 3, code.begin() + 8),
+            (Texts{"mov DWORD PTR [esp],0x1", "call 0x15", "mov DWORD PTR [esp],0x1", "call 0x21", "lea esp,[ebp-0x18]"}))
+      << ::testing::PrintToString(code);
   ASSERT_EQ(routine->mImports.size(), 2u);
   EXPECT_EQ(routine->mImports[0].kind, kLinkRuntimeCall);
   EXPECT_EQ(routine->mImports[0].mSourceLibrary.Length(), 0u);

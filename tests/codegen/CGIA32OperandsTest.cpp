@@ -8,6 +8,7 @@
 #include "declarations/StructureDeclaration.h"
 #include "engine/GeneratedCodeCall.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -119,6 +120,14 @@ TEST(CGIA32Operands, ATemporaryReadAsOpBByTheNextLineIsNotStored) {
       SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
       ASSERT_TRUE(unit) << c.label;
       EXPECT_TRUE(LinkItemNames(*FindRoutine(*unit, "F")).empty()) << c.label << " filled " << filled;
+      if (c.op == Add && !filled) {
+        // The sum goes into t's register; x is the one loaded.
+        Texts code = Disassembly(*FindRoutine(*unit, "F"));
+        auto sum = std::find(code.begin(), code.end(), "add eax,0x5");
+        ASSERT_LE(sum + 3, code.end()) << ::testing::PrintToString(code);
+        EXPECT_EQ(Texts(sum + 1, sum + 3), (Texts{"mov ecx,DWORD PTR [ebp-0x8]", "add eax,ecx"}))
+            << ::testing::PrintToString(code);
+      }
       TestLinker linker;
       ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
       EXPECT_EQ(GeneratedCallArguments().Word(30).Word(c.x).Call(linker.Entry("F")), static_cast<uint32_t>(c.expected))
