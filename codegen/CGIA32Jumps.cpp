@@ -110,7 +110,8 @@ int32_t CGIA32::OnwardLabel(const TacLine* line, int32_t label) const {
       case Jump:
         break;
       case TryHandler:
-        if (target == nilTacAddr) return label;
+        // The routine's tail lies before a bare exit handler.
+        if (target == nilTacAddr || IsBareExitHandler(*line)) return label;
         break;
       default:
         return label;
@@ -250,6 +251,9 @@ void CGIA32::GenerateLabel(const TacLine& line) {
 }
 
 void CGIA32::GenerateJump(const TacLine& line) {
+  if (mReturnInEAX != nullptr && LabelNumber(line.result) == mReturnLabel) {
+    LoadTacAddr(mReturnInEAX, kSelectFunctionResult);
+  }
   int32_t label = ThreadedLabel(LabelNumber(line.result));
   // A jump to one of the labels right after it would land where it starts.
   for (const TacLine* next = line.next; next != nullptr && next->op == Label; next = next->next) {

@@ -13,7 +13,6 @@ namespace {
 // budget runs out keep their Clears.
 constexpr uint32_t kVisitsPerLine = 16;
 constexpr uint32_t kMinimumVisits = 1024;
-constexpr size_t kTemporaryDigits = 8;
 // Lines DeadAfter visits before it gives up: the next write of a slot
 // temporary is a few lines on, around a loop's end at most.
 constexpr uint32_t kForwardVisits = 128;
@@ -90,20 +89,7 @@ bool IsJudgedKind(const TacAddr* operand) {
 }  // namespace
 
 bool TemporaryLiveness::IsTemporary(const TacAddr* operand) {
-  if (operand == nullptr || operand == nilTacAddr || operand->IsConstant()) return false;
-  const char* name = operand->GetName().CString();
-  if (name == nullptr) return false;
-  // The digits end the name or come before the first space, and start it
-  // or follow a dot: a routine's own names carry "Routine." in front.
-  // Names are short: a plain loop beats the library's vector scan setup.
-  size_t end = 0;
-  while (name[end] != '\0' && name[end] != ' ') ++end;
-  if (end < kTemporaryDigits || (end > kTemporaryDigits && name[end - kTemporaryDigits - 1] != '.')) return false;
-  for (size_t i = end - kTemporaryDigits; i < end; ++i) {
-    char c = name[i];
-    if (!(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'F')) return false;
-  }
-  return true;
+  return operand != nullptr && operand->IsTemporary();
 }
 
 TemporaryLiveness::Access TemporaryLiveness::AccessOf(const TacLine& line, const TacAddr* operand) {

@@ -7,27 +7,24 @@
 #include "engine/EngineAssert.h"
 #include "engine/stringmap.h"
 
-namespace {
+namespace datatype_detail {
 
-enum TypeFlag : uint8_t {
-    kInt = 1, kNum = 2, kSgn = 4, kFlt = 8, kRc = 16, kExt = 32
-};
-
-const uint32_t kSizeUnknown = 0xFFFFFFFFu;
-const uint32_t kSizeOfStructure = 0xFFFFFFFEu;
-
-struct TypeCodeInfo {
-    const char* printed;
-    uint32_t size;
-    uint8_t flags;
-};
-
-const TypeCodeInfo kTypeCodes[] = {
+const TypeCodeInfo kTypeCodes[kQtyMainTypes] = {
 #define QUOR_TYPE(code, constant, printed, size, flags, ...) {printed, size, flags},
 #include "declarations/TypeCodes.def"
 };
-static_assert(sizeof(kTypeCodes) / sizeof(kTypeCodes[0]) == kQtyMainTypes,
-              "one row per main type code");
+
+constexpr uint32_t kTypeCodeRows = 0
+#define QUOR_TYPE(...) +1
+#include "declarations/TypeCodes.def"
+    ;
+static_assert(kTypeCodeRows == kQtyMainTypes, "one row per main type code");
+
+}  // namespace datatype_detail
+
+namespace {
+
+using namespace datatype_detail;
 
 const TypeCodeInfo* InfoOf(uint8_t code) {
     return code < kQtyMainTypes ? &kTypeCodes[code] : nullptr;
@@ -119,39 +116,13 @@ DataType::DataType(const QUORstring& typeName)
     : mMainType(kNamedType), mElementType(kNoType), mSubType(kNoType), mDimensions(0),
       mTypeName(typeName), mDecl(nullptr) {}
 
-MainType DataType::GetElementType() const {
-    if (kArrayType == mMainType || kReferenceType == mMainType) return mElementType;
-    return mMainType;
-}
-
-uint8_t DataType::GetDimensions() const {
-    return IsArray() ? mDimensions : 0;
-}
-
-bool DataType::IsArray() const {
-    return kArrayType == mMainType || (kReferenceType == mMainType && kArrayType == mElementType);
-}
-
-bool DataType::HasFlag(uint8_t flag) const {
-    const TypeCodeInfo* info = InfoOf(mMainType);
-    return info && (info->flags & flag);
-}
-
-bool DataType::RefCounted() const { return HasFlag(kRc); }
-bool DataType::IsInteger() const { return HasFlag(kInt); }
-bool DataType::IsFloat() const { return HasFlag(kFlt); }
-bool DataType::IsNumeric() const { return HasFlag(kNum); }
-bool DataType::IsSigned() const { return HasFlag(kSgn); }
-bool DataType::IsExternalString() const { return HasFlag(kExt); }
-
-uint32_t DataType::StorageSize() const {
+uint32_t DataType::StructureOrUnknownSize() const {
     const TypeCodeInfo* info = InfoOf(mMainType);
     if (info && kSizeOfStructure == info->size) {
         if (!ENGINE_ASSERT(mDecl)) return 0;
         if (!ENGINE_ASSERT(mDecl->IsA( Declaration::kStructure ))) return 0;
         return static_cast<StructureDeclaration*>(mDecl)->GetSize();
     }
-    if (info && kSizeUnknown != info->size) return info->size;
     QUORstring message = AsciiText("failed assertion: \rStorageSize of unknown type (");
     message += TypeToName(*this);
     message += ")";
@@ -166,8 +137,7 @@ uint32_t DataType::AlignOffset(uint32_t offset) const {
     return ((offset + alignment - 1) / alignment) * alignment;
 }
 
-bool DataType::operator==(const DataType& other) const {
-    if (mMainType != other.mMainType) return false;
+bool DataType::ComposedEqual(const DataType& other) const {
     switch (mMainType) {
     case kNamedType:
         return 0 == mTypeName.Compare(other.mTypeName);

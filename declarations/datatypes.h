@@ -16,6 +16,22 @@ enum MainType : uint8_t {
     kQtyMainTypes
 };
 
+// Each main type code's row of TypeCodes.def. The queries are asked of
+// nearly every operand, so they read it inline.
+namespace datatype_detail {
+enum TypeFlag : uint8_t {
+    kInt = 1, kNum = 2, kSgn = 4, kFlt = 8, kRc = 16, kExt = 32
+};
+constexpr uint32_t kSizeUnknown = 0xFFFFFFFFu;
+constexpr uint32_t kSizeOfStructure = 0xFFFFFFFEu;
+struct TypeCodeInfo {
+    const char* printed;
+    uint32_t size;
+    uint8_t flags;
+};
+extern const TypeCodeInfo kTypeCodes[kQtyMainTypes];
+}  // namespace datatype_detail
+
 class DataType {
 public:
     DataType();
@@ -24,23 +40,38 @@ public:
     explicit DataType(const QUORstring& typeName);
 
     MainType GetMainType() const { return mMainType; }
-    MainType GetElementType() const;
+    MainType GetElementType() const {
+        return kArrayType == mMainType || kReferenceType == mMainType ? mElementType : mMainType;
+    }
     ::Declaration* Declaration() const { return mDecl; }
-    uint8_t GetDimensions() const;
+    uint8_t GetDimensions() const { return IsArray() ? mDimensions : 0; }
     const QUORstring& GetTypeName() const { return mTypeName; }
 
-    bool IsArray() const;
-    bool RefCounted() const;
-    bool IsInteger() const;
-    bool IsFloat() const;
-    bool IsNumeric() const;
-    bool IsSigned() const;
-    bool IsExternalString() const;
+    bool IsArray() const {
+        return kArrayType == mMainType || (kReferenceType == mMainType && kArrayType == mElementType);
+    }
+    bool RefCounted() const { return HasFlag(datatype_detail::kRc); }
+    bool IsInteger() const { return HasFlag(datatype_detail::kInt); }
+    bool IsFloat() const { return HasFlag(datatype_detail::kFlt); }
+    bool IsNumeric() const { return HasFlag(datatype_detail::kNum); }
+    bool IsSigned() const { return HasFlag(datatype_detail::kSgn); }
+    bool IsExternalString() const { return HasFlag(datatype_detail::kExt); }
 
-    uint32_t StorageSize() const;
+    uint32_t StorageSize() const {
+        uint32_t size = mMainType < kQtyMainTypes ? datatype_detail::kTypeCodes[mMainType].size
+                                                  : datatype_detail::kSizeUnknown;
+        return size < datatype_detail::kSizeOfStructure ? size : StructureOrUnknownSize();
+    }
     uint32_t AlignOffset(uint32_t offset) const;
 
-    bool operator==(const DataType& other) const;
+    // Types without a name, element or dimensions are equal by code and declaration.
+    bool operator==(const DataType& other) const {
+        if (mMainType != other.mMainType) return false;
+        if (kNamedType != mMainType && kReferenceType != mMainType && kArrayType != mMainType) {
+            return mDecl == other.mDecl;
+        }
+        return ComposedEqual(other);
+    }
     bool operator!=(const DataType& other) const { return !(*this == other); }
 
     DataType MakeArray(uint8_t dimensions) const;
@@ -50,7 +81,11 @@ public:
     static DataType FromName(const QUORstring& name);
 
 private:
-    bool HasFlag(uint8_t flag) const;
+    bool HasFlag(uint8_t flag) const {
+        return mMainType < kQtyMainTypes && (datatype_detail::kTypeCodes[mMainType].flags & flag) != 0;
+    }
+    uint32_t StructureOrUnknownSize() const;
+    bool ComposedEqual(const DataType& other) const;
 
     MainType mMainType;
     MainType mElementType;

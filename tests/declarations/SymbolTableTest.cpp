@@ -116,14 +116,16 @@ TEST_F(SymbolTableTest, BlockTemporariesShareTheRoutineTwinsStorageAtEveryDepth)
   const Symbol* made[] = {stacked, stat, after};
   for (uint32_t i = 0; i < 3; ++i) {
     const Symbol* own = routine->SymbolAt(i);
-    EXPECT_EQ(own->mTemporaryNumber, 7 + i);
+    EXPECT_EQ(own->TemporaryNumber(), 7 + i);
+    EXPECT_TRUE(own->mVariable.IsTemporary());
     for (const BlockScopeTable* block : blocks) {
       ASSERT_EQ(block->SymbolCount(), 3u);
       const Symbol* twin = block->SymbolAt(i);
-      EXPECT_EQ(twin->mTemporaryNumber, own->mTemporaryNumber) << i;
+      EXPECT_EQ(twin->TemporaryNumber(), own->TemporaryNumber()) << i;
+      EXPECT_TRUE(twin->mVariable.IsTemporary()) << i;
       EXPECT_EQ(twin->mVariable.mStorageClass, own->mVariable.mStorageClass) << i;
       EXPECT_EQ(twin->mVariable.mOffset, own->mVariable.mOffset) << i;
-      EXPECT_EQ(twin->mVariable.mName.Record(), own->mVariable.mName.Record()) << i;
+      EXPECT_STREQ(twin->mVariable.GetName().CString(), own->mVariable.GetName().CString()) << i;
       EXPECT_EQ(twin->mVariable.mType, own->mVariable.mType) << i;
       EXPECT_EQ(twin->mNeedsInitialization, own->mNeedsInitialization) << i;
       EXPECT_EQ(twin->mNeedsFinalization, own->mNeedsFinalization) << i;
@@ -135,7 +137,7 @@ TEST_F(SymbolTableTest, BlockTemporariesShareTheRoutineTwinsStorageAtEveryDepth)
   EXPECT_EQ(routine->SymbolAt(1)->mVariable.mStorageClass, kGlobalDataStorage);
   EXPECT_EQ(routine->SymbolAt(1)->mNeedsInitialization + routine->SymbolAt(1)->mNeedsFinalization, 0);
   EXPECT_EQ(routine->SymbolAt(2)->mVariable.mOffset, 8);  // after the string's slot, aligned
-  EXPECT_STREQ(routine->SymbolAt(0)->mVariable.mName.CString(), "F.00000007");
+  EXPECT_STREQ(routine->SymbolAt(0)->mVariable.GetName().CString(), "F.00000007");
 }
 
 // A table made where a freed one lay starts with an empty index; a named

@@ -242,4 +242,42 @@ TEST_F(LoopYield, WhatTheHostsCallbackChangesIsReadAgainOnTheNextPass) {
   host.UnlockObject(keeper);
 }
 
+// The host's callback replaces or shrinks the array that a stepped loop
+// writes: the stores after it land in the new array, or raise.
+TEST_F(LoopYield, AnArrayTheHostsCallbackReplacesIsTheOneWrittenNext) {
+  const char* const kPrelude =
+      "Dim flags() As Boolean\nDim spare() As Boolean\nDim calls As Integer\nDim shrink As Boolean\n"
+      "Sub Swap()\n  calls = calls + 1\n  If calls <> 10 Then Return\n"
+      "  If shrink Then\n    Redim flags(50)\n  Else\n    flags = spare\n  End If\nEnd Sub\nKeep(AddressOf Swap)\n"
+      "Redim flags(1000)\nRedim spare(1000)\n";
+  const char* const kLoop =
+      "Dim j As Integer\nTry\n  For j = 0 To 1000 Step 7\n    flags(j) = True\n  Next\n"
+      "Catch e As OutOfBoundsException\n  Print \"bounds at \" + Str(j) + \" \" + Str(UBound(flags))\nEnd Try\n"
+      "Dim a As Integer\nDim b As Integer\nFor k As Integer = 0 To UBound(flags)\n  If flags(k) Then a = a + 1\nNext\n"
+      "For k As Integer = 0 To UBound(spare)\n  If spare(k) Then b = b + 1\nNext\nPrint Str(a) + \" \" + Str(b)\n";
+  RegisterHostClass(gKeeperClass, "Keeper", sizeof(Keeper), kKeeperMethods, kKeeperProperties);
+  void* keeper = host.NewInstance("Keeper");
+  host.WriteProperty(script, "Context", reinterpret_cast<uint32_t>(keeper));
+  win32standin::SetTickSource(&MovesOnEveryReading);
+  host.SetYieldHandler([&] {
+    if (KeeperOf(keeper)->callback != nullptr) KeeperOf(keeper)->callback();
+  });
+  struct Way {
+    const char* setting;
+    std::vector<std::string> prints;
+  };
+  // Ten passes (0 to 63) store into the first array; the swap makes the
+  // other 133 land in the spare, the shrink makes the store at 70 raise.
+  const Way ways[] = {{"", {"133 133"}}, {"shrink = True\n", {"bounds at 70 50", "8 0"}}};
+  for (const Way& way : ways) {
+    gPrints.clear();
+    KeeperOf(keeper)->callback = nullptr;
+    SetSource(script, std::string(kPrelude) + way.setting + kLoop);
+    Run(script);
+    EXPECT_EQ(gPrints, way.prints) << way.setting;
+  }
+  host.WriteProperty(script, "Context", 0);
+  host.UnlockObject(keeper);
+}
+
 }  // namespace
