@@ -29,15 +29,15 @@ SymbolVariable::SymbolVariable(uint32_t temporaryNumber, const DataType& type, u
 
 const QUORstring& SymbolVariable::GetName() const {
   if (mNamePending) {
-    mName = TemporaryLinkName(mName, mTemporaryNumber);
+    mName = mTemporary ? TemporaryLinkName(mName, mTemporaryNumber) : JoinQualifiedName(mName, mMember);
     mNamePending = 0;
   }
   return mName;
 }
 
-void SymbolVariable::SetTemporaryOwner(const QUORstring& ownerLinkName) {
-  if (!ENGINE_ASSERT(mTemporary)) return;
+void SymbolVariable::SetOwner(const QUORstring& ownerLinkName, const QUORstring& member) {
   mName = ownerLinkName;
+  mMember = member;
   mNamePending = 1;
 }
 
@@ -45,6 +45,7 @@ void SymbolVariable::CopyStorage(const SymbolVariable& other) {
   mType = other.mType;
   mStorageClass = other.mStorageClass;
   mName = other.mName;
+  mMember = other.mMember;
   mNamePending = other.mNamePending;
   mOffset = other.mOffset;
 }
@@ -57,13 +58,7 @@ Symbol::Symbol(uint32_t temporaryNumber, const DataType& type, uint8_t storageCl
 
 QUORstring Symbol::GetName() const { return IsTemporary() ? HexString8(TemporaryNumber()) : mName; }
 
-void Symbol::SetLinkName(const QUORstring& prefix) {
-  if (IsTemporary()) {
-    mVariable.SetTemporaryOwner(prefix);
-  } else {
-    mVariable.mName = JoinQualifiedName(prefix, mName);
-  }
-}
+void Symbol::SetLinkName(const QUORstring& prefix) { mVariable.SetOwner(prefix, mName); }
 
 uint32_t Symbol::AllocateInFrame(uint32_t frameSize) {
   mVariable.mOffset = static_cast<int32_t>(mVariable.mType.AlignOffset(frameSize));
@@ -171,7 +166,8 @@ void SymbolTable::ReleaseIndex() {
   mSymbolIndex = nullptr;
 }
 
-Symbol* SymbolTable::FindInIndex(const QUORstring& name, uint32_t hash) const {
+// Inline: every lookup probes each table with named variables on its chain.
+inline Symbol* SymbolTable::FindInIndex(const QUORstring& name, uint32_t hash) const {
   if (mIndexedCount == 0 || !ENGINE_ASSERT(mSymbolIndex)) return nullptr;
   uint32_t startingBin = hash % mSymbolIndexBins;
   uint32_t bin = startingBin;

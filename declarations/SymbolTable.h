@@ -16,16 +16,18 @@
 
 class ConstantDeclaration;
 
-// A symbol's operand. A temporary's link name is its owner's link name, a
-// dot and its number in hex; the code generators ask only for those in
-// global storage, so the name is written when first asked for.
+// A symbol's operand. Its link name is the owner's link name joined to the
+// symbol's name (a temporary's: a dot and its number in hex); the code
+// generators ask only for those in global storage, so the name is written
+// when first asked for.
 class SymbolVariable : public TacVariable {
  public:
   SymbolVariable(const DataType& type, uint8_t storageClass) : TacVariable(type, storageClass, QUORstring(), 0) {}
   SymbolVariable(uint32_t temporaryNumber, const DataType& type, uint8_t storageClass);
 
   const QUORstring& GetName() const override;
-  void SetTemporaryOwner(const QUORstring& ownerLinkName);
+  // member: the symbol's name; a temporary has none.
+  void SetOwner(const QUORstring& ownerLinkName, const QUORstring& member);
   // Type, storage class, link name and offset of the other operand.
   void CopyStorage(const SymbolVariable& other);
   uint32_t TemporaryNumber() const { return mTemporaryNumber; }
@@ -33,6 +35,7 @@ class SymbolVariable : public TacVariable {
  private:
   uint32_t mTemporaryNumber = 0;  // unique in the process
   mutable uint8_t mNamePending = 0;  // mName holds the owner's link name
+  QUORstring mMember;  // joined after it
 };
 
 // One variable; its operand is embedded, so lines and values point at it

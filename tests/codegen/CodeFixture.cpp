@@ -18,7 +18,7 @@ TacAddr* NewVariableOperand(const DataType& type, uint8_t storage, const char* n
   bool temporary = std::strlen(digits) == 8 && std::strspn(digits, "0123456789ABCDEF") == 8;
   if (!temporary) return new TacVariable(type, storage, QUORstring(name), offset);
   auto* operand = new SymbolVariable(static_cast<uint32_t>(std::strtoul(digits, nullptr, 16)), type, storage);
-  operand->SetTemporaryOwner(dot != nullptr ? QUORstring(std::string(name, dot).c_str()) : QUORstring());
+  operand->SetOwner(dot != nullptr ? QUORstring(std::string(name, dot).c_str()) : QUORstring(), QUORstring());
   operand->mOffset = offset;
   return operand;
 }

@@ -217,8 +217,8 @@ TEST_F(ScopeOperationsTest, ALookupTellsWhichTableHoldsTheSymbol) {
   EXPECT_EQ(found, far);
   EXPECT_FALSE(inner.LookupVariable(QUORstring("none"), nullptr, nullptr));
   EXPECT_STREQ(inner.QualifiedName().CString(), "M.F");
-  EXPECT_STREQ(near->mVariable.mName.CString(), "M.F.near");
-  EXPECT_STREQ(far->mVariable.mName.CString(), "far");
+  EXPECT_STREQ(near->mVariable.GetName().CString(), "M.F.near");
+  EXPECT_STREQ(far->mVariable.GetName().CString(), "far");
 }
 
 TEST_F(ScopeOperationsTest, AClosedTableIsWalkedButNotSearched) {

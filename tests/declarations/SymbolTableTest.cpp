@@ -36,7 +36,7 @@ TEST_F(SymbolTableTest, NamesAreFoundWithoutRegardToCaseAcrossIndexGrowth) {
   EXPECT_NE(found, twin);
   ASSERT_TRUE(table.LookupVariable(QUORstring("V39"), nullptr, &found));
   EXPECT_STREQ(found->mName.CString(), "v39");
-  EXPECT_STREQ(first->mVariable.mName.CString(), "Count");
+  EXPECT_STREQ(first->mVariable.GetName().CString(), "Count");
 }
 
 TEST_F(SymbolTableTest, RoutineScopeLaysOutItsFrameAndStaticsGetNone) {
@@ -52,7 +52,7 @@ TEST_F(SymbolTableTest, RoutineScopeLaysOutItsFrameAndStaticsGetNone) {
   EXPECT_EQ(method->GetFrameSize(), 16u);
   EXPECT_EQ(s->mVariable.mStorageClass, kGlobalDataStorage);
   EXPECT_EQ(s->mNeedsInitialization + s->mNeedsFinalization, 0);
-  EXPECT_STREQ(s->mVariable.mName.CString(), "F.s");
+  EXPECT_STREQ(s->mVariable.GetName().CString(), "F.s");
   PopScope();
   EXPECT_EQ(mContext.mSymbols, mContext.mAllScopes->operator[](0));
 }
