@@ -65,6 +65,12 @@ void CGIA32::BeginFunction(const QUORstring& name) {
   mStackDepth = 0;
   mStackLeftMoved = false;
   mLocalJumpDepths.clear();
+  mStackReloadFields.clear();
+  mOutgoingBytes = 0;
+  mFrame = FrameShape();
+  mTailEmitted = false;
+  mReturnInEAX = nullptr;
+  mFunctionResult = nilTacAddr;
   mFlags = ComparisonFlags();
   mPreviousLineFlags = ComparisonFlags();
   mRedirectedResult = nullptr;

@@ -124,6 +124,17 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // Leaves in each register of into only the operands that other holds in
   // the same register: what two ways into one place agree on.
   static void KeepCommonOperands(RegisterInfo* into, const RegisterInfo* other);
+  // Per register of a set, a value it holds that a load brings back: after
+  // a call on one of two ways, that way reloads them and the join keeps
+  // them. With othersMayWrite the registers survive the call, and only
+  // values other code may write (not this frame's) are chosen.
+  struct SavedValues {
+    const TacAddr* held[kRegisterCount] = {};
+  };
+  SavedValues ValuesToReload(bool othersMayWrite, uint32_t registers) const;
+  bool HoldsValues(const SavedValues& saved) const;
+  void ReloadValues(const SavedValues& saved);
+  void RecordValues(const SavedValues& saved);
 
   // ---- Operand access (CGIA32Operands.cpp)
   MemoryOperand AddressOf(const TacAddr* var, int32_t extra, uint32_t baseScheme);
@@ -182,9 +193,23 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
 
   // ---- Frame (CGIA32Frame.cpp)
   uint32_t LocalsSize() const;
-  int32_t SavedStackSlot() const { return -static_cast<int32_t>(LocalsSize() + 4); }
-  uint32_t CopyParameters();
+  void CopyParameters();
+  // The bytes of the arguments the caller pushed.
+  uint32_t ArgumentAreaSize() const;
   void ReadRoutineAhead(const TacLine& entry);
+  // The routine's Function result when every normal way out is a Return
+  // whose jump can bring it in EAX, no store or load between: the value's
+  // every write is followed by a jump to one label, from which the normal
+  // flow reaches the end only through labels and a handler's jump over its
+  // code, and nothing else jumps there but the stack check. Null otherwise.
+  const TacAddr* ReturnKeptInEAX(const TacLine& entry, int32_t& returnLabel) const;
+  // Fixes the frame's layout from the registers the body used and its
+  // outgoing area; after that the body may use no further saved register.
+  void DecideFrame();
+  // Return value, saved registers, EBP and the return; its start is where
+  // a later jump back to it lands.
+  void EmitRoutineTail(const TacAddr* result);
+  void SaveRegistersInFrame(const bool saved[3], uint32_t frameSize);
   void RestoreFrameFromEBP(const bool saved[3], uint32_t frameSize);
   const int32_t* ArgumentHome(const TacAddr* param) const;
   void LoadReturnValue(const TacAddr* value);
@@ -193,10 +218,13 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void PushArguments(const TacAddr* result);
   uint32_t PushedArgumentBytes(bool structureResult) const;
   uint32_t ArgumentBlockBytes(bool structureResult) const;
+  // ESP back to where the prologue left it, EBP - K: K is known once the
+  // body has decided which registers to save, so the field is patched then.
   void ReloadStackPointer();
+  void PatchStackReloads(UnitStorage* body, uint32_t frameBytes);
   bool ArgumentsAreWords() const;
   void StoreArgumentsInPlace();
-  void BringStackPointerToSlot();
+  void BringStackPointerToFrame();
   bool LeavesItsArguments(const TacLine& call) const;
   void RestoreStackAfterCall();
   void StoreCallResult(const TacAddr* result);
@@ -278,9 +306,29 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   bool JumpOnComparisonFlags(const TacLine& line);
   // An IfEQI or IfNEI line that tests boolean against 0.
   static bool TestsForZero(const TacLine& jump, const TacAddr* boolean);
+  // A conditional jump to the label; one back to a loop's head takes its
+  // carried values along (see CGIA32LoopCarry.cpp).
+  void JumpIfToLabel(IA32Condition condition, int32_t label);
   // The comparison's Boolean is needed only as flags: the next line jumps
   // on them and nothing else reads it.
   bool OnlyFlagsNeeded(const TacLine& comparison) const;
+
+  // ---- Values carried round loops (CGIA32LoopCarry.cpp)
+  static constexpr int32_t kCarriedValues = 3;
+  struct CarriedValue {
+    int32_t reg;
+    const TacAddr* operand;
+  };
+  struct LabelUses;
+  struct LabelState;
+  static bool IsReloadable(const TacAddr* operand);
+  static bool IsLoopHead(const LabelUses* uses, bool fallsThrough, int32_t jumpsSeen);
+  static int32_t CarriedCandidates(const LabelUses& uses, const TacAddr* (&into)[kCarriedValues], bool& yields);
+  // Promises the head's values and loads those the flow does not bring.
+  void EnterLoopHead(LabelState& state, const LabelUses& uses);
+  bool CarriedValuesHeld(const LabelState& state) const;
+  // Before a jump to the label: a loop head's values not held are loaded.
+  void BringCarriedValues(int32_t label);
 
   // ---- Reference counting (CGIA32RefCount.cpp)
   // The field of a jump taken when the line's opA is Nil, for LandPastCall,
@@ -293,6 +341,11 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // ---- Markers (CGIA32Markers.cpp)
   void RecordMarker(uint32_t markerStart);
   void EmitTryRegionMarker(uint32_t kind);
+  // The exit handler of a routine with nothing to release, the last code
+  // before its end: it passes the exception on from its slot. The routine's
+  // tail is placed before it, so the body's last Return falls into the
+  // tail and the handler lies behind the RET.
+  static bool IsBareExitHandler(const TacLine& line);
 
   // ---- Inline element access (CGIA32ArrayElements.cpp)
   // The element kind of a one-dimensional array, else kNoArrayElementKind.
@@ -308,8 +361,13 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void GenerateElementAccess(const TacLine& call);
   void EmitElementSlotCall(const TacAddr* array, int32_t slot, const TacAddr* result);
   int32_t ElementBaseRegister(const TacAddr* array, const TacAddr* index) const;
+  // EBX, ESI or EDI when it holds the operand, else kNoRegister.
+  int32_t CalleeSavedHolding(const TacAddr* operand) const;
+  // Where a narrow access puts the buffer's address: over the array in its
+  // base register, or in a free register when the array stays elsewhere.
+  int32_t ElementBufferRegister(const TacAddr* array, bool valueInEAX, int32_t baseRegister) const;
   void EmitElementFastWay(const TacAddr* array, int32_t slot, std::vector<uint32_t>& slowFields,
-                          int32_t baseRegister);
+                          int32_t baseRegister, int32_t buffer);
   void JumpToSlowWay(IA32Condition condition, std::vector<uint32_t>& slowFields);
   void StoreElementWords(const TacAddr* value, int32_t element);
 
@@ -339,6 +397,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
     int32_t definitions = 0;
     int32_t jumps = 0;
     const TacLine* definition = nullptr;  // the first
+    const TacLine* lastJump = nullptr;    // in line order
+    bool handlerJumps = false;            // a handler's record jumps to it
   };
   LabelUses& UsesOf(int32_t label);
   const LabelUses* FindUses(int32_t label) const;  // null: no line names it
@@ -366,6 +426,9 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
     std::vector<int32_t> fixups;
     bool arriving = false;
     LabelArrivals arrivals;
+    // A loop head's promise to the jumps back to it.
+    int32_t carriedCount = 0;
+    CarriedValue carried[kCarriedValues];
   };
   LabelState& StateOf(int32_t label);
   // The label's state once the routine has defined it, else null.
@@ -386,9 +449,9 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   RegisterInfo mXMMRegisters[kXMMRegisterCount];
   SimpleVector<const TacAddr*> mArguments;
   SimpleVector<const TacAddr*> mParameters;
-  // How far ESP lies below the saved-stack-pointer slot's value: the bytes
-  // a C-convention callee left pushed. Where ways with other depths meet
-  // it is unknown, and the next call reloads ESP from the slot first.
+  // How far ESP lies below where the prologue left it: the bytes a
+  // C-convention callee left pushed. Where ways with other depths meet it
+  // is unknown, and the next call reloads ESP first.
   static constexpr int32_t kStackDepthUnknown = -1;
   int32_t mStackDepth = 0;
   // Some call of the routine left its arguments pushed.
@@ -400,9 +463,30 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   };
   std::vector<LocalJumpDepth> mLocalJumpDepths;
   uint32_t mPushedBytes = 0;
+  // The largest argument block stored at ESP: the frame's outgoing area.
+  uint32_t mOutgoingBytes = 0;
+  // The displacement fields of the routine's ESP reloads, in body offsets.
+  std::vector<uint32_t> mStackReloadFields;
   // Link names of the routines of this unit known to leave their
   // arguments (the C convention): those generated, and the one under way.
   std::unordered_set<const TacAddr*> mRoutinesLeavingArguments;
+  // The layout below EBP, once decided.
+  struct FrameShape {
+    bool decided = false;
+    uint32_t frameSize = 0;  // locals and padding
+    bool saved[3] = {false, false, false};
+    uint32_t savedCount = 0;
+    uint32_t outgoing = 0;
+  };
+  FrameShape mFrame;
+  // The tail was emitted ahead of a bare exit handler, at mTailStart.
+  bool mTailEmitted = false;
+  uint32_t mTailStart = 0;
+  // The FunctionBody line's result, known from the look-ahead.
+  const TacAddr* mFunctionResult = nullptr;
+  // See ReturnKeptInEAX; the jumps to mReturnLabel load it into EAX.
+  const TacAddr* mReturnInEAX = nullptr;
+  int32_t mReturnLabel = 0;
   // Parameters of the routine under way read where the caller pushed them,
   // with their displacement from EBP.
   struct ArgumentHomeEntry {

@@ -20,6 +20,18 @@ bool Is64BitIntegerClass(ArithmeticClass c) { return c == kSigned64Class || c ==
 }  // namespace
 
 void CGIA32::EmitBinary32(const TacLine& line, RegMemForm op, DigitImmForm immediate) {
+  // A sum whose second operand lives only in a register, which it needs no
+  // more: added into that register, where a value the next line wants in
+  // it (a call's result, say) already lies.
+  int32_t held = kNoRegister;
+  if (line.op == TacOp::Add && line.opB == mHeldResult && line.opA != line.opB &&
+      !FindCachedRegister(line.opA, kSelectAnyGPR, held) && FindCachedRegister(line.opB, kSelectAnyGPR, held)) {
+    int32_t a = LoadTacAddr(line.opA, RemoveFromScheme(held, kSelectAnyGPR));
+    ClaimRegister(held);
+    (this->*op)(kModRegister, held, a);
+    StoreTacAddr(held, line.result);
+    return;
+  }
   int32_t a = LoadTacAddr(line.opA, SchemeSparing(line.opB));
   if (immediate != nullptr && IsPlainImmediate(line.opB)) {
     ClaimRegister(a);

@@ -9,6 +9,7 @@
 // never stored, so the access is made inline only when nothing reads it
 // after the call.
 #include <cstddef>
+#include <initializer_list>
 
 #include "codegen/CGIA32.h"
 #include "codegen/Intrinsics.h"
@@ -128,9 +129,22 @@ void CGIA32::GenerateElementAccess(const TacLine& call) {
       inlined && access.slot != kUBoundSlot && !element.IsFloat() && element.StorageSize() < 8;
   const int32_t baseRegister = keepsIndex ? ElementBaseRegister(array, index) : kECX;
   const int32_t indexRegister = baseRegister == kEDX ? kECX : kEDX;
+  // What the fast way leaves alone the slow way reloads after its call.
+  SavedValues saved;
   if (inlined) {
+    int32_t buffer = baseRegister;
+    uint32_t written = (1u << kEAX) | (1u << kECX) | (1u << kEDX);
+    if (keepsIndex) {
+      bool immediateSet = IsSetSlot(access.slot) && IsPlainImmediate(mArguments[1]);
+      buffer = ElementBufferRegister(array, IsSetSlot(access.slot) && !immediateSet, baseRegister);
+      written = (1u << indexRegister) | (1u << buffer);
+      if (!immediateSet) written |= 1u << kEAX;
+      if (CalleeSavedHolding(array) == kNoRegister) written |= 1u << baseRegister;
+    }
+    saved = ValuesToReload(false, kSelectAnyGPR & ~written);
     std::vector<uint32_t> slowFields;
-    EmitElementFastWay(array, access.slot, slowFields, baseRegister);
+    EmitElementFastWay(array, access.slot, slowFields, baseRegister, buffer);
+    ENGINE_ASSERT(HoldsValues(saved));
     JmpRel32(0);
     joinField = LocalJumpFieldPosition();
     for (uint32_t field : slowFields) PatchLocalJump(field);
@@ -139,9 +153,11 @@ void CGIA32::GenerateElementAccess(const TacLine& call) {
   EmitElementSlotCall(array, access.slot, call.result);
   ForgetAll();
   if (keepsIndex) LoadTacAddr(index, 1u << indexRegister);
+  ReloadValues(saved);
   if (inlined) PatchLocalJump(joinField);
   ForgetAll();
   if (keepsIndex) mRegisters[indexRegister].RecordTacAddr(index);
+  RecordValues(saved);
   StoreCallResult(call.result);
 }
 
@@ -162,6 +178,23 @@ void CGIA32::JumpToSlowWay(IA32Condition condition, std::vector<uint32_t>& slowF
   slowFields.push_back(LocalJumpFieldPosition());
 }
 
+int32_t CGIA32::CalleeSavedHolding(const TacAddr* operand) const {
+  for (int32_t r : {kEBX, kESI, kEDI}) {
+    if (mRegisters[r].HasTacAddr(operand)) return r;
+  }
+  return kNoRegister;
+}
+
+int32_t CGIA32::ElementBufferRegister(const TacAddr* array, bool valueInEAX, int32_t baseRegister) const {
+  if (CalleeSavedHolding(array) == kNoRegister || mRegisters[baseRegister].mRecordedTacAddrs == 0)
+    return baseRegister;
+  if (!valueInEAX && mRegisters[kEAX].mRecordedTacAddrs == 0) return kEAX;
+  for (int32_t r : {kEBX, kESI, kEDI}) {
+    if (mRegisters[r].mRecordedTacAddrs == 0) return r;
+  }
+  return baseRegister;
+}
+
 // Narrow elements take the array and the index in ECX and EDX either way
 // round, so that neither moves when the registers already hold them.
 int32_t CGIA32::ElementBaseRegister(const TacAddr* array, const TacAddr* index) const {
@@ -170,13 +203,15 @@ int32_t CGIA32::ElementBaseRegister(const TacAddr* array, const TacAddr* index) 
 
 // Leaves a read element where the slot call leaves its result: EAX, EDX:EAX
 // or the x87 stack. ECX holds the array, then the buffer; EDX the index
-// (for a narrow element they may be swapped).
+// (for a narrow element they may be swapped). An array that EBX, ESI or EDI
+// holds is read there and stays, and the buffer goes to the register given.
 void CGIA32::EmitElementFastWay(const TacAddr* array, int32_t slot, std::vector<uint32_t>& slowFields,
-                                int32_t baseRegister) {
+                                int32_t baseRegister, int32_t buffer) {
   const DataType element = array->mType.GetElementDataType();
   const uint32_t size = element.StorageSize();
   const bool set = IsSetSlot(slot);
-  const int32_t base = LoadTacAddr(array, 1u << baseRegister);
+  int32_t base = CalleeSavedHolding(array);
+  if (base == kNoRegister) base = LoadTacAddr(array, 1u << baseRegister);
   CmpImm32Disp(kModDisp8, base, kTableOffset, 0);
   AddLocalImport(kLinkRuntimeDataAddress,
                  ArrayTableLinkName(ArrayElementKindOrNone(element.GetMainType())), -4);
@@ -186,7 +221,7 @@ void CGIA32::EmitElementFastWay(const TacAddr* array, int32_t slot, std::vector<
     MovLoad32Disp(kModDisp8, kEAX, base, kUpperBoundOffset);
     return;
   }
-  const int32_t index = LoadTacAddr(mArguments[mArguments.size() - 1], 1u << (base == kEDX ? kECX : kEDX));
+  const int32_t index = LoadTacAddr(mArguments[mArguments.size() - 1], 1u << (baseRegister == kEDX ? kECX : kEDX));
   if (slot == kGetSlot || slot == kSetSlot) {
     // 0 to the upper bound; an empty array's bound is -1.
     Test(kModRegister, index, index);
@@ -206,9 +241,10 @@ void CGIA32::EmitElementFastWay(const TacAddr* array, int32_t slot, std::vector<
   } else if (set && size != 8 && !immediate) {
     LoadTacAddr(mArguments[1], 1u << kEAX);
   }
-  ClaimRegister(base);
+  ClaimRegister(buffer);
   ClaimRegister(index);
-  MovLoad32Disp(kModDisp8, base, base, kBufferOffset);
+  MovLoad32Disp(kModDisp8, buffer, base, kBufferOffset);
+  base = buffer;
   if (wide && (element.IsFloat() || set)) {
     // [ECX] is the element: the x87 and the 8-byte store have no indexed form.
     SalImm8(kModRegister, index, ScaleOf(size));
@@ -236,9 +272,9 @@ void CGIA32::EmitElementFastWay(const TacAddr* array, int32_t slot, std::vector<
     // The high word's load writes the index register last.
     MovLoad32Sib(kModDisp8, kEDX, kRmSib, ScaleOf(size), index, base);
     Emit8(4);
+    ClaimRegister(kEDX);
   }
-  ClaimRegister(kEAX);
-  ClaimRegister(kEDX);
+  if (!immediate) ClaimRegister(kEAX);
 }
 
 // Both words of an 8-byte value to [element], through EAX.

@@ -1,7 +1,7 @@
-// CGIA32 calls: arguments collected from Argument lines are pushed C-style
-// at the call, or stored over the words an earlier call of the same block
-// size left pushed; after a callee that may remove its arguments ESP is
-// reloaded from the frame. The register cache is forgotten and the result
+// CGIA32 calls: word arguments collected from Argument lines are stored
+// into the frame's outgoing area at ESP (or over the words an earlier call
+// of the same block size left pushed), others pushed C-style at the call;
+// after a callee that may remove its arguments ESP is reloaded. The register cache is forgotten and the result
 // is stored. Also symbol addresses and the object base of field operands.
 #include "codegen/CGIA32.h"
 
@@ -45,10 +45,14 @@ bool CGIA32::ArgumentsAreWords() const {
   return true;
 }
 
-// The words the previous call left pushed are this call's argument block:
-// each argument is stored over its word.
+// The outgoing area, or the words the previous call left pushed, is this
+// call's argument block: each argument is stored over its word.
 void CGIA32::StoreArgumentsInPlace() {
   for (uint32_t i = 0; i < mArguments.size(); ++i) {
+    if (i == 0 && IsPlainImmediate(mArguments[i])) {
+      MovStoreImmSib(4, 0, kNoIndex, kESP, mArguments[i]->GetValue().uSInt32);
+      continue;
+    }
     int32_t reg = LoadTacAddr(mArguments[i], kSelectAnyGPR);
     int32_t at = static_cast<int32_t>(4 * i);
     MovStore32Sib(at == 0 ? kModIndirect : kModDisp8, reg, kRmSib, 0, kNoIndex, kESP);
@@ -56,7 +60,7 @@ void CGIA32::StoreArgumentsInPlace() {
   }
 }
 
-void CGIA32::BringStackPointerToSlot() {
+void CGIA32::BringStackPointerToFrame() {
   if (mStackDepth == 0) return;
   if (mStackDepth == kStackDepthUnknown) {
     ReloadStackPointer();
@@ -67,8 +71,13 @@ void CGIA32::BringStackPointerToSlot() {
 }
 
 void CGIA32::ReloadStackPointer() {
-  int32_t slot = SavedStackSlot();
-  MovLoad32Disp(slot >= -128 ? kModDisp8 : kModDisp32, kESP, kEBP, slot);
+  LeaDisp(kModDisp32, kESP, kEBP, 0);
+  mStackReloadFields.push_back(CodeBufferLength() - 4);
+}
+
+void CGIA32::PatchStackReloads(UnitStorage* body, uint32_t frameBytes) {
+  for (uint32_t field : mStackReloadFields) body->Write32(field, static_cast<uint32_t>(-static_cast<int32_t>(frameBytes)));
+  mStackReloadFields.clear();
 }
 
 void CGIA32::PushArguments(const TacAddr* result) {
@@ -80,11 +89,18 @@ void CGIA32::PushArguments(const TacAddr* result) {
   // Without arguments ESP may stay wherever calls left it: they leave
   // whole padded blocks, so it keeps its alignment.
   if (bytes == 0) return;
-  if (!structureResult && mStackDepth == static_cast<int32_t>(bytes) && ArgumentsAreWords()) {
+  if (!structureResult && ArgumentsAreWords()) {
+    if (mStackDepth == static_cast<int32_t>(bytes)) {
+      StoreArgumentsInPlace();
+      return;
+    }
+    BringStackPointerToFrame();
     StoreArgumentsInPlace();
+    mPushedBytes = 0;
+    if (bytes > mOutgoingBytes) mOutgoingBytes = bytes;
     return;
   }
-  BringStackPointerToSlot();
+  BringStackPointerToFrame();
   uint32_t unpadded = PushedArgumentBytes(structureResult);
   // The padding is made by moving ESP: pushed words would cost stores.
   if (bytes > unpadded) SubImm32(kModRegister, kESP, static_cast<int32_t>(bytes - unpadded));
@@ -110,12 +126,13 @@ void CGIA32::PushArguments(const TacAddr* result) {
   if (structureResult) Push(LoadAddressOf(result, kSelectAnyGPR));
 }
 
-// Run-time entries, and script routines of this unit without StdCall.
-// Routines elsewhere (Declare, other units, through pointers) may remove
-// their arguments.
+// Run-time entries, called as intrinsics or by name, and script routines
+// of this unit without StdCall. Routines elsewhere (Declare, other units,
+// through pointers) may remove their arguments.
 bool CGIA32::LeavesItsArguments(const TacLine& call) const {
   if (call.op == CallIntrinsic) return true;
-  return call.op == CallByName && call.opB == nilTacAddr && mRoutinesLeavingArguments.count(call.opA) != 0;
+  if (call.op != CallByName) return false;
+  return CallsRuntimeEntry(call) || (call.opB == nilTacAddr && mRoutinesLeavingArguments.count(call.opA) != 0);
 }
 
 void CGIA32::RestoreStackAfterCall() {

@@ -4,11 +4,16 @@
 // the return value, the epilogue and the stack checks' calls behind it.
 //
 // Frame from EBP: arguments from +8 up, return address, the caller's EBP,
-// L bytes of locals below EBP, the saved-stack-pointer slot at -(L + 4),
-// then alignment padding and the saved EBX, ESI and EDI that the body used.
+// L bytes of locals below EBP, then alignment padding, the saved EBX, ESI
+// and EDI that the body used, and at ESP the outgoing area where calls
+// store their word arguments. ESP comes back to EBP minus all of that with
+// one LEA, so no copy of it is kept in the frame.
 #include "codegen/CGIA32.h"
 
+#include "codegen/Intrinsics.h"
 #include "engine/EngineAssert.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -19,6 +24,18 @@ constexpr int32_t kModDisp32 = 2;
 constexpr int32_t kSavedRegisters[] = {kEBX, kESI, kEDI};
 
 uint32_t RoundUp4(uint32_t n) { return (n + 3) & ~3u; }
+
+// The slots of the saved registers under the locals, as the pushes place
+// them.
+template <typename Visit>
+void ForEachSavedSlot(const bool saved[3], uint32_t frameSize, Visit visit) {
+  int32_t at = -static_cast<int32_t>(frameSize);
+  for (int32_t i = 0; i < 3; ++i) {
+    if (!saved[i]) continue;
+    at -= 4;
+    visit(kSavedRegisters[i], at);
+  }
+}
 
 int32_t ModFor(int32_t disp) { return (disp >= -128 && disp <= 127) ? kModDisp8 : kModDisp32; }
 
@@ -50,6 +67,30 @@ bool IsWritten(const TacLine& line, const TacAddr* var) {
   return (line.opA == var || line.opB == var) && ChangesOrExposesOpA(line.op);
 }
 
+bool IsJumpToLabel(const TacLine& line) {
+  bool jumps = line.op == Jump || line.op == IfEQI || line.op == IfNEI || line.op == IfLTI || line.op == IfLTU ||
+               (line.op == TryHandler && line.result != nilTacAddr);
+  return jumps && line.result->IsConstant();
+}
+
+int32_t LabelOf(const TacAddr* label) { return label->GetValue().uSInt32; }
+
+// The jump of the stack check at the routine's entry, taken when it raised.
+bool IsStackCheckJump(const TacLine* line, const TacLine* before) {
+  return line->op == IfNEI && before != nullptr && before->op == CallIntrinsic && before->result == line->opA &&
+         before->opA->GetValue().uSInt32 == kIntrinsicRuntimeCheckStack;
+}
+
+// The labels of the run of Label lines that starts at line; the line after.
+const TacLine* SkipLabels(const TacLine* line, std::vector<int32_t>& labels) {
+  for (; line != nullptr && line->op == Label; line = line->next) labels.push_back(LabelOf(line->opA));
+  return line;
+}
+
+bool Contains(const std::vector<int32_t>& labels, int32_t label) {
+  return std::find(labels.begin(), labels.end(), label) != labels.end();
+}
+
 }  // namespace
 
 uint32_t CGIA32::LocalsSize() const { return mLocals != nullptr ? mLocals->GetFrameSize() : 0; }
@@ -79,7 +120,8 @@ void CGIA32::ReadRoutineAhead(const TacLine& entry) {
     at += static_cast<int32_t>(ArgumentBytes(params[i]));
   }
   bool stdCall = false;
-  for (const TacLine* l = entry.next; l != nullptr && l->op != FunctionBody; l = l->next) {
+  const TacLine* l = entry.next;
+  for (; l != nullptr && l->op != FunctionBody; l = l->next) {
     if (l->op == SetRoutineOption && l->opA->GetValue().uSInt32 == 0) stdCall = l->opB->GetValue().uSInt32 == 1;
     for (size_t i = mArgumentHomes.size(); i-- > 0;) {
       if (IsWritten(*l, mArgumentHomes[i].param)) mArgumentHomes.erase(mArgumentHomes.begin() + static_cast<long>(i));
@@ -90,6 +132,67 @@ void CGIA32::ReadRoutineAhead(const TacLine& entry) {
   } else {
     mRoutinesLeavingArguments.insert(entry.opA);
   }
+  // A tail placed early must know the result and whether it removes the
+  // arguments.
+  mFunctionResult = l != nullptr ? l->opA : nilTacAddr;
+  mCallingConvention = stdCall ? 1 : 0;
+  mReturnInEAX = mOptions.mReadArgumentsInPlace ? ReturnKeptInEAX(entry, mReturnLabel) : nullptr;
+}
+
+const TacAddr* CGIA32::ReturnKeptInEAX(const TacLine& entry, int32_t& returnLabel) const {
+  const TacLine* end = entry.next;
+  while (end != nullptr && end->op != FunctionBody) end = end->next;
+  if (end == nullptr || end->opA == nilTacAddr) return nullptr;
+  const TacAddr* value = end->opA;
+  if (!IsWordOperandType(value->mType.GetMainType()) || value->mType.RefCounted()) return nullptr;
+  // Every write of the value is followed by the jump to the return label.
+  bool found = false;
+  for (const TacLine* l = entry.next; l != end; l = l->next) {
+    if (l->opA != value && l->opB != value && l->result != value) continue;
+    if (l->result != value || l->opA == value || l->opB == value) return nullptr;
+    const TacLine* jump = l->next;
+    if (jump == nullptr || jump->op != Jump || !jump->result->IsConstant()) return nullptr;
+    if (found && LabelOf(jump->result) != returnLabel) return nullptr;
+    returnLabel = LabelOf(jump->result);
+    found = true;
+  }
+  if (!found) return nullptr;
+  // The run of labels that holds the return label, entered by jumps only.
+  const TacLine* returnRun = nullptr;
+  const TacLine* before = nullptr;
+  for (const TacLine* l = entry.next; l != end && returnRun == nullptr; before = l, l = l->next) {
+    if (l->op != Label || (before != nullptr && before->op == Label)) continue;
+    std::vector<int32_t> run;
+    SkipLabels(l, run);
+    if (Contains(run, returnLabel)) returnRun = l;
+    if (returnRun != nullptr && (before == nullptr || before->op != Jump)) return nullptr;
+  }
+  if (returnRun == nullptr) return nullptr;
+  // From there: the end, or a handler's jump over its code to a run of
+  // labels just before the end.
+  std::vector<int32_t> exitLabels;
+  const TacLine* after = SkipLabels(returnRun, exitLabels);
+  const TacLine* handler = nullptr;
+  if (after != end) {
+    if (after == nullptr || after->op != TryHandler || after->result == nilTacAddr) return nullptr;
+    handler = after;
+    const TacLine* target = after;
+    while (target != end && !(target->op == Label && LabelOf(target->opA) == LabelOf(handler->result))) {
+      target = target->next;
+    }
+    std::vector<int32_t> handlerRun;
+    if (target == end || SkipLabels(target, handlerRun) != end) return nullptr;
+    exitLabels.insert(exitLabels.end(), handlerRun.begin(), handlerRun.end());
+  }
+  // Nothing else jumps there: every way in is a Return's jump, the stack
+  // check's or that handler's own.
+  before = nullptr;
+  for (const TacLine* l = entry.next; l != end; before = l, l = l->next) {
+    if (!IsJumpToLabel(*l) || !Contains(exitLabels, LabelOf(l->result))) continue;
+    bool returnJump = l->op == Jump && LabelOf(l->result) == returnLabel && before != nullptr && before->result == value;
+    if (!returnJump && !IsStackCheckJump(l, before) && l != handler) return nullptr;
+  }
+  return value;
 }
 
 const int32_t* CGIA32::ArgumentHome(const TacAddr* param) const {
@@ -105,8 +208,8 @@ void CGIA32::GenerateParameter(const TacLine& line) {
 }
 
 // Copies the incoming arguments into the parameter variables, using only
-// EAX, ECX and EDX; answers the size of the argument area.
-uint32_t CGIA32::CopyParameters() {
+// EAX, ECX and EDX.
+void CGIA32::CopyParameters() {
   uint32_t argumentSize = 0;
   for (uint32_t i = mParameters.size(); i-- > 0;) {
     const TacAddr* param = mParameters[i];
@@ -144,8 +247,6 @@ uint32_t CGIA32::CopyParameters() {
   // What the copies left in the registers is not what the end of the body
   // leaves there, where the return value is loaded.
   for (uint32_t i = 0; i < mParameters.size(); ++i) ForgetOperand(mParameters[i], false);
-  mParameters = SimpleVector<const TacAddr*>();
-  return argumentSize;
 }
 
 void CGIA32::LoadReturnValue(const TacAddr* value) {
@@ -166,47 +267,92 @@ void CGIA32::LoadReturnValue(const TacAddr* value) {
   }
 }
 
-// Where calls left ESP anywhere below the frame: the saved registers are
-// read from their slots under the locals, and ESP comes back from EBP.
+// Below the locals: the saved registers stored into their slots, as the
+// pushes would place them, when the outgoing area lies under them too.
+void CGIA32::SaveRegistersInFrame(const bool saved[3], uint32_t frameSize) {
+  ForEachSavedSlot(saved, frameSize, [this](int32_t reg, int32_t at) { MovStore32Disp(ModFor(at), reg, kEBP, at); });
+}
+
+// Where ESP may lie anywhere below the frame: the saved registers are read
+// from their slots under the locals, and ESP comes back from EBP.
 void CGIA32::RestoreFrameFromEBP(const bool saved[3], uint32_t frameSize) {
-  int32_t at = -static_cast<int32_t>(frameSize);
-  for (int32_t i = 0; i < 3; ++i) {
-    if (!saved[i]) continue;
-    at -= 4;
-    MovLoad32Disp(ModFor(at), kSavedRegisters[i], kEBP, at);
-  }
+  ForEachSavedSlot(saved, frameSize, [this](int32_t reg, int32_t at) { MovLoad32Disp(ModFor(at), reg, kEBP, at); });
   MovLoad32(kModRegister, kESP, kEBP);
+}
+
+void CGIA32::DecideFrame() {
+  if (mFrame.decided) return;
+  mFrame.decided = true;
+  mFrame.frameSize = LocalsSize();
+  mFrame.savedCount = 0;
+  for (int32_t i = 0; i < 3; ++i) {
+    mFrame.saved[i] = mRegisters[kSavedRegisters[i]].mUsed != 0;
+    mFrame.savedCount += mFrame.saved[i] ? 1 : 0;
+  }
+  // Whole aligned blocks, so ESP stays aligned above it.
+  mFrame.outgoing = mOutgoingBytes;
+  if (mOptions.mAlignCallStack) {
+    uint32_t pushed = mFrame.frameSize + 8 + 4 * mFrame.savedCount + mFrame.outgoing;
+    if (pushed % 16 != 0) mFrame.frameSize += 16 - pushed % 16;
+  }
+}
+
+uint32_t CGIA32::ArgumentAreaSize() const {
+  uint32_t size = 0;
+  for (uint32_t i = 0; i < mParameters.size(); ++i) size += ArgumentBytes(mParameters[i]);
+  return size;
+}
+
+void CGIA32::EmitRoutineTail(const TacAddr* result) {
+  // Decided first: loading the return value must not change what is popped.
+  DecideFrame();
+  mTailStart = CodeBufferLength();
+  if (result != nilTacAddr && result != mReturnInEAX) LoadReturnValue(result);
+  if (mFrame.outgoing == 0 && (mStackDepth == 0 || !mStackLeftMoved)) {
+    for (int32_t i = 2; i >= 0; --i) {
+      if (mFrame.saved[i]) Pop(kSavedRegisters[i]);
+    }
+    if (mFrame.frameSize > 0) AddImm32(kModRegister, kESP, static_cast<int32_t>(mFrame.frameSize));
+  } else {
+    RestoreFrameFromEBP(mFrame.saved, mFrame.frameSize);
+  }
+  Pop(kEBP);
+  uint32_t argumentSize = ArgumentAreaSize();
+  if (mCallingConvention == 1 && argumentSize > 0) {
+    Pop(kECX);
+    AddImm32(kModRegister, kESP, static_cast<int32_t>(argumentSize));
+    Push(kECX);
+  }
+  Ret();
 }
 
 void CGIA32::GenerateFunctionBody(const TacLine& line) {
   UnitStorage* body = mFunc;
   if (!ENGINE_ASSERT(body) || !ENGINE_ASSERT(mCode)) return;
+  if (mTailEmitted) {
+    JmpRel32(static_cast<int32_t>(mTailStart) - static_cast<int32_t>(CodeBufferLength() + 5));
+    for (int32_t i = 0; i < 3; ++i) ENGINE_ASSERT(mFrame.saved[i] == (mRegisters[kSavedRegisters[i]].mUsed != 0));
+    ENGINE_ASSERT(mOutgoingBytes <= mFrame.outgoing);
+  }
   mFunc = mCode->NewStorage();
   if (!ENGINE_ASSERT(mFunc)) return;
   mFunc->mName = body->mName;
 
-  uint32_t localsSize = LocalsSize();
-  uint32_t frameSize = localsSize + 4;
-  // Decided now: loading the return value must not change what is popped.
-  bool saved[3];
-  uint32_t savedCount = 0;
-  for (int32_t i = 0; i < 3; ++i) {
-    saved[i] = mRegisters[kSavedRegisters[i]].mUsed != 0;
-    savedCount += saved[i] ? 1 : 0;
-  }
-  if (mOptions.mAlignCallStack) {
-    uint32_t pushed = frameSize + 8 + 4 * savedCount;
-    if (pushed % 16 != 0) frameSize += 16 - pushed % 16;
-  }
-
+  DecideFrame();
+  const FrameShape& frame = mFrame;
   Push(kEBP);
   MovLoad32(kModRegister, kEBP, kESP);
-  if (frameSize > 0) SubImm32(kModRegister, kESP, static_cast<int32_t>(frameSize));
-  for (int32_t i = 0; i < 3; ++i) {
-    if (saved[i]) Push(kSavedRegisters[i]);
+  if (frame.outgoing == 0) {
+    if (frame.frameSize > 0) SubImm32(kModRegister, kESP, static_cast<int32_t>(frame.frameSize));
+    for (int32_t i = 0; i < 3; ++i) {
+      if (frame.saved[i]) Push(kSavedRegisters[i]);
+    }
+  } else {
+    SubImm32(kModRegister, kESP, static_cast<int32_t>(frame.frameSize + 4 * frame.savedCount + frame.outgoing));
+    SaveRegistersInFrame(frame.saved, frame.frameSize);
   }
-  MovStore32Disp(kModDisp32, kESP, kEBP, SavedStackSlot());
-  uint32_t argumentSize = CopyParameters();
+  PatchStackReloads(body, frame.frameSize + 4 * frame.savedCount + frame.outgoing);
+  CopyParameters();
 
   uint32_t headLength = mFunc->Length();
   OffsetImports(headLength);
@@ -215,23 +361,8 @@ void CGIA32::GenerateFunctionBody(const TacLine& line) {
   mFunc->AppendMoved(*body, headLength);
   delete body;
 
-  if (line.opA != nilTacAddr) LoadReturnValue(line.opA);
-
-  if (mStackDepth == 0 || !mStackLeftMoved) {
-    for (int32_t i = 2; i >= 0; --i) {
-      if (saved[i]) Pop(kSavedRegisters[i]);
-    }
-    if (frameSize > 0) AddImm32(kModRegister, kESP, static_cast<int32_t>(frameSize));
-  } else {
-    RestoreFrameFromEBP(saved, frameSize);
-  }
-  Pop(kEBP);
-  if (mCallingConvention == 1 && argumentSize > 0) {
-    Pop(kECX);
-    AddImm32(kModRegister, kESP, static_cast<int32_t>(argumentSize));
-    Push(kECX);
-  }
-  Ret();
+  if (!mTailEmitted) EmitRoutineTail(line.opA);
+  mParameters = SimpleVector<const TacAddr*>();
   EmitStackCheckCalls(headLength);
   MoveImportsTo(mFunc);
   mArgumentHomes.clear();

@@ -28,8 +28,14 @@ void CGIA32::CountLabelUses(const TacLine* first) {
       LabelUses& uses = UsesOf(LabelNumber(line->opA));
       if (uses.definitions++ == 0) uses.definition = line;
     }
-    bool jumps = line->op == Jump || IsConditionalJump(line->op) || (line->op == TryHandler && line->result != nilTacAddr);
-    if (jumps && line->result->IsConstant()) ++UsesOf(LabelNumber(line->result)).jumps;
+    bool handler = line->op == TryHandler && line->result != nilTacAddr;
+    bool jumps = line->op == Jump || IsConditionalJump(line->op) || handler;
+    if (jumps && line->result->IsConstant()) {
+      LabelUses& uses = UsesOf(LabelNumber(line->result));
+      ++uses.jumps;
+      uses.lastJump = line;
+      uses.handlerJumps = uses.handlerJumps || handler;
+    }
     if (line->op == FunctionBody || line->op == MainBody) break;
   }
 }
@@ -59,6 +65,7 @@ CGIA32::LabelState& CGIA32::StateOf(int32_t label) {
     fresh.defined = false;
     fresh.fixups.clear();
     fresh.arriving = false;
+    fresh.carriedCount = 0;
     ++mLabelStateCount;
   }
   return mLabelStates[number];
@@ -82,11 +89,15 @@ int32_t CGIA32::OnwardLabel(const TacLine* line, int32_t label) const {
   for (int32_t step = 0; line != nullptr && step < kThreadedLines; ++step) {
     const TacAddr* target = line->result;
     switch (line->op) {
-      case Label:
-        if (passedTest && DefinedLabel(LabelNumber(line->opA)) != nullptr) return label;
+      case Label: {
+        // A loop head expects its carried values, which only a jump line
+        // of its own brings.
+        const LabelState* defined = DefinedLabel(LabelNumber(line->opA));
+        if (defined != nullptr && (passedTest || defined->carriedCount != 0)) return label;
         label = LabelNumber(line->opA);
         line = line->next;
         continue;
+      }
       case IfEQI:
       case IfNEI:
         if (!IsPlainImmediate(line->opB) || line->opB->GetValue().uSInt32 != 0 || !HoldsZero(line->opA)) return label;
@@ -99,7 +110,8 @@ int32_t CGIA32::OnwardLabel(const TacLine* line, int32_t label) const {
       case Jump:
         break;
       case TryHandler:
-        if (target == nilTacAddr) return label;
+        // The routine's tail lies before a bare exit handler.
+        if (target == nilTacAddr || IsBareExitHandler(*line)) return label;
         break;
       default:
         return label;
@@ -135,7 +147,10 @@ int32_t CGIA32::JumpDisplacement(int32_t label, int32_t opcodeLength) {
   label = ThreadedLabel(label);
   int32_t here = static_cast<int32_t>(CodeBufferLength());
   LabelState& state = StateOf(label);
-  if (state.defined) return state.offset - (here + opcodeLength + 4);
+  if (state.defined) {
+    ENGINE_ASSERT(CarriedValuesHeld(state));
+    return state.offset - (here + opcodeLength + 4);
+  }
   if (state.fixups.empty()) ++mLabelsAwaitingPatch;
   state.fixups.push_back(here + opcodeLength);
   RecordArrival(label);
@@ -175,7 +190,9 @@ void CGIA32::EnterLabel(int32_t label) {
   int32_t jumpsSeen = state.arriving ? state.arrivals.jumps : 0;
   bool allKnown = uses != nullptr && uses->definitions == 1 && uses->jumps == jumpsSeen &&
                   (fallsThrough || jumpsSeen > 0);
-  if (!allKnown) {
+  if (!allKnown && IsLoopHead(uses, fallsThrough, jumpsSeen)) {
+    EnterLoopHead(state, *uses);
+  } else if (!allKnown) {
     ForgetAll();
     mStackDepth = kStackDepthUnknown;
   } else if (jumpsSeen > 0) {
@@ -234,6 +251,9 @@ void CGIA32::GenerateLabel(const TacLine& line) {
 }
 
 void CGIA32::GenerateJump(const TacLine& line) {
+  if (mReturnInEAX != nullptr && LabelNumber(line.result) == mReturnLabel) {
+    LoadTacAddr(mReturnInEAX, kSelectFunctionResult);
+  }
   int32_t label = ThreadedLabel(LabelNumber(line.result));
   // A jump to one of the labels right after it would land where it starts.
   for (const TacLine* next = line.next; next != nullptr && next->op == Label; next = next->next) {
@@ -241,6 +261,7 @@ void CGIA32::GenerateJump(const TacLine& line) {
     RecordArrival(label);
     return;
   }
+  BringCarriedValues(label);
   JmpRel32(JumpDisplacement(label, 1));
   mEndedInJump = true;
 }
@@ -258,8 +279,7 @@ bool CGIA32::OnlyFlagsNeeded(const TacLine& comparison) const {
 bool CGIA32::JumpOnComparisonFlags(const TacLine& line) {
   if (mPreviousLineFlags.result == nullptr || !TestsForZero(line, mPreviousLineFlags.result)) return false;
   IA32Condition condition = mPreviousLineFlags.condition;
-  JccRel32(line.op == IfNEI ? condition : OppositeCondition(condition),
-           JumpDisplacement(line.result->GetValue().uSInt32, 2));
+  JumpIfToLabel(line.op == IfNEI ? condition : OppositeCondition(condition), line.result->GetValue().uSInt32);
   return true;
 }
 
@@ -275,7 +295,7 @@ void CGIA32::EmitConditionalJump(const TacLine& line, IA32Condition condition) {
   } else {
     Cmp(kModRegister, a, LoadTacAddr(line.opB, RemoveFromScheme(a, kSelectAnyGPR)));
   }
-  JccRel32(condition, JumpDisplacement(line.result->GetValue().uSInt32, 2));
+  JumpIfToLabel(condition, line.result->GetValue().uSInt32);
 }
 
 void CGIA32::GenerateIfEQI(const TacLine& line) { EmitConditionalJump(line, kConditionEqual); }

@@ -1,6 +1,6 @@
 // CGIA32 handler and try-region markers, and routine options. A marker is a
 // TryMarker record in the code, jumped over by normal flow; a handler's code
-// follows its record and starts by reloading ESP from the frame. Every
+// follows its record and starts by reloading ESP from EBP. Every
 // marker's offset is also recorded in the routine's storage, from which the
 // linker builds the handler table that the raise walk reads.
 #include "codegen/CGIA32.h"
@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int32_t kModDisp32 = 2;
 constexpr int32_t kTryRegionJump = 4;  // over the kind word
 constexpr int32_t kHandlerJump = 14;   // over the rest of the record and the ESP reload
 
@@ -18,8 +17,33 @@ constexpr int32_t kHandlerJump = 14;   // over the rest of the record and the ES
 
 void CGIA32::RecordMarker(uint32_t markerStart) { mFunc->mTryMarkers.Append(markerStart); }
 
+bool CGIA32::IsBareExitHandler(const TacLine& line) {
+  if (line.op != TryHandler || line.result == nilTacAddr || !line.result->IsConstant()) return false;
+  const TacLine* argument = line.next;
+  const TacLine* call = argument != nullptr ? argument->next : nullptr;
+  const TacLine* unlock = call != nullptr ? call->next : nullptr;
+  const TacLine* label = unlock != nullptr ? unlock->next : nullptr;
+  if (label == nullptr || argument->op != Argument || argument->opA != line.opA || call->op != CallIntrinsic ||
+      unlock->op != Unlock || unlock->opA != line.opA || label->op != Label ||
+      label->opA->GetValue().uSInt32 != line.result->GetValue().uSInt32) {
+    return false;
+  }
+  const TacLine* end = label->next;
+  while (end != nullptr && end->op == Label) end = end->next;
+  return end != nullptr && end->op == FunctionBody;
+}
+
 void CGIA32::GenerateTryHandler(const TacLine& line) {
   if (!ENGINE_ASSERT(mFunc)) return;
+  if (IsBareExitHandler(line)) {
+    // Its calls take one word each from the outgoing area.
+    mArguments.Append(line.opA);
+    uint32_t handlerBlock = ArgumentBlockBytes(false);
+    mArguments = SimpleVector<const TacAddr*>();
+    if (handlerBlock > mOutgoingBytes) mOutgoingBytes = handlerBlock;
+    EmitRoutineTail(mFunctionResult);
+    mTailEmitted = true;
+  }
   uint32_t markerStart = CodeBufferLength();
   if (line.result == nilTacAddr) {
     JmpRel32(kHandlerJump);
@@ -36,7 +60,7 @@ void CGIA32::GenerateTryHandler(const TacLine& line) {
     catchOffset = -(static_cast<int32_t>(line.opA->mType.StorageSize()) + line.opA->GetOffset());
   }
   Emit16(catchOffset);
-  MovLoad32Disp(kModDisp32, kESP, kEBP, SavedStackSlot());
+  ReloadStackPointer();
   ENGINE_ASSERT(CodeBufferLength() == expectedCodeLength);
   RecordMarker(markerStart);
   // The handler is entered from the run time only, with no register holding

@@ -273,6 +273,8 @@ bool CGIA32::ExactProductStaysOnStack(const TacLine& line) const {
 
 bool CGIA32::ResultStaysInRegister(const TacLine& line) const {
   if (line.next == nullptr || !StoresResultLast(line)) return false;
+  // The Return's jump after it takes the value into EAX; nothing reads its memory.
+  if (line.result == mReturnInEAX) return true;
   if (line.next->opB == line.result) return LoadsOpBSecond(*line.next) && mLiveness.OnlyNextLineReadsResultAsOpB(line);
   return (LoadsOpAFirst(*line.next) || PushedFromRegister(line)) && mLiveness.OnlyNextLineReadsResult(line);
 }

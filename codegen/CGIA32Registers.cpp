@@ -103,3 +103,46 @@ void CGIA32::KeepCommonOperands(RegisterInfo* into, const RegisterInfo* other) {
     }
   }
 }
+
+CGIA32::SavedValues CGIA32::ValuesToReload(bool othersMayWrite, uint32_t registers) const {
+  SavedValues saved;
+  for (int32_t r = 0; r < kRegisterCount; ++r) {
+    if (!RegMatchesScheme(r, registers & kSelectAnyGPR)) continue;
+    const RegisterInfo& info = mRegisters[r];
+    for (int32_t k = 0; k < info.mRecordedTacAddrs && saved.held[r] == nullptr; ++k) {
+      const TacAddr* operand = info.GetTacAddr(k);
+      bool reloadable = othersMayWrite ? IsReloadable(operand) && operand->GetStorageClass() != kStackDataStorage
+                                       : IsPlainImmediate(operand) || IsReloadable(operand);
+      if (reloadable) saved.held[r] = operand;
+    }
+  }
+  return saved;
+}
+
+bool CGIA32::HoldsValues(const SavedValues& saved) const {
+  for (int32_t r = 0; r < kRegisterCount; ++r) {
+    if (saved.held[r] != nullptr && !mRegisters[r].HasTacAddr(saved.held[r])) return false;
+  }
+  return true;
+}
+
+void CGIA32::ReloadValues(const SavedValues& saved) {
+  for (int32_t r = 0; r < kRegisterCount; ++r) {
+    const TacAddr* operand = saved.held[r];
+    if (operand == nullptr) continue;
+    ClaimRegister(r);
+    if (operand->IsConstant()) {
+      LoadImmediate(r, operand->GetValue().uSInt32);
+    } else {
+      LoadFromMemory(operand, r, 1u << r);
+    }
+    mRegisters[r].RecordTacAddr(operand);
+  }
+}
+
+void CGIA32::RecordValues(const SavedValues& saved) {
+  for (int32_t r = 0; r < kRegisterCount; ++r) {
+    RegisterInfo& info = mRegisters[r];
+    if (saved.held[r] != nullptr && !info.HasTacAddr(saved.held[r])) info.RecordTacAddr(saved.held[r]);
+  }
+}

@@ -15,6 +15,7 @@ constexpr int32_t kRmAbsolute = 5;
 }  // namespace
 
 void CGIA32::EmitLoopYield() {
+  SavedValues saved = ValuesToReload(true, (1u << kEBX) | (1u << kESI) | (1u << kEDI));
   CallIndirect(kModIndirect, kRmAbsolute);
   Emit32(0);
   AddLocalImport(kLinkRuntimeDataAddress, QUORstring(kTickReadingLinkName), -4);
@@ -26,10 +27,14 @@ void CGIA32::EmitLoopYield() {
   AddLocalImport(kLinkRuntimeCall, mIntrinsicLinkNames[kIntrinsicQUORYieldToQV], 1);
   CallRel32(0);
   RestoreStackAfterCall();
+  ReloadValues(saved);
   PatchLocalJump(unchanged);
-  // Either way the C calling convention left EBX, ESI and EDI; the host may
-  // have run code that writes globals and fields, never this frame.
+  // Either way the C calling convention left EBX, ESI and EDI. The host may
+  // have run code that writes globals and fields, never this frame; the
+  // tick reading writes nothing, so the way that gave the host its time
+  // loads what the registers held again.
   for (int32_t reg : {kEAX, kECX, kEDX}) mRegisters[reg].ForgetAll();
   for (RegisterInfo& info : mXMMRegisters) info.ForgetAll();
   ForgetOperandsOthersMayWrite();
+  RecordValues(saved);
 }

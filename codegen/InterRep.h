@@ -63,6 +63,8 @@ class TacAddr {
   virtual int32_t GetOffset() const;
   virtual uint8_t GetStorageClass() const;
   virtual const QUORstring& GetName() const;
+  // Made by the compiler for one value in passing; no script can name it.
+  bool IsTemporary() const { return mTemporary; }
 
   DataType mType;
   // Scratch of the walk over the current routine; not part of the value.
@@ -70,6 +72,8 @@ class TacAddr {
 
  protected:
   TacAddr(const DataType& type, bool constant) : mType(type), mConstant(constant) {}
+
+  bool mTemporary = false;
 
  private:
   const bool mConstant;
@@ -92,7 +96,8 @@ class TacVariable : public TacAddr {
   const QUORstring& GetName() const override { return mName; }
 
   uint8_t mStorageClass;
-  QUORstring mName;
+  // A kind may write it on first request (a temporary's link name).
+  mutable QUORstring mName;
   int32_t mOffset;
 };
 

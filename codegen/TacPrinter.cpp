@@ -78,9 +78,8 @@ std::string TypeTag(const TacAddr& operand) {
   return mainType < kQtyTypeTags ? kTypeTags[mainType] : "type" + std::to_string(mainType);
 }
 
-// Temporaries are named by eight upper-case hexadecimal digits, which no
-// script name can be (names start with a letter).
-bool IsTemporaryName(const char* name) {
+// A temporary outside every routine is named by its eight hexadecimal digits alone.
+bool IsBareTemporaryName(const char* name) {
   int digits = 0;
   for (; name[digits] != 0; ++digits) {
     char c = name[digits];
@@ -91,7 +90,7 @@ bool IsTemporaryName(const char* name) {
 
 std::string VariableText(const TacAddr& operand) {
   const char* name = operand.GetName().CString();
-  if (IsTemporaryName(name)) return std::string("t:") + name;
+  if (operand.IsTemporary() && IsBareTemporaryName(name)) return std::string("t:") + name;
   static const char kClassLetters[] = {'g', 's', 'o'};
   uint8_t storage = operand.GetStorageClass();
   std::string prefix = storage < sizeof kClassLetters ? std::string(1, kClassLetters[storage])

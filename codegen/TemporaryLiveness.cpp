@@ -13,17 +13,6 @@ namespace {
 // budget runs out keep their Clears.
 constexpr uint32_t kVisitsPerLine = 16;
 constexpr uint32_t kMinimumVisits = 1024;
-constexpr size_t kTemporaryDigits = 8;
-
-// The digits of a temporary's number, 0-9 and A-F, by character code.
-struct DigitTable {
-  bool isDigit[256] = {};
-  constexpr DigitTable() {
-    for (int c = '0'; c <= '9'; ++c) isDigit[c] = true;
-    for (int c = 'A'; c <= 'F'; ++c) isDigit[c] = true;
-  }
-};
-constexpr DigitTable kNumberDigits;
 // Lines DeadAfter visits before it gives up: the next write of a slot
 // temporary is a few lines on, around a loop's end at most.
 constexpr uint32_t kForwardVisits = 128;
@@ -98,19 +87,7 @@ bool IsJudgedKind(const TacAddr* operand) {
 }  // namespace
 
 bool TemporaryLiveness::IsTemporary(const TacAddr* operand) {
-  if (operand == nullptr || operand == nilTacAddr || operand->IsConstant()) return false;
-  const char* name = operand->GetName().CString();
-  if (name == nullptr) return false;
-  // The digits end the name or come before the first space, and start it
-  // or follow a dot: a routine's own names carry "Routine." in front.
-  // Names are short: a plain loop beats the library's vector scan setup.
-  size_t end = 0;
-  while (name[end] != '\0' && name[end] != ' ') ++end;
-  if (end < kTemporaryDigits || (end > kTemporaryDigits && name[end - kTemporaryDigits - 1] != '.')) return false;
-  for (size_t i = end - kTemporaryDigits; i < end; ++i) {
-    if (!kNumberDigits.isDigit[static_cast<unsigned char>(name[i])]) return false;
-  }
-  return true;
+  return operand != nullptr && operand->IsTemporary();
 }
 
 TemporaryLiveness::Access TemporaryLiveness::AccessOf(const TacLine& line, const TacAddr* operand) {

@@ -30,9 +30,7 @@ class TemporaryLiveness {
   // certain.
   bool DeadAfter(const TacLine& line, const TacAddr* operand) const;
 
-  // Temporaries are named by eight hexadecimal digits (behind the routine's
-  // name and a dot in a routine; a block scope adds its own qualifiers after
-  // a space); no script name starts with a digit.
+  // Made by the compiler: a script variable's name may look like one's.
   static bool IsTemporary(const TacAddr* operand);
 
  private:

@@ -22,18 +22,43 @@ uint32_t HashName(const QUORstring& name) {
 
 }  // namespace
 
+SymbolVariable::SymbolVariable(uint32_t temporaryNumber, const DataType& type, uint8_t storageClass)
+    : TacVariable(type, storageClass, QUORstring(), 0), mTemporaryNumber(temporaryNumber) {
+  mTemporary = true;
+}
+
+const QUORstring& SymbolVariable::GetName() const {
+  if (mNamePending) {
+    mName = mTemporary ? TemporaryLinkName(mName, mTemporaryNumber) : JoinQualifiedName(mName, mMember);
+    mNamePending = 0;
+  }
+  return mName;
+}
+
+void SymbolVariable::SetOwner(const QUORstring& ownerLinkName, const QUORstring& member) {
+  mName = ownerLinkName;
+  mMember = member;
+  mNamePending = 1;
+}
+
+void SymbolVariable::CopyStorage(const SymbolVariable& other) {
+  mType = other.mType;
+  mStorageClass = other.mStorageClass;
+  mName = other.mName;
+  mMember = other.mMember;
+  mNamePending = other.mNamePending;
+  mOffset = other.mOffset;
+}
+
 Symbol::Symbol(const QUORstring& name, const DataType& type, uint8_t storageClass)
-    : mName(name), mNameHash(HashName(name)), mVariable(type, storageClass, QUORstring(), 0) {}
+    : mName(name), mNameHash(HashName(name)), mVariable(type, storageClass) {}
 
 Symbol::Symbol(uint32_t temporaryNumber, const DataType& type, uint8_t storageClass)
-    : mNameHash(0), mVariable(type, storageClass, QUORstring(), 0), mTemporaryNumber(temporaryNumber),
-      mShowInDebugger(0), mTemporary(1) {}
+    : mNameHash(0), mVariable(temporaryNumber, type, storageClass), mShowInDebugger(0) {}
 
-QUORstring Symbol::GetName() const { return mTemporary ? HexString8(mTemporaryNumber) : mName; }
+QUORstring Symbol::GetName() const { return IsTemporary() ? HexString8(TemporaryNumber()) : mName; }
 
-void Symbol::SetLinkName(const QUORstring& prefix) {
-  mVariable.mName = mTemporary ? TemporaryLinkName(prefix, mTemporaryNumber) : JoinQualifiedName(prefix, mName);
-}
+void Symbol::SetLinkName(const QUORstring& prefix) { mVariable.SetOwner(prefix, mName); }
 
 uint32_t Symbol::AllocateInFrame(uint32_t frameSize) {
   mVariable.mOffset = static_cast<int32_t>(mVariable.mType.AlignOffset(frameSize));
@@ -42,10 +67,7 @@ uint32_t Symbol::AllocateInFrame(uint32_t frameSize) {
 
 void Symbol::CopyStorage(const Symbol* shadow) {
   if (!ENGINE_ASSERT(shadow)) return;
-  mVariable.mType = shadow->mVariable.mType;
-  mVariable.mStorageClass = shadow->mVariable.mStorageClass;
-  mVariable.mName = shadow->mVariable.mName;
-  mVariable.mOffset = shadow->mVariable.mOffset;
+  mVariable.CopyStorage(shadow->mVariable);
 }
 
 SymbolTable::SymbolTable(const QUORstring& name) : mName(name) {}
@@ -130,7 +152,7 @@ void SymbolTable::RebuildIndex(uint32_t bins) {
                                            : new Symbol*[bins];
   for (uint32_t i = 0; i < bins; ++i) mSymbolIndex[i] = nullptr;
   for (uint32_t i = 0; i < mSymbols.size(); ++i) {
-    if (!mSymbols[i]->mTemporary) EnterInIndex(mSymbols[i]);
+    if (!mSymbols[i]->IsTemporary()) EnterInIndex(mSymbols[i]);
   }
 }
 
@@ -144,7 +166,8 @@ void SymbolTable::ReleaseIndex() {
   mSymbolIndex = nullptr;
 }
 
-Symbol* SymbolTable::FindInIndex(const QUORstring& name, uint32_t hash) const {
+// Inline: every lookup probes each table with named variables on its chain.
+inline Symbol* SymbolTable::FindInIndex(const QUORstring& name, uint32_t hash) const {
   if (mIndexedCount == 0 || !ENGINE_ASSERT(mSymbolIndex)) return nullptr;
   uint32_t startingBin = hash % mSymbolIndexBins;
   uint32_t bin = startingBin;
@@ -174,8 +197,16 @@ bool SymbolTable::LookupVariable(const QUORstring& name, SymbolTable** table, Sy
   }
 }
 
+bool SymbolTable::FindsFirst(const Symbol* symbol) const {
+  return mIndexedCount != 0 && FindInIndex(symbol->mName, symbol->mNameHash) == symbol;
+}
+
 void SymbolTable::SetEnclosing(SymbolTable* enclosing, uint32_t line) {
   mNext = enclosing;
+  if (enclosing != nullptr) {
+    mChainHasConstants |= enclosing->mChainHasConstants;
+    mChainHasMethods |= enclosing->mChainHasMethods;
+  }
   mQualifiedNamePending = enclosing != nullptr && mName.Length() == 0;
   if (!mQualifiedNamePending) {
     mQualifiedName = enclosing != nullptr ? JoinQualifiedName(enclosing->QualifiedName(), mName) : mName;
@@ -204,9 +235,11 @@ void SymbolTable::AddConstant(ConstantDeclaration* constant) {
   if (!ENGINE_ASSERT(constant)) return;
   constant->Lock();
   mConstants.Append(constant);
+  mChainHasConstants = 1;
 }
 
 ConstantDeclaration* SymbolTable::FindConstant(const QUORstring& name) const {
+  if (!mChainHasConstants) return nullptr;
   for (uint32_t i = 0; i < mConstants.size(); ++i) {
     if (mConstants[i]->GetName().Compare(name) == 0) return mConstants[i];
   }
@@ -218,9 +251,11 @@ void SymbolTable::AddMethod(MethodDeclaration* method) {
   method->Lock();
   method->mDispatch = mPendingDispatch;
   mMethods.Append(method);
+  mChainHasMethods = 1;
 }
 
 MethodListRef SymbolTable::FindMethods(const QUORstring& name, uint8_t callKind) const {
+  if (!mChainHasMethods) return MethodListRef();
   MethodListRef found = mNext != nullptr ? mNext->FindMethods(name, callKind) : MethodListRef();
   for (uint32_t i = 0; i < mMethods.size(); ++i) {
     MethodDeclaration* method = mMethods[i];

@@ -16,6 +16,28 @@
 
 class ConstantDeclaration;
 
+// A symbol's operand. Its link name is the owner's link name joined to the
+// symbol's name (a temporary's: a dot and its number in hex); the code
+// generators ask only for those in global storage, so the name is written
+// when first asked for.
+class SymbolVariable : public TacVariable {
+ public:
+  SymbolVariable(const DataType& type, uint8_t storageClass) : TacVariable(type, storageClass, QUORstring(), 0) {}
+  SymbolVariable(uint32_t temporaryNumber, const DataType& type, uint8_t storageClass);
+
+  const QUORstring& GetName() const override;
+  // member: the symbol's name; a temporary has none.
+  void SetOwner(const QUORstring& ownerLinkName, const QUORstring& member);
+  // Type, storage class, link name and offset of the other operand.
+  void CopyStorage(const SymbolVariable& other);
+  uint32_t TemporaryNumber() const { return mTemporaryNumber; }
+
+ private:
+  uint32_t mTemporaryNumber = 0;  // unique in the process
+  mutable uint8_t mNamePending = 0;  // mName holds the owner's link name
+  QUORstring mMember;  // joined after it
+};
+
 // One variable; its operand is embedded, so lines and values point at it
 // and the symbol never moves before its table is destroyed.
 class Symbol {
@@ -33,15 +55,16 @@ class Symbol {
   uint32_t AllocateInFrame(uint32_t frameSize);
   // Type, storage class, link name and offset of the other symbol.
   void CopyStorage(const Symbol* shadow);
+  // Made by the compiler, named by its number.
+  bool IsTemporary() const { return mVariable.IsTemporary(); }
+  uint32_t TemporaryNumber() const { return mVariable.TemporaryNumber(); }
 
   QUORstring mName;       // empty for a temporary
   uint32_t mNameHash;     // of mName, taken once for every index it enters; 0 for a temporary
-  TacVariable mVariable;  // mName of the operand is the link name
-  uint32_t mTemporaryNumber = 0;  // unique in the process
+  SymbolVariable mVariable;  // mName of the operand is the link name
   uint8_t mNeedsInitialization = 1;
   uint8_t mNeedsFinalization = 1;
   uint8_t mShowInDebugger = 1;
-  uint8_t mTemporary = 0;  // made by the compiler, named by mTemporaryNumber
 };
 
 class SymbolTable {
@@ -61,6 +84,8 @@ class SymbolTable {
   // Innermost first; *table is set to each enclosing table tried, so a
   // caller that starts it at this table learns which table holds the symbol.
   bool LookupVariable(const QUORstring& name, SymbolTable** table, Symbol** symbol);
+  // True when looking the symbol's name up in this table finds the symbol.
+  bool FindsFirst(const Symbol* symbol) const;
   void SetEnclosing(SymbolTable* enclosing, uint32_t line);
   SymbolTable* Close(uint32_t line);
 
@@ -107,6 +132,12 @@ class SymbolTable {
   uint8_t mStorageClass = kGlobalDataStorage;
   uint8_t mPendingDispatch = MethodDeclaration::Normal;
   uint8_t mHoistsVariables = 0;  // a block: its variables live in the enclosing table
+  // Whether this table or one enclosing it holds constants, or routines:
+  // most names are neither, and the chain is passed without a walk. Only
+  // the innermost open table takes new ones, so a flag taken when a table
+  // is entered stays true of the tables outside it.
+  uint8_t mChainHasConstants = 0;
+  uint8_t mChainHasMethods = 0;
   SymbolTable* mNext = nullptr;  // the enclosing table, not owned
 
  private:

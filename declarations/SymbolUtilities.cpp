@@ -82,10 +82,25 @@ Symbol* AddVariableSymbol(const SemRef& ident) {
   return gContext->mSymbols->AddSymbol(ident->toString(), ident->GetType());
 }
 
-SemRef DeclareVariable(const SemRef& ident) {
+Symbol* DeclareVariableSymbol(const SemRef& ident) {
   CheckNameNotInUse(ident);
-  AddVariableSymbol(ident);
+  return AddVariableSymbol(ident);
+}
+
+SemRef DeclareVariable(const SemRef& ident) {
+  DeclareVariableSymbol(ident);
   return ident;
+}
+
+// Resolution searches the scopes of variables first inside routines and
+// outside classes; a variable there that a lookup finds is its value.
+SemRef DeclaredVariableValue(Symbol* symbol, const SemRef& ident) {
+  if (symbol == nullptr || !ENGINE_ASSERT(gContext) || !ENGINE_ASSERT(ident)) return SemRef();
+  BlockStack& blocks = gContext->blocks;
+  if (blocks.CurrentMethod() == nullptr && blocks.CurrentClass() != nullptr) return SemRef();
+  SymbolTable* current = gContext->mSymbols;
+  if (!ServesVariables(current) || !current->FindsFirst(symbol)) return SemRef();
+  return NewSemValue(&symbol->mVariable, &ident->Range());
 }
 
 void CheckNameNotInUse(const SemRef& ident) {

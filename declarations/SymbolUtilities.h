@@ -15,7 +15,13 @@ class SymbolTable;
 int32_t PushScope(SymbolTable* table);
 void PopScope();
 Symbol* AddVariableSymbol(const SemRef& ident);
+// Checks the name is free, then adds the variable; answers its symbol.
+Symbol* DeclareVariableSymbol(const SemRef& ident);
 SemRef DeclareVariable(const SemRef& ident);
+// The variable just declared as a value, the one resolving its name gives;
+// null where resolution may give something else (the name declared twice
+// in one scope, a variable outside routines and their blocks).
+SemRef DeclaredVariableValue(Symbol* symbol, const SemRef& ident);
 void CheckNameNotInUse(const SemRef& ident);
 // Null unless the variable lives in a routine's scope or in a block of the
 // top-level code.

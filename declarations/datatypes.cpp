@@ -7,21 +7,28 @@
 #include "engine/EngineAssert.h"
 #include "engine/stringmap.h"
 
-using namespace type_code_facts;
+namespace datatype_detail {
 
-const Facts DataType::kFacts[kQtyMainTypes] = {
-#define QUOR_TYPE(code, constant, printed, size, flags, ...) {size, flags},
+const TypeCodeInfo kTypeCodes[kQtyMainTypes] = {
+#define QUOR_TYPE(code, constant, printed, size, flags, ...) {printed, size, flags},
 #include "declarations/TypeCodes.def"
 };
+
+constexpr uint32_t kTypeCodeRows = 0
+#define QUOR_TYPE(...) +1
+#include "declarations/TypeCodes.def"
+    ;
+static_assert(kTypeCodeRows == kQtyMainTypes, "one row per main type code");
+
+}  // namespace datatype_detail
 
 namespace {
 
-const char* const kPrintedNames[] = {
-#define QUOR_TYPE(code, constant, printed, ...) printed,
-#include "declarations/TypeCodes.def"
-};
-static_assert(sizeof(kPrintedNames) / sizeof(kPrintedNames[0]) == kQtyMainTypes,
-              "one row per main type code");
+using namespace datatype_detail;
+
+const TypeCodeInfo* InfoOf(uint8_t code) {
+    return code < kQtyMainTypes ? &kTypeCodes[code] : nullptr;
+}
 
 QUORstring AsciiText(const char* text) {
     return QUORstring(text);
@@ -109,21 +116,9 @@ DataType::DataType(const QUORstring& typeName)
     : mMainType(kNamedType), mElementType(kNoType), mSubType(kNoType), mDimensions(0),
       mTypeName(typeName), mDecl(nullptr) {}
 
-MainType DataType::GetElementType() const {
-    if (kArrayType == mMainType || kReferenceType == mMainType) return mElementType;
-    return mMainType;
-}
-
-uint8_t DataType::GetDimensions() const {
-    return IsArray() ? mDimensions : 0;
-}
-
-bool DataType::IsArray() const {
-    return kArrayType == mMainType || (kReferenceType == mMainType && kArrayType == mElementType);
-}
-
-uint32_t DataType::UnlistedStorageSize(uint32_t listed) const {
-    if (kSizeOfStructure == listed) {
+uint32_t DataType::StructureOrUnknownSize() const {
+    const TypeCodeInfo* info = InfoOf(mMainType);
+    if (info && kSizeOfStructure == info->size) {
         if (!ENGINE_ASSERT(mDecl)) return 0;
         if (!ENGINE_ASSERT(mDecl->IsA( Declaration::kStructure ))) return 0;
         return static_cast<StructureDeclaration*>(mDecl)->GetSize();
@@ -142,7 +137,7 @@ uint32_t DataType::AlignOffset(uint32_t offset) const {
     return ((offset + alignment - 1) / alignment) * alignment;
 }
 
-bool DataType::SameComposite(const DataType& other) const {
+bool DataType::ComposedEqual(const DataType& other) const {
     switch (mMainType) {
     case kNamedType:
         return 0 == mTypeName.Compare(other.mTypeName);
@@ -211,8 +206,8 @@ QUORstring TypeToName(const DataType& type) {
     }
     if (type.Declaration()) return type.Declaration()->GetName();
     if (kNamedType == type.GetMainType()) return type.GetTypeName();
-    MainType code = type.GetMainType();
-    return AsciiText(code < kQtyMainTypes ? kPrintedNames[code] : "Unknown Type");
+    const TypeCodeInfo* info = InfoOf(type.GetMainType());
+    return AsciiText(info ? info->printed : "Unknown Type");
 }
 
 QUORstring DimensionBrackets(uint8_t dimensions) {

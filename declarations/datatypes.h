@@ -16,17 +16,21 @@ enum MainType : uint8_t {
     kQtyMainTypes
 };
 
-// What the queries asked of nearly every operand need of a main type code,
-// from TypeCodes.def; read inline.
-namespace type_code_facts {
-enum Flag : uint8_t { kInt = 1, kNum = 2, kSgn = 4, kFlt = 8, kRc = 16, kExt = 32 };
+// Each main type code's row of TypeCodes.def. The queries are asked of
+// nearly every operand, so they read it inline.
+namespace datatype_detail {
+enum TypeFlag : uint8_t {
+    kInt = 1, kNum = 2, kSgn = 4, kFlt = 8, kRc = 16, kExt = 32
+};
 constexpr uint32_t kSizeUnknown = 0xFFFFFFFFu;
 constexpr uint32_t kSizeOfStructure = 0xFFFFFFFEu;
-struct Facts {
-    uint32_t size;  // bytes, or kSizeUnknown / kSizeOfStructure
+struct TypeCodeInfo {
+    const char* printed;
+    uint32_t size;
     uint8_t flags;
 };
-}  // namespace type_code_facts
+extern const TypeCodeInfo kTypeCodes[kQtyMainTypes];
+}  // namespace datatype_detail
 
 class DataType {
 public:
@@ -36,30 +40,37 @@ public:
     explicit DataType(const QUORstring& typeName);
 
     MainType GetMainType() const { return mMainType; }
-    MainType GetElementType() const;
+    MainType GetElementType() const {
+        return kArrayType == mMainType || kReferenceType == mMainType ? mElementType : mMainType;
+    }
     ::Declaration* Declaration() const { return mDecl; }
-    uint8_t GetDimensions() const;
+    uint8_t GetDimensions() const { return IsArray() ? mDimensions : 0; }
     const QUORstring& GetTypeName() const { return mTypeName; }
 
-    bool IsArray() const;
-    bool RefCounted() const { return HasFlag(type_code_facts::kRc); }
-    bool IsInteger() const { return HasFlag(type_code_facts::kInt); }
-    bool IsFloat() const { return HasFlag(type_code_facts::kFlt); }
-    bool IsNumeric() const { return HasFlag(type_code_facts::kNum); }
-    bool IsSigned() const { return HasFlag(type_code_facts::kSgn); }
-    bool IsExternalString() const { return HasFlag(type_code_facts::kExt); }
+    bool IsArray() const {
+        return kArrayType == mMainType || (kReferenceType == mMainType && kArrayType == mElementType);
+    }
+    bool RefCounted() const { return HasFlag(datatype_detail::kRc); }
+    bool IsInteger() const { return HasFlag(datatype_detail::kInt); }
+    bool IsFloat() const { return HasFlag(datatype_detail::kFlt); }
+    bool IsNumeric() const { return HasFlag(datatype_detail::kNum); }
+    bool IsSigned() const { return HasFlag(datatype_detail::kSgn); }
+    bool IsExternalString() const { return HasFlag(datatype_detail::kExt); }
 
     uint32_t StorageSize() const {
-        uint32_t size = mMainType < kQtyMainTypes ? kFacts[mMainType].size : type_code_facts::kSizeUnknown;
-        return size < type_code_facts::kSizeOfStructure ? size : UnlistedStorageSize(size);
+        uint32_t size = mMainType < kQtyMainTypes ? datatype_detail::kTypeCodes[mMainType].size
+                                                  : datatype_detail::kSizeUnknown;
+        return size < datatype_detail::kSizeOfStructure ? size : StructureOrUnknownSize();
     }
     uint32_t AlignOffset(uint32_t offset) const;
 
+    // Types without a name, element or dimensions are equal by code and declaration.
     bool operator==(const DataType& other) const {
         if (mMainType != other.mMainType) return false;
-        if (mMainType != kNamedType && mMainType != kReferenceType && mMainType != kArrayType)
+        if (kNamedType != mMainType && kReferenceType != mMainType && kArrayType != mMainType) {
             return mDecl == other.mDecl;
-        return SameComposite(other);
+        }
+        return ComposedEqual(other);
     }
     bool operator!=(const DataType& other) const { return !(*this == other); }
 
@@ -70,15 +81,11 @@ public:
     static DataType FromName(const QUORstring& name);
 
 private:
-    static const type_code_facts::Facts kFacts[kQtyMainTypes];
-
     bool HasFlag(uint8_t flag) const {
-        return mMainType < kQtyMainTypes && (kFacts[mMainType].flags & flag) != 0;
+        return mMainType < kQtyMainTypes && (datatype_detail::kTypeCodes[mMainType].flags & flag) != 0;
     }
-    // A structure's size, or the report for a code without a size.
-    uint32_t UnlistedStorageSize(uint32_t listed) const;
-    // The same named, reference or array type.
-    bool SameComposite(const DataType& other) const;
+    uint32_t StructureOrUnknownSize() const;
+    bool ComposedEqual(const DataType& other) const;
 
     MainType mMainType;
     MainType mElementType;

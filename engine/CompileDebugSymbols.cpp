@@ -12,7 +12,7 @@ std::unique_ptr<DebugSymbol> VariableRecord(const Symbol& symbol) {
   const TacVariable& operand = symbol.mVariable;
   record->mTypeName = DebugTypeName(operand.mType);
   record->mName = symbol.GetName();
-  record->mLinkName = operand.mName;
+  record->mLinkName = operand.GetName();
   record->mStorageClass = operand.mStorageClass;
   record->mOffset = operand.mOffset;
   record->mSize = operand.mType.StorageSize();

@@ -1,7 +1,5 @@
-// Key hashing and exact key equality of the string maps.
+// Key hashing and key conversion of the string maps.
 #include "engine/stringmap.h"
-
-#include <cstring>
 
 namespace stringmap_detail {
 
@@ -16,30 +14,12 @@ uint32_t HashBytes(const QUORstring& key, bool foldCase) {
   return h;
 }
 
-namespace {
-
-// ASCII text converts to UTF-8 byte for byte, so the two labels name one
-// form of a key.
-uint32_t KeyEncoding(const QUORstring& key) {
-  uint32_t encoding = key.Encoding();
-  return encoding == kEncodingASCII ? kEncodingUTF8 : encoding;
-}
-
-}  // namespace
-
 QUORstring MapKey(const QUORstring& key) {
   // Its UTF-8 form would be a copy of the same bytes: every lookup of a
   // name would allocate one.
   if (key.Encoding() == kEncodingASCII) return key;
   QUORstring k = key.ToUTF8();
   return k.Length() != 0 ? k : key;
-}
-
-bool ExactlyEqual(const QUORstring& a, const QUORstring& b) {
-  if (a.Record() == b.Record()) return true;
-  if (a.Length() == 0 || b.Length() == 0) return false;
-  return a.Length() == b.Length() && KeyEncoding(a) == KeyEncoding(b) &&
-         std::memcmp(a.CString(), b.CString(), a.Length()) == 0;
 }
 
 }  // namespace stringmap_detail

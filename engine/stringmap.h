@@ -26,8 +26,26 @@ inline bool IsOwnMapKey(const QUORstring& key) {
   const QUORstringRecord* record = key.Record();
   return record == nullptr || record->encoding == kEncodingASCII || record->encoding == kEncodingUTF8;
 }
-// Same record, or the same length, encoding and bytes.
-bool ExactlyEqual(const QUORstring& a, const QUORstring& b);
+// ASCII text converts to UTF-8 byte for byte, so the two labels name one
+// form of a key.
+inline uint32_t KeyEncoding(const QUORstringRecord* key) {
+  return key->encoding == kEncodingASCII ? kEncodingUTF8 : key->encoding;
+}
+// Same record, or the same length, encoding and bytes. Keys are names, a
+// few bytes long: compared here rather than through a library call.
+inline bool ExactlyEqual(const QUORstring& a, const QUORstring& b) {
+  const QUORstringRecord* x = a.Record();
+  const QUORstringRecord* y = b.Record();
+  if (x == y) return true;
+  if (x == nullptr || y == nullptr || x->length == 0 || x->length != y->length) return false;
+  if (KeyEncoding(x) != KeyEncoding(y)) return false;
+  const uint8_t* p = x->buffer + 1;
+  const uint8_t* q = y->buffer + 1;
+  for (uint32_t i = 0, n = x->length; i < n; ++i) {
+    if (p[i] != q[i]) return false;
+  }
+  return true;
+}
 
 // Both maps chain their entries twice: per bin through mBinNext and in
 // insertion order through mOrderNext, which owns them.
@@ -61,6 +79,7 @@ class stringmap {
     Entry* mOrderNext;
     QUORstring mKey;
     V mValue;
+    uint32_t mHash;  // KeyHash of mKey: growth and probes compare it, not the key
   };
   // A bin count given as a power of two.
   struct HashBinPower {
@@ -75,9 +94,9 @@ class stringmap {
   stringmap& operator=(const stringmap&) = delete;
   virtual ~stringmap();
 
-  virtual uint32_t Hash(const QUORstring& key) const {
-    return stringmap_detail::HashBytes(key, true) % mBinCount;
-  }
+  // Keys that Equal takes as one have one hash.
+  virtual uint32_t KeyHash(const QUORstring& key) const { return stringmap_detail::HashBytes(key, true); }
+  uint32_t Hash(const QUORstring& key) const { return KeyHash(key) % mBinCount; }
   // Texts equal byte for byte compare equal without the case-blind walk.
   virtual bool Equal(const QUORstring& a, const QUORstring& b) const {
     return stringmap_detail::ExactlyEqual(a, b) || a.Compare(b) == 0;
@@ -108,8 +127,9 @@ class stringmap {
 
   const Entry* Find(const QUORstring& k) const {
     if (mBins == nullptr) return nullptr;
-    for (const Entry* e = mBins[Hash(k)]; e != nullptr; e = e->mBinNext) {
-      if (Equal(e->mKey, k)) return e;
+    uint32_t hash = KeyHash(k);
+    for (const Entry* e = mBins[hash % mBinCount]; e != nullptr; e = e->mBinNext) {
+      if (e->mHash == hash && Equal(e->mKey, k)) return e;
     }
     return nullptr;
   }
@@ -181,14 +201,15 @@ template <class V>
 void stringmap<V>::SetEntry(const QUORstring& key, const V& value) {
   QUORstring k = stringmap_detail::IsOwnMapKey(key) ? key : stringmap_detail::MapKey(key);
   if (mBins == nullptr) mBins = new Entry*[mBinCount]();
-  uint32_t bin = Hash(k);
+  uint32_t hash = KeyHash(k);
+  uint32_t bin = hash % mBinCount;
   for (Entry* e = mBins[bin]; e != nullptr; e = e->mBinNext) {
-    if (Equal(e->mKey, k)) {
+    if (e->mHash == hash && Equal(e->mKey, k)) {
       e->mValue = value;
       return;
     }
   }
-  Entry* entry = new Entry{mBins[bin], nullptr, k, value};
+  Entry* entry = new Entry{mBins[bin], nullptr, k, value, hash};
   mBins[bin] = entry;
   ++mEntryCount;
   (mLast != nullptr ? mLast->mOrderNext : mFirst) = entry;
@@ -202,7 +223,7 @@ void stringmap<V>::Resize(uint32_t newSize) {
   if (!ENGINE_ASSERT(newSize > 0)) return;
   delete[] mBins;
   mBinCount = newSize;
-  mBins = stringmap_detail::RebuildBins(mFirst, newSize, [this](const Entry* e) { return Hash(e->mKey); });
+  mBins = stringmap_detail::RebuildBins(mFirst, newSize, [newSize](const Entry* e) { return e->mHash % newSize; });
 }
 
 // A map that tells letter case apart: link names, literal texts.
@@ -210,9 +231,7 @@ template <class V>
 class NameMap : public stringmap<V> {
  public:
   explicit NameMap(uint32_t binCount = 256) : stringmap<V>(binCount) {}
-  uint32_t Hash(const QUORstring& key) const override {
-    return stringmap_detail::HashBytes(key, false) % this->BinCount();
-  }
+  uint32_t KeyHash(const QUORstring& key) const override { return stringmap_detail::HashBytes(key, false); }
   bool Equal(const QUORstring& a, const QUORstring& b) const override {
     return stringmap_detail::ExactlyEqual(a, b);
   }

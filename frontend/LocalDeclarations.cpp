@@ -60,11 +60,12 @@ SemRef DeclareLocalVariable(const SemRef& name, const SimpleVector<SemRef>& boun
   DataType declared = type ? type->GetType() : DataType(kNoType);
   uint8_t rank = static_cast<uint8_t>(bounds.size());
   name->SetType(rank == 0 ? declared : declared.MakeArray(rank));
-  DeclareVariable(name);
+  Symbol* symbol = DeclareVariableSymbol(name);
   SemRef value = initial;
   if (rank > 0 && !value) value = CompileArrayAllocation(BoundsValue(bounds), declared);
   if (!value) return SemRef();
-  SemRef variable = ResolveIdentifier(name, SemRef(), SemRef(), kAllowFunctionResult, kErrorNotFound, false);
+  SemRef variable = DeclaredVariableValue(symbol, name);
+  if (!variable) variable = ResolveIdentifier(name, SemRef(), SemRef(), kAllowFunctionResult, kErrorNotFound, false);
   SemRef code = NewSemCodeWithResult(variable, &name->Range());
   CompileAssignment(variable ? variable->GetAddr() : nilTacAddr, value, code);
   return code;

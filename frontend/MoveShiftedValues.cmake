@@ -2,7 +2,10 @@
 # move the value instead of copying it: the shifted token's value and the
 # reduction's result are not read again after the push. The shift of the
 # error token in recovery keeps its copy: the lookahead's value is shifted
-# again later. Fails when the generator's text is not the one expected.
+# again later. A reduction whose action begins by setting its value, and
+# names that value nowhere else, skips the default copy of its first value,
+# which the action would only overwrite. Fails when the generator's text is
+# not the one expected.
 # cmake -DIN=generated.cpp -DOUT=edited.cpp -P MoveShiftedValues.cmake
 file(READ ${IN} text)
 
@@ -18,4 +21,50 @@ foreach(pair shift push)
   endif()
   string(REPLACE "${${pair}_copy}" "${${pair}_move}" text "${text}")
 endforeach()
+# The actions that set their value first: a one-line action whose first
+# statement assigns yyval and that names yyval only there. They are found
+# in a copy without the characters that would split or group a list.
+string(REPLACE ";" "@" scan "${text}")
+string(REPLACE "[" "<" scan "${scan}")
+string(REPLACE "]" ">" scan "${scan}")
+string(REGEX MATCHALL "\n  case [0-9]+: [^\n]*\n#line [^\n]*\n[^\n]*\n#line " actions "${scan}")
+set(sets_first "")
+foreach(action IN LISTS actions)
+  string(REGEX MATCH "case ([0-9]+):" ignored "${action}")
+  set(rule ${CMAKE_MATCH_1})
+  string(REGEX MATCH "\n[^\n]*\n#line $" body "${action}")
+  string(REGEX MATCHALL "yyval" names "${body}")
+  list(LENGTH names count)
+  if(count EQUAL 1 AND body MATCHES "^\n *\\{ yyval = ")
+    list(APPEND sets_first ${rule})
+  endif()
+endforeach()
+string(REGEX MATCH "#define YYNRULES +([0-9]+)" ignored "${text}")
+set(rules ${CMAKE_MATCH_1})
+list(LENGTH sets_first found)
+if(rules STREQUAL "" OR found EQUAL 0)
+  message(FATAL_ERROR "generated parser: no action that sets its value first")
+endif()
+set(table "")
+foreach(rule RANGE ${rules})
+  list(FIND sets_first ${rule} at)
+  if(at EQUAL -1)
+    string(APPEND table "0,")
+  else()
+    string(APPEND table "1,")
+  endif()
+endforeach()
+
+set(copy "  yyval = yyvsp[1-yylen];\n")
+set(skip "  if (!yyrule_sets_value_first[yyn])\n    yyval = yyvsp[1-yylen];\n")
+set(parser "\nint\nyyparse (void)\n")
+set(parser_with_table "\n/* By rule: its action sets its value before anything reads it.  */\nstatic const unsigned char yyrule_sets_value_first[] = {${table}};\n\nint\nyyparse (void)\n")
+foreach(pair copy parser)
+  string(FIND "${text}" "${${pair}}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "generated parser: the ${pair} is not where expected")
+  endif()
+endforeach()
+string(REPLACE "${copy}" "${skip}" text "${text}")
+string(REPLACE "${parser}" "${parser_with_table}" text "${text}")
 file(WRITE ${OUT} "${text}")

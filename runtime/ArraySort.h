@@ -6,10 +6,9 @@
 // larger waits on a fixed stack, whose depth is so bounded by log2 of the
 // length. The parts are disjoint, so the order in which they are taken
 // does not change the outcome. Arrays of integers, whose equal elements
-// cannot be told apart, are sorted by the standard library instead.
+// cannot be told apart, are sorted by an in-place radix sort instead.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 
@@ -130,6 +129,77 @@ void QuickSort(const Range& r, int32_t lo, int32_t hi) {
   }
 }
 
+constexpr int32_t kRadixInsertionLimit = 64;  // ranges of at most this many: insertion
+
+// The unsigned word whose order is the natural order of x: a signed value
+// has its sign bit flipped.
+template <class T>
+typename std::make_unsigned<T>::type OrderedBits(T x) {
+  using U = typename std::make_unsigned<T>::type;
+  U bits = static_cast<U>(x);
+  if (std::is_signed<T>::value) bits ^= static_cast<U>(U(1) << (sizeof(T) * 8 - 1));
+  return bits;
+}
+
+template <class T>
+uint32_t ByteOf(T x, int32_t shift) {
+  return static_cast<uint32_t>(OrderedBits(x) >> shift) & 0xFF;
+}
+
+// Moves every element into the bucket of its byte, each by a cycle of
+// exchanges; the buckets lie in byte order.
+template <class T>
+void PlaceInBuckets(T* e, const int32_t count[256], int32_t shift) {
+  int32_t next[256];
+  int32_t at = 0;
+  for (int32_t b = 0; b < 256; ++b) {
+    next[b] = at;
+    at += count[b];
+  }
+  int32_t end = 0;
+  for (uint32_t b = 0; b < 256; ++b) {
+    end += count[b];
+    while (next[b] < end) {
+      T item = e[next[b]];
+      for (uint32_t d = ByteOf(item, shift); d != b; d = ByteOf(item, shift)) {
+        const T displaced = e[next[d]];
+        e[next[d]++] = item;
+        item = displaced;
+      }
+      e[next[b]++] = item;
+    }
+  }
+}
+
+template <class T>
+void RadixSort(T* e, int32_t n, int32_t shift);
+
+template <class T>
+void SortBuckets(T* e, const int32_t count[256], int32_t shift) {
+  for (int32_t b = 0; b < 256; ++b) {
+    if (count[b] > 1) RadixSort(e, count[b], shift);
+    e += count[b];
+  }
+}
+
+// In place, most significant byte first; a range whose elements share the
+// byte goes on to the next byte at once. One level of recursion a byte.
+template <class T>
+void RadixSort(T* e, int32_t n, int32_t shift) {
+  while (n > kRadixInsertionLimit) {
+    int32_t count[256] = {};
+    for (int32_t i = 0; i < n; ++i) ++count[ByteOf(e[i], shift)];
+    if (count[ByteOf(e[0], shift)] != n) {
+      PlaceInBuckets(e, count, shift);
+      if (shift > 0) SortBuckets(e, count, shift - 8);
+      return;
+    }
+    if (shift == 0) return;
+    shift -= 8;
+  }
+  InsertionSort<NaturalOrder>(ElementRange<T>{e}, 0, n - 1);
+}
+
 }  // namespace array_sort
 
 template <class Order, class T>
@@ -148,13 +218,14 @@ void QuickSortIndexes(const T* keys, int32_t* indexes, int32_t lo, int32_t hi) {
 }
 
 // Integer elements that compare equal have the same bits, so every correct
-// sort leaves them as the quicksort above would; the library's introsort
-// does it in fewer steps. Floating-point (-0.0 and 0.0, NaN) and String
-// elements can tell the arrangements apart and keep the quicksort.
+// sort leaves them as the quicksort above would; the radix sort does it in
+// fewer steps. Floating-point (-0.0 and 0.0, NaN) and String elements can
+// tell the arrangements apart and keep the quicksort.
 template <class Order, class T>
 void SortElements(T* buffer, int32_t hi) {
   if constexpr (std::is_integral<T>::value) {
-    std::sort(buffer, buffer + hi + 1, [](T x, T y) { return Order::After(y, x); });
+    static_assert(std::is_same<Order, NaturalOrder>::value, "integers sort in their natural order");
+    array_sort::RadixSort(buffer, hi + 1, static_cast<int32_t>(sizeof(T) - 1) * 8);
   } else {
     QuickSortElements<Order>(buffer, 0, hi);
   }

@@ -83,14 +83,14 @@ bool OwnsItsString(const TacAddr* variable) {
 
 // A temporary that is never set is neither cleared nor released, nor is
 // the hidden twin outside each block whose storage it shares (twins share
-// one link-name record).
+// the temporary's number).
 void ForgetTemporary(const TacAddr* temporary) {
-  const QUORstringRecord* name = temporary->GetName().Record();
-  if (name == nullptr) return;
+  if (!temporary->IsTemporary()) return;
+  uint32_t number = static_cast<const SymbolVariable*>(temporary)->TemporaryNumber();
   for (SymbolTable* table = gContext->mSymbols; table != nullptr; table = table->Enclosing()) {
     for (uint32_t i = table->SymbolCount(); i-- > 0;) {
       Symbol* symbol = table->SymbolAt(i);
-      if (symbol->mVariable.mName.Record() != name) continue;
+      if (!symbol->IsTemporary() || symbol->TemporaryNumber() != number) continue;
       symbol->mNeedsInitialization = 0;
       symbol->mNeedsFinalization = 0;
       break;

@@ -2,6 +2,9 @@
 // Continue, GoTo and labels. Every construct jumps to labels taken in
 // advance or to the placeholders of its own end, which the construct's
 // closing action patches.
+#include <initializer_list>
+#include <optional>
+
 #include "codegen/Intrinsics.h"
 #include "declarations/LabelUtilities.h"
 #include "declarations/SymbolUtilities.h"
@@ -93,6 +96,64 @@ void AppendRunTimeStepTest(const SemRef& code, SemRef step, SemRef var, SemRef t
   AppendComparisonJump(code, Compare(var, kOperatorLess, toVal), IfNEI, exitLabel);
   code->AddLine(Label, body, nilTacAddr, nilTacAddr);
 }
+
+// Tests that read plain numbers and make no code of their own may stand
+// at the bottom as well: evaluated there they read what they would read
+// at the top, and no raise can come from them.
+bool TestsAreCodeFree(const SemRef& var, const SemRef& toVal, const SemRef& step) {
+  for (const SemRef* value : {&var, &toVal, &step}) {
+    if ((*value)->Code() != nullptr || !(*value)->GetType().IsNumeric()) return false;
+  }
+  return true;
+}
+
+// The tests of a loop whose test also follows each pass: the entry's test
+// leaves for the exit, the one after the increment goes back to the body.
+// A step known only at run time tests its sign in both; counting down has
+// one test, behind the loop.
+class BottomTestedLoop {
+ public:
+  BottomTestedLoop(const SemRef& step, const SemRef& var, const SemRef& toVal, TacAddr* exit)
+      : mStep(step), mVar(var), mToVal(toVal), mExit(exit) {
+    if (!mStep->IsConstant()) mDescending = NewLabel();
+    mBody = NewLabel();
+  }
+
+  void AppendEntryTest(const SemRef& code) const {
+    if (mDescending == nullptr) {
+      AppendComparisonJump(code, Passed(), IfNEI, mExit);
+    } else {
+      AppendComparisonJump(code, Compare(mStep, kOperatorLess, NewSemValue(gIntZero)), IfNEI, mDescending);
+      AppendComparisonJump(code, Compare(mVar, kOperatorGreater, mToVal), IfNEI, mExit);
+    }
+    code->AddLine(Label, mBody, nilTacAddr, nilTacAddr);
+  }
+
+  void AppendPassTest(const SemRef& code) const {
+    if (mDescending == nullptr) {
+      AppendComparisonJump(code, Passed(), IfEQI, mBody);
+      return;
+    }
+    AppendComparisonJump(code, Compare(mStep, kOperatorLess, NewSemValue(gIntZero)), IfNEI, mDescending);
+    AppendComparisonJump(code, Compare(mVar, kOperatorGreater, mToVal), IfEQI, mBody);
+    code->AddLine(Jump, nilTacAddr, nilTacAddr, mExit);
+    code->AddLine(Label, mDescending, nilTacAddr, nilTacAddr);
+    AppendComparisonJump(code, Compare(mVar, kOperatorLess, mToVal), IfEQI, mBody);
+  }
+
+ private:
+  // A constant step: true once the variable is beyond the end.
+  SemRef Passed() const {
+    return ConstantStepIsNegative(mStep) ? Compare(mVar, kOperatorLess, mToVal) : Compare(mToVal, kOperatorLess, mVar);
+  }
+
+  SemRef mStep;
+  SemRef mVar;
+  SemRef mToVal;
+  TacAddr* mExit;
+  TacAddr* mDescending = nullptr;
+  TacAddr* mBody = nullptr;
+};
 
 }  // namespace
 
@@ -237,7 +298,11 @@ SemRef CompileForNext(const SemRef& variable, const SemRef& start, int32_t direc
   // and increment would only add errors about it.
   SemRef current = LoopVariableValue(variable);
   bool resolved = current && current->GetType().GetMainType() != kNoType;
-  if (limit && resolved) {
+  std::optional<BottomTestedLoop> bottomTested;
+  if (limit && resolved && TestsAreCodeFree(current, limit, increment)) {
+    bottomTested.emplace(increment, current, limit, exit);
+    bottomTested->AppendEntryTest(code);
+  } else if (limit && resolved) {
     if (increment->IsConstant()) {
       SemRef passed = ConstantStepIsNegative(increment) ? Compare(current, kOperatorLess, limit)
                                                         : Compare(limit, kOperatorLess, current);
@@ -254,7 +319,11 @@ SemRef CompileForNext(const SemRef& variable, const SemRef& start, int32_t direc
   SemRef sum = LoopVariableValue(variable);
   if (resolved) ExprBinaryOperator(sum, SemRef(sum), kOperatorAdd, increment);
   AppendIfCode(next, ResolveIdentifier(variable, SemRef(), sum, kProhibitFunctionResult, kErrorNotFound, false));
-  next->AddLine(Jump, nilTacAddr, nilTacAddr, top);
+  if (bottomTested) {
+    bottomTested->AppendPassTest(next);
+  } else {
+    next->AddLine(Jump, nilTacAddr, nilTacAddr, top);
+  }
   next->AddLine(Label, exit, nilTacAddr, nilTacAddr);
   code->Append(AddDebuggerHook(next));
   return code;

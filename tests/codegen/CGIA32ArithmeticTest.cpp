@@ -161,7 +161,7 @@ TEST(CGIA32Arithmetic, AFloatingResultOnlyAMoveReadsIsStoredAtItsDestination) {
   EXPECT_EQ(LinkItemNames(*routine),
             (std::vector<std::string>{"%Real64 3FB999999999999A", "0000002B", "0000002B", "0000002B"}));
   Texts code = Disassembly(*routine);
-  EXPECT_EQ(Texts(code.begin() + 8, code.begin() + 11),
+  EXPECT_EQ(Texts(code.begin() + 7, code.begin() + 10),
             (Texts{"fld QWORD PTR [ebp-0x10]", "fadd QWORD PTR [ebp-0x8]", "fstp QWORD PTR [ebp-0x10]"}));
   TestLinker linker;
   ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
@@ -382,10 +382,10 @@ TEST(CGIA32Arithmetic, DivisionSequenceTestsTheDivisorBeforeDividing) {
   SmartRef<CompiledUnit> unit = f.Generate();
   ASSERT_TRUE(unit);
   Texts code = Disassembly(*FindRoutine(*unit, "F"));
-  Texts body(code.begin() + 4, code.begin() + 18);
+  Texts body(code.begin() + 3, code.begin() + 17);
   EXPECT_EQ(body, (Texts{"mov eax,DWORD PTR [ebp-0x4]", "mov ecx,DWORD PTR [ebp-0x8]", "cmp ecx,0x0",
-                         "je 0x39", "cmp ecx,0xffffffff", "je 0x32", "cdq", "idiv ecx", "jmp 0x3e",
-                         "neg eax", "jmp 0x3e", "mov eax,0x0", "mov DWORD PTR [ebp-0xc],eax", "add esp,0x10"}));
+                         "je 0x33", "cmp ecx,0xffffffff", "je 0x2c", "cdq", "idiv ecx", "jmp 0x38",
+                         "neg eax", "jmp 0x38", "mov eax,0x0", "mov DWORD PTR [ebp-0xc],eax", "add esp,0xc"}));
 }
 
 TEST(CGIA32Arithmetic, ShiftByAConstantEncodesTheCountAsGiven) {
@@ -399,7 +399,7 @@ TEST(CGIA32Arithmetic, ShiftByAConstantEncodesTheCountAsGiven) {
   ASSERT_TRUE(unit);
   Texts code = Disassembly(*FindRoutine(*unit, "F"));
   // The second shift finds a in EAX and copies it into ECX for the count.
-  EXPECT_EQ(Texts(code.begin() + 4, code.begin() + 10),
+  EXPECT_EQ(Texts(code.begin() + 3, code.begin() + 9),
             (Texts{"mov eax,DWORD PTR [ebp-0x4]", "shl eax,0x21", "mov DWORD PTR [ebp-0x4],eax", "mov ecx,eax",
                    "sar eax,cl", "mov DWORD PTR [ebp-0x4],eax"}));
 }
@@ -420,7 +420,7 @@ TEST(CGIA32Arithmetic, OperationsOutsideTheirClassesEmitNothing) {
     SmartRef<CompiledUnit> unit = f.Generate();
     ASSERT_TRUE(unit);
     EXPECT_EQ(capture.Messages(), std::vector<std::string>{"0"}) << int(r.op);
-    EXPECT_EQ(FindRoutine(*unit, "F")->Length(), 23u) << int(r.op);
+    EXPECT_EQ(FindRoutine(*unit, "F")->Length(), 5u) << int(r.op);
   }
 }
 

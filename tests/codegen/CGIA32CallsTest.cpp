@@ -79,7 +79,7 @@ class PairType {
   StructureDeclaration mDecl;
 };
 
-TEST(CGIA32Calls, OneWordArgumentCallAndStackReload) {
+TEST(CGIA32Calls, OneWordArgumentGoesToTheOutgoingAreaAndESPIsReloaded) {
   CodeFixture f;
   f.Begin("F");
   TacAddr* a = f.Local(kSInt32Type);
@@ -90,11 +90,13 @@ TEST(CGIA32Calls, OneWordArgumentCallAndStackReload) {
   ASSERT_TRUE(unit);
   const UnitStorage* routine = FindRoutine(*unit, "F");
   Bytes code = BytesOf(*routine);
-  EXPECT_EQ(Bytes(code.begin() + 15, code.begin() + 26),
-            (Bytes{0xFF, 0x75, 0xFC, 0xE8, 0, 0, 0, 0, 0x8B, 0x65, 0xF8}));
+  // The frame: 4 bytes of locals and a one-word area.
+  EXPECT_EQ(Bytes(code.begin() + 3, code.begin() + 9), (Bytes{0x81, 0xEC, 8, 0, 0, 0}));
+  EXPECT_EQ(Bytes(code.begin() + 9, code.begin() + 26),
+            (Bytes{0x8B, 0x45, 0xFC, 0x89, 0x04, 0x24, 0xE8, 0, 0, 0, 0, 0x8D, 0xA5, 0xF8, 0xFF, 0xFF, 0xFF}));
   ASSERT_EQ(routine->mImports.size(), 1u);
   EXPECT_EQ(routine->mImports[0].kind, kLinkCallByName);
-  EXPECT_EQ(routine->mImports[0].offset, 19u);
+  EXPECT_EQ(routine->mImports[0].offset, 16u);
   EXPECT_STREQ(routine->mImports[0].mName.CString(), "G");
 }
 
@@ -113,11 +115,11 @@ TEST(CGIA32Calls, ArgumentsArePushedLastFirstAndArriveInOrder) {
   SmartRef<CompiledUnit> unit = f.Generate();
   ASSERT_TRUE(unit);
   Texts code = Disassembly(*FindRoutine(*unit, "F"));
-  ASSERT_EQ(code.size(), 25u);
-  EXPECT_EQ(Texts(code.begin() + 12, code.begin() + 22),
+  ASSERT_EQ(code.size(), 24u);
+  EXPECT_EQ(Texts(code.begin() + 11, code.begin() + 21),
             (Texts{"mov eax,DWORD PTR [ebp-0x18]", "mov ecx,DWORD PTR [ebp-0x14]", "push ecx", "push eax",
                    "fld QWORD PTR [ebp-0x10]", "sub esp,0x8", "fstp QWORD PTR [esp]", "push DWORD PTR [ebp-0x4]",
-                   "call 0x43", "mov esp,DWORD PTR [ebp-0x1c]"}));
+                   "call 0x3d", "lea esp,[ebp-0x18]"}));
   TestLinker linker(Probes());
   ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
   GeneratedCallArguments().Word(-9).Double(0.25).Int64(-0x123456789ll).Call(linker.Entry("F"));
@@ -218,7 +220,7 @@ bool Has(const Texts& code, const std::string& text) { return std::find(code.beg
 
 // Fib(n) calling itself twice; S(n) = n + 1 removing its argument; Caller
 // = S(1) + S(2); Loop(n) calls Id(i) n times in a loop.
-TEST(CGIA32Calls, ACallStoresOverTheWordsAnEarlierCallOfItsSizeLeftPushed) {
+TEST(CGIA32Calls, WordArgumentsGoToTheOutgoingAreaAndOnlyCalleesThatRemoveThemReload) {
   CodeFixture f;
   f.Begin("Fib");
   TacAddr* n = f.Local(kSInt32Type);
@@ -228,13 +230,7 @@ TEST(CGIA32Calls, ACallStoresOverTheWordsAnEarlierCallOfItsSizeLeftPushed) {
   TacAddr* b = f.Local(kSInt32Type);
   f.Params({n});
   f.Line(IfLTI, n, f.Int(2), f.Int(1));
-  f.Line(Sub, n, f.Int(1), t);
-  f.Line(Argument, t);
-  f.Line(CallByName, f.LinkName("Fib"), nullptr, a);
-  f.Line(Sub, n, f.Int(2), t);
-  f.Line(Argument, t);
-  f.Line(CallByName, f.LinkName("Fib"), nullptr, b);
-  f.Line(Add, a, b, r);
+  f.FibCalls(n, t, a, b, r);
   f.Line(Jump, nullptr, nullptr, f.Int(2));
   f.Line(Label, f.Int(1));
   f.Line(Move, n, nullptr, r);
@@ -279,17 +275,18 @@ TEST(CGIA32Calls, ACallStoresOverTheWordsAnEarlierCallOfItsSizeLeftPushed) {
   ASSERT_TRUE(unit);
   Texts fib = Disassembly(*FindRoutine(*unit, "Fib"));
   EXPECT_TRUE(Has(fib, "mov DWORD PTR [esp],ecx") || Has(fib, "mov DWORD PTR [esp],eax")) << ::testing::PrintToString(fib);
-  EXPECT_FALSE(Has(fib, "mov esp,DWORD PTR [ebp-0x18]")) << ::testing::PrintToString(fib);
+  EXPECT_EQ(std::count_if(fib.begin(), fib.end(), [](const std::string& l) { return l.rfind("lea esp", 0) == 0; }), 0)
+      << ::testing::PrintToString(fib);
   EXPECT_TRUE(Has(fib, "mov esp,ebp"));
   // Each call of S is followed by the reload: S took its word away.
   Texts caller = Disassembly(*FindRoutine(*unit, "Caller"));
-  EXPECT_EQ(std::count(caller.begin(), caller.end(), "mov esp,DWORD PTR [ebp-0xc]"), 2) << ::testing::PrintToString(caller);
-  EXPECT_EQ(std::count(caller.begin(), caller.end(), "push 0x1") + std::count(caller.begin(), caller.end(), "push 0x2"), 2);
-  // The loop's way back comes from below the slot: the call reloads first.
+  EXPECT_EQ(std::count(caller.begin(), caller.end(), "lea esp,[ebp-0x18]"), 2) << ::testing::PrintToString(caller);
+  EXPECT_TRUE(Has(caller, "mov DWORD PTR [esp],0x1") && Has(caller, "mov DWORD PTR [esp],0x2"));
+  // The loop's way back is not known at its head: the call reloads first.
   Texts loop = Disassembly(*FindRoutine(*unit, "Loop"));
   auto call = std::find_if(loop.begin(), loop.end(), [](const std::string& l) { return l.rfind("call", 0) == 0; });
   ASSERT_GE(call - loop.begin(), 3);
-  EXPECT_EQ(*(call - 3), "mov esp,DWORD PTR [ebp-0x10]") << ::testing::PrintToString(loop);
+  EXPECT_EQ(*(call - 3), "lea esp,[ebp-0x28]") << ::testing::PrintToString(loop);
 
   TestLinker linker;
   ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
@@ -299,10 +296,80 @@ TEST(CGIA32Calls, ACallStoresOverTheWordsAnEarlierCallOfItsSizeLeftPushed) {
   EXPECT_EQ(GeneratedCallArguments().Word(1000000).Call(linker.Entry("Loop")), 1000000u);
 }
 
+// Calls entry, which takes no arguments, with marks in EBX, ESI and EDI;
+// answers whether all three came back.
+bool KeepsCalleeSavedRegisters(const void* entry) {
+  uint32_t kept;
+  asm volatile(
+      "push %%ebx\n\t"
+      "push %%esi\n\t"
+      "push %%edi\n\t"
+      "push %%ebp\n\t"
+      "mov %%esp,%%ebp\n\t"
+      "and $-16,%%esp\n\t"
+      "mov $0x1b1b1b1b,%%ebx\n\t"
+      "mov $0x2c2c2c2c,%%esi\n\t"
+      "mov $0x3d3d3d3d,%%edi\n\t"
+      "call *%%ecx\n\t"
+      "xor %%eax,%%eax\n\t"
+      "cmp $0x1b1b1b1b,%%ebx\n\t"
+      "jne 1f\n\t"
+      "cmp $0x2c2c2c2c,%%esi\n\t"
+      "jne 1f\n\t"
+      "cmp $0x3d3d3d3d,%%edi\n\t"
+      "jne 1f\n\t"
+      "inc %%eax\n"
+      "1:\n\t"
+      "mov %%ebp,%%esp\n\t"
+      "pop %%ebp\n\t"
+      "pop %%edi\n\t"
+      "pop %%esi\n\t"
+      "pop %%ebx\n\t"
+      : "=a"(kept), "+c"(entry)
+      :
+      : "edx", "memory", "cc");
+  return kept != 0;
+}
+
+// A body that hands out EBX, ESI and EDI and calls with word arguments: the
+// registers are stored under the locals, above the outgoing area, and
+// read back from there.
+TEST(CGIA32Calls, SavedRegistersLieAboveTheOutgoingArea) {
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* a = f.Local(kSInt64Type);
+  TacAddr* b = f.Local(kSInt64Type);
+  TacAddr* less = f.Local(kBooleanType);
+  f.Line(Move, f.Int(9), nullptr, f.Local(kSInt32Type));
+  f.Line(CmpLT, a, b, less);
+  f.Line(Argument, f.Int(7));
+  f.Line(Argument, f.Int(9));
+  f.Line(CallByName, f.LinkName("ProbeWords"));
+  f.End();
+  SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+  ASSERT_TRUE(unit);
+  Texts code = Disassembly(*FindRoutine(*unit, "F"));
+  // Locals padded to 28, EBX, ESI and EDI 12, area 16: with EBP and the
+  // return address 64.
+  EXPECT_EQ(Texts(code.begin(), code.begin() + 6),
+            (Texts{"push ebp", "mov ebp,esp", "sub esp,0x38", "mov DWORD PTR [ebp-0x20],ebx",
+                   "mov DWORD PTR [ebp-0x24],esi", "mov DWORD PTR [ebp-0x28],edi"}))
+      << ::testing::PrintToString(code);
+  EXPECT_EQ(Texts(code.end() - 6, code.end()),
+            (Texts{"mov ebx,DWORD PTR [ebp-0x20]", "mov esi,DWORD PTR [ebp-0x24]", "mov edi,DWORD PTR [ebp-0x28]",
+                   "mov esp,ebp", "pop ebp", "ret"}));
+  TestLinker linker(Probes());
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  gAlignments.clear();
+  EXPECT_TRUE(KeepsCalleeSavedRegisters(linker.Entry("F")));
+  EXPECT_EQ(gWords, (std::vector<int32_t>{7, 9}));
+  EXPECT_EQ(gAlignments, std::vector<uint32_t>{8});
+}
+
 TEST(CGIA32Calls, AlignmentPadsBeforeThePushes) {
   CodeFixture f;
   f.Begin("F");
-  TacAddr* a = f.Local(kSInt32Type);
+  TacAddr* a = f.Local(kReal64Type);
   f.Line(Argument, a);
   f.Line(CallByName, f.LinkName("G"));
   f.End();
@@ -310,7 +377,8 @@ TEST(CGIA32Calls, AlignmentPadsBeforeThePushes) {
   ASSERT_TRUE(unit);
   Texts code = Disassembly(*FindRoutine(*unit, "F"));
   // Padding moves ESP instead of pushing words.
-  EXPECT_EQ(Texts(code.begin() + 4, code.begin() + 6), (Texts{"sub esp,0xc", "push DWORD PTR [ebp-0x4]"}));
+  EXPECT_EQ(Texts(code.begin() + 3, code.begin() + 7),
+            (Texts{"sub esp,0x8", "fld QWORD PTR [ebp-0x8]", "sub esp,0x8", "fstp QWORD PTR [esp]"}));
 }
 
 TEST(CGIA32Calls, IndirectCallsGoThroughASymbolAddress) {
@@ -346,8 +414,8 @@ TEST(CGIA32Calls, NoRegisterCopySurvivesACall) {
   SmartRef<CompiledUnit> unit = f.Generate();
   ASSERT_TRUE(unit);
   Texts code = Disassembly(*FindRoutine(*unit, "F"));
-  EXPECT_EQ(Texts(code.begin() + 4, code.begin() + 10),
-            (Texts{"mov eax,0x5", "mov DWORD PTR [ebp-0x4],eax", "call 0x1c", "mov esp,DWORD PTR [ebp-0xc]",
+  EXPECT_EQ(Texts(code.begin() + 3, code.begin() + 9),
+            (Texts{"mov eax,0x5", "mov DWORD PTR [ebp-0x4],eax", "call 0x16", "lea esp,[ebp-0x8]",
                    "mov eax,DWORD PTR [ebp-0x4]", "mov DWORD PTR [ebp-0x8],eax"}));
 }
 
@@ -472,16 +540,23 @@ TEST(CGIA32Calls, TheStackCheckIsCalled) {
   EXPECT_STREQ(routine->mImports[0].mName.CString(), "RuntimeCheckStack");
 }
 
-// A call of one of the engine's own routines is the run time's to resolve.
+// A call of one of the engine's own routines is the run time's to resolve;
+// it leaves its argument, where a routine found elsewhere may not.
 TEST(CGIA32Calls, CallsByNameOfTheEnginesOwnRoutinesAreRunTimeCalls) {
   CodeFixture f;
   f.BeginWithoutScope("F");
+  f.Line(Argument, f.Int(1));
   f.Line(CallByName, f.LinkName("Print"), RuntimeLibraryOperand());
+  f.Line(Argument, f.Int(1));
   f.Line(CallByName, f.LinkName("Print"));
   f.End();
-  SmartRef<CompiledUnit> unit = f.Generate();
+  SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
   ASSERT_TRUE(unit);
   const UnitStorage* routine = FindRoutine(*unit, "F");
+  Texts code = Disassembly(*routine);
+  EXPECT_EQ(Texts(code.begin() + 3, code.begin() + 8),
+            (Texts{"mov DWORD PTR [esp],0x1", "call 0x15", "mov DWORD PTR [esp],0x1", "call 0x21", "lea esp,[ebp-0x18]"}))
+      << ::testing::PrintToString(code);
   ASSERT_EQ(routine->mImports.size(), 2u);
   EXPECT_EQ(routine->mImports[0].kind, kLinkRuntimeCall);
   EXPECT_EQ(routine->mImports[0].mSourceLibrary.Length(), 0u);

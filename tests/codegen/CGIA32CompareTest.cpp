@@ -158,9 +158,9 @@ TEST(CGIA32Compare, AJumpOnTheBooleanJustComputedUsesTheFlags) {
   ASSERT_TRUE(unit);
   Texts code = Disassembly(*FindRoutine(*unit, "F"));
   // 10 < x is x > 10; the jump when it is false needs no reload or test.
-  EXPECT_EQ(Texts(code.begin() + 4, code.begin() + 10),
+  EXPECT_EQ(Texts(code.begin() + 3, code.begin() + 9),
             (Texts{"mov eax,DWORD PTR [ebp-0x4]", "xor ecx,ecx", "cmp eax,0xa", "setg cl",
-                   "mov BYTE PTR [ebp-0x5],cl", "jle 0x23"}));
+                   "mov BYTE PTR [ebp-0x5],cl", "jle 0x1d"}));
 }
 
 // A temporary Boolean that only the jump reads is not even computed.
@@ -184,7 +184,7 @@ TEST(CGIA32Compare, ABooleanOnlyAJumpReadsStaysInTheFlags) {
   Texts code = Disassembly(*routine);
   auto compare = std::find(code.begin(), code.end(), "cmp ecx,0xfffffffd");
   ASSERT_NE(compare, code.end());
-  EXPECT_EQ(*(compare + 1), "jle 0x31");
+  EXPECT_EQ(*(compare + 1), "jle 0x2b");
   TestLinker linker;
   ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
   for (auto [value, expected] : {std::pair{-4, 1u}, {-3, 1u}, {-2, 2u}, {INT32_MAX, 2u}, {INT32_MIN, 1u}})
@@ -202,10 +202,10 @@ TEST(CGIA32Compare, SixtyFourBitEqualityJumpsOverTheHighWords) {
   ASSERT_TRUE(unit);
   Texts code = Disassembly(*FindRoutine(*unit, "F"));
   // The prologue saves EBX and ESI, which the sequence hands out.
-  Texts sequence(code.begin() + 6, code.begin() + 16);
+  Texts sequence(code.begin() + 5, code.begin() + 15);
   EXPECT_EQ(sequence, (Texts{"xor eax,eax", "mov ecx,DWORD PTR [ebp-0x8]", "mov edx,DWORD PTR [ebp-0x4]",
                              "mov ebx,DWORD PTR [ebp-0x10]", "mov esi,DWORD PTR [ebp-0xc]", "cmp ecx,ebx",
-                             "jne 0x29", "cmp edx,esi", "sete al", "mov BYTE PTR [ebp-0x11],al"}));
+                             "jne 0x23", "cmp edx,esi", "sete al", "mov BYTE PTR [ebp-0x11],al"}));
 }
 
 struct Conversion {
@@ -283,7 +283,7 @@ TEST(CGIA32Convert, IntegerToSingleIsLoadedByTheFPUAndRoundedByTheStore) {
   const UnitStorage* routine = FindRoutine(*unit, "F");
   EXPECT_EQ(routine->mImports.size(), 0u);
   Texts code = Disassembly(*routine);
-  EXPECT_EQ(Texts(code.begin() + 4, code.begin() + 6),
+  EXPECT_EQ(Texts(code.begin() + 3, code.begin() + 5),
             (Texts{"fild DWORD PTR [ebp-0x4]", "fstp DWORD PTR [ebp-0x8]"}));
   // A temporary just computed in a register is stored for the conversion,
   // which reads its memory.
@@ -324,7 +324,7 @@ TEST(CGIA32Convert, CurrencyToCurrencyAndNonNumbersAreUnsupported) {
     if (source == kBooleanType) expected.push_back("line.opA->mType.IsNumeric()");
     expected.push_back("failed assertion: \runsupported numeric conversion");
     EXPECT_EQ(capture.Messages(), expected);
-    EXPECT_EQ(FindRoutine(*unit, "F")->Length(), 23u);
+    EXPECT_EQ(FindRoutine(*unit, "F")->Length(), 5u);
   }
 }
 

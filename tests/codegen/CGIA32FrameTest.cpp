@@ -2,8 +2,12 @@
 // values, epilogues with and without parameter removal, line records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
 #include "CodeFixture.h"
 #include "TestLinker.h"
+#include "codegen/Intrinsics.h"
 #include "engine/GeneratedCodeCall.h"
 #include "support/AssertionCapture.h"
 
@@ -12,15 +16,14 @@ namespace {
 using Texts = std::vector<std::string>;
 using Bytes = std::vector<uint8_t>;
 
-TEST(CGIA32Frame, RoutineWithoutLocalsHasOnlyTheSavedStackSlot) {
+TEST(CGIA32Frame, RoutineWithoutLocalsOrCallsHasNoFrameBelowEBP) {
   CodeFixture f;
   f.BeginWithoutScope("F");
   f.End();
   SmartRef<CompiledUnit> unit = f.Generate();
   ASSERT_TRUE(unit);
   EXPECT_EQ(Disassembly(*FindRoutine(*unit, "F")),
-            (Texts{"push ebp", "mov ebp,esp", "sub esp,0x4", "mov DWORD PTR [ebp-0x4],esp", "add esp,0x4",
-                   "pop ebp", "ret"}));
+            (Texts{"push ebp", "mov ebp,esp", "pop ebp", "ret"}));
 }
 
 TEST(CGIA32Frame, IntegerParameterIsCopiedIntoItsLocal) {
@@ -32,9 +35,8 @@ TEST(CGIA32Frame, IntegerParameterIsCopiedIntoItsLocal) {
   SmartRef<CompiledUnit> unit = f.Generate();
   ASSERT_TRUE(unit);
   EXPECT_EQ(Disassembly(*FindRoutine(*unit, "F")),
-            (Texts{"push ebp", "mov ebp,esp", "sub esp,0x8", "mov DWORD PTR [ebp-0x8],esp",
-                   "mov eax,DWORD PTR [ebp+0x8]", "mov DWORD PTR [ebp-0x4],eax", "add esp,0x8", "pop ebp",
-                   "ret"}));
+            (Texts{"push ebp", "mov ebp,esp", "sub esp,0x4", "mov eax,DWORD PTR [ebp+0x8]",
+                   "mov DWORD PTR [ebp-0x4],eax", "add esp,0x4", "pop ebp", "ret"}));
 }
 
 TEST(CGIA32Frame, ParametersAreReadFromTheirArgumentSlotsAndStdCallRemovesThem) {
@@ -53,8 +55,8 @@ TEST(CGIA32Frame, ParametersAreReadFromTheirArgumentSlotsAndStdCallRemovesThem) 
                        "fld QWORD PTR [ebp+0xc]", "fstp QWORD PTR [ebp-0x10]",
                        "mov edx,DWORD PTR [ebp+0x18]", "mov eax,DWORD PTR [ebp+0x14]",
                        "mov DWORD PTR [ebp-0x18],eax", "mov DWORD PTR [ebp-0x14],edx"};
-  ASSERT_GE(code.size(), 5 + expectedCopies.size());
-  EXPECT_EQ(Texts(code.begin() + 4, code.begin() + 4 + expectedCopies.size()), expectedCopies);
+  ASSERT_GE(code.size(), 4 + expectedCopies.size());
+  EXPECT_EQ(Texts(code.begin() + 3, code.begin() + 3 + expectedCopies.size()), expectedCopies);
   EXPECT_EQ(Texts(code.end() - 5, code.end()),
             (Texts{"pop ebp", "pop ecx", "add esp,0x14", "push ecx", "ret"}));
 }
@@ -93,9 +95,9 @@ TEST(CGIA32Frame, ParametersTheRoutineOnlyReadsStayInTheirArgumentSlots) {
     Texts copied{"mov eax,DWORD PTR [ebp+0x14]", "mov eax,DWORD PTR [ebp+0x18]"};
     if (!inPlace) copied = {"mov eax,DWORD PTR [ebp+0x8]", "fld QWORD PTR [ebp+0xc]", "mov eax,DWORD PTR [ebp+0x14]",
                             "mov eax,DWORD PTR [ebp+0x18]"};
-    ASSERT_GE(code.size(), 4 + 2 * copied.size());
-    for (size_t i = 0; i < copied.size(); ++i) EXPECT_EQ(code[4 + 2 * i], copied[i]) << int(inPlace);
-    EXPECT_EQ(code[4 + 2 * copied.size()].find("[ebp+0x"), std::string::npos) << int(inPlace);
+    ASSERT_GE(code.size(), 3 + 2 * copied.size());
+    for (size_t i = 0; i < copied.size(); ++i) EXPECT_EQ(code[3 + 2 * i], copied[i]) << int(inPlace);
+    EXPECT_EQ(code[3 + 2 * copied.size()].find("[ebp+0x"), std::string::npos) << int(inPlace);
     TestLinker linker(TestLinker::RuntimeEntries());
     ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
     int32_t result = static_cast<int32_t>(
@@ -143,16 +145,16 @@ TEST(CGIA32Frame, BodyLinkItemsAndLinesMoveBehindThePrologue) {
   SmartRef<CompiledUnit> unit = f.Generate();
   ASSERT_TRUE(unit);
   const UnitStorage* routine = FindRoutine(*unit, "F");
-  // Prologue 15 bytes, parameter copy 6, then the NOP and the CALL.
+  // Prologue 9 bytes, parameter copy 6, then the NOP and the CALL.
   ASSERT_EQ(routine->mImports.size(), 1u);
   EXPECT_EQ(routine->mImports[0].kind, kLinkCallByName);
-  EXPECT_EQ(routine->mImports[0].offset, 21u + 1 + 1);
+  EXPECT_EQ(routine->mImports[0].offset, 15u + 1 + 1);
   ASSERT_EQ(routine->Count(), 3u);
-  EXPECT_EQ(routine->Entry(0).offset, 21u);
+  EXPECT_EQ(routine->Entry(0).offset, 15u);
   EXPECT_EQ(routine->Entry(1).line, 7u);
-  EXPECT_EQ(routine->Entry(1).offset, 21u);
+  EXPECT_EQ(routine->Entry(1).offset, 15u);
   EXPECT_EQ(routine->Entry(2).line, 8u);
-  EXPECT_EQ(routine->Entry(2).offset, 22u);
+  EXPECT_EQ(routine->Entry(2).offset, 16u);
   EXPECT_STREQ(routine->UnitName().CString(), "Unit1");
 }
 
@@ -199,6 +201,77 @@ TEST(CGIA32Frame, CalleeSavedRegistersSurviveABodyThatUsesThem) {
   TestLinker linker;
   ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
   EXPECT_EQ(GeneratedCallArguments().Int64(-1).Int64(0).Call(linker.Entry("F")), 1u);
+}
+
+// Stands in for the handler's entries, which no call here reaches.
+extern "C" void HandlerEntryNeverCalled(void*) { ADD_FAILURE() << "the handler ran"; }
+
+// Fib(n) as the statements build it, with the bare exit handler: its
+// value goes back in EAX and is never stored, the last Return falls into
+// the tail, and the handler lies behind the RET, jumping back to the tail.
+TEST(CGIA32Frame, AValueEveryReturnAssignsComesBackInEAXAndTheBareHandlerFollowsTheTail) {
+  for (uint8_t inPlace : {0, 1}) {
+    CodeFixture f;
+    f.Begin("Fib");
+    TacAddr* n = f.Local(kSInt32Type);
+    TacAddr* r = f.Local(kSInt32Type);  // frame offset 8
+    TacAddr* t = f.Local(kSInt32Type);
+    TacAddr* a = f.Local(kSInt32Type);
+    TacAddr* b = f.Local(kSInt32Type);
+    TacAddr* caught = f.Local(kObjectType);
+    f.Params({n});
+    f.Line(IfLTI, n, f.Int(2), f.Int(4));
+    f.FibCalls(n, t, a, b, r);
+    f.Line(Jump, nullptr, nullptr, f.Int(3));
+    f.Line(Label, f.Int(4));
+    f.Line(Move, n, nullptr, r);
+    f.Line(Jump, nullptr, nullptr, f.Int(3));
+    f.Line(Label, f.Int(1));
+    f.Line(Label, f.Int(3));
+    f.Line(TryHandler, caught, nullptr, f.Int(2));
+    f.Line(Argument, caught);
+    f.Line(CallIntrinsic, f.Int(kIntrinsicRuntimeReraiseException));
+    f.Line(Unlock, caught);
+    f.Line(Label, f.Int(2));
+    f.End(r);
+    IA32Options options = AlignedOptions();
+    options.mReadArgumentsInPlace = inPlace;
+    SmartRef<CompiledUnit> unit = f.Generate(options);
+    ASSERT_TRUE(unit);
+    const UnitStorage* routine = FindRoutine(*unit, "Fib");
+    Texts code = Disassembly(*routine);
+    std::string listing = ::testing::PrintToString(code);
+    auto ret = std::find(code.begin(), code.end(), "ret");
+    ASSERT_NE(ret, code.end());
+    EXPECT_EQ(std::count(code.begin(), code.end(), "ret"), 1) << listing;
+    EXPECT_EQ(*(ret - 2), "mov esp,ebp") << listing;
+    EXPECT_EQ(std::count(code.begin(), code.end(), "mov DWORD PTR [ebp-0x8],eax") +
+                  std::count(code.begin(), code.end(), "mov DWORD PTR [ebp-0x8],ecx"),
+              inPlace ? 0 : 2)
+        << listing;
+    // The handler's record is the first thing behind the RET; its code ends
+    // by jumping back to the tail: to its MOV ESP,EBP when EAX holds the
+    // value, to the load before it otherwise.
+    ASSERT_EQ(routine->mTryMarkers.size(), 1u);
+    uint32_t marker = routine->mTryMarkers[0];
+    Bytes bytes = BytesOf(*routine);
+    ASSERT_GE(marker, 4u);
+    EXPECT_EQ(Bytes(bytes.begin() + marker - 2, bytes.begin() + marker + 1), (Bytes{0x5D, 0xC3, 0xE9})) << listing;
+    std::ostringstream tail;
+    tail << " 0x" << std::hex << marker - (inPlace ? 4 : 7);
+    EXPECT_EQ(code.back(), "jmp" + tail.str()) << listing;
+    if (inPlace) {
+      // With n in EAX already, the test of n < 2 jumps straight into the
+      // tail; the sum moves to EAX on its way there.
+      EXPECT_NE(std::find(code.begin(), ret, "jl" + tail.str()), ret) << listing;
+      EXPECT_EQ(Texts(ret - 4, ret - 2), (Texts{"mov eax,ecx", "jmp" + tail.str()})) << listing;
+    }
+    TestLinker linker({{"RuntimeReraiseException", reinterpret_cast<const void*>(&HandlerEntryNeverCalled)},
+                       {"RuntimeUnlockObject", reinterpret_cast<const void*>(&HandlerEntryNeverCalled)}});
+    ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+    EXPECT_EQ(GeneratedCallArguments().Word(15).Call(linker.Entry("Fib")), 610u) << int(inPlace);
+    EXPECT_EQ(GeneratedCallArguments().Word(1).Call(linker.Entry("Fib")), 1u) << int(inPlace);
+  }
 }
 
 TEST(CGIA32Frame, AlignedFramesGrowToAWholeNumberOfSixteenBytes) {

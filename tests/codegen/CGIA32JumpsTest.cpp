@@ -18,8 +18,9 @@ namespace {
 using Texts = std::vector<std::string>;
 using Bytes = std::vector<uint8_t>;
 
-// The body of a routine without locals starts behind its 15-byte prologue.
-constexpr uint32_t kBodyStart = 15;
+// The body of a routine without locals or calls starts behind its 3-byte
+// prologue.
+constexpr uint32_t kBodyStart = 3;
 
 Bytes BodyBytes(const CompiledUnit& unit, uint32_t from, uint32_t count) {
   Bytes code = BytesOf(*FindRoutine(unit, "F"));
@@ -340,7 +341,7 @@ TEST(CGIA32Jumps, ConditionalJumpsOn64BitOperandsAreReported) {
   SmartRef<CompiledUnit> unit = f.Generate();
   ASSERT_TRUE(unit);
   EXPECT_EQ(capture.Messages(), std::vector<std::string>{"failed assertion: \rnot yet supported for Int64"});
-  EXPECT_EQ(FindRoutine(*unit, "F")->Length(), 23u);
+  EXPECT_EQ(FindRoutine(*unit, "F")->Length(), 5u);
 }
 
 TEST(CGIA32Markers, RecordsHaveTheTryMarkerLayout) {
@@ -363,13 +364,14 @@ TEST(CGIA32Markers, RecordsHaveTheTryMarkerLayout) {
   ASSERT_EQ(routine->mTryMarkers.size(), 4u);
   std::vector<uint32_t> offsets;
   for (uint32_t i = 0; i < 4; ++i) offsets.push_back(routine->mTryMarkers[i]);
-  EXPECT_EQ(offsets, (std::vector<uint32_t>{kBodyStart, kBodyStart + 9, kBodyStart + 28, kBodyStart + 47}));
+  // Behind the 9-byte prologue of a frame with locals.
+  EXPECT_EQ(offsets, (std::vector<uint32_t>{9, 9 + 9, 9 + 28, 9 + 47}));
 
   Bytes begin(code.begin() + offsets[0], code.begin() + offsets[0] + 9);
   EXPECT_EQ(begin, (Bytes{0xE9, 0x04, 0, 0, 0, 0x12, 0x04, 0, 0}));
   Bytes handler(code.begin() + offsets[1], code.begin() + offsets[1] + 19);
-  // L = 12: the handler reloads ESP from [EBP - 16].
-  EXPECT_EQ(handler, (Bytes{0xE9, 0x0E, 0, 0, 0, 0x11, 0x04, 0, 0, 0, 0, 0, 0, 0x8B, 0xA5, 0xF0, 0xFF, 0xFF, 0xFF}));
+  // L = 12: the handler takes ESP back to EBP - 12.
+  EXPECT_EQ(handler, (Bytes{0xE9, 0x0E, 0, 0, 0, 0x11, 0x04, 0, 0, 0, 0, 0, 0, 0x8D, 0xA5, 0xF4, 0xFF, 0xFF, 0xFF}));
   TryMarker record;
   std::memcpy(&record, code.data() + offsets[2], sizeof record);
   EXPECT_EQ(record.jump, kTryMarkerJumpNear);
@@ -381,7 +383,7 @@ TEST(CGIA32Markers, RecordsHaveTheTryMarkerLayout) {
   Bytes end(code.begin() + offsets[3], code.begin() + offsets[3] + 9);
   EXPECT_EQ(end, (Bytes{0xE9, 0x04, 0, 0, 0, 0x13, 0x04, 0, 0}));
   EXPECT_EQ(Disassembly(Bytes(code.begin() + offsets[1] + 13, code.begin() + offsets[1] + 19)),
-            Texts{"mov esp,DWORD PTR [ebp-0x10]"});
+            Texts{"lea esp,[ebp-0xc]"});
 }
 
 TEST(CGIA32Markers, HandlerCodeReloadsEveryOperandFromMemory) {

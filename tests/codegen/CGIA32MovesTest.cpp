@@ -61,13 +61,13 @@ TEST(CGIA32Moves, ClearLoopsOverWholeThirtyTwoByteRuns) {
   SmartRef<CompiledUnit> unit = f.Generate();
   ASSERT_TRUE(unit);
   Texts code = Disassembly(*FindRoutine(*unit, "F"));
-  EXPECT_EQ(Texts(code.begin() + 4, code.begin() + 21),
+  EXPECT_EQ(Texts(code.begin() + 3, code.begin() + 20),
             (Texts{"lea eax,[ebp-0x28]", "xor edx,edx", "mov ecx,0x1", "mov DWORD PTR [eax+0x0],edx",
                    "mov DWORD PTR [eax+0x4],edx", "mov DWORD PTR [eax+0x8],edx", "mov DWORD PTR [eax+0xc],edx",
                    "mov DWORD PTR [eax+0x10],edx", "mov DWORD PTR [eax+0x14],edx", "mov DWORD PTR [eax+0x18],edx",
-                   "mov DWORD PTR [eax+0x1c],edx", "add eax,0x20", "loop 0x19", "mov DWORD PTR [eax+0x0],edx",
+                   "mov DWORD PTR [eax+0x1c],edx", "add eax,0x20", "loop 0x13", "mov DWORD PTR [eax+0x0],edx",
                    "mov DWORD PTR [eax+0x4],edx", "lea eax,[ebp-0x31]", "xor edx,edx"}));
-  EXPECT_EQ(Texts(code.begin() + 21, code.begin() + 24),
+  EXPECT_EQ(Texts(code.begin() + 20, code.begin() + 23),
             (Texts{"mov DWORD PTR [eax+0x0],edx", "mov WORD PTR [eax+0x4],dx", "mov BYTE PTR [eax+0x6],dl"}));
 }
 

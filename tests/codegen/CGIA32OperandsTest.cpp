@@ -8,6 +8,7 @@
 #include "declarations/StructureDeclaration.h"
 #include "engine/GeneratedCodeCall.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -16,7 +17,7 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-Texts BodyOf(const CompiledUnit& unit, size_t count, size_t prologue = 4) {
+Texts BodyOf(const CompiledUnit& unit, size_t count, size_t prologue = 3) {
   Texts code = Disassembly(*FindRoutine(unit, "F"));
   return Texts(code.begin() + prologue, code.begin() + prologue + count);
 }
@@ -33,7 +34,7 @@ TEST(CGIA32Operands, AnOperandInARegisterIsNotLoadedAgain) {
   ASSERT_TRUE(unit);
   EXPECT_EQ(BodyOf(*unit, 8),
             (Texts{"mov eax,DWORD PTR [ebp-0x4]", "mov ecx,eax", "add eax,ecx", "mov DWORD PTR [ebp-0x8],eax",
-                   "sub ecx,eax", "mov DWORD PTR [ebp-0x8],ecx", "add esp,0xc", "pop ebp"}));
+                   "sub ecx,eax", "mov DWORD PTR [ebp-0x8],ecx", "add esp,0x8", "pop ebp"}));
 }
 
 TEST(CGIA32Operands, WhenEveryRegisterHoldsOperandsTheLeastRecentlyHitIsTaken) {
@@ -49,7 +50,7 @@ TEST(CGIA32Operands, WhenEveryRegisterHoldsOperandsTheLeastRecentlyHitIsTaken) {
   SmartRef<CompiledUnit> unit = f.Generate();
   ASSERT_TRUE(unit);
   Texts code = Disassembly(*FindRoutine(*unit, "F"));
-  EXPECT_EQ(Texts(code.begin() + 19, code.begin() + 24),
+  EXPECT_EQ(Texts(code.begin() + 18, code.begin() + 23),
             (Texts{"mov DWORD PTR [ebp-0x1c],eax", "mov ecx,0x7", "mov DWORD PTR [ebp-0x20],ecx",
                    "mov ecx,DWORD PTR [ebp-0x8]", "mov DWORD PTR [ebp-0x1c],ecx"}));
 }
@@ -119,6 +120,14 @@ TEST(CGIA32Operands, ATemporaryReadAsOpBByTheNextLineIsNotStored) {
       SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
       ASSERT_TRUE(unit) << c.label;
       EXPECT_TRUE(LinkItemNames(*FindRoutine(*unit, "F")).empty()) << c.label << " filled " << filled;
+      if (c.op == Add && !filled) {
+        // The sum goes into t's register; x is the one loaded.
+        Texts code = Disassembly(*FindRoutine(*unit, "F"));
+        auto sum = std::find(code.begin(), code.end(), "add eax,0x5");
+        ASSERT_LE(sum + 3, code.end()) << ::testing::PrintToString(code);
+        EXPECT_EQ(Texts(sum + 1, sum + 3), (Texts{"mov ecx,DWORD PTR [ebp-0x8]", "add eax,ecx"}))
+            << ::testing::PrintToString(code);
+      }
       TestLinker linker;
       ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
       EXPECT_EQ(GeneratedCallArguments().Word(30).Word(c.x).Call(linker.Entry("F")), static_cast<uint32_t>(c.expected))
@@ -152,11 +161,11 @@ TEST(CGIA32Operands, GlobalsAndLiteralsRecordTheirAddressFields) {
   for (uint32_t i = 0; i < routine->mImports.size(); ++i) {
     items.push_back({routine->mImports[i].kind, routine->mImports[i].mName.CString(), routine->mImports[i].offset});
   }
-  // word: 8B 05 at 15 (field at 17); the store of text is 89 05 (field at
+  // word: 8B 05 at 3 (field at 5); the store of text is 89 05 (field at
   // +2). UInt16: XOR first, then 66 8B 0D, field at +5. Int16: 66 8B 05,
   // field at +3. An empty literal records nothing.
   std::vector<std::pair<std::string, uint32_t>> expected = {
-      {"word", 17}, {"text", 23}, {"half", 32}, {"text", 38}, {"signedHalf", 45}};
+      {"word", 5}, {"text", 11}, {"half", 20}, {"text", 26}, {"signedHalf", 33}};
   ASSERT_GE(items.size(), expected.size() + 2);
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(items[i].kind, kLinkDataAddress);
@@ -255,8 +264,8 @@ TEST(CGIA32Operands, SSE2KeepsFloatingValuesInXMMRegisters) {
   SmartRef<CompiledUnit> unit = f.Generate(options);
   ASSERT_TRUE(unit);
   const UnitStorage* routine = FindRoutine(*unit, "F");
-  EXPECT_EQ(routine->mImports[0].offset, 15u + 4);  // F2 0F 10 05: the field after four bytes
-  EXPECT_EQ(BodyOf(*unit, 1, 4), Texts{"movsd xmm0,QWORD PTR ds:0x0"});
+  EXPECT_EQ(routine->mImports[0].offset, 9u + 4);  // F2 0F 10 05: the field after four bytes
+  EXPECT_EQ(BodyOf(*unit, 1), Texts{"movsd xmm0,QWORD PTR ds:0x0"});
   TestLinker linker;
   ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
   *static_cast<double*>(linker.Global("g")) = 2.0;

@@ -119,13 +119,13 @@ TEST(CGIA32RefCount, ANilValueJumpsOverTheEntry) {
   SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
   ASSERT_TRUE(unit);
   Texts code = Disassembly(*FindRoutine(*unit, "F"));
-  ASSERT_GE(code.size(), 13u);
+  ASSERT_GE(code.size(), 12u);
   // The jump lands behind the clearing store, at the epilogue, which takes
-  // ESP from EBP: the entry's argument may still be pushed.
-  EXPECT_EQ(Texts(code.begin() + 4, code.begin() + 12),
-            (Texts{"mov eax,DWORD PTR [ebp-0x4]", "test eax,eax", "je 0x2b", "sub esp,0xc", "push eax",
-                   "call 0x26", "xor eax,eax", "mov DWORD PTR [ebp-0x4],eax"}));
-  EXPECT_EQ(code[12], "mov esp,ebp");  // at 0x2b
+  // ESP from EBP over the outgoing area.
+  EXPECT_EQ(Texts(code.begin() + 3, code.begin() + 10),
+            (Texts{"mov eax,DWORD PTR [ebp-0x4]", "test eax,eax", "je 0x21", "mov DWORD PTR [esp],eax",
+                   "call 0x1c", "xor eax,eax", "mov DWORD PTR [ebp-0x4],eax"}));
+  EXPECT_EQ(code[10], "mov esp,ebp");  // at 0x21
 }
 
 TEST(CGIA32RefCount, OtherTypesAreReportedAndEmitNothing) {
@@ -144,7 +144,7 @@ TEST(CGIA32RefCount, OtherTypesAreReportedAndEmitNothing) {
                                       "line.opA->mType.RefCounted()", "failed assertion: \rUnlocking invalid data type",
                                       "line.opA->mType.RefCounted()",
                                       "failed assertion: \rSwapping locks on invalid data type"}));
-  EXPECT_EQ(FindRoutine(*unit, "F")->Length(), 23u);
+  EXPECT_EQ(FindRoutine(*unit, "F")->Length(), 5u);
 }
 
 }  // namespace

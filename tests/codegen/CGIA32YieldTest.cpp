@@ -90,7 +90,7 @@ TEST(CGIA32Yield, TheUsualPathIsATickReadingAndACompareThatSkipsTheCall) {
   EXPECT_EQ(*(reading + 1), "cmp eax,DWORD PTR ds:0x0");
   EXPECT_EQ((reading + 2)->rfind("je ", 0), 0u) << *(reading + 2);
   EXPECT_EQ((reading + 3)->rfind("call ", 0), 0u) << *(reading + 3);
-  EXPECT_EQ((reading + 4)->rfind("mov esp,DWORD PTR [ebp-", 0), 0u) << *(reading + 4);
+  EXPECT_EQ((reading + 4)->rfind("lea esp,[ebp-", 0), 0u) << *(reading + 4);
   // The sum reads five locals and self: those EBX, ESI and EDI held are
   // not loaded again.
   auto frameLoads = std::count_if(reading + 5, text.end(), [](const std::string& s) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "codegen/Disassembler.h"
@@ -10,6 +11,17 @@
 #include "codegen/Intrinsics.h"
 #include "engine/GeneratedCodeCall.h"
 #include "frontend/ParseStart.h"
+
+TacAddr* NewVariableOperand(const DataType& type, uint8_t storage, const char* name, int32_t offset) {
+  const char* dot = std::strrchr(name, '.');
+  const char* digits = dot != nullptr ? dot + 1 : name;
+  bool temporary = std::strlen(digits) == 8 && std::strspn(digits, "0123456789ABCDEF") == 8;
+  if (!temporary) return new TacVariable(type, storage, QUORstring(name), offset);
+  auto* operand = new SymbolVariable(static_cast<uint32_t>(std::strtoul(digits, nullptr, 16)), type, storage);
+  operand->SetOwner(dot != nullptr ? QUORstring(std::string(name, dot).c_str()) : QUORstring(), QUORstring());
+  operand->mOffset = offset;
+  return operand;
+}
 
 CodeFixture::CodeFixture() : mScopes(new ScopeList) { MakeSharedOperands(); }
 
@@ -40,6 +52,15 @@ void CodeFixture::Params(const std::vector<TacAddr*>& params) {
 
 void CodeFixture::End(TacAddr* returnValue) { Line(FunctionBody, returnValue); }
 
+void CodeFixture::FibCalls(TacAddr* n, TacAddr* t, TacAddr* a, TacAddr* b, TacAddr* sum) {
+  for (TacAddr* result : {a, b}) {
+    Line(Sub, n, Int(result == a ? 1 : 2), t);
+    Line(Argument, t);
+    Line(CallByName, LinkName("Fib"), nullptr, result);
+  }
+  Line(Add, a, b, sum);
+}
+
 TacAddr* CodeFixture::Int(int32_t value) { return Keep(new TacConstant(DataType(kSInt32Type), ConstantValue(value))); }
 
 TacAddr* CodeFixture::UInt(uint32_t value) {
@@ -68,7 +89,7 @@ TacAddr* CodeFixture::Str(const char* text) {
 }
 
 TacAddr* CodeFixture::Global(const DataType& type, const char* name) {
-  return Keep(new TacVariable(type, kGlobalDataStorage, QUORstring(name), 0));
+  return Keep(NewVariableOperand(type, kGlobalDataStorage, name));
 }
 
 TacAddr* CodeFixture::Field(const DataType& type, int32_t offset) {

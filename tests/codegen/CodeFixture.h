@@ -23,6 +23,11 @@ class StructureOfSize {
   StructureDeclaration mDecl;
 };
 
+// A variable operand. One named as the compiler names its temporaries (eight
+// hexadecimal digits, alone or after the owner's name and a dot) is made
+// as a temporary of that number.
+TacAddr* NewVariableOperand(const DataType& type, uint8_t storage, const char* name, int32_t offset = 0);
+
 // Records the generator's compile errors.
 class ErrorRecorder : public CompileErrorListener {
  public:
@@ -63,6 +68,8 @@ class CodeFixture {
   TacAddr* LinkName(const char* name) { return Str(name); }
 
   void Line(uint8_t op, TacAddr* a = nullptr, TacAddr* b = nullptr, TacAddr* result = nullptr);
+  // sum = Fib(n - 1) + Fib(n - 2), through t, a and b.
+  void FibCalls(TacAddr* n, TacAddr* t, TacAddr* a, TacAddr* b, TacAddr* sum);
   void SetSourceLine(uint32_t line) { mSourceLine = line; }
 
   SmartRef<CompiledUnit> Generate(const IA32Options& options = IA32Options());

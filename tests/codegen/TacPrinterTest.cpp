@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "CodeFixture.h"
 #include "codegen/InterRep.h"
 #include "codegen/Intrinsics.h"
 #include "frontend/ParseStart.h"
@@ -24,12 +27,15 @@ TEST(TacPrinter, PrintsEveryPlaceInItsFixedForm) {
   TacVariable global(DataType(kSInt32Type), kGlobalDataStorage, QUORstring("name"), 0);
   TacVariable local(DataType(kReal64Type), kStackDataStorage, QUORstring("d"), 8);
   TacVariable field(DataType(kStringType), kObjectDataStorage, QUORstring("title"), 4);
-  TacVariable temp(DataType(kStringType), kStackDataStorage, QUORstring("0000002A"), 12);
+  std::unique_ptr<TacAddr> temp(NewVariableOperand(DataType(kStringType), kStackDataStorage, "0000002A", 12));
+  // Named like a temporary, but a script's.
+  TacVariable lookalike(DataType(kSInt32Type), kGlobalDataStorage, QUORstring("DEADBEEF"), 0);
 
   CodeList code;
   code.AddLine(Move, &three, nilTacAddr, &global, 1);
   code.AddLine(Add, &half, &tenth, &local, 1);
-  code.AddLine(CallIntrinsic, GetIntrinsic(kIntrinsicRuntimeAddString), nilTacAddr, &temp, 2);
+  code.AddLine(CallIntrinsic, GetIntrinsic(kIntrinsicRuntimeAddString), nilTacAddr, temp.get(), 2);
+  code.AddLine(Move, &three, nilTacAddr, &lookalike, 2);
   code.AddLine(Argument, &str, nilTacAddr, nilTacAddr, 2);
   code.AddLine(Label, &label, nilTacAddr, nilTacAddr, 3);
   code.AddLine(IfLTI, &field, &big, &label, 3);
@@ -38,6 +44,7 @@ TEST(TacPrinter, PrintsEveryPlaceInItsFixedForm) {
             "Move i32 3, - -> g:name\n"
             "Add f64 2.5, f64 0.1 -> s:d\n"
             "CallIntrinsic i32 38, - -> t:0000002A\n"
+            "Move i32 3, - -> g:DEADBEEF\n"
             "Argument str \"x\", - -> -\n"
             "Label L12, - -> -\n"
             "IfLTI o:title, u64 4294967296 -> L12\n"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CodeFixture.h"
 #include "codegen/TemporaryLiveness.h"
 #include "frontend/ParseStart.h"
 
@@ -16,7 +17,7 @@ class Routine {
  public:
   Routine() { MakeSharedOperands(); }
   TacAddr* Var(const char* name, MainType type = kSInt32Type, uint8_t storage = kStackDataStorage) {
-    return Keep(new TacVariable(DataType(type), storage, QUORstring(name), 0));
+    return Keep(NewVariableOperand(DataType(type), storage, name));
   }
   TacAddr* Int(int32_t value) { return Keep(new TacConstant(DataType(kSInt32Type), ConstantValue(value))); }
   void Line(uint8_t op, TacAddr* a = nullptr, TacAddr* b = nullptr, TacAddr* result = nullptr) {
@@ -43,11 +44,12 @@ class Routine {
   }
   const TacLine* Head() const { return mCode.Head(); }
 
- private:
   TacAddr* Keep(TacAddr* operand) {
     mOperands.emplace_back(operand);
     return operand;
   }
+
+ private:
   CodeList mCode;
   std::vector<std::unique_ptr<TacAddr>> mOperands;
 };
@@ -429,7 +431,6 @@ TEST(TemporaryLiveness, OnlyScalarTemporariesAreJudged) {
     bool judged;
   };
   for (const Kind& k : {Kind{"0000002A", kSInt32Type, kGlobalDataStorage, true},
-                        Kind{"0000002A 575B7590 575B74E0", kReal64Type, kGlobalDataStorage, true},
                         Kind{"Fib.0000000B", kBooleanType, kStackDataStorage, true},
                         Kind{"Fib.n", kSInt32Type, kStackDataStorage, false},
                         Kind{"Fib.x0000000B", kSInt32Type, kStackDataStorage, false},
@@ -443,6 +444,21 @@ TEST(TemporaryLiveness, OnlyScalarTemporariesAreJudged) {
     r.Checked(t);
     r.Line(FunctionBody);
     EXPECT_EQ(r.ClearIsDead(), k.judged) << k.name;
+  }
+}
+
+// A script may name its variables as the compiler names temporaries: they
+// are never judged, so a store another routine reads is kept.
+TEST(TemporaryLiveness, ScriptVariablesNamedLikeTemporariesAreNotJudged) {
+  for (uint8_t storage : {kGlobalDataStorage, kStackDataStorage}) {
+    Routine r;
+    TacAddr* named = r.Keep(new TacVariable(DataType(kSInt32Type), storage, QUORstring("DEADBEEF"), 0));
+    r.Checked(named);
+    r.Line(Add, r.Int(1), r.Int(2), named);
+    r.Line(Argument, named);
+    r.Line(FunctionBody);
+    EXPECT_FALSE(r.ClearIsDead()) << int(storage);
+    EXPECT_FALSE(r.OnlyNextLineReadsResultOf(named)) << int(storage);
   }
 }
 

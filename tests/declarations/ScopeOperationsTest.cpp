@@ -52,6 +52,19 @@ class ScopeOperationsTest : public ::testing::Test {
 
   SemRef Value(const char* name) { return LookupVariableValue(NewSemIdentifier(QUORstring(name))); }
 
+  // Declares the name and answers the operand of its declared value, null
+  // when there is none.
+  const TacAddr* DeclaredValue(const char* name) {
+    SemRef ident = NewSemIdentifierAt(QUORstring(name), ErrorCodes::kIdentifierRange);
+    ident->SetType(DataType(kSInt32Type));
+    SemRef value = DeclaredVariableValue(DeclareVariableSymbol(ident), ident);
+    return value ? value->GetAddr() : nullptr;
+  }
+  const TacAddr* LookedUp(const char* name) {
+    SemRef value = Value(name);
+    return value ? value->GetAddr() : nullptr;
+  }
+
   ErrorCodes mErrors;
   SrcContext mContext;
 };
@@ -169,7 +182,7 @@ TEST_F(ScopeOperationsTest, BlockTemporariesShareTheirRoutineTwinsStorageButNoLo
     for (const SymbolTable* twinTable : {static_cast<SymbolTable*>(outer), static_cast<SymbolTable*>(routine)}) {
       const Symbol* twin = twinTable->SymbolAt(i);
       EXPECT_EQ(twin->mVariable.mOffset, temporary->mVariable.mOffset) << i;
-      EXPECT_STREQ(twin->mVariable.mName.CString(), temporary->mVariable.mName.CString()) << i;
+      EXPECT_STREQ(twin->mVariable.GetName().CString(), temporary->mVariable.GetName().CString()) << i;
       EXPECT_EQ(twin->mShowInDebugger, 0) << i;
     }
     EXPECT_EQ(temporary->mShowInDebugger, 0) << i;
@@ -204,8 +217,8 @@ TEST_F(ScopeOperationsTest, ALookupTellsWhichTableHoldsTheSymbol) {
   EXPECT_EQ(found, far);
   EXPECT_FALSE(inner.LookupVariable(QUORstring("none"), nullptr, nullptr));
   EXPECT_STREQ(inner.QualifiedName().CString(), "M.F");
-  EXPECT_STREQ(near->mVariable.mName.CString(), "M.F.near");
-  EXPECT_STREQ(far->mVariable.mName.CString(), "far");
+  EXPECT_STREQ(near->mVariable.GetName().CString(), "M.F.near");
+  EXPECT_STREQ(far->mVariable.GetName().CString(), "far");
 }
 
 TEST_F(ScopeOperationsTest, AClosedTableIsWalkedButNotSearched) {
@@ -240,6 +253,47 @@ TEST_F(ScopeOperationsTest, BlocksOfTheTopLevelCodeServeTheirVariablesLikeARouti
   ASSERT_EQ(outermost->SymbolCount(), 2u);
   EXPECT_EQ(outermost->SymbolAt(1)->mShowInDebugger, 0);
   EXPECT_EQ(outermost->SymbolAt(1)->mNeedsInitialization, 1);
+}
+
+// The value is the variable a lookup of the name finds; there is none
+// where resolution would give something else: a name declared twice in one
+// table (the lookup finds the first), variables of the outermost scope
+// and of class bodies (properties).
+TEST_F(ScopeOperationsTest, ADeclaredVariablesValueIsTheOneItsLookupFinds) {
+  ModuleDeclaration module;
+  MethodDeclaration* routine = NewMethod("Run");
+  module.AddMethod(routine);
+  mContext.blocks.Push(&module);
+  EXPECT_EQ(DeclaredValue("top"), nullptr);
+  PushScope(new BlockScopeTable);
+  const TacAddr* inTopBlock = DeclaredValue("b");
+  EXPECT_NE(inTopBlock, nullptr);
+  EXPECT_EQ(inTopBlock, LookedUp("B"));
+  PopScope();
+
+  mContext.blocks.Push(routine);
+  PushScope(new MethodScopeTable(QUORstring("Run")));
+  const TacAddr* first = DeclaredValue("x");
+  EXPECT_NE(first, nullptr);
+  EXPECT_EQ(first, LookedUp("x"));
+  EXPECT_EQ(DeclaredValue("X"), nullptr);
+  EXPECT_EQ(LookedUp("x"), first);
+  PushScope(new BlockScopeTable);
+  const TacAddr* shadow = DeclaredValue("x");  // reported, but the block's own
+  EXPECT_NE(shadow, first);
+  EXPECT_EQ(shadow, LookedUp("x"));
+  PopScope();
+  PopScope();
+  mContext.blocks.Pop(routine);
+
+  ClassDeclaration owner;
+  owner.SetName(QUORstring("Owner"));
+  mContext.blocks.Push(&owner);
+  PushScope(new ClassScopeTable(QUORstring("Owner")));
+  EXPECT_EQ(DeclaredValue("field"), nullptr);
+  PopScope();
+  mContext.blocks.Pop(&owner);
+  mContext.blocks.Pop(&module);
 }
 
 TEST_F(ScopeOperationsTest, ABlockInABlockLandsInTheRoutineUnderTwoSuffixes) {

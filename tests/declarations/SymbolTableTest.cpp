@@ -36,7 +36,7 @@ TEST_F(SymbolTableTest, NamesAreFoundWithoutRegardToCaseAcrossIndexGrowth) {
   EXPECT_NE(found, twin);
   ASSERT_TRUE(table.LookupVariable(QUORstring("V39"), nullptr, &found));
   EXPECT_STREQ(found->mName.CString(), "v39");
-  EXPECT_STREQ(first->mVariable.mName.CString(), "Count");
+  EXPECT_STREQ(first->mVariable.GetName().CString(), "Count");
 }
 
 TEST_F(SymbolTableTest, RoutineScopeLaysOutItsFrameAndStaticsGetNone) {
@@ -52,7 +52,7 @@ TEST_F(SymbolTableTest, RoutineScopeLaysOutItsFrameAndStaticsGetNone) {
   EXPECT_EQ(method->GetFrameSize(), 16u);
   EXPECT_EQ(s->mVariable.mStorageClass, kGlobalDataStorage);
   EXPECT_EQ(s->mNeedsInitialization + s->mNeedsFinalization, 0);
-  EXPECT_STREQ(s->mVariable.mName.CString(), "F.s");
+  EXPECT_STREQ(s->mVariable.GetName().CString(), "F.s");
   PopScope();
   EXPECT_EQ(mContext.mSymbols, mContext.mAllScopes->operator[](0));
 }
@@ -116,14 +116,16 @@ TEST_F(SymbolTableTest, BlockTemporariesShareTheRoutineTwinsStorageAtEveryDepth)
   const Symbol* made[] = {stacked, stat, after};
   for (uint32_t i = 0; i < 3; ++i) {
     const Symbol* own = routine->SymbolAt(i);
-    EXPECT_EQ(own->mTemporaryNumber, 7 + i);
+    EXPECT_EQ(own->TemporaryNumber(), 7 + i);
+    EXPECT_TRUE(own->mVariable.IsTemporary());
     for (const BlockScopeTable* block : blocks) {
       ASSERT_EQ(block->SymbolCount(), 3u);
       const Symbol* twin = block->SymbolAt(i);
-      EXPECT_EQ(twin->mTemporaryNumber, own->mTemporaryNumber) << i;
+      EXPECT_EQ(twin->TemporaryNumber(), own->TemporaryNumber()) << i;
+      EXPECT_TRUE(twin->mVariable.IsTemporary()) << i;
       EXPECT_EQ(twin->mVariable.mStorageClass, own->mVariable.mStorageClass) << i;
       EXPECT_EQ(twin->mVariable.mOffset, own->mVariable.mOffset) << i;
-      EXPECT_EQ(twin->mVariable.mName.Record(), own->mVariable.mName.Record()) << i;
+      EXPECT_STREQ(twin->mVariable.GetName().CString(), own->mVariable.GetName().CString()) << i;
       EXPECT_EQ(twin->mVariable.mType, own->mVariable.mType) << i;
       EXPECT_EQ(twin->mNeedsInitialization, own->mNeedsInitialization) << i;
       EXPECT_EQ(twin->mNeedsFinalization, own->mNeedsFinalization) << i;
@@ -135,7 +137,7 @@ TEST_F(SymbolTableTest, BlockTemporariesShareTheRoutineTwinsStorageAtEveryDepth)
   EXPECT_EQ(routine->SymbolAt(1)->mVariable.mStorageClass, kGlobalDataStorage);
   EXPECT_EQ(routine->SymbolAt(1)->mNeedsInitialization + routine->SymbolAt(1)->mNeedsFinalization, 0);
   EXPECT_EQ(routine->SymbolAt(2)->mVariable.mOffset, 8);  // after the string's slot, aligned
-  EXPECT_STREQ(routine->SymbolAt(0)->mVariable.mName.CString(), "F.00000007");
+  EXPECT_STREQ(routine->SymbolAt(0)->mVariable.GetName().CString(), "F.00000007");
 }
 
 // A table made where a freed one lay starts with an empty index; a named

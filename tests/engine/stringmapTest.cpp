@@ -128,6 +128,39 @@ TEST(stringmap, GrowsPastThreeQuartersAndKeepsOrder) {
   EXPECT_EQ(value, 100);
 }
 
+// Keys of one full hash ("A@" and "B!" fold to one; "Aa" and "BB" have one
+// exactly) and keys of one bin stay apart while the map grows from a
+// single bin; each is found under its own key in any letter case.
+TEST(stringmap, KeysOfOneHashOrBinStayApartThroughGrowth) {
+  stringmap<int> blind(1);
+  NameMap<int> exact(1);
+  const std::vector<std::string> keys = {"A@", "B!", "Aa", "BB", "Gr\xC3\xB6\xC3\x9F" "e", "x", "X1", "y"};
+  for (int i = 0; i < 40; ++i) {
+    std::string key = i < static_cast<int>(keys.size()) ? keys[i] : "name" + std::to_string(i);
+    blind.SetEntry(Key(key), i);
+    exact.SetEntry(Key(key), i);
+  }
+  EXPECT_EQ(blind.Count(), 40u);
+  EXPECT_EQ(exact.Count(), 40u);
+  EXPECT_GT(blind.BinCount(), 32u);
+  const struct {
+    const char* key;
+    int blind;  // -1: absent
+    int exact;
+  } rows[] = {
+      {"A@", 0, 0}, {"B!", 1, 1}, {"Aa", 2, 2}, {"AA", 2, -1}, {"BB", 3, 3}, {"bb", 3, -1},
+      {"GR\xC3\xB6\xC3\x9F" "E", 4, -1}, {"Gr\xC3\xB6\xC3\x9F" "e", 4, 4}, {"X", 5, -1}, {"x1", 6, -1},
+      {"NAME39", 39, -1}, {"name39", 39, 39}, {"name40", -1, -1}, {"C ", -1, -1},
+  };
+  for (const auto& row : rows) {
+    int value = -1;
+    EXPECT_EQ(blind.GetEntry(Key(row.key), &value) ? value : -1, row.blind) << row.key;
+    value = -1;
+    EXPECT_EQ(exact.GetEntry(Key(row.key), &value) ? value : -1, row.exact) << row.key;
+  }
+  EXPECT_EQ(KeysInOrder(exact)[3], "BB");
+}
+
 TEST(stringmap, ReplacingKeepsThePlace) {
   stringmap<QUORstring> map;
   map.SetEntry(Key("a"), Key("1"));

@@ -292,7 +292,7 @@ TEST(ParserTest, DeclarationsLandInTheScopeOfTheirMethodBlockOrLoop) {
   Symbol* n = FindSymbol(method, "n");
   ASSERT_NE(n, nullptr);
   EXPECT_EQ(n->mVariable.mStorageClass, kGlobalDataStorage);
-  EXPECT_STREQ(n->mVariable.mName.CString(), "F.n");
+  EXPECT_STREQ(n->mVariable.GetName().CString(), "F.n");
   EXPECT_EQ(FindSymbol(method, "y"), nullptr);  // a block variable, hoisted under a hidden name
   Symbol* y = FindSymbol(Scope(parsed, 2), "y");
   ASSERT_NE(y, nullptr);

@@ -112,7 +112,7 @@ TEST_F(ArraySort, LargeArraysComeOutAsStdSortGivesThem) {
 std::vector<std::vector<int64_t>> SortShapes() {
   std::mt19937 random(7);
   std::vector<std::vector<int64_t>> shapes = {{}, {5}, {2, 1}, {1, 2}, {3, 3}};
-  for (int32_t length : {16, 17, 40, 3000}) {
+  for (int32_t length : {16, 17, 40, 3000, 20000}) {
     std::vector<int64_t> ascending, descending, fewKeys, wide, organ;
     for (int32_t i = 0; i < length; ++i) {
       ascending.push_back(i);

@@ -128,7 +128,7 @@ std::vector<Case> AllCases() {
   for (const char* script : {"loop_carried", "element_access", "array_moves", "frame_exits", "call_conventions",
                              "name_scopes", "loop_yields", "call_joins", "frame_shapes", "return_values",
                              "for_writes", "array_loop_changes", "float_chains", "sort_orders", "loop_carry",
-                             "return_tails", "frame_mix"}) {
+                             "return_tails", "frame_mix", "loop_registers"}) {
     for (Mode mode : {Mode::kBackgroundTasksOff, Mode::kHostEveryPass, Mode::kInnerRunsInHostTime}) {
       cases.push_back({script, mode});
     }
@@ -237,6 +237,44 @@ TEST_F(LoopYield, WhatTheHostsCallbackChangesIsReadAgainOnTheNextPass) {
     Run(script);
     EXPECT_GE(hostCalls, 99) << w.label;
     EXPECT_EQ(gPrints, std::vector<std::string>{"99 " + std::to_string(hostCalls)}) << w.label;
+  }
+  host.WriteProperty(script, "Context", 0);
+  host.UnlockObject(keeper);
+}
+
+// The host's callback replaces or shrinks the array that a stepped loop
+// writes: the stores after it land in the new array, or raise.
+TEST_F(LoopYield, AnArrayTheHostsCallbackReplacesIsTheOneWrittenNext) {
+  const char* const kPrelude =
+      "Dim flags() As Boolean\nDim spare() As Boolean\nDim calls As Integer\nDim shrink As Boolean\n"
+      "Sub Swap()\n  calls = calls + 1\n  If calls <> 10 Then Return\n"
+      "  If shrink Then\n    Redim flags(50)\n  Else\n    flags = spare\n  End If\nEnd Sub\nKeep(AddressOf Swap)\n"
+      "Redim flags(1000)\nRedim spare(1000)\n";
+  const char* const kLoop =
+      "Dim j As Integer\nTry\n  For j = 0 To 1000 Step 7\n    flags(j) = True\n  Next\n"
+      "Catch e As OutOfBoundsException\n  Print \"bounds at \" + Str(j) + \" \" + Str(UBound(flags))\nEnd Try\n"
+      "Dim a As Integer\nDim b As Integer\nFor k As Integer = 0 To UBound(flags)\n  If flags(k) Then a = a + 1\nNext\n"
+      "For k As Integer = 0 To UBound(spare)\n  If spare(k) Then b = b + 1\nNext\nPrint Str(a) + \" \" + Str(b)\n";
+  RegisterHostClass(gKeeperClass, "Keeper", sizeof(Keeper), kKeeperMethods, kKeeperProperties);
+  void* keeper = host.NewInstance("Keeper");
+  host.WriteProperty(script, "Context", reinterpret_cast<uint32_t>(keeper));
+  win32standin::SetTickSource(&MovesOnEveryReading);
+  host.SetYieldHandler([&] {
+    if (KeeperOf(keeper)->callback != nullptr) KeeperOf(keeper)->callback();
+  });
+  struct Way {
+    const char* setting;
+    std::vector<std::string> prints;
+  };
+  // Ten passes (0 to 63) store into the first array; the swap makes the
+  // other 133 land in the spare, the shrink makes the store at 70 raise.
+  const Way ways[] = {{"", {"133 133"}}, {"shrink = True\n", {"bounds at 70 50", "8 0"}}};
+  for (const Way& way : ways) {
+    gPrints.clear();
+    KeeperOf(keeper)->callback = nullptr;
+    SetSource(script, std::string(kPrelude) + way.setting + kLoop);
+    Run(script);
+    EXPECT_EQ(gPrints, way.prints) << way.setting;
   }
   host.WriteProperty(script, "Context", 0);
   host.UnlockObject(keeper);

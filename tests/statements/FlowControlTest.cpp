@@ -123,7 +123,9 @@ TEST_F(FlowControlTest, DoLoopWithBothConditionsAndWithoutBackgroundTasks) {
             "Label L3, - -> -\n");
 }
 
-TEST_F(FlowControlTest, ForLoopWithConstantStepTestsOnceAndIncrements) {
+// A test that reads plain numbers is made again after the increment, so a
+// pass ends in one jump back to the body.
+TEST_F(FlowControlTest, ForLoopWithConstantStepTestsOnEntryAndAfterEachIncrement) {
   SemRef i = Var("i", DataType(kSInt32Type));
   SemRef name = Ident("i");
   SemRef start = BeginForLoop(name, Int(1));
@@ -133,14 +135,39 @@ TEST_F(FlowControlTest, ForLoopWithConstantStepTestsOnceAndIncrements) {
             "Label L3, - -> -\n"
             "CmpLT i32 3, i -> t1\n"
             "IfNEI t1, bool 0 -> L1\n"
+            "Label L4, - -> -\n"
             "CallByName str \"body\", - -> -\n"
             "CallIntrinsic i32 118, - -> -\n"
             "Label L2, - -> -\n"
             "Add i, i32 1 -> t2\n"
             "Move t2, - -> i\n"
-            "Jump -, - -> L3\n"
+            "CmpLT i32 3, i -> t3\n"
+            "IfEQI t3, bool 0 -> L4\n"
             "Label L1, - -> -\n");
   EXPECT_TRUE(Errors().empty());
+}
+
+// An end value with code of its own is evaluated once a pass, at the top.
+TEST_F(FlowControlTest, ForLoopWithAComputedEndTestsAtTheTop) {
+  mContext.mOptions.mBackgroundTasks = 0;
+  SemRef i = Var("i", DataType(kSInt32Type));
+  SemRef n = Var("n", DataType(kSInt32Type));
+  SemRef name = Ident("i");
+  SemRef start = BeginForLoop(name, Int(1));
+  SemRef end;
+  ExprBinaryOperator(end, n, kOperatorAdd, Int(1));
+  EXPECT_EQ(Golden(CompileForNext(name, start, 0, end, SemRef(), Stmt("body"), SemRef())),
+            "Move i32 1, - -> i\n"
+            "Label L3, - -> -\n"
+            "Add n, i32 1 -> t1\n"
+            "CmpLT t1, i -> t2\n"
+            "IfNEI t2, bool 0 -> L1\n"
+            "CallByName str \"body\", - -> -\n"
+            "Label L2, - -> -\n"
+            "Add i, i32 1 -> t3\n"
+            "Move t3, - -> i\n"
+            "Jump -, - -> L3\n"
+            "Label L1, - -> -\n");
 }
 
 TEST_F(FlowControlTest, DownToAndNegativeStepsTestTheOtherWay) {
@@ -153,10 +180,12 @@ TEST_F(FlowControlTest, DownToAndNegativeStepsTestTheOtherWay) {
             "Label L3, - -> -\n"
             "CmpLT x, f64 1 -> t1\n"
             "IfNEI t1, bool 0 -> L1\n"
+            "Label L4, - -> -\n"
             "Label L2, - -> -\n"
             "Add x, f64 -1 -> t2\n"
             "Move t2, - -> x\n"
-            "Jump -, - -> L3\n"
+            "CmpLT x, f64 1 -> t3\n"
+            "IfEQI t3, bool 0 -> L4\n"
             "Label L1, - -> -\n");
   start = BeginForLoop(name, Int(0));
   std::string negative = Golden(CompileForNext(name, start, 0, Int(-1), Real(-0.5), SemRef(), SemRef()));
@@ -178,17 +207,20 @@ TEST_F(FlowControlTest, ForLoopWithVariableStepDecidesTheDirectionEachPass) {
             "CmpLT st, i32 0 -> t1\n"
             "IfNEI t1, bool 0 -> L4\n"
             "CmpLT i32 9, i -> t2\n"
-            "IfEQI t2, bool 0 -> L5\n"
-            "Jump -, - -> L1\n"
-            "Label L4, - -> -\n"
-            "CmpLT i, i32 9 -> t3\n"
-            "IfNEI t3, bool 0 -> L1\n"
+            "IfNEI t2, bool 0 -> L1\n"
             "Label L5, - -> -\n"
             "CallByName str \"body\", - -> -\n"
             "Label L2, - -> -\n"
-            "Add i, st -> t4\n"
-            "Move t4, - -> i\n"
-            "Jump -, - -> L3\n"
+            "Add i, st -> t3\n"
+            "Move t3, - -> i\n"
+            "CmpLT st, i32 0 -> t4\n"
+            "IfNEI t4, bool 0 -> L4\n"
+            "CmpLT i32 9, i -> t5\n"
+            "IfEQI t5, bool 0 -> L5\n"
+            "Jump -, - -> L1\n"
+            "Label L4, - -> -\n"
+            "CmpLT i, i32 9 -> t6\n"
+            "IfEQI t6, bool 0 -> L5\n"
             "Label L1, - -> -\n");
 }
 
