@@ -163,10 +163,7 @@ void CGIA32::StoreCallResult(const TacAddr* result) {
 void CGIA32::FinishCall(const TacAddr* result, bool leavesArguments) {
   if (leavesArguments && mPushedBytes != kUnknownPushedBytes) {
     mArguments = SimpleVector<const TacAddr*>();
-    if (mPushedBytes > 0) {
-      mStackDepth = static_cast<int32_t>(mPushedBytes);
-      mStackLeftMoved = true;
-    }
+    if (mPushedBytes > 0) mStackDepth = static_cast<int32_t>(mPushedBytes);
   } else {
     RestoreStackAfterCall();
   }

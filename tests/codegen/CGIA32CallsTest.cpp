@@ -115,7 +115,7 @@ TEST(CGIA32Calls, ArgumentsArePushedLastFirstAndArriveInOrder) {
   SmartRef<CompiledUnit> unit = f.Generate();
   ASSERT_TRUE(unit);
   Texts code = Disassembly(*FindRoutine(*unit, "F"));
-  ASSERT_EQ(code.size(), 24u);
+  ASSERT_EQ(code.size(), 23u);
   EXPECT_EQ(Texts(code.begin() + 11, code.begin() + 21),
             (Texts{"mov eax,DWORD PTR [ebp-0x18]", "mov ecx,DWORD PTR [ebp-0x14]", "push ecx", "push eax",
                    "fld QWORD PTR [ebp-0x10]", "sub esp,0x8", "fstp QWORD PTR [esp]", "push DWORD PTR [ebp-0x4]",
@@ -277,7 +277,7 @@ TEST(CGIA32Calls, WordArgumentsGoToTheOutgoingAreaAndOnlyCalleesThatRemoveThemRe
   EXPECT_TRUE(Has(fib, "mov DWORD PTR [esp],ecx") || Has(fib, "mov DWORD PTR [esp],eax")) << ::testing::PrintToString(fib);
   EXPECT_EQ(std::count_if(fib.begin(), fib.end(), [](const std::string& l) { return l.rfind("lea esp", 0) == 0; }), 0)
       << ::testing::PrintToString(fib);
-  EXPECT_TRUE(Has(fib, "mov esp,ebp"));
+  EXPECT_TRUE(Has(fib, "leave"));
   // Each call of S is followed by the reload: S took its word away.
   Texts caller = Disassembly(*FindRoutine(*unit, "Caller"));
   EXPECT_EQ(std::count(caller.begin(), caller.end(), "lea esp,[ebp-0x18]"), 2) << ::testing::PrintToString(caller);
@@ -355,9 +355,9 @@ TEST(CGIA32Calls, SavedRegistersLieAboveTheOutgoingArea) {
             (Texts{"push ebp", "mov ebp,esp", "sub esp,0x38", "mov DWORD PTR [ebp-0x20],ebx",
                    "mov DWORD PTR [ebp-0x24],esi", "mov DWORD PTR [ebp-0x28],edi"}))
       << ::testing::PrintToString(code);
-  EXPECT_EQ(Texts(code.end() - 6, code.end()),
+  EXPECT_EQ(Texts(code.end() - 5, code.end()),
             (Texts{"mov ebx,DWORD PTR [ebp-0x20]", "mov esi,DWORD PTR [ebp-0x24]", "mov edi,DWORD PTR [ebp-0x28]",
-                   "mov esp,ebp", "pop ebp", "ret"}));
+                   "leave", "ret"}));
   TestLinker linker(Probes());
   ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
   gAlignments.clear();
