@@ -63,7 +63,6 @@ void CGIA32::BeginFunction(const QUORstring& name) {
   mObjectBaseOffset = 0;
   mCallingConvention = 0;
   mStackDepth = 0;
-  mStackLeftMoved = false;
   mLocalJumpDepths.clear();
   mStackReloadFields.clear();
   mOutgoingBytes = 0;

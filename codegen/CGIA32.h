@@ -454,8 +454,6 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // is unknown, and the next call reloads ESP first.
   static constexpr int32_t kStackDepthUnknown = -1;
   int32_t mStackDepth = 0;
-  // Some call of the routine left its arguments pushed.
-  bool mStackLeftMoved = false;
   // The ESP depth at each local jump not patched yet.
   struct LocalJumpDepth {
     uint32_t field;

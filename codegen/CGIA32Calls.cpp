@@ -1,6 +1,7 @@
 // CGIA32 calls: word arguments collected from Argument lines are stored
 // into the frame's outgoing area at ESP (or over the words an earlier call
-// of the same block size left pushed), others pushed C-style at the call;
+// of the same block size left pushed) when that costs less than pushing
+// them; others are pushed C-style at the call;
 // after a callee that may remove its arguments ESP is reloaded. The register cache is forgotten and the result
 // is stored. Also symbol addresses and the object base of field operands.
 #include "codegen/CGIA32.h"
@@ -89,19 +90,30 @@ void CGIA32::PushArguments(const TacAddr* result) {
   // Without arguments ESP may stay wherever calls left it: they leave
   // whole padded blocks, so it keeps its alignment.
   if (bytes == 0) return;
+  uint32_t unpadded = PushedArgumentBytes(structureResult);
   if (!structureResult && ArgumentsAreWords()) {
     if (mStackDepth == static_cast<int32_t>(bytes)) {
       StoreArgumentsInPlace();
       return;
     }
-    BringStackPointerToFrame();
-    StoreArgumentsInPlace();
-    mPushedBytes = 0;
-    if (bytes > mOutgoingBytes) mOutgoingBytes = bytes;
-    return;
+    // A word a register holds, or a first one that is an immediate, is one
+    // store; any other is a load and a store. Pushes are one each, with the
+    // padding and, later, one more to take the block back.
+    uint32_t stores = 0;
+    for (uint32_t i = 0; i < mArguments.size(); ++i) {
+      int32_t held = kNoRegister;
+      bool one = (i == 0 && IsPlainImmediate(mArguments[i])) || FindCachedRegister(mArguments[i], kSelectAnyGPR, held);
+      stores += one ? 1 : 2;
+    }
+    if (stores < mArguments.size() + (bytes > unpadded ? 1 : 0) + 1) {
+      BringStackPointerToFrame();
+      StoreArgumentsInPlace();
+      mPushedBytes = 0;
+      if (bytes > mOutgoingBytes) mOutgoingBytes = bytes;
+      return;
+    }
   }
   BringStackPointerToFrame();
-  uint32_t unpadded = PushedArgumentBytes(structureResult);
   // The padding is made by moving ESP: pushed words would cost stores.
   if (bytes > unpadded) SubImm32(kModRegister, kESP, static_cast<int32_t>(bytes - unpadded));
   for (uint32_t i = mArguments.size(); i-- > 0;) {
@@ -163,10 +175,7 @@ void CGIA32::StoreCallResult(const TacAddr* result) {
 void CGIA32::FinishCall(const TacAddr* result, bool leavesArguments) {
   if (leavesArguments && mPushedBytes != kUnknownPushedBytes) {
     mArguments = SimpleVector<const TacAddr*>();
-    if (mPushedBytes > 0) {
-      mStackDepth = static_cast<int32_t>(mPushedBytes);
-      mStackLeftMoved = true;
-    }
+    if (mPushedBytes > 0) mStackDepth = static_cast<int32_t>(mPushedBytes);
   } else {
     RestoreStackAfterCall();
   }

@@ -273,11 +273,11 @@ void CGIA32::SaveRegistersInFrame(const bool saved[3], uint32_t frameSize) {
   ForEachSavedSlot(saved, frameSize, [this](int32_t reg, int32_t at) { MovStore32Disp(ModFor(at), reg, kEBP, at); });
 }
 
-// Where ESP may lie anywhere below the frame: the saved registers are read
-// from their slots under the locals, and ESP comes back from EBP.
+// The saved registers are read from their slots under the locals, and ESP
+// and EBP come back from EBP, wherever calls left ESP.
 void CGIA32::RestoreFrameFromEBP(const bool saved[3], uint32_t frameSize) {
   ForEachSavedSlot(saved, frameSize, [this](int32_t reg, int32_t at) { MovLoad32Disp(ModFor(at), reg, kEBP, at); });
-  MovLoad32(kModRegister, kESP, kEBP);
+  Leave();
 }
 
 void CGIA32::DecideFrame() {
@@ -308,15 +308,7 @@ void CGIA32::EmitRoutineTail(const TacAddr* result) {
   DecideFrame();
   mTailStart = CodeBufferLength();
   if (result != nilTacAddr && result != mReturnInEAX) LoadReturnValue(result);
-  if (mFrame.outgoing == 0 && (mStackDepth == 0 || !mStackLeftMoved)) {
-    for (int32_t i = 2; i >= 0; --i) {
-      if (mFrame.saved[i]) Pop(kSavedRegisters[i]);
-    }
-    if (mFrame.frameSize > 0) AddImm32(kModRegister, kESP, static_cast<int32_t>(mFrame.frameSize));
-  } else {
-    RestoreFrameFromEBP(mFrame.saved, mFrame.frameSize);
-  }
-  Pop(kEBP);
+  RestoreFrameFromEBP(mFrame.saved, mFrame.frameSize);
   uint32_t argumentSize = ArgumentAreaSize();
   if (mCallingConvention == 1 && argumentSize > 0) {
     Pop(kECX);

@@ -271,6 +271,7 @@ void IA32OpWriter::Cdq() { WriteByte(0x99); }
 void IA32OpWriter::Cwde() { WriteByte(0x98); }
 void IA32OpWriter::Nop() { WriteByte(0x90); }
 void IA32OpWriter::Ret() { WriteByte(0xC3); }
+void IA32OpWriter::Leave() { WriteByte(0xC9); }
 
 // ---- Calls and jumps
 

@@ -120,6 +120,8 @@ class IA32OpWriter {
   void Cwde();
   void Nop();
   void Ret();
+  // ESP from EBP, then EBP popped.
+  void Leave();
 
   // Calls and jumps.
   void CallIndirect(int32_t mod, int32_t rm);

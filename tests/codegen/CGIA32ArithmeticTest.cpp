@@ -385,7 +385,7 @@ TEST(CGIA32Arithmetic, DivisionSequenceTestsTheDivisorBeforeDividing) {
   Texts body(code.begin() + 3, code.begin() + 17);
   EXPECT_EQ(body, (Texts{"mov eax,DWORD PTR [ebp-0x4]", "mov ecx,DWORD PTR [ebp-0x8]", "cmp ecx,0x0",
                          "je 0x33", "cmp ecx,0xffffffff", "je 0x2c", "cdq", "idiv ecx", "jmp 0x38",
-                         "neg eax", "jmp 0x38", "mov eax,0x0", "mov DWORD PTR [ebp-0xc],eax", "add esp,0xc"}));
+                         "neg eax", "jmp 0x38", "mov eax,0x0", "mov DWORD PTR [ebp-0xc],eax", "leave"}));
 }
 
 TEST(CGIA32Arithmetic, ShiftByAConstantEncodesTheCountAsGiven) {

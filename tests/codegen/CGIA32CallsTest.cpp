@@ -79,25 +79,34 @@ class PairType {
   StructureDeclaration mDecl;
 };
 
-TEST(CGIA32Calls, OneWordArgumentGoesToTheOutgoingAreaAndESPIsReloaded) {
-  CodeFixture f;
-  f.Begin("F");
-  TacAddr* a = f.Local(kSInt32Type);
-  f.Line(Argument, a);
-  f.Line(CallByName, f.LinkName("G"));
-  f.End();
-  SmartRef<CompiledUnit> unit = f.Generate();
-  ASSERT_TRUE(unit);
-  const UnitStorage* routine = FindRoutine(*unit, "F");
-  Bytes code = BytesOf(*routine);
-  // The frame: 4 bytes of locals and a one-word area.
-  EXPECT_EQ(Bytes(code.begin() + 3, code.begin() + 9), (Bytes{0x81, 0xEC, 8, 0, 0, 0}));
-  EXPECT_EQ(Bytes(code.begin() + 9, code.begin() + 26),
-            (Bytes{0x8B, 0x45, 0xFC, 0x89, 0x04, 0x24, 0xE8, 0, 0, 0, 0, 0x8D, 0xA5, 0xF8, 0xFF, 0xFF, 0xFF}));
-  ASSERT_EQ(routine->mImports.size(), 1u);
-  EXPECT_EQ(routine->mImports[0].kind, kLinkCallByName);
-  EXPECT_EQ(routine->mImports[0].offset, 16u);
-  EXPECT_STREQ(routine->mImports[0].mName.CString(), "G");
+// A word in memory: with the alignment padding a push costs more than a
+// load and a store into the outgoing area; without it, it costs less.
+TEST(CGIA32Calls, AWordArgumentGoesWhereItCostsLessAndESPIsReloaded) {
+  for (bool aligned : {true, false}) {
+    CodeFixture f;
+    f.Begin("F");
+    TacAddr* a = f.Local(kSInt32Type);
+    f.Line(Argument, a);
+    f.Line(CallByName, f.LinkName("G"));
+    f.End();
+    SmartRef<CompiledUnit> unit = f.Generate(aligned ? AlignedOptions() : IA32Options());
+    ASSERT_TRUE(unit);
+    const UnitStorage* routine = FindRoutine(*unit, "F");
+    Bytes code = BytesOf(*routine);
+    ASSERT_EQ(routine->mImports.size(), 1u);
+    EXPECT_EQ(routine->mImports[0].kind, kLinkCallByName);
+    if (aligned) {
+      // 4 bytes of locals, 4 of padding and a 16-byte area.
+      EXPECT_EQ(Bytes(code.begin() + 3, code.begin() + 26),
+                (Bytes{0x81, 0xEC, 0x18, 0, 0, 0, 0x8B, 0x45, 0xFC, 0x89, 0x04, 0x24, 0xE8, 0, 0, 0, 0, 0x8D, 0xA5,
+                       0xE8, 0xFF, 0xFF, 0xFF}));
+      EXPECT_EQ(routine->mImports[0].offset, 16u);
+    } else {
+      EXPECT_EQ(Bytes(code.begin() + 3, code.begin() + 23),
+                (Bytes{0x81, 0xEC, 4, 0, 0, 0, 0xFF, 0x75, 0xFC, 0xE8, 0, 0, 0, 0, 0x8D, 0xA5, 0xFC, 0xFF, 0xFF, 0xFF}));
+      EXPECT_EQ(routine->mImports[0].offset, 13u);
+    }
+  }
 }
 
 TEST(CGIA32Calls, ArgumentsArePushedLastFirstAndArriveInOrder) {
@@ -115,7 +124,7 @@ TEST(CGIA32Calls, ArgumentsArePushedLastFirstAndArriveInOrder) {
   SmartRef<CompiledUnit> unit = f.Generate();
   ASSERT_TRUE(unit);
   Texts code = Disassembly(*FindRoutine(*unit, "F"));
-  ASSERT_EQ(code.size(), 24u);
+  ASSERT_EQ(code.size(), 23u);
   EXPECT_EQ(Texts(code.begin() + 11, code.begin() + 21),
             (Texts{"mov eax,DWORD PTR [ebp-0x18]", "mov ecx,DWORD PTR [ebp-0x14]", "push ecx", "push eax",
                    "fld QWORD PTR [ebp-0x10]", "sub esp,0x8", "fstp QWORD PTR [esp]", "push DWORD PTR [ebp-0x4]",
@@ -277,7 +286,7 @@ TEST(CGIA32Calls, WordArgumentsGoToTheOutgoingAreaAndOnlyCalleesThatRemoveThemRe
   EXPECT_TRUE(Has(fib, "mov DWORD PTR [esp],ecx") || Has(fib, "mov DWORD PTR [esp],eax")) << ::testing::PrintToString(fib);
   EXPECT_EQ(std::count_if(fib.begin(), fib.end(), [](const std::string& l) { return l.rfind("lea esp", 0) == 0; }), 0)
       << ::testing::PrintToString(fib);
-  EXPECT_TRUE(Has(fib, "mov esp,ebp"));
+  EXPECT_TRUE(Has(fib, "leave"));
   // Each call of S is followed by the reload: S took its word away.
   Texts caller = Disassembly(*FindRoutine(*unit, "Caller"));
   EXPECT_EQ(std::count(caller.begin(), caller.end(), "lea esp,[ebp-0x18]"), 2) << ::testing::PrintToString(caller);
@@ -355,9 +364,9 @@ TEST(CGIA32Calls, SavedRegistersLieAboveTheOutgoingArea) {
             (Texts{"push ebp", "mov ebp,esp", "sub esp,0x38", "mov DWORD PTR [ebp-0x20],ebx",
                    "mov DWORD PTR [ebp-0x24],esi", "mov DWORD PTR [ebp-0x28],edi"}))
       << ::testing::PrintToString(code);
-  EXPECT_EQ(Texts(code.end() - 6, code.end()),
+  EXPECT_EQ(Texts(code.end() - 5, code.end()),
             (Texts{"mov ebx,DWORD PTR [ebp-0x20]", "mov esi,DWORD PTR [ebp-0x24]", "mov edi,DWORD PTR [ebp-0x28]",
-                   "mov esp,ebp", "pop ebp", "ret"}));
+                   "leave", "ret"}));
   TestLinker linker(Probes());
   ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
   gAlignments.clear();

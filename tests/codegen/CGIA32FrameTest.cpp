@@ -23,7 +23,7 @@ TEST(CGIA32Frame, RoutineWithoutLocalsOrCallsHasNoFrameBelowEBP) {
   SmartRef<CompiledUnit> unit = f.Generate();
   ASSERT_TRUE(unit);
   EXPECT_EQ(Disassembly(*FindRoutine(*unit, "F")),
-            (Texts{"push ebp", "mov ebp,esp", "pop ebp", "ret"}));
+            (Texts{"push ebp", "mov ebp,esp", "leave", "ret"}));
 }
 
 TEST(CGIA32Frame, IntegerParameterIsCopiedIntoItsLocal) {
@@ -36,7 +36,7 @@ TEST(CGIA32Frame, IntegerParameterIsCopiedIntoItsLocal) {
   ASSERT_TRUE(unit);
   EXPECT_EQ(Disassembly(*FindRoutine(*unit, "F")),
             (Texts{"push ebp", "mov ebp,esp", "sub esp,0x4", "mov eax,DWORD PTR [ebp+0x8]",
-                   "mov DWORD PTR [ebp-0x4],eax", "add esp,0x4", "pop ebp", "ret"}));
+                   "mov DWORD PTR [ebp-0x4],eax", "leave", "ret"}));
 }
 
 TEST(CGIA32Frame, ParametersAreReadFromTheirArgumentSlotsAndStdCallRemovesThem) {
@@ -58,7 +58,7 @@ TEST(CGIA32Frame, ParametersAreReadFromTheirArgumentSlotsAndStdCallRemovesThem) 
   ASSERT_GE(code.size(), 4 + expectedCopies.size());
   EXPECT_EQ(Texts(code.begin() + 3, code.begin() + 3 + expectedCopies.size()), expectedCopies);
   EXPECT_EQ(Texts(code.end() - 5, code.end()),
-            (Texts{"pop ebp", "pop ecx", "add esp,0x14", "push ecx", "ret"}));
+            (Texts{"leave", "pop ecx", "add esp,0x14", "push ecx", "ret"}));
 }
 
 // F(a As Integer, x As Double, w As Integer, p As Integer) As Integer
@@ -126,8 +126,8 @@ TEST(CGIA32Frame, CallingConventionOptionNeedsSelectorZeroAndParameters) {
     ASSERT_TRUE(unit);
     Bytes code = BytesOf(*FindRoutine(*unit, "F"));
     Bytes tail(code.end() - (c.removesArguments ? 10 : 2), code.end());
-    EXPECT_EQ(tail, c.removesArguments ? (Bytes{0x5D, 0x59, 0x81, 0xC4, 0x08, 0, 0, 0, 0x51, 0xC3})
-                                       : (Bytes{0x5D, 0xC3}))
+    EXPECT_EQ(tail, c.removesArguments ? (Bytes{0xC9, 0x59, 0x81, 0xC4, 0x08, 0, 0, 0, 0x51, 0xC3})
+                                       : (Bytes{0xC9, 0xC3}))
         << c.selector << " " << c.value;
   }
 }
@@ -244,27 +244,27 @@ TEST(CGIA32Frame, AValueEveryReturnAssignsComesBackInEAXAndTheBareHandlerFollows
     auto ret = std::find(code.begin(), code.end(), "ret");
     ASSERT_NE(ret, code.end());
     EXPECT_EQ(std::count(code.begin(), code.end(), "ret"), 1) << listing;
-    EXPECT_EQ(*(ret - 2), "mov esp,ebp") << listing;
+    EXPECT_EQ(*(ret - 1), "leave") << listing;
     EXPECT_EQ(std::count(code.begin(), code.end(), "mov DWORD PTR [ebp-0x8],eax") +
                   std::count(code.begin(), code.end(), "mov DWORD PTR [ebp-0x8],ecx"),
               inPlace ? 0 : 2)
         << listing;
     // The handler's record is the first thing behind the RET; its code ends
-    // by jumping back to the tail: to its MOV ESP,EBP when EAX holds the
-    // value, to the load before it otherwise.
+    // by jumping back to the tail: to its LEAVE when EAX holds the value,
+    // to the load before it otherwise.
     ASSERT_EQ(routine->mTryMarkers.size(), 1u);
     uint32_t marker = routine->mTryMarkers[0];
     Bytes bytes = BytesOf(*routine);
     ASSERT_GE(marker, 4u);
-    EXPECT_EQ(Bytes(bytes.begin() + marker - 2, bytes.begin() + marker + 1), (Bytes{0x5D, 0xC3, 0xE9})) << listing;
+    EXPECT_EQ(Bytes(bytes.begin() + marker - 2, bytes.begin() + marker + 1), (Bytes{0xC9, 0xC3, 0xE9})) << listing;
     std::ostringstream tail;
-    tail << " 0x" << std::hex << marker - (inPlace ? 4 : 7);
+    tail << " 0x" << std::hex << marker - (inPlace ? 2 : 5);
     EXPECT_EQ(code.back(), "jmp" + tail.str()) << listing;
     if (inPlace) {
       // With n in EAX already, the test of n < 2 jumps straight into the
       // tail; the sum moves to EAX on its way there.
       EXPECT_NE(std::find(code.begin(), ret, "jl" + tail.str()), ret) << listing;
-      EXPECT_EQ(Texts(ret - 4, ret - 2), (Texts{"mov eax,ecx", "jmp" + tail.str()})) << listing;
+      EXPECT_EQ(Texts(ret - 3, ret - 1), (Texts{"mov eax,ecx", "jmp" + tail.str()})) << listing;
     }
     TestLinker linker({{"RuntimeReraiseException", reinterpret_cast<const void*>(&HandlerEntryNeverCalled)},
                        {"RuntimeUnlockObject", reinterpret_cast<const void*>(&HandlerEntryNeverCalled)}});

@@ -34,7 +34,7 @@ TEST(CGIA32Operands, AnOperandInARegisterIsNotLoadedAgain) {
   ASSERT_TRUE(unit);
   EXPECT_EQ(BodyOf(*unit, 8),
             (Texts{"mov eax,DWORD PTR [ebp-0x4]", "mov ecx,eax", "add eax,ecx", "mov DWORD PTR [ebp-0x8],eax",
-                   "sub ecx,eax", "mov DWORD PTR [ebp-0x8],ecx", "add esp,0x8", "pop ebp"}));
+                   "sub ecx,eax", "mov DWORD PTR [ebp-0x8],ecx", "leave", "ret"}));
 }
 
 TEST(CGIA32Operands, WhenEveryRegisterHoldsOperandsTheLeastRecentlyHitIsTaken) {

@@ -120,12 +120,11 @@ TEST(CGIA32RefCount, ANilValueJumpsOverTheEntry) {
   ASSERT_TRUE(unit);
   Texts code = Disassembly(*FindRoutine(*unit, "F"));
   ASSERT_GE(code.size(), 12u);
-  // The jump lands behind the clearing store, at the epilogue, which takes
-  // ESP from EBP over the outgoing area.
+  // The jump lands behind the clearing store, at the epilogue.
   EXPECT_EQ(Texts(code.begin() + 3, code.begin() + 10),
             (Texts{"mov eax,DWORD PTR [ebp-0x4]", "test eax,eax", "je 0x21", "mov DWORD PTR [esp],eax",
                    "call 0x1c", "xor eax,eax", "mov DWORD PTR [ebp-0x4],eax"}));
-  EXPECT_EQ(code[10], "mov esp,ebp");  // at 0x21
+  EXPECT_EQ(code[10], "leave");  // at 0x21
 }
 
 TEST(CGIA32RefCount, OtherTypesAreReportedAndEmitNothing) {

@@ -92,8 +92,10 @@ TEST(CGIA32Yield, TheUsualPathIsATickReadingAndACompareThatSkipsTheCall) {
   EXPECT_EQ((reading + 3)->rfind("call ", 0), 0u) << *(reading + 3);
   EXPECT_EQ((reading + 4)->rfind("lea esp,[ebp-", 0), 0u) << *(reading + 4);
   // The sum reads five locals and self: those EBX, ESI and EDI held are
-  // not loaded again.
-  auto frameLoads = std::count_if(reading + 5, text.end(), [](const std::string& s) {
+  // not loaded again (the tail reads the saved registers back).
+  auto tail = std::find(reading, text.end(), "leave") - 3;
+  ASSERT_GT(tail - reading, 5);
+  auto frameLoads = std::count_if(reading + 5, tail, [](const std::string& s) {
     return s.rfind("mov ", 0) == 0 && s.find(",DWORD PTR [ebp-") != std::string::npos;
   });
   EXPECT_LT(frameLoads, 6);

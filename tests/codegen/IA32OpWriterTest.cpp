@@ -439,6 +439,7 @@ const std::vector<Row>& MethodTable() {
       Fixed("Cwde", &W::Cwde, "cwde"),
       Fixed("Nop", &W::Nop, "nop"),
       Fixed("Ret", &W::Ret, "ret"),
+      Fixed("Leave", &W::Leave, "leave"),
       Fixed("Faddp", &W::Faddp, "faddp st(1),st"),
       Fixed("Fchs", &W::Fchs, "fchs"),
       Fixed("Fld1", &W::Fld1, "fld1"),
