@@ -307,7 +307,12 @@ class PointerMap {
     V mValue;
   };
 
-  uint32_t Bin(uint32_t key) const { return (key * 13u) & (mBinCount - 1); }
+  // Keys are often aligned addresses whose low bits are all zero: the
+  // multiply carries every bit upwards and the fold brings the high ones back.
+  uint32_t Bin(uint32_t key) const {
+    uint32_t mixed = key * 0x9E3779B1u;
+    return (mixed ^ (mixed >> 16)) & (mBinCount - 1);
+  }
 
   void Rehash(uint32_t binCount) {
     delete[] mBins;

@@ -47,11 +47,7 @@ TacVariable* SrcContext::GlobalAddr(const DataType& type, const QUORstring& name
 
 TacVariable* SrcContext::DeclaredGlobalAddr(const void* declaration, const DataType& type,
                                             const QUORstring& linkName) {
-  // Declarations are heap blocks whose low address bits are all zero, and
-  // the map bins by the low bits: rotated, distinct addresses stay distinct
-  // keys and spread over the bins instead of filling a few long chains.
-  uint32_t address = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(declaration));
-  uint32_t key = address >> 4 | address << 28;
+  uint32_t key = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(declaration));
   TacVariable* operand = nullptr;
   // The name check is one pointer test for the declaration that made the
   // operand; it keeps a declaration freed and another made at its address

@@ -223,13 +223,13 @@ TEST(StringSet, InsertAndContains) {
 TEST(PointerMap, SharedBinAndRemovalOfItsHead) {
   PointerMap<int> map;
   map.Set(0, 10);
-  map.Set(1024, 20);  // 0 * 13 and 1024 * 13 share bin 0
-  map.Set(1024, 21);
+  map.Set(1028, 20);  // 0 and 1028 both hash to bin 0 of the first 1024
+  map.Set(1028, 21);
   int value = 0;
-  EXPECT_TRUE(map.Get(1024, &value));
+  EXPECT_TRUE(map.Get(1028, &value));
   EXPECT_EQ(value, 21);
-  map.Remove(1024);
-  EXPECT_FALSE(map.Get(1024, &value));
+  map.Remove(1028);
+  EXPECT_FALSE(map.Get(1028, &value));
   EXPECT_TRUE(map.Get(0, &value));
   EXPECT_EQ(value, 10);
   map.Remove(77);  // absent: nothing
