@@ -75,7 +75,7 @@ void CGIA32::EmitPassJump(const TacLine& line) {
     mStackDepth = 0;
   }
   // The frame's size is known at its end: the fields are patched then.
-  int32_t floor = AllocateRegister(kSelectAnyGPR, kNoRegister);
+  int32_t floor = AllocateRegister(kSelectParameterCopy, kNoRegister);
   ClaimRegister(floor);
   LeaDisp(kModDisp32, floor, kEBP, 0);
   uint32_t floorField = CodeBufferLength() - 4;

@@ -49,7 +49,9 @@ bool IsFrameVariable(const TacAddr* operand) {
 
 // A value that a Move copies whole and nothing releases.
 bool IsPlainValue(const DataType& type) {
-  return (type.IsNumeric() || type.GetMainType() == kBooleanType) && !type.RefCounted();
+  MainType main = type.GetMainType();
+  return (type.IsNumeric() || main == kBooleanType || main == kColorType || main == kPtrType) && !type.RefCounted() &&
+         main != kUnnamedNumericType;
 }
 
 // Lines that hand out a frame variable, release one, or open an exception
