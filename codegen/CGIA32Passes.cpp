@@ -17,7 +17,10 @@
 
 namespace {
 
+constexpr int32_t kModIndirect = 0;
 constexpr int32_t kModRegister = 3;
+constexpr int32_t kRmSib = 4;
+constexpr int32_t kNoIndex = 4;
 constexpr int32_t kModDisp8 = 1;
 constexpr int32_t kModDisp32 = 2;
 constexpr int32_t kCallBytes = 8;  // the return address and the saved EBP
@@ -83,6 +86,9 @@ void CGIA32::EmitPassJump(const TacLine& line) {
   JumpIfToLabel(kConditionBelow, line.opB->GetValue().uSInt32);
   SubImm32(kModRegister, kESP, 0);
   mPassFields.push_back(PassField{floorField, CodeBufferLength() - 4, mStackDepth});
+  // The new bottom is touched: memory checkers extend the stack only
+  // where it is used, and the passes may leave whole pages behind.
+  MovStore32Sib(kModIndirect, kEAX, kRmSib, 0, kNoIndex, kESP);
   JmpRel32(JumpDisplacement(mPassHead, 1));
   mEndedInJump = true;
 }
