@@ -155,13 +155,19 @@ bool HasFloatOperands(const TacLine& line) { return line.opA->mType.IsFloat() &&
 bool Has32BitOperands(const TacLine& line) { return Is32BitOperand(line.opA) && Is32BitOperand(line.opB); }
 
 // Emitters that end by storing the result from the register they computed
-// it in.
+// it in. Asked of every line: the operation is tested first.
 bool StoresResultLast(const TacLine& line) {
-  if (line.result == nilTacAddr || !IsRegisterCategory(line.result->mType)) return false;
-  if (IsAddSubMul(line.op)) return Has32BitOperands(line);
-  if (IsComparison(line.op)) return Has32BitOperands(line) || HasFloatOperands(line);
-  if (line.op == Move) return Is32BitOperand(line.opA);
-  return line.op == Peek || IsCall(line.op);
+  bool stores;
+  if (IsAddSubMul(line.op)) {
+    stores = Has32BitOperands(line);
+  } else if (IsComparison(line.op)) {
+    stores = Has32BitOperands(line) || HasFloatOperands(line);
+  } else if (line.op == Move) {
+    stores = Is32BitOperand(line.opA);
+  } else {
+    stores = line.op == Peek || IsCall(line.op);
+  }
+  return stores && line.result != nilTacAddr && IsRegisterCategory(line.result->mType);
 }
 
 // Emitters whose first act is loading opA through the register cache.
