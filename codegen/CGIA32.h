@@ -170,14 +170,25 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // before's unstored result: loading another operand first must not take
   // it.
   uint32_t SchemeSparing(const TacAddr* operand);
+  // Asked of every line: the first tests, which turn most lines away, are
+  // inline.
   // The x87 lines whose emitter ends by popping the result, followed by a
   // Move of that result alone to a variable of its type.
-  bool FloatResultGoesToNextMove(const TacLine& line) const;
-  bool ConvertedIntegerStaysOnStack(const TacLine& line) const;
+  bool FloatResultGoesToNextMove(const TacLine& line) const {
+    return line.next != nullptr && line.next->op == Move && NextMoveTakesFloatResult(line);
+  }
+  bool NextMoveTakesFloatResult(const TacLine& line) const;
+  bool ConvertedIntegerStaysOnStack(const TacLine& line) const {
+    return line.op == Convert && ConvertedIntegerPushedNext(line);
+  }
+  bool ConvertedIntegerPushedNext(const TacLine& line) const;
   // A product of the Int32 on the x87 stack and a constant that every Int32
   // scales exactly, which the next line alone reads first or, adding or
   // multiplying, second.
-  bool ExactProductStaysOnStack(const TacLine& line) const;
+  bool ExactProductStaysOnStack(const TacLine& line) const {
+    return line.opA == mX87Top && ProductOfStackTopIsExact(line);
+  }
+  bool ProductOfStackTopIsExact(const TacLine& line) const;
   void SignExtendRegister(int32_t reg, int32_t size);
   void RederiveSmallInteger(int32_t reg, MainType type);
   int32_t LoadAddressOf(const TacAddr* operand, uint32_t scheme);

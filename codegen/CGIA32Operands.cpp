@@ -222,10 +222,9 @@ bool PushedFromRegister(const TacLine& line) {
 
 }  // namespace
 
-bool CGIA32::FloatResultGoesToNextMove(const TacLine& line) const {
+bool CGIA32::NextMoveTakesFloatResult(const TacLine& line) const {
   const TacLine* next = line.next;
-  if (mOptions.mUseSSE2FloatingPointMath || next == nullptr || next->op != Move || !PopsFloatResultLast(line))
-    return false;
+  if (mOptions.mUseSSE2FloatingPointMath || !PopsFloatResultLast(line)) return false;
   const TacAddr* target = next->result;
   if (target->IsConstant() || target == line.result ||
       target->mType.GetMainType() != line.result->mType.GetMainType())
@@ -233,9 +232,9 @@ bool CGIA32::FloatResultGoesToNextMove(const TacLine& line) const {
   return mLiveness.OnlyNextLineReadsResult(line);
 }
 
-bool CGIA32::ConvertedIntegerStaysOnStack(const TacLine& line) const {
+bool CGIA32::ConvertedIntegerPushedNext(const TacLine& line) const {
   const TacLine* next = line.next;
-  if (mOptions.mUseSSE2FloatingPointMath || next == nullptr || line.op != Convert ||
+  if (mOptions.mUseSSE2FloatingPointMath || next == nullptr ||
       line.opA->mType.GetMainType() != kSInt32Type || line.result->mType.GetMainType() != kReal64Type)
     return false;
   return PushesFloatOpAFirst(*next) && mLiveness.OnlyNextLineReadsResult(line);
@@ -267,11 +266,10 @@ bool KeepsInt32Exact(uint8_t op, double constant) {
 
 }  // namespace
 
-bool CGIA32::ExactProductStaysOnStack(const TacLine& line) const {
+bool CGIA32::ProductOfStackTopIsExact(const TacLine& line) const {
   const TacLine* next = line.next;
-  if (mOptions.mUseSSE2FloatingPointMath || next == nullptr || line.opA != mX87Top ||
-      line.opA != mConvertKeptOnStack || line.result->mType.GetMainType() != kReal64Type ||
-      !line.opB->IsConstant() || !line.opB->mType.IsFloat() || !KeepsInt32Exact(line.op, line.opB->GetValue().AsReal64()))
+  if (mOptions.mUseSSE2FloatingPointMath || next == nullptr || line.opA != mConvertKeptOnStack ||
+      line.result->mType.GetMainType() != kReal64Type || !line.opB->IsConstant() || !line.opB->mType.IsFloat() || !KeepsInt32Exact(line.op, line.opB->GetValue().AsReal64()))
     return false;
   if (PushesFloatOpAFirst(*next) && mLiveness.OnlyNextLineReadsResult(line)) return true;
   return IsAddOrMul(next->op) && HasFloatOperands(*next) && mLiveness.OnlyNextLineReadsResultAsOpB(line);
