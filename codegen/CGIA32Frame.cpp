@@ -108,9 +108,11 @@ void CGIA32::GenerateFunctionEntry(const TacLine& line) {
 
 // What the generator decides before the body from the whole routine: a
 // parameter the routine never writes nor hands out is read from the
-// argument area itself, not copied into the frame; and whether calls of
-// the routine, its own among them, find their arguments still pushed.
+// argument area itself, not copied into the frame (in a routine with
+// passes also one it writes); and whether calls of the routine, its own
+// among them, find their arguments still pushed.
 void CGIA32::ReadRoutineAhead(const TacLine& entry) {
+  ReadPassesAhead(entry);
   mArgumentHomes.clear();
   std::vector<const TacAddr*> params;
   for (const TacLine* l = entry.next; l != nullptr && l->op == Parameter; l = l->next) params.push_back(l->result);
@@ -124,7 +126,11 @@ void CGIA32::ReadRoutineAhead(const TacLine& entry) {
   for (; l != nullptr && l->op != FunctionBody; l = l->next) {
     if (l->op == SetRoutineOption && l->opA->GetValue().uSInt32 == 0) stdCall = l->opB->GetValue().uSInt32 == 1;
     for (size_t i = mArgumentHomes.size(); i-- > 0;) {
-      if (IsWritten(*l, mArgumentHomes[i].param)) mArgumentHomes.erase(mArgumentHomes.begin() + static_cast<long>(i));
+      // A pass writes the next call's arguments over this call's own.
+      bool passWrites = mPassHead != kNoLabel && !ChangesOrExposesOpA(l->op);
+      if (IsWritten(*l, mArgumentHomes[i].param) && !passWrites) {
+        mArgumentHomes.erase(mArgumentHomes.begin() + static_cast<long>(i));
+      }
     }
   }
   if (stdCall) {
@@ -137,7 +143,6 @@ void CGIA32::ReadRoutineAhead(const TacLine& entry) {
   mFunctionResult = l != nullptr ? l->opA : nilTacAddr;
   mCallingConvention = stdCall ? 1 : 0;
   mReturnInEAX = mOptions.mReadArgumentsInPlace ? ReturnKeptInEAX(entry, mReturnLabel) : nullptr;
-  ReadPassesAhead(entry);
 }
 
 const TacAddr* CGIA32::ReturnKeptInEAX(const TacLine& entry, int32_t& returnLabel) const {

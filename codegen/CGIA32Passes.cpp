@@ -44,7 +44,10 @@ void CGIA32::ReadPassesAhead(const TacLine& entry) {
   mPassFields.clear();
   for (const TacLine* l = entry.next; l != nullptr && l->op != FunctionBody && l->op != MainBody; l = l->next) {
     if (IsPassJump(*l)) mPassHead = l->result->GetValue().uSInt32;
-    if (IsCallLine(l->op) && !LeavesItsArguments(*l)) mPassBaseSlot = true;
+    // The routine's own calls leave their arguments: it has passes only
+    // under the C convention.
+    bool ownCall = l->op == CallByName && l->opA == entry.opA;
+    if (IsCallLine(l->op) && !ownCall && !LeavesItsArguments(*l)) mPassBaseSlot = true;
   }
   mPassBaseSlot = mPassBaseSlot && mPassHead != kNoLabel;
 }
