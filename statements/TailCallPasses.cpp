@@ -137,12 +137,16 @@ class PassBuilder {
   }
 
   // Parameters in written order; no line hands out or releases a frame
-  // variable, every one of them is a plain value, and no jump goes back.
+  // variable, every one of them is a plain value, no call takes a
+  // structure, and no jump goes back.
   bool FrameQualifies() {
     std::vector<int32_t> defined;
     for (const TacLine* line : mLines) {
       if (line->op == Parameter) mParameters.insert(mParameters.begin(), line->result);
       if (BarsPasses(line->op)) return false;
+      // Pushed whole, a structure would put a callee's frame out of the
+      // passes' reach below this one's.
+      if (line->op == Argument && line->opA->mType.GetMainType() == kStructureType) return false;
       for (const TacAddr* operand : {line->opA, line->opB, line->result}) {
         if (IsFrameVariable(operand) && !IsPlainValue(operand->mType)) return false;
       }
