@@ -401,6 +401,20 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // ---- Loop yield (CGIA32Yield.cpp)
   void EmitLoopYield();
 
+  // ---- Passes (CGIA32Passes.cpp)
+  static bool IsPassJump(const TacLine& line);
+  // The routine's pass head, and whether it needs the slot of ESP at the
+  // pass's base: some call may remove its own arguments.
+  void ReadPassesAhead(const TacLine& entry);
+  int32_t PassBaseSlot() const;
+  void EnterPassHead();
+  void StorePassBase();
+  // ESP back to where the frame's calls start: EBP - K, or in a routine
+  // with passes the current pass's base.
+  void ReloadFrameBottom();
+  void EmitPassJump(const TacLine& line);
+  void PatchPasses(UnitStorage* body, uint32_t frameBytes);
+
   // ---- Stack check (CGIA32StackCheck.cpp)
   // The check whose result only the IfNEI after it tests, jumping to a
   // label still ahead: ESP is compared with the run time's limit word, and
@@ -556,6 +570,17 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
     int32_t raisedLabel;
   };
   std::vector<StackCheckCall> mStackCheckCalls;
+  // The label passes jump back to (kNoLabel: none), and per pass the fields
+  // of its lowest start and its ESP decrement, in body offsets, with the
+  // depth it starts from.
+  int32_t mPassHead = kNoLabel;
+  bool mPassBaseSlot = false;
+  struct PassField {
+    uint32_t floorField;
+    uint32_t decrementField;
+    int32_t depth;
+  };
+  std::vector<PassField> mPassFields;
   const TacLine* mAbsorbedStackTest = nullptr;
   // The element access whose call is still ahead; its slot offset.
   struct ElementAccess {
