@@ -13,6 +13,7 @@
 #include "declarations/MethodContainer.h"
 #include "declarations/MethodDeclaration.h"
 #include "engine/SimpleVector.h"
+#include "engine/stringmap.h"
 
 class ConstantDeclaration;
 
@@ -83,7 +84,14 @@ class SymbolTable {
   Symbol* AddTemporary(uint32_t number, const DataType& type);
   // Innermost first; *table is set to each enclosing table tried, so a
   // caller that starts it at this table learns which table holds the symbol.
-  bool LookupVariable(const QUORstring& name, SymbolTable** table, Symbol** symbol);
+  bool LookupVariable(const QUORstring& name, SymbolTable** table, Symbol** symbol) {
+    return LookupVariable(name, CaseBlindHash(name), table, symbol);
+  }
+  // hash: the name's CaseBlindHash.
+  bool LookupVariable(const QUORstring& name, uint32_t hash, SymbolTable** table, Symbol** symbol);
+  // Whether this table, or a block between it and the table that gives its
+  // variables their storage, or that table, holds a variable of the name.
+  bool StorageHolds(const QUORstring& name) const;
   // True when looking the symbol's name up in this table finds the symbol.
   bool FindsFirst(const Symbol* symbol) const;
   void SetEnclosing(SymbolTable* enclosing, uint32_t line);

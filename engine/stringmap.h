@@ -15,8 +15,18 @@ class NameMapIterator;
 
 namespace stringmap_detail {
 // The hash of a key's bytes (taken as signed), h = h * 31 + byte, with
-// the letters a to z folded to capitals when foldCase is set.
-uint32_t HashBytes(const QUORstring& key, bool foldCase);
+// the letters a to z folded to capitals when foldCase is set. Inline:
+// every name the compiler resolves is hashed.
+inline uint32_t HashBytes(const QUORstring& key, bool foldCase) {
+  uint32_t h = 0;
+  const char* bytes = key.CString();
+  for (uint32_t i = 0, n = key.Length(); i < n; ++i) {
+    int8_t b = static_cast<int8_t>(bytes[i]);
+    if (foldCase && b >= 'a' && b <= 'z') b = static_cast<int8_t>(b - 32);
+    h = h * 31 + static_cast<uint32_t>(static_cast<int32_t>(b));
+  }
+  return h;
+}
 // The key as the map keeps it: in UTF-8, or as it stands when it cannot be
 // converted (so keys that fail to convert never meet as one empty key).
 QUORstring MapKey(const QUORstring& key);
@@ -71,6 +81,10 @@ Entry** RebuildBins(Entry* first, uint32_t binCount, BinOf binOf) {
 }
 }  // namespace stringmap_detail
 
+// The hash a case-blind map files a name under, which symbol tables use as
+// well: a name resolved through both is hashed once.
+inline uint32_t CaseBlindHash(const QUORstring& name) { return stringmap_detail::HashBytes(name, true); }
+
 template <class V>
 class stringmap {
  public:
@@ -109,6 +123,15 @@ class stringmap {
     if (value != nullptr) *value = entry->mValue;
     return true;
   }
+  // GetEntry for a caller that took the key's CaseBlindHash already; only
+  // for maps that keep the case-blind KeyHash.
+  bool GetEntry(const QUORstring& key, uint32_t caseBlindHash, V* value) const {
+    if (!stringmap_detail::IsOwnMapKey(key)) return GetEntry(key, value);
+    const Entry* entry = Find(key, caseBlindHash);
+    if (entry == nullptr) return false;
+    if (value != nullptr) *value = entry->mValue;
+    return true;
+  }
   bool Contains(const QUORstring& key) const {
     return (stringmap_detail::IsOwnMapKey(key) ? Find(key) : Find(stringmap_detail::MapKey(key))) != nullptr;
   }
@@ -125,9 +148,9 @@ class stringmap {
  private:
   friend class NameMapIterator<V>;
 
-  const Entry* Find(const QUORstring& k) const {
+  const Entry* Find(const QUORstring& k) const { return mBins != nullptr ? Find(k, KeyHash(k)) : nullptr; }
+  const Entry* Find(const QUORstring& k, uint32_t hash) const {
     if (mBins == nullptr) return nullptr;
-    uint32_t hash = KeyHash(k);
     for (const Entry* e = mBins[hash % mBinCount]; e != nullptr; e = e->mBinNext) {
       if (e->mHash == hash && Equal(e->mKey, k)) return e;
     }
