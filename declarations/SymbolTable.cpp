@@ -123,8 +123,8 @@ Symbol* SymbolTable::Enter(Symbol* symbol) {
 
 void SymbolTable::EnterInIndex(Symbol* symbol) {
   if (!ENGINE_ASSERT(mIndexedCount < mSymbolIndexBins)) return;
-  uint32_t bin = symbol->mNameHash % mSymbolIndexBins;
-  while (mSymbolIndex[bin] != nullptr) bin = (bin + 1) % mSymbolIndexBins;
+  uint32_t bin = FirstBin(symbol->mNameHash);
+  while (mSymbolIndex[bin] != nullptr) bin = NextBin(bin);
   mSymbolIndex[bin] = symbol;
 }
 
@@ -153,7 +153,7 @@ void SymbolTable::ReleaseIndex() {
 // Inline: every lookup probes each table with named variables on its chain.
 inline Symbol* SymbolTable::FindInIndex(const QUORstring& name, uint32_t hash) const {
   if (mIndexedCount == 0 || !ENGINE_ASSERT(mSymbolIndex)) return nullptr;
-  uint32_t startingBin = hash % mSymbolIndexBins;
+  uint32_t startingBin = FirstBin(hash);
   uint32_t bin = startingBin;
   while (mSymbolIndex[bin] != nullptr) {
     // Names the comparison finds equal fold to one hash: others are passed.
@@ -162,7 +162,7 @@ inline Symbol* SymbolTable::FindInIndex(const QUORstring& name, uint32_t hash) c
     if (held->mNameHash == hash && (held->mName.Record() == name.Record() || held->mName.Compare(name) == 0)) {
       return mSymbolIndex[bin];
     }
-    bin = (bin + 1) % mSymbolIndexBins;
+    bin = NextBin(bin);
     if (!ENGINE_ASSERT(bin != startingBin)) return nullptr;
   }
   return nullptr;

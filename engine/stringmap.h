@@ -27,6 +27,13 @@ inline uint32_t HashBytes(const QUORstring& key, bool foldCase) {
   }
   return h;
 }
+// Every bit of the key carried upwards by the multiply and the high half
+// folded back, so keys whose low bits are alike (aligned addresses, hashes
+// of names that differ in their last letter) spread over power-of-two bins.
+inline uint32_t MixBits(uint32_t key) {
+  uint32_t mixed = key * 0x9E3779B1u;
+  return mixed ^ (mixed >> 16);
+}
 // The key as the map keeps it: in UTF-8, or as it stands when it cannot be
 // converted (so keys that fail to convert never meet as one empty key).
 QUORstring MapKey(const QUORstring& key);
@@ -330,12 +337,8 @@ class PointerMap {
     V mValue;
   };
 
-  // Keys are often aligned addresses whose low bits are all zero: the
-  // multiply carries every bit upwards and the fold brings the high ones back.
-  uint32_t Bin(uint32_t key) const {
-    uint32_t mixed = key * 0x9E3779B1u;
-    return (mixed ^ (mixed >> 16)) & (mBinCount - 1);
-  }
+  // Keys are often aligned addresses whose low bits are all zero.
+  uint32_t Bin(uint32_t key) const { return stringmap_detail::MixBits(key) & (mBinCount - 1); }
 
   void Rehash(uint32_t binCount) {
     delete[] mBins;

@@ -196,11 +196,11 @@ TEST_F(ScopeOperationsTest, TheIndexDoublesWhenMoreThanHalfFullAndGoesWithTheClo
     Declare(("v" + std::to_string(i)).c_str());
     bins.push_back(routine->IndexBins());
   }
-  EXPECT_EQ(bins[0], 17u);
-  EXPECT_EQ(bins[7], 17u);
-  EXPECT_EQ(bins[8], 34u);   // the ninth symbol
-  EXPECT_EQ(bins[16], 34u);
-  EXPECT_EQ(bins[17], 68u);  // the eighteenth
+  EXPECT_EQ(bins[0], 16u);
+  EXPECT_EQ(bins[7], 16u);
+  EXPECT_EQ(bins[8], 32u);   // the ninth symbol
+  EXPECT_EQ(bins[15], 32u);
+  EXPECT_EQ(bins[16], 64u);  // the seventeenth
   for (int i = 0; i < 18; ++i) EXPECT_TRUE(Value(("V" + std::to_string(i)).c_str())) << i;
   PopScope();
   EXPECT_EQ(routine->IndexBins(), 0u);
@@ -231,7 +231,7 @@ TEST_F(ScopeOperationsTest, BlockTemporariesShareTheirRoutineTwinsStorageButNoLo
     EXPECT_FALSE(Value(temporary->GetName().CString())) << i;
   }
   EXPECT_EQ(routine->GetFrameSize(), 21u * 4u);
-  EXPECT_EQ(routine->IndexBins(), 17u);
+  EXPECT_EQ(routine->IndexBins(), 16u);
   EXPECT_TRUE(Value("X"));
   EXPECT_NE(std::strchr(routine->SymbolAt(20)->mName.CString(), ' '), nullptr);  // x is hidden in the routine
   values.clear();
