@@ -180,13 +180,6 @@ uint32_t DataType::StructureOrUnknownSize() const {
     return 4;
 }
 
-uint32_t DataType::AlignOffset(uint32_t offset) const {
-    uint32_t size = StorageSize();
-    if (0 == size) return offset;
-    uint32_t alignment = size < 8 ? size : 8;
-    return ((offset + alignment - 1) / alignment) * alignment;
-}
-
 bool DataType::ComposedEqual(const DataType& other) const {
     switch (mMainType) {
     case kNamedType:
