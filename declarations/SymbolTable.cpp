@@ -6,22 +6,6 @@
 #include "engine/EngineAssert.h"
 #include "engine/utility.h"
 
-namespace {
-
-// Case-blind: letters a to z count as capitals; bytes are taken as signed.
-uint32_t HashName(const QUORstring& name) {
-  uint32_t h = 0;
-  const char* text = name.CString();
-  for (uint32_t i = 0, n = name.Length(); i < n; ++i) {
-    int32_t c = static_cast<int8_t>(text[i]);
-    if (c >= 'a' && c <= 'z') c -= 32;
-    h = h * 31 + static_cast<uint32_t>(c);
-  }
-  return h;
-}
-
-}  // namespace
-
 SymbolVariable::SymbolVariable(uint32_t temporaryNumber, const DataType& type, uint8_t storageClass)
     : TacVariable(type, storageClass, QUORstring(), 0), mTemporaryNumber(temporaryNumber) {
   mTemporary = true;
@@ -51,7 +35,7 @@ void SymbolVariable::CopyStorage(const SymbolVariable& other) {
 }
 
 Symbol::Symbol(const QUORstring& name, const DataType& type, uint8_t storageClass)
-    : mName(name), mNameHash(HashName(name)), mVariable(type, storageClass) {}
+    : mName(name), mNameHash(CaseBlindHash(name)), mVariable(type, storageClass) {}
 
 Symbol::Symbol(uint32_t temporaryNumber, const DataType& type, uint8_t storageClass)
     : mNameHash(0), mVariable(temporaryNumber, type, storageClass), mShowInDebugger(0) {}
@@ -139,8 +123,8 @@ Symbol* SymbolTable::Enter(Symbol* symbol) {
 
 void SymbolTable::EnterInIndex(Symbol* symbol) {
   if (!ENGINE_ASSERT(mIndexedCount < mSymbolIndexBins)) return;
-  uint32_t bin = symbol->mNameHash % mSymbolIndexBins;
-  while (mSymbolIndex[bin] != nullptr) bin = (bin + 1) % mSymbolIndexBins;
+  uint32_t bin = FirstBin(symbol->mNameHash);
+  while (mSymbolIndex[bin] != nullptr) bin = NextBin(bin);
   mSymbolIndex[bin] = symbol;
 }
 
@@ -169,13 +153,16 @@ void SymbolTable::ReleaseIndex() {
 // Inline: every lookup probes each table with named variables on its chain.
 inline Symbol* SymbolTable::FindInIndex(const QUORstring& name, uint32_t hash) const {
   if (mIndexedCount == 0 || !ENGINE_ASSERT(mSymbolIndex)) return nullptr;
-  uint32_t startingBin = hash % mSymbolIndexBins;
+  uint32_t startingBin = FirstBin(hash);
   uint32_t bin = startingBin;
   while (mSymbolIndex[bin] != nullptr) {
     // Names the comparison finds equal fold to one hash: others are passed.
     const Symbol* held = mSymbolIndex[bin];
-    if (held->mNameHash == hash && held->mName.Compare(name) == 0) return mSymbolIndex[bin];
-    bin = (bin + 1) % mSymbolIndexBins;
+    // The scanner gives every use of a spelling one record.
+    if (held->mNameHash == hash && (held->mName.Record() == name.Record() || held->mName.Compare(name) == 0)) {
+      return mSymbolIndex[bin];
+    }
+    bin = NextBin(bin);
     if (!ENGINE_ASSERT(bin != startingBin)) return nullptr;
   }
   return nullptr;
@@ -183,8 +170,7 @@ inline Symbol* SymbolTable::FindInIndex(const QUORstring& name, uint32_t hash) c
 
 // The name is hashed once for the whole chain of tables; the many blocks
 // that hold only temporaries are passed without a search.
-bool SymbolTable::LookupVariable(const QUORstring& name, SymbolTable** table, Symbol** symbol) {
-  uint32_t hash = HashName(name);
+bool SymbolTable::LookupVariable(const QUORstring& name, uint32_t hash, SymbolTable** table, Symbol** symbol) {
   for (SymbolTable* scope = this;;) {
     Symbol* found = scope->mIndexedCount != 0 ? scope->FindInIndex(name, hash) : nullptr;
     if (found != nullptr) {
@@ -195,6 +181,17 @@ bool SymbolTable::LookupVariable(const QUORstring& name, SymbolTable** table, Sy
     if (scope == nullptr) return false;
     if (table != nullptr) *table = scope;
   }
+}
+
+// Tables beyond the storage table give storage of their own, so their
+// variables cannot clash with a new one here.
+bool SymbolTable::StorageHolds(const QUORstring& name) const {
+  uint32_t hash = CaseBlindHash(name);
+  for (const SymbolTable* scope = this; scope != nullptr; scope = scope->mNext) {
+    if (scope->mIndexedCount != 0 && scope->FindInIndex(name, hash) != nullptr) return true;
+    if (!scope->mHoistsVariables) return false;
+  }
+  return false;
 }
 
 bool SymbolTable::FindsFirst(const Symbol* symbol) const {

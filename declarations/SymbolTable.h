@@ -13,6 +13,7 @@
 #include "declarations/MethodContainer.h"
 #include "declarations/MethodDeclaration.h"
 #include "engine/SimpleVector.h"
+#include "engine/stringmap.h"
 
 class ConstantDeclaration;
 
@@ -83,7 +84,14 @@ class SymbolTable {
   Symbol* AddTemporary(uint32_t number, const DataType& type);
   // Innermost first; *table is set to each enclosing table tried, so a
   // caller that starts it at this table learns which table holds the symbol.
-  bool LookupVariable(const QUORstring& name, SymbolTable** table, Symbol** symbol);
+  bool LookupVariable(const QUORstring& name, SymbolTable** table, Symbol** symbol) {
+    return LookupVariable(name, CaseBlindHash(name), table, symbol);
+  }
+  // hash: the name's CaseBlindHash.
+  bool LookupVariable(const QUORstring& name, uint32_t hash, SymbolTable** table, Symbol** symbol);
+  // Whether this table, or a block between it and the table that gives its
+  // variables their storage, or that table, holds a variable of the name.
+  bool StorageHolds(const QUORstring& name) const;
   // True when looking the symbol's name up in this table finds the symbol.
   bool FindsFirst(const Symbol* symbol) const;
   void SetEnclosing(SymbolTable* enclosing, uint32_t line);
@@ -121,7 +129,7 @@ class SymbolTable {
   SymbolTable* Enclosing() const { return mNext; }
   uint8_t PendingDispatch() const { return mPendingDispatch; }
   uint8_t CurrentStorageClass() const { return mStorageClass; }
-  // Bins of the name index: 17 when made, doubled when more than half full
+  // Bins of the name index: 16 when made, doubled when more than half full
   // of named variables, 0 once closed.
   uint32_t IndexBins() const { return mSymbolIndexBins; }
 
@@ -141,7 +149,7 @@ class SymbolTable {
   SymbolTable* mNext = nullptr;  // the enclosing table, not owned
 
  private:
-  static constexpr uint32_t kInitialIndexBins = 17;
+  static constexpr uint32_t kInitialIndexBins = 16;  // a power of two, as every later size
 
   Symbol* Enter(Symbol* symbol);
   Symbol* HoistTemporary(uint32_t number, const DataType& type);
@@ -149,6 +157,8 @@ class SymbolTable {
   void RebuildIndex(uint32_t bins);
   void ReleaseIndex();
   bool IsOpen() const { return mSymbolIndexBins != 0; }
+  uint32_t FirstBin(uint32_t hash) const { return stringmap_detail::MixBits(hash) & (mSymbolIndexBins - 1); }
+  uint32_t NextBin(uint32_t bin) const { return (bin + 1) & (mSymbolIndexBins - 1); }
   Symbol* FindInIndex(const QUORstring& name, uint32_t hash) const;
 
   SimpleVector<Symbol*> mSymbols;

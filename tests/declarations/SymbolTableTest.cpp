@@ -29,8 +29,16 @@ TEST_F(SymbolTableTest, NamesAreFoundWithoutRegardToCaseAcrossIndexGrowth) {
   ModuleScopeTable table{QUORstring()};
   Symbol* first = table.AddSymbol(QUORstring("Count"), DataType(kSInt32Type));
   Symbol* twin = table.AddSymbol(QUORstring("count"), DataType(kSInt32Type));
+  // "A@" and "B!" have one hash, so one first bin at every size.
+  Symbol* at = table.AddSymbol(QUORstring("A@"), DataType(kSInt32Type));
+  Symbol* bang = table.AddSymbol(QUORstring("B!"), DataType(kSInt32Type));
   for (int i = 0; i < 40; ++i) table.AddSymbol(QUORstring(("v" + std::to_string(i)).c_str()), DataType(kSInt32Type));
   Symbol* found = nullptr;
+  ASSERT_TRUE(table.LookupVariable(QUORstring("b!"), nullptr, &found));
+  EXPECT_EQ(found, bang);
+  ASSERT_TRUE(table.LookupVariable(QUORstring("a@"), nullptr, &found));
+  EXPECT_EQ(found, at);
+  EXPECT_FALSE(table.LookupVariable(QUORstring("C\x02"), nullptr, &found));
   ASSERT_TRUE(table.LookupVariable(QUORstring("COUNT"), nullptr, &found));
   EXPECT_EQ(found, first);
   EXPECT_NE(found, twin);
@@ -146,10 +154,10 @@ TEST_F(SymbolTableTest, ATableInAReusedBlockStartsEmptyAndScopesInBlocksAreQuali
   for (int round = 0; round < 3; ++round) {
     BlockScopeTable* block = new BlockScopeTable;
     block->SetEnclosing(mContext.mSymbols, 1);
-    EXPECT_EQ(block->IndexBins(), 17u);
+    EXPECT_EQ(block->IndexBins(), 16u);
     EXPECT_FALSE(block->LookupVariable(QUORstring("x"), nullptr, nullptr)) << round;
     for (int i = 0; i < 10; ++i) block->AddSymbol(QUORstring(("x" + std::to_string(i)).c_str()), DataType(kSInt32Type));
-    EXPECT_EQ(block->IndexBins(), 34u);
+    EXPECT_EQ(block->IndexBins(), 32u);
     EXPECT_TRUE(block->LookupVariable(QUORstring("X9"), nullptr, nullptr));
     delete block;
   }
