@@ -11,6 +11,14 @@ SymbolVariable::SymbolVariable(uint32_t temporaryNumber, const DataType& type, u
   mTemporary = true;
 }
 
+SymbolVariable::SymbolVariable(const SymbolVariable& shared, Twin)
+    : TacVariable(shared.mType, shared.mStorageClass, shared.mName, shared.mOffset),
+      mTemporaryNumber(shared.mTemporaryNumber),
+      mNamePending(shared.mNamePending),
+      mMember(shared.mMember) {
+  mTemporary = shared.mTemporary;
+}
+
 const QUORstring& SymbolVariable::GetName() const {
   if (mNamePending) {
     mName = mTemporary ? TemporaryLinkName(mName, mTemporaryNumber) : JoinQualifiedName(mName, mMember);
@@ -39,6 +47,13 @@ Symbol::Symbol(const QUORstring& name, const DataType& type, uint8_t storageClas
 
 Symbol::Symbol(uint32_t temporaryNumber, const DataType& type, uint8_t storageClass)
     : mNameHash(0), mVariable(temporaryNumber, type, storageClass), mShowInDebugger(0) {}
+
+Symbol::Symbol(const Symbol& shared, Twin)
+    : mNameHash(0),
+      mVariable(shared.mVariable, SymbolVariable::kTwin),
+      mNeedsInitialization(shared.mNeedsInitialization),
+      mNeedsFinalization(shared.mNeedsFinalization),
+      mShowInDebugger(0) {}
 
 QUORstring Symbol::GetName() const { return IsTemporary() ? HexString8(TemporaryNumber()) : mName; }
 
@@ -84,26 +99,23 @@ Symbol* SymbolTable::AddTemporary(uint32_t number, const DataType& type) {
 
 // A block's temporary has a twin in every enclosing block and in the first
 // enclosing table that is none, which gives the storage all of them share.
-// A compile makes tens of thousands, so the chain is walked here instead
-// of through each block's OnAddSymbol.
+// Each twin is an operand of its own: the lines of a block name only its
+// own. A compile makes tens of thousands, so the storage is given first and
+// each twin is made as its copy.
 Symbol* SymbolTable::HoistTemporary(uint32_t number, const DataType& type) {
-  Symbol* temporary = new Symbol(number, type, mStorageClass);
+  SymbolTable* storage = mNext;
+  for (; storage != nullptr && storage->mHoistsVariables; storage = storage->mNext) {
+    if (!ENGINE_ASSERT(storage->IsOpen())) return nullptr;
+  }
+  if (!ENGINE_ASSERT(storage) || !ENGINE_ASSERT(storage->IsOpen())) return nullptr;
+  Symbol* shared = new Symbol(number, type, storage->mStorageClass);
+  storage->OnAddSymbol(shared);
+  Symbol* temporary = new Symbol(*shared, Symbol::kTwin);
   mSymbols.Append(temporary);
-  SymbolTable* storage = this;
-  while (storage->mHoistsVariables) {
-    storage = storage->mNext;
-    if (!ENGINE_ASSERT(storage) || !ENGINE_ASSERT(storage->IsOpen())) return temporary;
-    Symbol* twin = new Symbol(number, type, storage->mStorageClass);
-    if (!storage->mHoistsVariables) storage->OnAddSymbol(twin);
-    storage->mSymbols.Append(twin);
+  for (SymbolTable* block = mNext; block != storage; block = block->mNext) {
+    block->mSymbols.Append(new Symbol(*shared, Symbol::kTwin));
   }
-  const Symbol* shared = storage->mSymbols.peek_back();
-  for (SymbolTable* block = this; block != storage; block = block->mNext) {
-    Symbol* twin = block->mSymbols.peek_back();
-    twin->CopyStorage(shared);
-    twin->mNeedsInitialization = shared->mNeedsInitialization;
-    twin->mNeedsFinalization = shared->mNeedsFinalization;
-  }
+  storage->mSymbols.Append(shared);
   return temporary;
 }
 

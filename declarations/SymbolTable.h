@@ -25,6 +25,9 @@ class SymbolVariable : public TacVariable {
  public:
   SymbolVariable(const DataType& type, uint8_t storageClass) : TacVariable(type, storageClass, QUORstring(), 0) {}
   SymbolVariable(uint32_t temporaryNumber, const DataType& type, uint8_t storageClass);
+  // Another operand of the shared one's type, storage, link name and offset.
+  enum Twin { kTwin };
+  SymbolVariable(const SymbolVariable& shared, Twin);
 
   const QUORstring& GetName() const override;
   // member: the symbol's name; a temporary has none.
@@ -48,6 +51,10 @@ class Symbol {
   Symbol(const QUORstring& name, const DataType& type, uint8_t storageClass);
   // A temporary: hidden from the debugger and never indexed, so it has no hash.
   Symbol(uint32_t temporaryNumber, const DataType& type, uint8_t storageClass);
+  // A temporary's twin: its own operand of the shared one's storage, with
+  // the shared one's flags.
+  enum Twin { kTwin };
+  Symbol(const Symbol& shared, Twin);
 
   // A temporary's name is its number in hex, made only when asked for.
   QUORstring GetName() const;
