@@ -12,6 +12,7 @@
 #include "engine/QUORstring.h"
 #include "declarations/MethodContainer.h"
 #include "declarations/MethodDeclaration.h"
+#include "declarations/SymbolList.h"
 #include "engine/SimpleVector.h"
 #include "engine/stringmap.h"
 
@@ -168,7 +169,8 @@ class SymbolTable {
   uint32_t NextBin(uint32_t bin) const { return (bin + 1) & (mSymbolIndexBins - 1); }
   Symbol* FindInIndex(const QUORstring& name, uint32_t hash) const;
 
-  SimpleVector<Symbol*> mSymbols;
+  // Most blocks hold a few temporaries: a short list takes no allocation.
+  SymbolList mSymbols;
   // Made at the first named variable: most blocks hold only temporaries.
   Symbol** mSymbolIndex = nullptr;
   uint32_t mSymbolIndexBins = kInitialIndexBins;

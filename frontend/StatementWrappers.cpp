@@ -26,7 +26,7 @@ SemRef AddDebuggerHook(SemRef& statement) {
 SemRef ReleaseTemporaries(const SemRef& statement) {
   if (!statement || statement->Code() == nullptr || statement->Temporaries()->size() == 0) return statement;
   statement->ExtendSourceRange(LineRange(static_cast<uint32_t>(CurrentLine())));
-  TemporaryList& temporaries = *statement->Temporaries();
+  SymbolList& temporaries = *statement->Temporaries();
   for (uint32_t i = 0; i < temporaries.size(); ++i) FinalizeSymbol(temporaries[i], statement);
   temporaries.Clear();
   return statement;

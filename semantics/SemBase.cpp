@@ -57,7 +57,7 @@ SemRef SemBase::NewTemp(const DataType&, const SourceRange*) {
   ReportInvalid("NewTemp called on invalid SemBase type");
   return SemRef();
 }
-TemporaryList* SemBase::Temporaries() {
+SymbolList* SemBase::Temporaries() {
   ReportInvalid("Temporaries called on invalid SemBase type");
   return nullptr;
 }

@@ -11,7 +11,7 @@
 #include "engine/SimpleVector.h"
 #include "engine/SmartRef.h"
 #include "frontend/SourceRange.h"
-#include "semantics/TemporaryList.h"
+#include "declarations/SymbolList.h"
 
 class SemBase;
 class Symbol;
@@ -39,7 +39,7 @@ class SemBase {
   virtual CodeList* Code() { return nullptr; }
   virtual void AddLine(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result);
   virtual SemRef NewTemp(const DataType& type, const SourceRange* range);
-  virtual TemporaryList* Temporaries();
+  virtual SymbolList* Temporaries();
   virtual void SetType(const DataType& type);
   virtual DataType GetType() const { return DataType(kNoType); }
   virtual ConstantValue GetValue() const { return kEmptyConstantValue; }
@@ -81,14 +81,14 @@ class SemCode : public SemBase {
   CodeList* Code() override { return &mCode; }
   void AddLine(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result) override;
   SemRef NewTemp(const DataType& type, const SourceRange* range) override;
-  TemporaryList* Temporaries() override { return &mTemporaries; }
+  SymbolList* Temporaries() override { return &mTemporaries; }
   DataType GetType() const override { return mResult ? mResult->GetType() : DataType(kNoType); }
   TacAddr* GetAddr() const override { return mResult ? mResult->GetAddr() : nilTacAddr; }
   SemRef SoleResultValue() const override;
 
   CodeList mCode;
   SemRef mResult;
-  TemporaryList mTemporaries;  // owned by their symbol table
+  SymbolList mTemporaries;  // owned by their symbol table
 };
 
 class SemList : public SemBase {
