@@ -27,12 +27,6 @@ const QUORstring& SymbolVariable::GetName() const {
   return mName;
 }
 
-void SymbolVariable::SetOwner(const QUORstring& ownerLinkName, const QUORstring& member) {
-  mName = ownerLinkName;
-  mMember = member;
-  mNamePending = 1;
-}
-
 void SymbolVariable::CopyStorage(const SymbolVariable& other) {
   mType = other.mType;
   mStorageClass = other.mStorageClass;
@@ -56,8 +50,6 @@ Symbol::Symbol(const Symbol& shared, Twin)
       mShowInDebugger(0) {}
 
 QUORstring Symbol::GetName() const { return IsTemporary() ? HexString8(TemporaryNumber()) : mName; }
-
-void Symbol::SetLinkName(const QUORstring& prefix) { mVariable.SetOwner(prefix, mName); }
 
 uint32_t Symbol::AllocateInFrame(uint32_t frameSize) {
   mVariable.mOffset = static_cast<int32_t>(mVariable.mType.AlignOffset(frameSize));
@@ -225,11 +217,9 @@ void SymbolTable::SetEnclosing(SymbolTable* enclosing, uint32_t line) {
 
 // A pending name is the enclosing one joined to the empty name the table
 // had when it was entered, whatever name it was given since.
-const QUORstring& SymbolTable::QualifiedName() const {
-  if (mQualifiedNamePending) {
-    mQualifiedName = JoinQualifiedName(mNext->QualifiedName(), QUORstring());
-    mQualifiedNamePending = 0;
-  }
+const QUORstring& SymbolTable::JoinPendingName() const {
+  mQualifiedName = JoinQualifiedName(mNext->QualifiedName(), QUORstring());
+  mQualifiedNamePending = 0;
   return mQualifiedName;
 }
 

@@ -32,7 +32,12 @@ class SymbolVariable : public TacVariable {
 
   const QUORstring& GetName() const override;
   // member: the symbol's name; a temporary has none.
-  void SetOwner(const QUORstring& ownerLinkName, const QUORstring& member);
+  // Inline: every symbol and temporary takes its owner's name.
+  void SetOwner(const QUORstring& ownerLinkName, const QUORstring& member) {
+    mName = ownerLinkName;
+    mMember = member;
+    mNamePending = 1;
+  }
   // Type, storage class, link name and offset of the other operand.
   void CopyStorage(const SymbolVariable& other);
   uint32_t TemporaryNumber() const { return mTemporaryNumber; }
@@ -59,7 +64,7 @@ class Symbol {
 
   // A temporary's name is its number in hex, made only when asked for.
   QUORstring GetName() const;
-  void SetLinkName(const QUORstring& prefix);
+  void SetLinkName(const QUORstring& prefix) { mVariable.SetOwner(prefix, mName); }
   // Takes a slot in a frame of frameSize bytes; answers the new frame size.
   uint32_t AllocateInFrame(uint32_t frameSize);
   // Type, storage class, link name and offset of the other symbol.
@@ -133,7 +138,7 @@ class SymbolTable {
   uint32_t CloseLine() const { return mCloseLine; }
   // A routine's scope takes its link name once the routine is known.
   void SetName(const QUORstring& name) { mName = name; }
-  const QUORstring& QualifiedName() const;
+  const QUORstring& QualifiedName() const { return mQualifiedNamePending ? JoinPendingName() : mQualifiedName; }
   SymbolTable* Enclosing() const { return mNext; }
   uint8_t PendingDispatch() const { return mPendingDispatch; }
   uint8_t CurrentStorageClass() const { return mStorageClass; }
@@ -160,6 +165,7 @@ class SymbolTable {
   static constexpr uint32_t kInitialIndexBins = 16;  // a power of two, as every later size
 
   Symbol* Enter(Symbol* symbol);
+  const QUORstring& JoinPendingName() const;
   Symbol* HoistTemporary(uint32_t number, const DataType& type);
   void EnterInIndex(Symbol* symbol);
   void RebuildIndex(uint32_t bins);

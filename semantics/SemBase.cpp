@@ -52,7 +52,13 @@ SemRef SemBase::Clone() const {
   ReportInvalid("Clone called on invalid SemBase type");
   return SemRef();
 }
-void SemBase::AddLine(uint8_t, TacAddr*, TacAddr*, TacAddr*) { ReportInvalid("AddLine called on invalid SemBase type"); }
+void SemBase::AddLine(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result) {
+  if (mClass != Tag("Code")) {
+    ReportInvalid("AddLine called on invalid SemBase type");
+    return;
+  }
+  static_cast<SemCode*>(this)->mCode.AddLine(op, opA, opB, result, mRange.startLine);
+}
 SemRef SemBase::NewTemp(const DataType&, const SourceRange*) {
   ReportInvalid("NewTemp called on invalid SemBase type");
   return SemRef();
@@ -99,10 +105,6 @@ SemRef SemCode::Clone() const {
   for (TacLine* line = mCode.Head(); line != nullptr; line = line->next) copy->mCode.AddLineCopy(*line);
   copy->mTemporaries.AppendAll(mTemporaries);
   return handle;
-}
-
-void SemCode::AddLine(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result) {
-  mCode.AddLine(op, opA, opB, result, mRange.startLine);
 }
 
 SemRef SemCode::NewTemp(const DataType& type, const SourceRange* range) {

@@ -37,7 +37,9 @@ class SemBase {
   virtual SemRef Next() const { return mNext; }
   virtual SemRef Clone() const;
   virtual CodeList* Code() { return nullptr; }
-  virtual void AddLine(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result);
+  // A line of code at the start of the value's range; only code takes lines.
+  // Not virtual: the front end adds one for nearly every operation.
+  void AddLine(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result);
   virtual SemRef NewTemp(const DataType& type, const SourceRange* range);
   virtual SymbolList* Temporaries();
   virtual void SetType(const DataType& type);
@@ -79,7 +81,6 @@ class SemCode : public SemBase {
   void Append(const SemRef& value) override;
   SemRef Clone() const override;
   CodeList* Code() override { return &mCode; }
-  void AddLine(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result) override;
   SemRef NewTemp(const DataType& type, const SourceRange* range) override;
   SymbolList* Temporaries() override { return &mTemporaries; }
   DataType GetType() const override { return mResult ? mResult->GetType() : DataType(kNoType); }

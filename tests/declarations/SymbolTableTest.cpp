@@ -1,6 +1,7 @@
 // Symbol tables, scope kinds and the scope operations of a compilation.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -102,7 +103,8 @@ TEST_F(SymbolTableTest, OnlyRoutineVariablesAreValues) {
 
 // Temporaries of a block three deep, made with the routine's storage and
 // during its statics: every twin up to the routine has the routine twin's
-// storage, link name and flags.
+// storage, link name and flags, and is an operand of its own (the code
+// generator tells operands apart by identity).
 TEST_F(SymbolTableTest, BlockTemporariesShareTheRoutineTwinsStorageAtEveryDepth) {
   MethodScopeTable* routine = new MethodScopeTable(QUORstring("F"));
   PushScope(routine);
@@ -139,6 +141,9 @@ TEST_F(SymbolTableTest, BlockTemporariesShareTheRoutineTwinsStorageAtEveryDepth)
       EXPECT_EQ(twin->mNeedsFinalization, own->mNeedsFinalization) << i;
       EXPECT_EQ(twin->mShowInDebugger, 0) << i;
     }
+    std::set<const Symbol*> operands{own};
+    for (const BlockScopeTable* block : blocks) operands.insert(block->SymbolAt(i));
+    EXPECT_EQ(operands.size(), blocks.size() + 1) << i;
     EXPECT_EQ(blocks.back()->SymbolAt(i), made[i]);
   }
   EXPECT_EQ(routine->SymbolAt(0)->mVariable.mStorageClass, kStackDataStorage);
