@@ -86,15 +86,14 @@ SemCode::SemCode(const SourceRange* range) : SemBase(range) { mClass = Tag("Code
 
 SemCode::~SemCode() { mResult.Clear(); }
 
+// Only code values hold lines: their class tag says so without a call.
 void SemCode::Append(const SemRef& value) {
-  CodeList* code = nullptr;
-  if (value) {
-    code = value->Code();
-    ExtendSourceRange(value->Range());
-  }
-  if (!ENGINE_ASSERT(code) || !ENGINE_ASSERT(code != &mCode)) return;
-  mCode.Append(*code);
-  mTemporaries.AppendAll(*value->Temporaries());
+  SemBase* other = value.Get();
+  if (other != nullptr) ExtendSourceRange(other->mRange);
+  if (!ENGINE_ASSERT(other && other->mClass == Tag("Code")) || !ENGINE_ASSERT(other != this)) return;
+  SemCode& appended = *static_cast<SemCode*>(other);
+  mCode.Append(appended.mCode);
+  mTemporaries.AppendAll(appended.mTemporaries);
 }
 
 SemRef SemCode::Clone() const {
