@@ -289,7 +289,7 @@ uint32_t TemporaryLiveness::Successors(uint32_t index, uint32_t (&into)[2]) cons
   return count;
 }
 
-bool TemporaryLiveness::IsJudged(uint32_t operand) const {
+inline bool TemporaryLiveness::IsJudged(uint32_t operand) const {
   Operand& judged = mOperands[operand];
   if (judged.judged == kUnknown) judged.judged = IsJudgedKind(judged.address) ? kJudged : kNotJudged;
   return judged.judged == kJudged && !judged.addressTaken;
