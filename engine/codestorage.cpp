@@ -3,6 +3,7 @@
 #include "engine/codestorage.h"
 
 #include <cstring>
+#include <utility>
 
 #include "engine/EngineAssert.h"
 
@@ -121,7 +122,7 @@ void LinkStorage::TakeOverImports(const LinkStorage& other) {
   for (uint32_t i = 0; i < other.mImports.size(); ++i) {
     LinkItem item = other.mImports[i];
     item.offset += Length();
-    mImports.Append(item);
+    mImports.Append(std::move(item));
   }
 }
 
