@@ -28,6 +28,7 @@ void CGIA32::BeginLine(const TacLine& line) {
     mLiveness.Build(&line);
     CountLabelUses(&line);
   }
+  if (!mColdWays.empty() && mFunc != nullptr && PlacesColdWaysBefore(line)) EmitColdWays();
   // Only a label asks how the line before it ended.
   if (line.op != Label) mEndedInJump = false;
   mHeldResult = mUnstoredResult;
@@ -80,6 +81,8 @@ void CGIA32::BeginFunction(const QUORstring& name) {
   mStackCheckCalls.clear();
   mAbsorbedStackTest = nullptr;
   mElementAccess = ElementAccess();
+  mColdWays.clear();
+  mNilCallPlacedCold = false;
   ResetRegisters();
 }
 

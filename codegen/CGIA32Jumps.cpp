@@ -264,6 +264,7 @@ void CGIA32::GenerateJump(const TacLine& line) {
   BringCarriedValues(label);
   JmpRel32(JumpDisplacement(label, 1));
   mEndedInJump = true;
+  if (!mColdWays.empty()) EmitColdWays();
 }
 
 bool CGIA32::TestsForZero(const TacLine& jump, const TacAddr* boolean) {
@@ -301,6 +302,10 @@ void CGIA32::EmitConditionalJump(const TacLine& line, IA32Condition condition) {
 void CGIA32::GenerateIfEQI(const TacLine& line) { EmitConditionalJump(line, kConditionEqual); }
 void CGIA32::GenerateIfNEI(const TacLine& line) {
   if (&line == mAbsorbedStackTest) return;
+  if (IsColdNilTest(line)) {
+    EmitColdNilTest(line);
+    return;
+  }
   EmitConditionalJump(line, kConditionNotEqual);
 }
 void CGIA32::GenerateIfLTI(const TacLine& line) { EmitConditionalJump(line, kConditionLess); }
