@@ -46,6 +46,7 @@ void CGIA32::BeginLine(const TacLine& line) {
       mAbsorbedMove = line.next;
     }
   }
+  if (mTestedNonNil != nullptr) FollowTestedOperand(line);
   if (mFunc == nullptr) return;
   mFunc->Add(mFunc->Length(), line.sourceLine);
   // The routine's storage grows by doubling, so a long body is copied a few
@@ -83,6 +84,8 @@ void CGIA32::BeginFunction(const QUORstring& name) {
   mElementAccess = ElementAccess();
   mColdWays.clear();
   mNilCallPlacedCold = false;
+  mEnteredLoopHead = nullptr;
+  mTestedNonNil = nullptr;
   ResetRegisters();
 }
 

@@ -387,6 +387,11 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // way falls through.
   bool IsColdNilTest(const TacLine& line) const;
   void EmitColdNilTest(const TacLine& line);
+  // The test is all the code of a loop head, of a value the head carries.
+  bool NilTestLeadsLoop(const TacLine& line, int32_t testStart) const;
+  // What the flow knows of the operand that passed a nil test: a line that
+  // writes it, or may, or a label other than the test's own forgets it.
+  void FollowTestedOperand(const TacLine& line);
 
   // ---- Cold ways (CGIA32ColdWays.cpp)
   // Code run only when a test fails, an element access's slot call or a
@@ -473,6 +478,10 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
     // A loop head's promise to the jumps back to it.
     int32_t carriedCount = 0;
     CarriedValue carried[kCarriedValues];
+    // A head whose code is a nil test of a carried value: a jump back on
+    // which that value passed the test already lands behind it.
+    const TacAddr* testedOnEntry = nullptr;
+    int32_t pastTest = 0;
   };
   LabelState& StateOf(int32_t label);
   // The label's state once the routine has defined it, else null.
@@ -590,4 +599,10 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   std::vector<ColdWay> mColdWays;
   // The next line is the nil-object call that EmitColdNilTest placed cold.
   bool mNilCallPlacedCold = false;
+  // The label line of the loop head entered last in this routine.
+  const TacLine* mEnteredLoopHead = nullptr;
+  // The operand the flow has seen pass a nil test, unchanged since; the
+  // test's label.
+  const TacAddr* mTestedNonNil = nullptr;
+  int32_t mTestedNonNilLabel = 0;
 };

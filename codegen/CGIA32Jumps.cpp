@@ -66,6 +66,7 @@ CGIA32::LabelState& CGIA32::StateOf(int32_t label) {
     fresh.fixups.clear();
     fresh.arriving = false;
     fresh.carriedCount = 0;
+    fresh.testedOnEntry = nullptr;
     ++mLabelStateCount;
   }
   return mLabelStates[number];
@@ -149,7 +150,8 @@ int32_t CGIA32::JumpDisplacement(int32_t label, int32_t opcodeLength) {
   LabelState& state = StateOf(label);
   if (state.defined) {
     ENGINE_ASSERT(CarriedValuesHeld(state));
-    return state.offset - (here + opcodeLength + 4);
+    bool tested = state.testedOnEntry != nullptr && state.testedOnEntry == mTestedNonNil;
+    return (tested ? state.pastTest : state.offset) - (here + opcodeLength + 4);
   }
   if (state.fixups.empty()) ++mLabelsAwaitingPatch;
   state.fixups.push_back(here + opcodeLength);

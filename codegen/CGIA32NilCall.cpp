@@ -75,13 +75,36 @@ bool CGIA32::IsColdNilTest(const TacLine& line) const {
 // The nil way reaches the label with what the registers hold now, as the
 // fall-through does: the call keeps them.
 void CGIA32::EmitColdNilTest(const TacLine& line) {
+  const int32_t testStart = static_cast<int32_t>(CodeBufferLength());
   CompareWithImmediate(LoadTacAddr(line.opA, kSelectAnyGPR), 0);
   JccRel32(kConditionEqual, 0);
   ColdWay way;
   way.entries.push_back(CodeBufferLength() - 4);
   way.keptRegisters = RegistersNilCallKeeps();
   DeferColdWay(way, line.next->sourceLine);
+  if (NilTestLeadsLoop(line, testStart)) {
+    LabelState& head = StateOf(mEnteredLoopHead->opA->GetValue().uSInt32);
+    head.testedOnEntry = line.opA;
+    head.pastTest = static_cast<int32_t>(CodeBufferLength());
+  }
+  mTestedNonNil = line.opA;
+  mTestedNonNilLabel = line.result->GetValue().uSInt32;
   RecordArrival(line.result->GetValue().uSInt32);
   for (RegisterInfo& info : mXMMRegisters) info.ForgetAll();
   mNilCallPlacedCold = true;
+}
+
+// The head's code is the test alone (the Clears between made none) and its
+// operand a carried value: the head's jumps back find the registers as the
+// test leaves them.
+bool CGIA32::NilTestLeadsLoop(const TacLine& line, int32_t testStart) const {
+  if (mEnteredLoopHead == nullptr) return false;
+  const TacLine* between = mEnteredLoopHead->next;
+  while (between != nullptr && between != &line && between->op == Clear) between = between->next;
+  if (between != &line) return false;
+  const LabelState* head = DefinedLabel(mEnteredLoopHead->opA->GetValue().uSInt32);
+  if (head == nullptr || head->offset != testStart) return false;
+  bool carried = false;
+  for (int32_t i = 0; i < head->carriedCount; ++i) carried = carried || head->carried[i].operand == line.opA;
+  return carried;
 }

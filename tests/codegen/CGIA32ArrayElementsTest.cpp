@@ -465,4 +465,63 @@ TEST(CGIA32ArrayElements, TheFailingWaysLieBehindTheLoopsJumpWithTheLineOfTheAcc
   }
 }
 
+// A loop whose head is the nil test of the array it carries: the entry
+// makes the test, and the jump back lands behind it, on the table guard.
+TEST(CGIA32ArrayElements, TheJumpBackPassesTheNilTestTheEntryMade) {
+  using T = Tables<uint8_t, uint32_t>;
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* a = f.Local(DataType(kBooleanType).MakeArray(1));
+  TacAddr* n = f.Local(kSInt32Type);
+  TacAddr* i = f.Local(kSInt32Type);
+  TacAddr* more = f.Local(kBooleanType);
+  TacAddr* slot = f.Global(kPtrType, "0000002A");
+  f.Params({a, n});
+  f.Line(Move, f.Int(0), nullptr, i);
+  f.Line(Label, f.Int(1));
+  f.Line(IfNEI, a, f.Int(0), f.Int(2));
+  f.Line(CallIntrinsic, f.Int(kIntrinsicRuntimeNilObject));
+  f.Line(Label, f.Int(2));
+  f.Line(Peek, a, f.Int(4), slot);
+  f.Line(Peek, slot, f.Int(kSet), slot);
+  f.Line(Argument, a);
+  f.Line(Argument, f.Const(kBooleanType, 1));
+  f.Line(Argument, i);
+  f.Line(CallIndirectNative, slot);
+  f.Line(Add, i, f.Int(1), i);
+  f.Line(CmpLT, i, n, more);
+  f.Line(IfNEI, more, f.Int(0), f.Int(1));
+  f.End(i);
+  SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+  ASSERT_TRUE(unit);
+  std::vector<DecodedInstruction> code = DisassembleIA32(BytesOf(*FindRoutine(*unit, "F")));
+  auto nilTest = std::find_if(code.begin(), code.end(), [](const DecodedInstruction& d) { return d.text.rfind("je ", 0) == 0; });
+  ASSERT_NE(nilTest, code.end());
+  ASSERT_NE(nilTest + 1, code.end());
+  EXPECT_EQ((nilTest + 1)->text.find("cmp DWORD PTR ["), 0u) << (nilTest + 1)->text;
+  int backJumps = 0;
+  for (const DecodedInstruction& d : code) {
+    // The cold ways' JMPs back are not the loop's.
+    if (d.text[0] != 'j' || d.text.rfind("jmp", 0) == 0 || d.text.find(" 0x") == std::string::npos) continue;
+    uint32_t target = static_cast<uint32_t>(std::stoul(d.text.substr(d.text.find(" 0x") + 1), nullptr, 16));
+    if (target > d.offset) continue;
+    ++backJumps;
+    EXPECT_EQ(target, (nilTest + 1)->offset) << d.text;
+  }
+  EXPECT_EQ(backJumps, 1);
+
+  TestLinker linker({{ArrayTableLinkName(kArrayUInt8).CString(), &T::own},
+                     {"RuntimeNilObject", reinterpret_cast<const void*>(&NoNilObject)}});
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  for (bool own : {true, false}) {
+    TestArray array(own ? &T::own : &T::other, 7);
+    gSlotCalls = 0;
+    EXPECT_EQ(GeneratedCallArguments().Pointer(&array.record).Word(6).Call(linker.Entry("F")), 6u);
+    EXPECT_EQ(gSlotCalls, own ? 0 : 6);
+    uint8_t expected[64] = {};
+    for (int32_t k = 0; own && k < 6; ++k) expected[k] = 1;
+    EXPECT_EQ(std::memcmp(array.elements, expected, sizeof expected), 0) << own;
+  }
+}
+
 }  // namespace
