@@ -386,23 +386,31 @@ TEST(CGIA32ArrayElements, ASlotTemporaryReadLaterKeepsThePlainCall) {
 // and go back to where they left.
 void NoNilObject() {}
 
-TEST(CGIA32ArrayElements, TheFailingWaysLieBehindTheLoopsJumpWithTheLineOfTheAccess) {
-  using T = Tables<uint8_t, uint32_t>;
+TestLinker BooleanLinkerWithNilEntry() {
+  return TestLinker({{ArrayTableLinkName(kArrayUInt8).CString(), &Tables<uint8_t, uint32_t>::own},
+                     {"RuntimeNilObject", reinterpret_cast<const void*>(&NoNilObject)}});
+}
+
+// F(a, n) over a Boolean array, with the counter i and the test's Boolean.
+struct BooleanLoop {
   CodeFixture f;
-  f.Begin("F");
-  TacAddr* a = f.Local(DataType(kBooleanType).MakeArray(1));
-  TacAddr* n = f.Local(kSInt32Type);
-  TacAddr* i = f.Local(kSInt32Type);
-  TacAddr* more = f.Local(kBooleanType);
+  TacAddr* a;
+  TacAddr* n;
+  TacAddr* i;
+  TacAddr* more;
+  BooleanLoop() {
+    f.Begin("F");
+    a = f.Local(DataType(kBooleanType).MakeArray(1));
+    n = f.Local(kSInt32Type);
+    i = f.Local(kSInt32Type);
+    more = f.Local(kBooleanType);
+    f.Params({a, n});
+  }
+};
+
+// The front end's lines for a(i) = True behind the nil test of a (label 2).
+void NilTestedTrueStore(CodeFixture& f, TacAddr* a, TacAddr* i) {
   TacAddr* slot = f.Global(kPtrType, "0000002A");
-  f.Params({a, n});
-  f.SetSourceLine(4);
-  f.Line(Move, f.Int(0), nullptr, i);
-  f.Line(Label, f.Int(1));
-  f.SetSourceLine(5);
-  f.Line(CmpLT, i, n, more);
-  f.Line(IfEQI, more, f.Int(0), f.Int(3));
-  f.SetSourceLine(7);
   f.Line(IfNEI, a, f.Int(0), f.Int(2));
   f.Line(CallIntrinsic, f.Int(kIntrinsicRuntimeNilObject));
   f.Line(Label, f.Int(2));
@@ -412,6 +420,21 @@ TEST(CGIA32ArrayElements, TheFailingWaysLieBehindTheLoopsJumpWithTheLineOfTheAcc
   f.Line(Argument, f.Const(kBooleanType, 1));
   f.Line(Argument, i);
   f.Line(CallIndirectNative, slot);
+}
+
+TEST(CGIA32ArrayElements, TheFailingWaysLieBehindTheLoopsJumpWithTheLineOfTheAccess) {
+  using T = Tables<uint8_t, uint32_t>;
+  BooleanLoop loop;
+  CodeFixture& f = loop.f;
+  TacAddr *a = loop.a, *n = loop.n, *i = loop.i, *more = loop.more;
+  f.SetSourceLine(4);
+  f.Line(Move, f.Int(0), nullptr, i);
+  f.Line(Label, f.Int(1));
+  f.SetSourceLine(5);
+  f.Line(CmpLT, i, n, more);
+  f.Line(IfEQI, more, f.Int(0), f.Int(3));
+  f.SetSourceLine(7);
+  NilTestedTrueStore(f, a, i);
   f.SetSourceLine(8);
   f.Line(Add, i, f.Int(1), i);
   f.Line(Jump, nullptr, nullptr, f.Int(1));
@@ -442,8 +465,7 @@ TEST(CGIA32ArrayElements, TheFailingWaysLieBehindTheLoopsJumpWithTheLineOfTheAcc
   }
   EXPECT_EQ(calls, 2);
 
-  TestLinker linker({{ArrayTableLinkName(kArrayUInt8).CString(), &T::own},
-                     {"RuntimeNilObject", reinterpret_cast<const void*>(&NoNilObject)}});
+  TestLinker linker = BooleanLinkerWithNilEntry();
   ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
   struct LoopCase {
     const char* label;
@@ -469,25 +491,12 @@ TEST(CGIA32ArrayElements, TheFailingWaysLieBehindTheLoopsJumpWithTheLineOfTheAcc
 // makes the test, and the jump back lands behind it, on the table guard.
 TEST(CGIA32ArrayElements, TheJumpBackPassesTheNilTestTheEntryMade) {
   using T = Tables<uint8_t, uint32_t>;
-  CodeFixture f;
-  f.Begin("F");
-  TacAddr* a = f.Local(DataType(kBooleanType).MakeArray(1));
-  TacAddr* n = f.Local(kSInt32Type);
-  TacAddr* i = f.Local(kSInt32Type);
-  TacAddr* more = f.Local(kBooleanType);
-  TacAddr* slot = f.Global(kPtrType, "0000002A");
-  f.Params({a, n});
+  BooleanLoop loop;
+  CodeFixture& f = loop.f;
+  TacAddr *a = loop.a, *n = loop.n, *i = loop.i, *more = loop.more;
   f.Line(Move, f.Int(0), nullptr, i);
   f.Line(Label, f.Int(1));
-  f.Line(IfNEI, a, f.Int(0), f.Int(2));
-  f.Line(CallIntrinsic, f.Int(kIntrinsicRuntimeNilObject));
-  f.Line(Label, f.Int(2));
-  f.Line(Peek, a, f.Int(4), slot);
-  f.Line(Peek, slot, f.Int(kSet), slot);
-  f.Line(Argument, a);
-  f.Line(Argument, f.Const(kBooleanType, 1));
-  f.Line(Argument, i);
-  f.Line(CallIndirectNative, slot);
+  NilTestedTrueStore(f, a, i);
   f.Line(Add, i, f.Int(1), i);
   f.Line(CmpLT, i, n, more);
   f.Line(IfNEI, more, f.Int(0), f.Int(1));
@@ -510,8 +519,7 @@ TEST(CGIA32ArrayElements, TheJumpBackPassesTheNilTestTheEntryMade) {
   }
   EXPECT_EQ(backJumps, 1);
 
-  TestLinker linker({{ArrayTableLinkName(kArrayUInt8).CString(), &T::own},
-                     {"RuntimeNilObject", reinterpret_cast<const void*>(&NoNilObject)}});
+  TestLinker linker = BooleanLinkerWithNilEntry();
   ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
   for (bool own : {true, false}) {
     TestArray array(own ? &T::own : &T::other, 7);
