@@ -81,6 +81,9 @@ void CGIA32::BeginFunction(const QUORstring& name) {
   mX87Top = nullptr;
   mStackCheckCalls.clear();
   mAbsorbedStackTest = nullptr;
+  mPassHead = kNoLabel;
+  mPassBaseSlot = false;
+  mPassFields.clear();
   mElementAccess = ElementAccess();
   mColdWays.clear();
   mNilCallPlacedCold = false;

@@ -15,6 +15,7 @@
 #include "codegen/IA32OpWriter.h"
 #include "codegen/OperandCategory.h"
 #include "codegen/TemporaryLiveness.h"
+#include "engine/EngineAssert.h"
 
 // The two generator option bytes of the compile options.
 struct IA32Options {
@@ -106,13 +107,22 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
 
   // ---- Register cache (CGIA32Registers.cpp)
   static bool IsXMMScheme(uint32_t scheme) { return (scheme & 0xFF000000u) != 0; }
-  static bool RegMatchesScheme(int32_t reg, uint32_t scheme);
-  static uint32_t RemoveFromScheme(int32_t reg, uint32_t scheme);
+  // Inline: asked on nearly every load and store.
+  static bool RegMatchesScheme(int32_t reg, uint32_t scheme) {
+    return reg >= 0 && reg < kRegisterCount && (scheme & (1u << reg)) != 0;
+  }
+  static uint32_t RemoveFromScheme(int32_t reg, uint32_t scheme) {
+    if (!ENGINE_ASSERT(reg >= 0 and reg < kRegisterCount)) return scheme;
+    return scheme & ~(1u << reg);
+  }
   RegisterInfo* Bank(bool xmm) { return xmm ? mXMMRegisters : mRegisters; }
   int32_t NextUseStamp() { return ++mUseClock; }
   bool FindCachedRegister(const TacAddr* operand, uint32_t scheme, int32_t& where);
   int32_t AllocateRegister(uint32_t scheme, int32_t preferred);
-  void ClaimRegister(RegisterInfo& info);
+  void ClaimRegister(RegisterInfo& info) {
+    info.ForgetAll();
+    info.mUsed = 1;
+  }
   void ClaimRegister(int32_t reg) { ClaimRegister(mRegisters[reg]); }
   void ForgetAll();
   void ResetRegisters();
@@ -160,14 +170,25 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // before's unstored result: loading another operand first must not take
   // it.
   uint32_t SchemeSparing(const TacAddr* operand);
+  // Asked of every line: the first tests, which turn most lines away, are
+  // inline.
   // The x87 lines whose emitter ends by popping the result, followed by a
   // Move of that result alone to a variable of its type.
-  bool FloatResultGoesToNextMove(const TacLine& line) const;
-  bool ConvertedIntegerStaysOnStack(const TacLine& line) const;
+  bool FloatResultGoesToNextMove(const TacLine& line) const {
+    return line.next != nullptr && line.next->op == Move && NextMoveTakesFloatResult(line);
+  }
+  bool NextMoveTakesFloatResult(const TacLine& line) const;
+  bool ConvertedIntegerStaysOnStack(const TacLine& line) const {
+    return line.op == Convert && ConvertedIntegerPushedNext(line);
+  }
+  bool ConvertedIntegerPushedNext(const TacLine& line) const;
   // A product of the Int32 on the x87 stack and a constant that every Int32
   // scales exactly, which the next line alone reads first or, adding or
   // multiplying, second.
-  bool ExactProductStaysOnStack(const TacLine& line) const;
+  bool ExactProductStaysOnStack(const TacLine& line) const {
+    return line.opA == mX87Top && ProductOfStackTopIsExact(line);
+  }
+  bool ProductOfStackTopIsExact(const TacLine& line) const;
   void SignExtendRegister(int32_t reg, int32_t size);
   void RederiveSmallInteger(int32_t reg, MainType type);
   int32_t LoadAddressOf(const TacAddr* operand, uint32_t scheme);
@@ -429,6 +450,20 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // ---- Loop yield (CGIA32Yield.cpp)
   void EmitLoopYield();
 
+  // ---- Passes (CGIA32Passes.cpp)
+  static bool IsPassJump(const TacLine& line);
+  // The routine's pass head, and whether it needs the slot of ESP at the
+  // pass's base: some call may remove its own arguments.
+  void ReadPassesAhead(const TacLine& entry);
+  int32_t PassBaseSlot() const;
+  void EnterPassHead();
+  void StorePassBase();
+  // ESP back to where the frame's calls start: EBP - K, or in a routine
+  // with passes the current pass's base.
+  void ReloadFrameBottom();
+  void EmitPassJump(const TacLine& line);
+  void PatchPasses(UnitStorage* body, uint32_t frameBytes);
+
   // ---- Stack check (CGIA32StackCheck.cpp)
   // The check whose result only the IfNEI after it tests, jumping to a
   // label still ahead: ESP is compared with the run time's limit word, and
@@ -588,6 +623,17 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
     int32_t raisedLabel;
   };
   std::vector<StackCheckCall> mStackCheckCalls;
+  // The label passes jump back to (kNoLabel: none), and per pass the fields
+  // of its lowest start and its ESP decrement, in body offsets, with the
+  // depth it starts from.
+  int32_t mPassHead = kNoLabel;
+  bool mPassBaseSlot = false;
+  struct PassField {
+    uint32_t floorField;
+    uint32_t decrementField;
+    int32_t depth;
+  };
+  std::vector<PassField> mPassFields;
   const TacLine* mAbsorbedStackTest = nullptr;
   // The element access whose call is still ahead; its slot offset.
   struct ElementAccess {

@@ -64,7 +64,7 @@ void CGIA32::StoreArgumentsInPlace() {
 void CGIA32::BringStackPointerToFrame() {
   if (mStackDepth == 0) return;
   if (mStackDepth == kStackDepthUnknown) {
-    ReloadStackPointer();
+    ReloadFrameBottom();
   } else {
     AddImm32(kModRegister, kESP, mStackDepth);
   }
@@ -149,7 +149,7 @@ bool CGIA32::LeavesItsArguments(const TacLine& call) const {
 
 void CGIA32::RestoreStackAfterCall() {
   mArguments = SimpleVector<const TacAddr*>();
-  ReloadStackPointer();
+  ReloadFrameBottom();
   mStackDepth = 0;
 }
 
@@ -176,6 +176,8 @@ void CGIA32::FinishCall(const TacAddr* result, bool leavesArguments) {
   if (leavesArguments && mPushedBytes != kUnknownPushedBytes) {
     mArguments = SimpleVector<const TacAddr*>();
     if (mPushedBytes > 0) mStackDepth = static_cast<int32_t>(mPushedBytes);
+    // Between lines ESP stays at a pass's base, wherever the ways meet.
+    if (mPassHead != kNoLabel) BringStackPointerToFrame();
   } else {
     RestoreStackAfterCall();
   }

@@ -137,6 +137,7 @@ void CGIA32::ReadRoutineAhead(const TacLine& entry) {
   mFunctionResult = l != nullptr ? l->opA : nilTacAddr;
   mCallingConvention = stdCall ? 1 : 0;
   mReturnInEAX = mOptions.mReadArgumentsInPlace ? ReturnKeptInEAX(entry, mReturnLabel) : nullptr;
+  ReadPassesAhead(entry);
 }
 
 const TacAddr* CGIA32::ReturnKeptInEAX(const TacLine& entry, int32_t& returnLabel) const {
@@ -283,7 +284,7 @@ void CGIA32::RestoreFrameFromEBP(const bool saved[3], uint32_t frameSize) {
 void CGIA32::DecideFrame() {
   if (mFrame.decided) return;
   mFrame.decided = true;
-  mFrame.frameSize = LocalsSize();
+  mFrame.frameSize = LocalsSize() + (mPassBaseSlot ? 4 : 0);
   mFrame.savedCount = 0;
   for (int32_t i = 0; i < 3; ++i) {
     mFrame.saved[i] = mRegisters[kSavedRegisters[i]].mUsed != 0;
@@ -344,6 +345,7 @@ void CGIA32::GenerateFunctionBody(const TacLine& line) {
     SaveRegistersInFrame(frame.saved, frame.frameSize);
   }
   PatchStackReloads(body, frame.frameSize + 4 * frame.savedCount + frame.outgoing);
+  PatchPasses(body, frame.frameSize + 4 * frame.savedCount + frame.outgoing);
   CopyParameters();
 
   uint32_t headLength = mFunc->Length();

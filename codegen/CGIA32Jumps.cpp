@@ -36,6 +36,8 @@ void CGIA32::CountLabelUses(const TacLine* first) {
       uses.lastJump = line;
       uses.handlerJumps = uses.handlerJumps || handler;
     }
+    // A pass goes on to its opB label when the frame has no room for it.
+    if (IsPassJump(*line)) ++UsesOf(LabelNumber(line->opB)).jumps;
     if (line->op == FunctionBody || line->op == MainBody) break;
   }
 }
@@ -109,6 +111,8 @@ int32_t CGIA32::OnwardLabel(const TacLine* line, int32_t label) const {
         }
         break;
       case Jump:
+        // A pass lowers ESP on its way.
+        if (IsPassJump(*line)) return label;
         break;
       case TryHandler:
         // The routine's tail lies before a bare exit handler.
@@ -238,12 +242,17 @@ void CGIA32::GenerateLabel(const TacLine& line) {
   ENGINE_ASSERT(kSInt32Type == line.opA->mType.GetMainType());
   if (!ENGINE_ASSERT(mFunc)) return;
   int32_t label = line.opA->GetValue().uSInt32;
-  EnterLabel(label);
+  if (label == mPassHead) {
+    EnterPassHead();
+  } else {
+    EnterLabel(label);
+  }
   int32_t here = static_cast<int32_t>(CodeBufferLength());
   LabelState& state = StateOf(label);
   if (state.defined) return;
   state.defined = true;
   state.offset = here;
+  if (label == mPassHead) StorePassBase();
   if (state.fixups.empty()) return;
   for (int32_t position : state.fixups) {
     mFunc->Write32(static_cast<uint32_t>(position), static_cast<uint32_t>(here - (position + 4)));
@@ -253,6 +262,10 @@ void CGIA32::GenerateLabel(const TacLine& line) {
 }
 
 void CGIA32::GenerateJump(const TacLine& line) {
+  if (IsPassJump(line)) {
+    EmitPassJump(line);
+    return;
+  }
   if (mReturnInEAX != nullptr && LabelNumber(line.result) == mReturnLabel) {
     LoadTacAddr(mReturnInEAX, kSelectFunctionResult);
   }

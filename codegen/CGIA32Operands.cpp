@@ -155,13 +155,19 @@ bool HasFloatOperands(const TacLine& line) { return line.opA->mType.IsFloat() &&
 bool Has32BitOperands(const TacLine& line) { return Is32BitOperand(line.opA) && Is32BitOperand(line.opB); }
 
 // Emitters that end by storing the result from the register they computed
-// it in.
+// it in. Asked of every line: the operation is tested first.
 bool StoresResultLast(const TacLine& line) {
-  if (line.result == nilTacAddr || !IsRegisterCategory(line.result->mType)) return false;
-  if (IsAddSubMul(line.op)) return Has32BitOperands(line);
-  if (IsComparison(line.op)) return Has32BitOperands(line) || HasFloatOperands(line);
-  if (line.op == Move) return Is32BitOperand(line.opA);
-  return line.op == Peek || IsCall(line.op);
+  bool stores;
+  if (IsAddSubMul(line.op)) {
+    stores = Has32BitOperands(line);
+  } else if (IsComparison(line.op)) {
+    stores = Has32BitOperands(line) || HasFloatOperands(line);
+  } else if (line.op == Move) {
+    stores = Is32BitOperand(line.opA);
+  } else {
+    stores = line.op == Peek || IsCall(line.op);
+  }
+  return stores && line.result != nilTacAddr && IsRegisterCategory(line.result->mType);
 }
 
 // Emitters whose first act is loading opA through the register cache.
@@ -216,10 +222,9 @@ bool PushedFromRegister(const TacLine& line) {
 
 }  // namespace
 
-bool CGIA32::FloatResultGoesToNextMove(const TacLine& line) const {
+bool CGIA32::NextMoveTakesFloatResult(const TacLine& line) const {
   const TacLine* next = line.next;
-  if (mOptions.mUseSSE2FloatingPointMath || next == nullptr || next->op != Move || !PopsFloatResultLast(line))
-    return false;
+  if (mOptions.mUseSSE2FloatingPointMath || !PopsFloatResultLast(line)) return false;
   const TacAddr* target = next->result;
   if (target->IsConstant() || target == line.result ||
       target->mType.GetMainType() != line.result->mType.GetMainType())
@@ -227,9 +232,9 @@ bool CGIA32::FloatResultGoesToNextMove(const TacLine& line) const {
   return mLiveness.OnlyNextLineReadsResult(line);
 }
 
-bool CGIA32::ConvertedIntegerStaysOnStack(const TacLine& line) const {
+bool CGIA32::ConvertedIntegerPushedNext(const TacLine& line) const {
   const TacLine* next = line.next;
-  if (mOptions.mUseSSE2FloatingPointMath || next == nullptr || line.op != Convert ||
+  if (mOptions.mUseSSE2FloatingPointMath || next == nullptr ||
       line.opA->mType.GetMainType() != kSInt32Type || line.result->mType.GetMainType() != kReal64Type)
     return false;
   return PushesFloatOpAFirst(*next) && mLiveness.OnlyNextLineReadsResult(line);
@@ -261,11 +266,10 @@ bool KeepsInt32Exact(uint8_t op, double constant) {
 
 }  // namespace
 
-bool CGIA32::ExactProductStaysOnStack(const TacLine& line) const {
+bool CGIA32::ProductOfStackTopIsExact(const TacLine& line) const {
   const TacLine* next = line.next;
-  if (mOptions.mUseSSE2FloatingPointMath || next == nullptr || line.opA != mX87Top ||
-      line.opA != mConvertKeptOnStack || line.result->mType.GetMainType() != kReal64Type ||
-      !line.opB->IsConstant() || !line.opB->mType.IsFloat() || !KeepsInt32Exact(line.op, line.opB->GetValue().AsReal64()))
+  if (mOptions.mUseSSE2FloatingPointMath || next == nullptr || line.opA != mConvertKeptOnStack ||
+      line.result->mType.GetMainType() != kReal64Type || !line.opB->IsConstant() || !line.opB->mType.IsFloat() || !KeepsInt32Exact(line.op, line.opB->GetValue().AsReal64()))
     return false;
   if (PushesFloatOpAFirst(*next) && mLiveness.OnlyNextLineReadsResult(line)) return true;
   return IsAddOrMul(next->op) && HasFloatOperands(*next) && mLiveness.OnlyNextLineReadsResultAsOpB(line);

@@ -6,27 +6,19 @@
 
 #include "engine/EngineAssert.h"
 
-bool CGIA32::RegMatchesScheme(int32_t reg, uint32_t scheme) {
-  return reg >= 0 && reg < kRegisterCount && (scheme & (1u << reg)) != 0;
-}
-
-uint32_t CGIA32::RemoveFromScheme(int32_t reg, uint32_t scheme) {
-  if (!ENGINE_ASSERT(reg >= 0 and reg < kRegisterCount)) return scheme;
-  return scheme & ~(1u << reg);
-}
-
 bool CGIA32::FindCachedRegister(const TacAddr* operand, uint32_t scheme, int32_t& where) {
-  bool xmm = IsXMMScheme(scheme);
-  RegisterInfo* bank = Bank(xmm);
-  bool found = false;
+  RegisterInfo* bank = Bank(IsXMMScheme(scheme));
+  int32_t found = kNoRegister;
+  // The first holder the scheme admits, else the last holder.
   for (int32_t r = 0; r < kRegisterCount; ++r) {
     if (!bank[r].HasTacAddr(operand)) continue;
-    where = r;
-    found = true;
-    if (RegMatchesScheme(r, scheme)) break;
+    found = r;
+    if ((scheme & (1u << r)) != 0) break;
   }
-  if (found) bank[where].mStamp = NextUseStamp();
-  return found;
+  if (found == kNoRegister) return false;
+  where = found;
+  bank[found].mStamp = NextUseStamp();
+  return true;
 }
 
 int32_t CGIA32::AllocateRegister(uint32_t scheme, int32_t preferred) {
@@ -52,11 +44,6 @@ int32_t CGIA32::AllocateRegister(uint32_t scheme, int32_t preferred) {
   if (!ENGINE_ASSERT(chosen >= 0 and chosen < kRegisterCount)) return kEAX;
   ClaimRegister(bank[chosen]);
   return chosen;
-}
-
-void CGIA32::ClaimRegister(RegisterInfo& info) {
-  info.ForgetAll();
-  info.mUsed = 1;
 }
 
 void CGIA32::ForgetAll() {

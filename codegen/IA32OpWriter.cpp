@@ -51,19 +51,19 @@ int32_t PackFields(int32_t high2, int32_t mid3, int32_t low3) {
 
 // ---- Field writers
 
-void IA32OpWriter::WriteByte(int32_t val) {
+inline void IA32OpWriter::WriteByte(int32_t val) {
   ENGINE_ASSERT(val >= 0 && val < 256);
   Emit8(val);
 }
 
-void IA32OpWriter::WriteBytes2(int32_t val1, int32_t val2) {
+inline void IA32OpWriter::WriteBytes2(int32_t val1, int32_t val2) {
   ENGINE_ASSERT(val1 >= 0 && val1 < 256);
   ENGINE_ASSERT(val2 >= 0 && val2 < 256);
   Emit8(val1);
   Emit8(val2);
 }
 
-void IA32OpWriter::WriteBytes3(int32_t val1, int32_t val2, int32_t val3) {
+inline void IA32OpWriter::WriteBytes3(int32_t val1, int32_t val2, int32_t val3) {
   ENGINE_ASSERT(val1 >= 0 && val1 < 256);
   ENGINE_ASSERT(val2 >= 0 && val2 < 256);
   ENGINE_ASSERT(val3 >= 0 && val3 < 256);
@@ -72,28 +72,28 @@ void IA32OpWriter::WriteBytes3(int32_t val1, int32_t val2, int32_t val3) {
   Emit8(val3);
 }
 
-void IA32OpWriter::WriteOpcodeReg(int32_t opcode, int32_t reg) {
+inline void IA32OpWriter::WriteOpcodeReg(int32_t opcode, int32_t reg) {
   ENGINE_ASSERT(opcode >= 0 && opcode <= 0x00FF);
   ENGINE_ASSERT((opcode & 0x00F8) == opcode);
   ENGINE_ASSERT(reg >= 0 && reg < 8);
   Emit8(opcode | reg);
 }
 
-void IA32OpWriter::WriteModRM(int32_t mod, int32_t reg, int32_t rm) {
+inline void IA32OpWriter::WriteModRM(int32_t mod, int32_t reg, int32_t rm) {
   ENGINE_ASSERT(mod >= 0 && mod < 4);
   ENGINE_ASSERT(reg >= 0 && reg < 8);
   ENGINE_ASSERT(rm >= 0 && rm < 8);
   Emit8(PackFields(mod, reg, rm));
 }
 
-void IA32OpWriter::WriteSIB(int32_t scale, int32_t index, int32_t base) {
+inline void IA32OpWriter::WriteSIB(int32_t scale, int32_t index, int32_t base) {
   ENGINE_ASSERT(scale >= 0 && scale < 4);
   ENGINE_ASSERT(index >= 0 && index < 8);
   ENGINE_ASSERT(base >= 0 && base < 8);
   Emit8(PackFields(scale, index, base));
 }
 
-void IA32OpWriter::WriteDisp(int32_t mod, int32_t disp) {
+inline void IA32OpWriter::WriteDisp(int32_t mod, int32_t disp) {
   switch (mod) {
   case 1:
     ENGINE_ASSERT(disp >= -128 and disp <= 127);
@@ -111,7 +111,7 @@ void IA32OpWriter::WriteDisp(int32_t mod, int32_t disp) {
 
 // ---- Instruction shapes
 
-void IA32OpWriter::WriteOpcode(const Opcode& opcode) {
+inline void IA32OpWriter::WriteOpcode(const Opcode& opcode) {
   switch (opcode.count) {
   case 1:
     WriteByte(opcode.bytes[0]);
@@ -125,12 +125,12 @@ void IA32OpWriter::WriteOpcode(const Opcode& opcode) {
   }
 }
 
-void IA32OpWriter::ModRMForm(const Opcode& opcode, int32_t mod, int32_t reg, int32_t rm) {
+inline void IA32OpWriter::ModRMForm(const Opcode& opcode, int32_t mod, int32_t reg, int32_t rm) {
   WriteOpcode(opcode);
   WriteModRM(mod, reg, rm);
 }
 
-void IA32OpWriter::DispForm(const Opcode& opcode, int32_t mod, int32_t reg, int32_t rm,
+inline void IA32OpWriter::DispForm(const Opcode& opcode, int32_t mod, int32_t reg, int32_t rm,
                             int32_t disp) {
   ModRMForm(opcode, mod, reg, rm);
   WriteDisp(mod, disp);

@@ -15,8 +15,18 @@ void LineIndex::Offset(uint32_t delta) {
 
 void LineIndex::AppendMoved(const LineIndex& body, uint32_t delta) {
   uint32_t count = body.mIndex.size();
+  if (count == 0) return;
   if (mIndex.Capacity() < mIndex.size() + count) mIndex.SetCapacity(mIndex.size() + count);
-  for (uint32_t i = 0; i < count; ++i) Add(body.mIndex[i].offset + delta, body.mIndex[i].line);
+  const LineIndexEntry& first = body.mIndex[0];
+  if (mIndex.size() != 0 && mIndex.peek_back().offset > first.offset + delta) {
+    for (uint32_t i = 0; i < count; ++i) Add(body.mIndex[i].offset + delta, body.mIndex[i].line);
+    return;
+  }
+  Add(first.offset + delta, first.line);
+  // Each later entry of the body starts another line than the one before
+  // it, at a later offset: nothing to test.
+  for (uint32_t i = 1; i < count; ++i) mIndex.Append({body.mIndex[i].offset + delta, body.mIndex[i].line});
+  mLastLine = body.mIndex[count - 1].line;
 }
 
 std::unique_ptr<LineIndex> LineIndex::Clone() const {

@@ -27,17 +27,13 @@ void Refill(std::vector<T>& table, size_t count, uint8_t byte) {
   if (count != 0) std::memset(table.data(), byte, count * sizeof(T));
 }
 
-bool EndsRoutine(uint8_t op) { return op == FunctionBody || op == MainBody; }
+constexpr bool EndsRoutine(uint8_t op) { return op == FunctionBody || op == MainBody; }
 
-bool IsConditionalJump(uint8_t op) { return op == IfEQI || op == IfNEI || op == IfLTI || op == IfLTU; }
-
-bool JumpsToLabel(const TacLine& line) {
-  return line.op == Jump || IsConditionalJump(line.op) || (line.op == TryHandler && line.result != nilTacAddr);
-}
+constexpr bool IsConditionalJump(uint8_t op) { return op == IfEQI || op == IfNEI || op == IfLTI || op == IfLTU; }
 
 // The operations whose result place receives a whole new value; in any
 // other operation a variable in that place counts as read.
-bool WritesResult(uint8_t op) {
+constexpr bool WritesResult(uint8_t op) {
   switch (op) {
     case Move:
     case Clear:
@@ -72,9 +68,44 @@ bool WritesResult(uint8_t op) {
   }
 }
 
+// What the analysis asks of a line's operation, one byte per operation
+// number, made from the predicates above.
+enum OpTrait : uint8_t {
+  kEndsRoutine = 1,
+  kLabel = 2,
+  kJump = 4,  // unconditional
+  kConditionalJump = 8,
+  kTryHandler = 16,
+  kWritesResult = 32,
+  kAddressOf = 64,
+  kClear = 128,
+};
+// Lines that define or name a label, or open a handler.
+constexpr uint8_t kControlTraits = kLabel | kJump | kConditionalJump | kTryHandler;
+
+constexpr uint8_t TraitsOf(uint8_t op) {
+  return (EndsRoutine(op) ? kEndsRoutine : 0) | (op == Label ? kLabel : 0) | (op == Jump ? kJump : 0) |
+         (IsConditionalJump(op) ? kConditionalJump : 0) | (op == TryHandler ? kTryHandler : 0) |
+         (WritesResult(op) ? kWritesResult : 0) | (op == AddressOf ? kAddressOf : 0) | (op == Clear ? kClear : 0);
+}
+
+struct OpTraitTable {
+  uint8_t traits[256] = {};
+  constexpr OpTraitTable() {
+    for (int op = 0; op < 256; ++op) traits[op] = TraitsOf(static_cast<uint8_t>(op));
+  }
+};
+constexpr OpTraitTable kOpTraits;
+
+uint8_t OpTraits(uint8_t op) { return kOpTraits.traits[op]; }
+
+bool JumpsToLabel(const TacLine& line, uint8_t traits) {
+  return (traits & (kJump | kConditionalJump)) != 0 || ((traits & kTryHandler) != 0 && line.result != nilTacAddr);
+}
+
 // opA and opB are read; the result place is read unless the operation
 // writes it whole (a line naming one operand twice reads it).
-bool ReadsPlace(uint8_t op, int place) { return place != 2 || !WritesResult(op); }
+bool ReadsPlace(uint8_t traits, int place) { return place != 2 || (traits & kWritesResult) == 0; }
 
 bool IsJudgedKind(const TacAddr* operand) {
   if (!TemporaryLiveness::IsTemporary(operand)) return false;
@@ -90,10 +121,13 @@ bool TemporaryLiveness::IsTemporary(const TacAddr* operand) {
   return operand != nullptr && operand->IsTemporary();
 }
 
-TemporaryLiveness::Access TemporaryLiveness::AccessOf(const TacLine& line, const TacAddr* operand) {
-  if (line.opA == operand || line.opB == operand) return Access::kRead;
-  if (line.result != operand) return Access::kNone;
-  return WritesResult(line.op) ? Access::kWrite : Access::kRead;
+// By number: a judged operand is a variable, so its number stands for it in
+// every place that holds it.
+TemporaryLiveness::Access TemporaryLiveness::AccessAt(uint32_t line, uint32_t operand) const {
+  const uint32_t* numbers = &mLineOperands[3 * line];
+  if (numbers[0] == operand || numbers[1] == operand) return Access::kRead;
+  if (numbers[2] != operand) return Access::kNone;
+  return (mLineTraits[line] & kWritesResult) != 0 ? Access::kWrite : Access::kRead;
 }
 
 void TemporaryLiveness::Build(const TacLine* first) {
@@ -155,7 +189,7 @@ void TemporaryLiveness::IndexLines(const TacLine* first) {
   mLines.clear();
   for (const TacLine* line = first; line != nullptr; line = line->next) {
     mLines.push_back(line);
-    if (EndsRoutine(line->op)) break;
+    if ((OpTraits(line->op) & kEndsRoutine) != 0) break;
   }
   uint32_t count = static_cast<uint32_t>(mLines.size());
   mCursor = 0;
@@ -164,7 +198,8 @@ void TemporaryLiveness::IndexLines(const TacLine* first) {
   mLabels.Reset(count / 4);
   mLabelLines.clear();
   mOperands.clear();
-  Refill(mLineOperands, size_t{3} * count, kAllOnes);
+  mLineTraits.resize(count);
+  mLineOperands.resize(size_t{3} * count);
   mNextRead.resize(size_t{3} * count);
   mJumpLines.clear();
   Refill(mHandlerEntry, count, 0);
@@ -176,33 +211,38 @@ void TemporaryLiveness::IndexLines(const TacLine* first) {
   const TacAddr* const nil = nilTacAddr;
   for (uint32_t index = 0; index < count; ++index) {
     const TacLine& line = *mLines[index];
-    uint8_t op = line.op;
-    if (op == Label && line.opA->IsConstant()) {
-      uint32_t label = mLabels.Add(static_cast<uint32_t>(line.opA->GetValue().uSInt32));
-      if (label == mLabelLines.size()) mLabelLines.push_back(index);  // the first definition holds
-    }
-    if (JumpsToLabel(line)) mJumpLines.push_back(index);
-    if (op == TryHandler) {
-      if (index + 1 < count) {
-        mHandlerEntry[index + 1] = 1;
-        mHandlerEntries.push_back(index + 1);
-      } else {
-        mHandlerPastEnd = true;
-      }
-    }
-    uint32_t* numbers = &mLineOperands[3 * index];
-    const TacAddr* operands[3] = {line.opA, line.opB, line.result};
-    for (uint32_t place = 0; place < 3; ++place) {
-      const TacAddr* operand = operands[place];
-      if (operand != nil && !operand->IsConstant())
-        numbers[place] = NoteOperand(operand, index, 3 * index + place, ReadsPlace(op, static_cast<int>(place)));
-    }
-    uint32_t opA = numbers[0];
-    if (op == AddressOf && opA != kNoLine) mOperands[opA].addressTaken = true;
+    uint8_t traits = OpTraits(line.op);
+    mLineTraits[index] = traits;
+    if ((traits & kControlTraits) != 0) NoteControl(line, index, traits);
+    uint32_t place = 3 * index;
+    auto note = [&](const TacAddr* operand, uint32_t at, bool read) {
+      return operand != nil && !operand->IsConstant() ? NoteOperand(operand, index, at, read) : kNoLine;
+    };
+    uint32_t* numbers = &mLineOperands[place];
+    numbers[0] = note(line.opA, place, true);
+    numbers[1] = note(line.opB, place + 1, true);
+    numbers[2] = note(line.result, place + 2, ReadsPlace(traits, 2));
+    if ((traits & kAddressOf) != 0 && numbers[0] != kNoLine) mOperands[numbers[0]].addressTaken = true;
     uint32_t result = numbers[2];
-    if (op == Clear && result != kNoLine) {
+    if ((traits & kClear) != 0 && result != kNoLine) {
       mNextClear[index] = mOperands[result].firstClear;
       mOperands[result].firstClear = index;
+    }
+  }
+}
+
+void TemporaryLiveness::NoteControl(const TacLine& line, uint32_t index, uint8_t traits) {
+  if ((traits & kLabel) != 0 && line.opA->IsConstant()) {
+    uint32_t label = mLabels.Add(static_cast<uint32_t>(line.opA->GetValue().uSInt32));
+    if (label == mLabelLines.size()) mLabelLines.push_back(index);  // the first definition holds
+  }
+  if (JumpsToLabel(line, traits)) mJumpLines.push_back(index);
+  if ((traits & kTryHandler) != 0) {
+    if (index + 1 < mLines.size()) {
+      mHandlerEntry[index + 1] = 1;
+      mHandlerEntries.push_back(index + 1);
+    } else {
+      mHandlerPastEnd = true;
     }
   }
 }
@@ -232,19 +272,18 @@ void TemporaryLiveness::LinkJumps() {
 }
 
 bool TemporaryLiveness::FallsThrough(uint32_t index) const {
-  uint8_t op = mLines[index]->op;
-  return !EndsRoutine(op) && op != Jump && mJumpTargets[index] != mLines.size();
+  return (mLineTraits[index] & (kEndsRoutine | kJump)) == 0 && mJumpTargets[index] != mLines.size();
 }
 
 uint32_t TemporaryLiveness::Successors(uint32_t index, uint32_t (&into)[2]) const {
-  const TacLine& line = *mLines[index];
-  if (EndsRoutine(line.op)) return 0;
+  uint8_t traits = mLineTraits[index];
+  if ((traits & kEndsRoutine) != 0) return 0;
   uint32_t count = 0;
   uint32_t target = mJumpTargets[index];
   if (target != kNoLine) {
     into[count++] = target;
     // An unknown label leads off the known lines: nothing after it counts.
-    if (line.op == Jump || target == mLines.size()) return count;
+    if ((traits & kJump) != 0 || target == mLines.size()) return count;
   }
   into[count++] = index + 1;
   return count;
@@ -271,8 +310,8 @@ void TemporaryLiveness::NumberCandidates() {
   }
 }
 
-bool TemporaryLiveness::Writes(uint32_t line, const TacAddr* operand) const {
-  return AccessOf(*mLines[line], operand) == Access::kWrite;
+bool TemporaryLiveness::Writes(uint32_t line, uint32_t operand) const {
+  return AccessAt(line, operand) == Access::kWrite;
 }
 
 bool TemporaryLiveness::MarkLiveLines(uint32_t operand, uint32_t mark, bool& liveAtHandler) {
@@ -289,7 +328,7 @@ bool TemporaryLiveness::MarkLiveLines(uint32_t operand, uint32_t mark, bool& liv
     if (mLiveMarks[reader] != mark) markLive(reader);
   }
   for (uint32_t exit : mExits) {
-    if (mLiveMarks[exit] != mark && !Writes(exit, walked.address)) markLive(exit);
+    if (mLiveMarks[exit] != mark && !Writes(exit, operand)) markLive(exit);
   }
   while (!mPending.empty() && !liveAtHandler) {
     if (mBudget == 0) return false;
@@ -298,7 +337,7 @@ bool TemporaryLiveness::MarkLiveLines(uint32_t operand, uint32_t mark, bool& liv
     mPending.pop_back();
     if (mHandlerEntry[line]) liveAtHandler = true;
     auto reach = [&](uint32_t before) {
-      if (mLiveMarks[before] != mark && !Writes(before, walked.address)) markLive(before);
+      if (mLiveMarks[before] != mark && !Writes(before, operand)) markLive(before);
     };
     if (line > 0 && FallsThrough(line - 1)) reach(line - 1);
     for (uint32_t source = mLastJumpSource[line]; source != kNoLine; source = mEarlierJumpSource[source]) reach(source);
@@ -344,7 +383,7 @@ bool TemporaryLiveness::NextLineIsOnlyReader(const TacLine& line) const {
 }
 
 bool TemporaryLiveness::StartsBlock(uint32_t line) const {
-  return mLines[line]->op == Label || mHandlerEntry[line] != 0;
+  return (mLineTraits[line] & kLabel) != 0 || mHandlerEntry[line] != 0;
 }
 
 void TemporaryLiveness::FindReadsOnEntry() const {
@@ -354,19 +393,19 @@ void TemporaryLiveness::FindReadsOnEntry() const {
   uint32_t block = 0;
   for (uint32_t index = 0; index < mLines.size(); ++index) {
     if (StartsBlock(index)) ++block;
-    uint8_t op = mLines[index]->op;
+    uint8_t traits = mLineTraits[index];
     for (int place = 0; place < 3; ++place) {
       uint32_t operand = mLineOperands[3 * index + place];
-      if (operand != kNoLine && ReadsPlace(op, place) && writtenIn[operand] != block) mReadOnEntry[operand] = 1;
+      if (operand != kNoLine && ReadsPlace(traits, place) && writtenIn[operand] != block) mReadOnEntry[operand] = 1;
     }
     uint32_t result = mLineOperands[3 * index + 2];
-    if (result != kNoLine && WritesResult(op)) writtenIn[result] = block;
+    if (result != kNoLine && (traits & kWritesResult) != 0) writtenIn[result] = block;
   }
 }
 
-bool TemporaryLiveness::NotReadAgainInBlock(uint32_t line, const TacAddr* operand) const {
+bool TemporaryLiveness::NotReadAgainInBlock(uint32_t line, uint32_t operand) const {
   for (uint32_t next = line + 1; next < mLines.size() && !StartsBlock(next); ++next) {
-    Access access = AccessOf(*mLines[next], operand);
+    Access access = AccessAt(next, operand);
     if (access != Access::kNone) return access == Access::kWrite;
   }
   return true;
@@ -380,7 +419,7 @@ bool TemporaryLiveness::DeadAfter(const TacLine& line, const TacAddr* operand) c
   uint32_t number = NumberOf(operand);
   if (index == kNoLine || number == kNoLine || !IsJudged(number) || mHandlerPastEnd) return false;
   if (!mReadsOnEntryFound) FindReadsOnEntry();
-  if (!mReadOnEntry[number] && mExits.empty()) return NotReadAgainInBlock(index, operand);
+  if (!mReadOnEntry[number] && mExits.empty()) return NotReadAgainInBlock(index, number);
   uint32_t count = static_cast<uint32_t>(mLines.size());
   if (mForwardMarks.size() != count) mForwardMarks.assign(count, 0);
   uint32_t walk = ++mForwardWalk;
@@ -394,7 +433,7 @@ bool TemporaryLiveness::DeadAfter(const TacLine& line, const TacAddr* operand) c
     if (next >= count || ++visits > kForwardVisits) return false;
     if (mForwardMarks[next] == walk) continue;
     mForwardMarks[next] = walk;
-    Access access = AccessOf(*mLines[next], operand);
+    Access access = AccessAt(next, number);
     if (access == Access::kRead) return false;
     if (access == Access::kWrite) continue;
     for (uint32_t i = 0, n = Successors(next, successors); i < n; ++i) mForwardPending.push_back(successors[i]);

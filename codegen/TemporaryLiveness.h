@@ -50,7 +50,8 @@ class TemporaryLiveness {
     bool addressTaken = false;
   };
 
-  static Access AccessOf(const TacLine& line, const TacAddr* operand);
+  // How the line uses the operand, a noted variable, by its number.
+  Access AccessAt(uint32_t line, uint32_t operand) const;
   // The line's index, or kNoLine. The generator asks about the line it is
   // at and the one after it, so a cursor answers without the table, which
   // is made only when a question misses the cursor.
@@ -69,6 +70,8 @@ class TemporaryLiveness {
   }
   bool IsJudged(uint32_t operand) const;
   void IndexLines(const TacLine* first);
+  // A label's definition, a jump or a handler's start.
+  void NoteControl(const TacLine& line, uint32_t index, uint8_t traits);
   void LinkJumps();
   // The lines control may go to after the line (the line count: off the
   // known lines), the handlers apart; answers how many.
@@ -80,7 +83,7 @@ class TemporaryLiveness {
   bool MarkLiveLines(uint32_t operand, uint32_t mark, bool& liveAtHandler);
   void SettleClears(uint32_t operand);
   bool SuccessorIsLive(uint32_t line, uint32_t mark) const;
-  bool Writes(uint32_t line, const TacAddr* operand) const;
+  bool Writes(uint32_t line, uint32_t operand) const;
   // The line's result is judged and the next line is its one reader.
   bool NextLineIsOnlyReader(const TacLine& line) const;
 
@@ -93,6 +96,7 @@ class TemporaryLiveness {
   uint32_t mPass = NewOperandPass();
   PointerNumbering mLabels;               // label number -> its line, in mLabelLines
   std::vector<uint32_t> mLabelLines;
+  std::vector<uint8_t> mLineTraits;       // per line: its operation's traits
   std::vector<uint32_t> mLineOperands;    // per line: opA, opB, result numbers (kNoLine: none)
   std::vector<uint32_t> mJumpTargets;     // per line: the jump's line, kNoLine, or the line count (unknown)
   std::vector<uint32_t> mJumpLines;       // the lines that jump to a label
@@ -119,7 +123,7 @@ class TemporaryLiveness {
   void FindReadsOnEntry() const;
   // The next access of the operand after the line, within its block, is
   // not a read.
-  bool NotReadAgainInBlock(uint32_t line, const TacAddr* operand) const;
+  bool NotReadAgainInBlock(uint32_t line, uint32_t operand) const;
   bool StartsBlock(uint32_t line) const;
   mutable std::vector<uint8_t> mReadOnEntry;
   mutable bool mReadsOnEntryFound = false;

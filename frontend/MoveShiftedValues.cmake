@@ -4,15 +4,16 @@
 # error token in recovery keeps its copy: the lookahead's value is shifted
 # again later. A reduction whose action begins by setting its value, and
 # names that value nowhere else, skips the default copy of its first value,
-# which the action would only overwrite. Fails when the generator's text is
-# not the one expected.
+# which the action would only overwrite. A reduction of one or more symbols
+# without an action leaves its first value where it lies, which is where its
+# result goes. Fails when the generator's text is not the one expected.
 # cmake -DIN=generated.cpp -DOUT=edited.cpp -P MoveShiftedValues.cmake
 file(READ ${IN} text)
 
 set(shift_copy "  *++yyvsp = yylval;\n  YY_IGNORE_MAYBE_UNINITIALIZED_END\n\n  /* Discard the shifted token.  */")
 set(shift_move "  *++yyvsp = std::move (yylval);\n  YY_IGNORE_MAYBE_UNINITIALIZED_END\n\n  /* Discard the shifted token.  */")
 set(push_copy "  YYPOPSTACK (yylen);\n  yylen = 0;\n\n  *++yyvsp = yyval;\n")
-set(push_move "  YYPOPSTACK (yylen);\n  yylen = 0;\n\n  *++yyvsp = std::move (yyval);\n")
+set(push_move "  YYPOPSTACK (yylen);\n  yylen = 0;\n\n  if (yyrule_value[yyn] == 2)\n    ++yyvsp;\n  else\n    *++yyvsp = std::move (yyval);\n")
 
 foreach(pair shift push)
   string(FIND "${text}" "${${pair}_copy}" at)
@@ -39,26 +40,44 @@ foreach(action IN LISTS actions)
     list(APPEND sets_first ${rule})
   endif()
 endforeach()
+# The rules with an action, and the number of symbols of every rule.
+string(REGEX MATCHALL "\n  case [0-9]+: /\\*" cases "${text}")
+set(with_action "")
+foreach(case IN LISTS cases)
+  string(REGEX MATCH "[0-9]+" rule "${case}")
+  list(APPEND with_action ${rule})
+endforeach()
+string(REGEX MATCH "yyr2\\[\\] =[^{]*{([^}]*)}" ignored "${text}")
+string(REGEX REPLACE "[ \n]" "" lengths "${CMAKE_MATCH_1}")
+string(REPLACE "," ";" lengths "${lengths}")
 string(REGEX MATCH "#define YYNRULES +([0-9]+)" ignored "${text}")
 set(rules ${CMAKE_MATCH_1})
 list(LENGTH sets_first found)
-if(rules STREQUAL "" OR found EQUAL 0)
-  message(FATAL_ERROR "generated parser: no action that sets its value first")
+list(LENGTH lengths length_count)
+math(EXPR expected_lengths "${rules} + 1")
+if(rules STREQUAL "" OR found EQUAL 0 OR NOT length_count EQUAL expected_lengths)
+  message(FATAL_ERROR "generated parser: no action that sets its value first, or no rule lengths")
 endif()
+# 0: the default copy of the first value; 1: the action sets the value
+# first; 2: no action, the first value stays in place.
 set(table "")
 foreach(rule RANGE ${rules})
-  list(FIND sets_first ${rule} at)
-  if(at EQUAL -1)
-    string(APPEND table "0,")
-  else()
+  list(GET lengths ${rule} length)
+  list(FIND sets_first ${rule} sets)
+  list(FIND with_action ${rule} acts)
+  if(NOT sets EQUAL -1)
     string(APPEND table "1,")
+  elseif(acts EQUAL -1 AND rule GREATER 0 AND length GREATER 0)
+    string(APPEND table "2,")
+  else()
+    string(APPEND table "0,")
   endif()
 endforeach()
 
 set(copy "  yyval = yyvsp[1-yylen];\n")
-set(skip "  if (!yyrule_sets_value_first[yyn])\n    yyval = yyvsp[1-yylen];\n")
+set(skip "  if (yyrule_value[yyn] == 0)\n    yyval = yyvsp[1-yylen];\n")
 set(parser "\nint\nyyparse (void)\n")
-set(parser_with_table "\n/* By rule: its action sets its value before anything reads it.  */\nstatic const unsigned char yyrule_sets_value_first[] = {${table}};\n\nint\nyyparse (void)\n")
+set(parser_with_table "\n/* By rule: how its value is made.  */\nstatic const unsigned char yyrule_value[] = {${table}};\n\nint\nyyparse (void)\n")
 foreach(pair copy parser)
   string(FIND "${text}" "${${pair}}" at)
   if(at EQUAL -1)

@@ -1,5 +1,5 @@
-// The parser's glue to the scanner and the compile context: the token
-// reader, the message reporter and the stop check.
+// The parser's glue to the compile context: the message reporter and the
+// stop check.
 #include "frontend/Parser.h"
 
 #include <cstring>
@@ -8,7 +8,6 @@
 #include "frontend/CompileErrorReport.h"
 #include "frontend/ParseStart.h"
 #include "frontend/Scanner.h"
-#include "frontend/ScannerValues.h"
 #include "frontend/SrcContext.h"
 
 namespace {
@@ -17,12 +16,6 @@ namespace {
 constexpr const char* kStackOverflowMessage = "memory exhausted";
 
 }  // namespace
-
-int yylex() {
-  int token = NextToken();
-  LoadTokenSemanticValue(yylval);
-  return token;
-}
 
 void yyerror(const char* message) {
   if (!ENGINE_ASSERT(gContext)) return;

@@ -4,6 +4,8 @@
 // program assembly. The stacks hold 400 entries and never grow.
 #pragma once
 
+#include "frontend/Scanner.h"
+#include "frontend/ScannerValues.h"
 #include "semantics/SemBase.h"
 
 // The value of the token read last.
@@ -15,6 +17,11 @@ int yyparse();
 // Reports a parser message: error 5 for an exhausted stack, else 1.
 void yyerror(const char* message);
 // The parser's reader: the scanner's next token, its value in yylval.
-int yylex();
+// Inline: the parser's loop calls it for every token.
+inline int yylex() {
+  int token = NextToken();
+  LoadTokenSemanticValue(yylval);
+  return token;
+}
 // Asked after certain reductions; true ends the parse with result 1.
 bool ParseShouldStop();

@@ -146,7 +146,7 @@ void SetValue(TacAddr* operand) {
 }
 
 void ClearStatementStartOutsideParens() {
-  if (sState.mParenDepth == 0) sState.mStatementStart = 0;
+  if (sState.mParenDepth == 0) sState.mStatementStart = false;
 }
 
 int32_t EndOfLine() {
@@ -169,7 +169,7 @@ void CountLineEnd(uint8_t c) {
 void StartToken(const char* p, uint8_t c) {
   MoveTo(c != 0 ? p + 1 : p);
   sState.mTokenLine = sState.mLine;
-  sTokenStartColumn = Column() - (c != 0 ? 1 : 0);
+  sTokenStartColumn = static_cast<int32_t>(p - sState.mLineStart);
 }
 
 // c, read from p, is a line feed, a carriage return or the NUL.
@@ -199,9 +199,9 @@ void KeywordBookkeeping(int32_t code) {
     ++sState.mLeadingNames;
     return;
   }
-  sState.mStatementStart = 0;
+  sState.mStatementStart = false;
   if (code == kThenKeyword || code == kElseKeyword) {
-    sState.mStatementStart = 1;
+    sState.mStatementStart = true;
     sState.mLeadingNames = 0;
   }
 }
@@ -347,7 +347,7 @@ int32_t DirectiveWord() {
   MoveTo(end);
   uint32_t length = static_cast<uint32_t>(end - start);
   SetTokenSpan(start, length);
-  sState.mStatementStart = 0;
+  sState.mStatementStart = false;
   if (TokenTextOverlong()) return '#';
   static constexpr Directive kDirectives[] = {{"#pragma", kPragmaDirective},
                                              {"#if", kIfDirective},
@@ -420,13 +420,15 @@ int32_t Ampersand() {
 int32_t Equals() {
   SetTokenSpan(Cursor() - 1, 1);
   if (sState.mParenDepth == 0 && sState.mStatementStart) {
-    sState.mStatementStart = 0;
+    sState.mStatementStart = false;
     if (sState.mLeadingNames == 1) return kAssignToken;
   }
   return '=';
 }
 
-int32_t ScanRawToken() {
+// Inlined into the token reader and into the reader of what follows a "_"
+// or a blank line.
+[[gnu::always_inline]] inline int32_t ScanRawToken() {
   const char* p = Cursor();
   while (*p == ' ' || *p == '\t') ++p;
   uint8_t c = static_cast<uint8_t>(*p);
@@ -495,26 +497,22 @@ int32_t ScanRawToken() {
   }
 }
 
-// A "_" followed by the end of the line joins the two lines; a "_" before
-// anything else is a token of its own, and what follows it is read again.
-// The one call of ScanRawToken lets it be inlined into the token loop.
-int32_t ReadTokenWithContinuation() {
-  ScannerState afterUnderscore;
-  bool joining = false;
+// After a "_" or an end of line at the start of a line: a "_" followed by
+// the end of the line joins the two lines, a "_" before anything else is a
+// token of its own and what follows it is read again; the end of a line
+// that is blank so far is passed. Out of line, as both are rare.
+[[gnu::noinline]] int32_t ReadPastJoinsAndBlankLines(int32_t token) {
   for (;;) {
-    int32_t token = ScanRawToken();
-    if (joining) {
-      if (token != kEndOfLineToken) {
+    if (token == kLineContinuationToken) {
+      ScannerState afterUnderscore = sState;
+      if (ScanRawToken() != kEndOfLineToken) {
         sState = afterUnderscore;
         return kLineContinuationToken;
       }
-      joining = false;
-    } else if (token != kLineContinuationToken) {
+    } else if (!sState.mAtLineStart || token != kEndOfLineToken) {
       return token;
-    } else {
-      afterUnderscore = sState;
-      joining = true;
     }
+    token = ScanRawToken();
   }
 }
 
@@ -537,7 +535,7 @@ int32_t ReadTokenWithContinuation() {
 
 // After an end of line that NextToken hands out.
 void StartStatement() {
-  sState.mStatementStart = 1;
+  sState.mStatementStart = true;
   sState.mParenDepth = 0;
   sState.mLeadingNames = 0;
 }
@@ -562,7 +560,7 @@ void StartScanning(const char* text) {
   for (const char* p = text; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr; ++p) {
     ++lineFeeds;
   }
-  sState = ScannerState{text, text, 1, 0, 0, 1, 0, 0, lineFeeds};
+  sState = ScannerState{text, text, true, 0, 0, true, 0, 0, lineFeeds};
   sValue = TokenValue();
   SetTokenSpan(kEmptyText, 0);
   ForgetNames();
@@ -572,10 +570,10 @@ void StartScanning(const char* text) {
 int32_t NextToken() {
   ClearValue();
   if (sState.mCursor == nullptr) StartScanning(kEmptyText);
-  int32_t token;
-  do {
-    token = ReadTokenWithContinuation();
-  } while (sState.mAtLineStart && token == kEndOfLineToken);
+  int32_t token = ScanRawToken();
+  if (token == kLineContinuationToken || (token == kEndOfLineToken && sState.mAtLineStart)) {
+    token = ReadPastJoinsAndBlankLines(token);
+  }
   sState.mAtLineStart = token == kEndOfLineToken;
   if (token == kEndOfLineToken) StartStatement();
   return token;
@@ -594,7 +592,7 @@ int32_t NextLineEndCode() {
       (lineEnd = PlainLineEnd(Cursor(), kLineCarryClass)) != nullptr) {
     ClearValue();
     PassLine(lineEnd);
-    sState.mAtLineStart = 1;
+    sState.mAtLineStart = true;
     StartStatement();
     return kEndOfLineToken;
   }

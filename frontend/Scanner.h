@@ -45,10 +45,10 @@ struct TokenValue {
 struct ScannerState {
   const char* mCursor;      // the next character of the NUL-terminated text, not owned
   const char* mLineStart;   // the current line's first character
-  uint8_t mAtLineStart;     // set at the start and after each end of line
+  bool mAtLineStart;        // set at the start and after each end of line
   int32_t mLine;            // lines ended so far
   int32_t mTokenLine;       // mLine when the current token began
-  uint8_t mStatementStart;  // the statement can still be an assignment
+  bool mStatementStart;     // the statement can still be an assignment
   int32_t mParenDepth;      // "(" minus ")" since the end of the last line
   int32_t mLeadingNames;    // names at the start of the statement
   int32_t mLineCount;       // line feeds in the whole text

@@ -18,6 +18,7 @@
 #include "statements/Initialization.h"
 #include "statements/StatementCode.h"
 #include "statements/StatementsEntryPoints.h"
+#include "statements/TailCallPasses.h"
 
 namespace {
 
@@ -154,38 +155,6 @@ SemRef MethodExitCode(SymbolTable* scope) {
   return AddDebuggerHook(wrapped);
 }
 
-bool IsReturnJump(const TacLine* line) {
-  return line != nullptr && line->op == Jump && line->result->IsConstant() &&
-         line->result->GetValue().uSInt32 == ReturnPlaceholder()->GetValue().uSInt32;
-}
-
-bool Mentions(const TacLine* line, const TacAddr* var) {
-  return line->opA == var || line->opB == var || line->result == var;
-}
-
-// Whether the body leaves only through Return statements, each assigning
-// the value as its last step before its jump, and nothing else touches
-// the value: then no way reads it before it is written, and its clear at
-// entry can go. A value that holds a reference is always cleared, since
-// assigning it releases what it held.
-bool EveryWayOutAssignsReturn(const SemRef& body, const TacAddr* returnVar) {
-  if (gContext->mOptions.mDebug || !body || body->Code() == nullptr) return false;
-  DataType type = returnVar->mType;
-  if (!type.IsNumeric() && type.GetMainType() != kBooleanType) return false;
-  const TacAddr* exitLabel = gContext->mExitLabelStack.Find(kNoLoop, QUORstring());
-  const TacLine* last = nullptr;
-  for (const TacLine* line = body->Code()->Head(); line != nullptr; line = line->next) {
-    if (line->result == exitLabel) return false;
-    if (Mentions(line, returnVar) &&
-        (line->result != returnVar || line->opA == returnVar || line->opB == returnVar || !IsReturnJump(line->next))) {
-      return false;
-    }
-    if (IsReturnJump(line) && (last == nullptr || last->result != returnVar)) return false;
-    last = line;
-  }
-  return last != nullptr && last->op == Jump;
-}
-
 // What the header opened, when it found no declaration to close it with.
 void CloseFailedMethod() {
   gContext->mExitLabelStack.Pop();
@@ -293,7 +262,7 @@ SemRef CompileMethod(const SemRef&, const SemRef& scope, const SemRef& parameter
   routine->Append(prologue);
   if (self) routine->AddLine(SetObjectBase, self->GetAddr(), Int32Constant(kObjectHeaderSize), nilTacAddr);
   AddStackCheck(routine);
-  AppendIfCode(routine, body);
+  AppendFunctionBody(routine, body, *method, params);
   routine->AddLine(Label, gContext->mExitLabelStack.Pop().mLabel, nilTacAddr, nilTacAddr);
   TacAddr* returnLabel = NewLabel();
   routine->AddLine(Label, returnLabel, nilTacAddr, nilTacAddr);

@@ -88,6 +88,18 @@ TEST(LineIndex, AppendMovedAddsTheBodyBehindAPrologue) {
   }
 }
 
+// Code added after the join continues the body's last line, not the head's.
+TEST(LineIndex, AddAfterAppendMovedContinuesTheBodysLastLine) {
+  LineIndex head;
+  LineIndex body;
+  Filled(head, {{0, 5}});
+  Filled(body, {{0, 6}, {9, 7}});
+  head.AppendMoved(body, 12);
+  head.Add(30, 7);
+  head.Add(34, 5);
+  EXPECT_EQ(EntriesOf(head), (Entries{{0, 5}, {12, 6}, {21, 7}, {34, 5}}));
+}
+
 TEST(LineIndex, CloneCopiesUnitNameAndEntries) {
   LineIndex index;
   index.SetUnitName(QUORstring("Unit1"));

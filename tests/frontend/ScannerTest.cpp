@@ -184,6 +184,10 @@ TEST(Scanner, ContinuationBeforeEveryKindOfLineEnd) {
       {"x _ _\ny", "id:x _ id:y"},
       {"x _\n\ny", "id:x EOL id:y"},
       {"x __\ny", "id:x id:__ EOL id:y"},
+      {"\n_\n\nx", "id:x"},
+      {"a\n  \n_\nb", "id:a EOL id:b"},
+      {"a\n_ b", "id:a EOL _ id:b"},
+      {"a\n\n_", "id:a EOL _"},
   };
   ExpectStreams(cases, sizeof cases / sizeof cases[0]);
 }

@@ -128,7 +128,9 @@ std::vector<Case> AllCases() {
   for (const char* script : {"loop_carried", "element_access", "array_moves", "frame_exits", "call_conventions",
                              "name_scopes", "loop_yields", "call_joins", "frame_shapes", "return_values",
                              "for_writes", "array_loop_changes", "float_chains", "sort_orders", "loop_carry",
-                             "return_tails", "frame_mix", "loop_registers", "cold_ways"}) {
+                             "return_tails", "frame_mix", "loop_registers", "loop_tests", "element_edges",
+                             "float_loops", "tail_sums", "tail_kept", "temporaries_nested",
+                             "nil_fields", "cold_ways"}) {
     for (Mode mode : {Mode::kBackgroundTasksOff, Mode::kHostEveryPass, Mode::kInnerRunsInHostTime}) {
       cases.push_back({script, mode});
     }

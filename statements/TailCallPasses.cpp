@@ -1,0 +1,349 @@
+// A Function's ways out, and its self tail calls turned into passes:
+//
+//   Return A + F(args)   becomes   acc = acc + A; parameters = args; again
+//   Return e             becomes   Return acc + e
+//
+// with acc cleared at entry. Only where nothing can tell: 32-bit integer
+// results (Add wraps, so the sums agree in any grouping), A read where the
+// call was (a constant or this frame's own variable, which no callee can
+// reach), by-value parameters and frame variables that nothing releases,
+// no exception regions, no loops of the script and no debugger. A pass
+// jumps back to before the clears of the frame and the stack check, and
+// the IA-32 generator lowers ESP by one call's frame on it, so every pass
+// clears and checks as a call's entry does and uses the stack that call
+// would have: runaway recursion still ends in StackOverflowException, and
+// like the recursion a pass needs no yield.
+#include "statements/TailCallPasses.h"
+
+#include <vector>
+
+#include "codegen/InterRep.h"
+#include "declarations/LabelUtilities.h"
+#include "declarations/MethodDeclaration.h"
+#include "declarations/SymbolUtilities.h"
+#include "frontend/ParseStart.h"
+#include "frontend/SrcContext.h"
+#include "semantics/SemanticsEntryPoints.h"
+#include "statements/StatementCode.h"
+
+namespace {
+
+bool IsReturnJump(const TacLine* line) {
+  return line != nullptr && line->op == Jump && line->result->IsConstant() &&
+         line->result->GetValue().uSInt32 == ReturnPlaceholder()->GetValue().uSInt32;
+}
+
+bool Mentions(const TacLine* line, const TacAddr* var) {
+  return line->opA == var || line->opB == var || line->result == var;
+}
+
+bool IsWordInteger(const DataType& type) {
+  return type.GetMainType() == kSInt32Type || type.GetMainType() == kUInt32Type;
+}
+
+bool SameMainType(const TacAddr* a, const TacAddr* b) { return a->mType.GetMainType() == b->mType.GetMainType(); }
+
+bool IsFrameVariable(const TacAddr* operand) {
+  return operand != nilTacAddr && !operand->IsConstant() && operand->GetStorageClass() == kStackDataStorage;
+}
+
+// A value that a Move copies whole and nothing releases.
+bool IsPlainValue(const DataType& type) {
+  MainType main = type.GetMainType();
+  return (type.IsNumeric() || main == kBooleanType || main == kColorType || main == kPtrType) && !type.RefCounted() &&
+         main != kUnnamedNumericType;
+}
+
+// Lines that hand out a frame variable, release one, or open an exception
+// region or an object's fields.
+bool BarsPasses(uint8_t op) {
+  switch (op) {
+    case AddressOf:
+    case Lock:
+    case Unlock:
+    case SwapLocks:
+    case TryHandler:
+    case TryBegin:
+    case TryEnd:
+    case SetObjectBase:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsJumpLine(uint8_t op) { return op == Jump || op == IfEQI || op == IfNEI || op == IfLTI || op == IfLTU; }
+
+// ByRef, Optional, ParamArray, Assigns or Extends on any parameter.
+bool HasModifierWords(const SemRef& parameters) {
+  bool found = false;
+  ForEachElement(parameters, [&](const SemRef& item) {
+    for (const char* word : {"BYREF", "OPTIONAL", "PARAMARRAY", "ASSIGNS", "EXTENDS"}) {
+      found = found || (item->IsIdentifier() && NameIs(item, word));
+    }
+  });
+  return found;
+}
+
+// The method may pass at all: a plain Function of this module, compiled
+// for IA-32 with the stack check on, nothing run at its entry and exit but
+// clears, and by-value parameters.
+bool MethodMayPass(const MethodDeclaration& method, const SemRef& parameters, const SemRef& body,
+                   const TacAddr* returnVar) {
+  const PragmaOptions& options = gContext->mOptions;
+  return gContext->mTargetBigEndian == 0 && !options.mDebug && options.mStackOverflowChecking &&
+         !options.mAutoWaitCursorDisabled && options.mCallingConvention == 0 && !method.HasImplicitSelf() &&
+         IsWordInteger(returnVar->mType) && !HasModifierWords(parameters) &&
+         EveryWayOutAssignsReturn(body, returnVar);
+}
+
+// One Return of the form A + Self(args): lines[first .. jump] go.
+constexpr size_t kNowhere = ~size_t{0};
+
+struct TailSite {
+  size_t first;
+  size_t call;
+  size_t jump;
+  TacAddr* added;  // A, or null for a bare Self(args)
+};
+
+class PassBuilder {
+ public:
+  PassBuilder(const SemRef& routine, const MethodDeclaration& method, const TacAddr* returnVar)
+      : mRoutine(routine), mLinkID(method.GetLinkID()), mReturn(const_cast<TacAddr*>(returnVar)) {}
+
+  void Build() {
+    CodeList old;
+    old.Append(*mRoutine->Code());
+    for (TacLine* line = old.Head(); line != nullptr; line = line->next) mLines.push_back(line);
+    if (FrameQualifies() && FindSites()) {
+      Rewrite();
+    } else {
+      mRoutine->Code()->Append(old);
+    }
+  }
+
+ private:
+  bool IsSelfCall(const TacLine* line) const {
+    return line->op == CallByName && line->opB == nilTacAddr && line->opA->IsConstant() &&
+           line->opA->GetValue().uString.Compare(mLinkID) == 0;
+  }
+
+  // Clears at entry aside.
+  size_t CountMentions(const TacAddr* operand) const {
+    size_t count = 0;
+    for (const TacLine* line : mLines) count += line->op != Clear && Mentions(line, operand) ? 1 : 0;
+    return count;
+  }
+
+  // Parameters in written order; no line hands out or releases a frame
+  // variable, every one of them is a plain value, and no jump goes back.
+  bool FrameQualifies() {
+    std::vector<int32_t> defined;
+    for (const TacLine* line : mLines) {
+      if (line->op == Parameter) mParameters.insert(mParameters.begin(), line->result);
+      if (BarsPasses(line->op)) return false;
+      for (const TacAddr* operand : {line->opA, line->opB, line->result}) {
+        if (IsFrameVariable(operand) && !IsPlainValue(operand->mType)) return false;
+      }
+      if (line->op == Label) defined.push_back(line->opA->GetValue().uSInt32);
+      if (IsJumpLine(line->op) && line->result->IsConstant()) {
+        for (int32_t label : defined) {
+          if (label == line->result->GetValue().uSInt32) return false;
+        }
+      }
+    }
+    return true;
+  }
+
+  // The self call that the Return at jump adds last, its result read once.
+  bool MatchSite(size_t jump, TailSite& site) const {
+    if (jump < 3) return false;
+    const TacLine* write = mLines[jump - 1];
+    const TacLine* add = write;
+    size_t call = jump - 2;
+    if (write->op == Move && write->opA->IsTemporary() && CountMentions(write->opA) == 2) {
+      if (IsSelfCall(mLines[call]) && mLines[call]->result == write->opA) {
+        site = TailSite{0, call, jump, nullptr};
+        return ArgumentsFit(site);
+      }
+      add = mLines[call];
+      call = jump - 3;
+      if (add->op != Add || add->result != write->opA) return false;
+    }
+    const TacLine* self = mLines[call];
+    if (add->op != Add || !IsSelfCall(self) || !self->result->IsTemporary() || CountMentions(self->result) != 2) {
+      return false;
+    }
+    TacAddr* added = add->opB == self->result ? add->opA : add->opA == self->result ? add->opB : nullptr;
+    if (added == nullptr || added == self->result || !(added->IsConstant() || IsFrameVariable(added))) return false;
+    if (!SameMainType(add->opA, mReturn) || !SameMainType(add->opB, mReturn) || !SameMainType(add->result, mReturn)) {
+      return false;
+    }
+    site = TailSite{0, call, jump, added};
+    return ArgumentsFit(site);
+  }
+
+  // One Argument line per parameter right before the call, each of its
+  // parameter's type.
+  bool ArgumentsFit(TailSite& site) const {
+    size_t count = mParameters.size();
+    if (site.call < count + 1 || !SameMainType(mLines[site.call]->result, mReturn)) return false;
+    site.first = site.call - count;
+    if (mLines[site.first - 1]->op == Argument) return false;
+    for (size_t i = 0; i < count; ++i) {
+      const TacLine* argument = mLines[site.first + i];
+      if (argument->op != Argument || !SameMainType(argument->opA, mParameters[i])) return false;
+    }
+    return true;
+  }
+
+  bool FindSites() {
+    for (size_t i = 0; i < mLines.size(); ++i) {
+      TailSite site;
+      if (IsReturnJump(mLines[i]) && MatchSite(i, site)) mSites.push_back(site);
+    }
+    return !mSites.empty();
+  }
+
+  void Emit(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result, uint32_t sourceLine) {
+    mRoutine->Code()->AddLine(op, opA, opB, result, sourceLine);
+  }
+
+  TacAddr* NewTemp(const DataType& type) {
+    SemRef temp = mRoutine->NewTemp(type, nullptr);
+    return temp ? temp->GetAddr() : nullptr;
+  }
+
+  // The accumulator takes A right where A is made when nothing comes
+  // between but straight-line code (it goes on in a register then), else
+  // just before the parameters change.
+  size_t AdditionPlace(const TailSite& site) const {
+    if (site.added == nullptr || (site.added->IsConstant() && site.added->GetValue().uSInt32 == 0)) return kNowhere;
+    if (!site.added->IsTemporary()) return site.first;
+    for (size_t i = site.first; i-- > 0;) {
+      const TacLine* line = mLines[i];
+      if (line->op == Label || IsJumpLine(line->op)) break;
+      if (line->result == site.added) return i + 1;
+    }
+    return site.first;
+  }
+
+  // The arguments go to the parameters, each read before any is written;
+  // then the pass, or where this frame has no room left for one, the call
+  // itself with the parameters, made as the Return made it.
+  void EmitPass(const TailSite& site) {
+    uint32_t sourceLine = mLines[site.jump]->sourceLine;
+    size_t count = mParameters.size();
+    std::vector<TacAddr*> values(count);
+    for (size_t i = 0; i < count; ++i) {
+      values[i] = mLines[site.first + i]->opA;
+      bool overwritten = false;
+      for (size_t j = 0; j < i; ++j) overwritten = overwritten || values[i] == mParameters[j];
+      if (!overwritten) continue;
+      TacAddr* copy = NewTemp(values[i]->mType);
+      Emit(Move, values[i], nilTacAddr, copy, sourceLine);
+      values[i] = copy;
+    }
+    for (size_t i = 0; i < count; ++i) {
+      if (values[i] != mParameters[i]) Emit(Move, values[i], nilTacAddr, mParameters[i], sourceLine);
+    }
+    TacAddr* callLabel = NewLabel();
+    Emit(Jump, mLines[0]->opA, callLabel, mPassHead, sourceLine);
+    Emit(Label, callLabel, nilTacAddr, nilTacAddr, sourceLine);
+    for (TacAddr* parameter : mParameters) Emit(Argument, parameter, nilTacAddr, nilTacAddr, sourceLine);
+    const TacLine& call = *mLines[site.call];
+    TacAddr* value = NewTemp(call.result->mType);
+    Emit(CallByName, call.opA, call.opB, value, sourceLine);
+    Emit(Add, value, mAccumulator, mReturn, sourceLine);
+    Emit(Jump, nilTacAddr, nilTacAddr, mLines[site.jump]->result, sourceLine);
+  }
+
+  // Any other Return gives the accumulator plus its value.
+  void EmitReturnValue(const TacLine& write) {
+    if (write.op == Move && SameMainType(write.opA, mReturn)) {
+      Emit(Add, write.opA, mAccumulator, mReturn, write.sourceLine);
+      return;
+    }
+    TacAddr* value = NewTemp(mReturn->mType);
+    Emit(write.op, write.opA, write.opB, value, write.sourceLine);
+    Emit(Add, value, mAccumulator, mReturn, write.sourceLine);
+  }
+
+  // A variable of its own, not a temporary: the call made instead of a
+  // pass reads it where no line jumps.
+  TacAddr* NewAccumulator() {
+    SemRef name = NewSemIdentifier(QUORstring("% sum"));
+    name->SetType(mReturn->mType);
+    AddVariableSymbol(name);
+    SemRef sum = LookupVariableValue(name);
+    return sum ? sum->GetAddr() : nullptr;
+  }
+
+  void Rewrite() {
+    mAccumulator = NewAccumulator();
+    mPassHead = NewLabel();
+    std::vector<size_t> additions;
+    for (const TailSite& found : mSites) additions.push_back(AdditionPlace(found));
+    size_t site = 0;
+    for (size_t i = 0; i < mLines.size(); ++i) {
+      const TacLine& line = *mLines[i];
+      for (size_t s = 0; s < mSites.size(); ++s) {
+        if (additions[s] == i) Emit(Add, mSites[s].added, mAccumulator, mAccumulator, line.sourceLine);
+      }
+      if (site < mSites.size() && i == mSites[site].first) {
+        EmitPass(mSites[site]);
+        i = mSites[site++].jump;
+        continue;
+      }
+      if (IsReturnJump(line.next) && line.result == mReturn) {
+        EmitReturnValue(line);
+        continue;
+      }
+      mRoutine->Code()->AddLineCopy(line);
+      if (line.op == Parameter || line.op == FunctionEntry) {
+        if (line.next == nullptr || line.next->op != Parameter) {
+          Emit(Move, gIntZero, nilTacAddr, mAccumulator, line.sourceLine);
+          Emit(Label, mPassHead, nilTacAddr, nilTacAddr, line.sourceLine);
+        }
+      }
+    }
+  }
+
+  SemRef mRoutine;
+  QUORstring mLinkID;
+  TacAddr* mReturn;
+  std::vector<TacLine*> mLines;
+  std::vector<TacAddr*> mParameters;
+  std::vector<TailSite> mSites;
+  TacAddr* mAccumulator = nullptr;
+  TacAddr* mPassHead = nullptr;
+};
+
+}  // namespace
+
+bool EveryWayOutAssignsReturn(const SemRef& body, const TacAddr* returnVar) {
+  if (gContext->mOptions.mDebug || !body || body->Code() == nullptr) return false;
+  DataType type = returnVar->mType;
+  if (!type.IsNumeric() && type.GetMainType() != kBooleanType) return false;
+  const TacAddr* exitLabel = gContext->mExitLabelStack.Find(kNoLoop, QUORstring());
+  const TacLine* last = nullptr;
+  for (const TacLine* line = body->Code()->Head(); line != nullptr; line = line->next) {
+    if (line->result == exitLabel) return false;
+    if (Mentions(line, returnVar) &&
+        (line->result != returnVar || line->opA == returnVar || line->opB == returnVar || !IsReturnJump(line->next))) {
+      return false;
+    }
+    if (IsReturnJump(line) && (last == nullptr || last->result != returnVar)) return false;
+    last = line;
+  }
+  return last != nullptr && last->op == Jump;
+}
+
+void AppendFunctionBody(const SemRef& routine, const SemRef& body, const MethodDeclaration& method,
+                        const SemRef& parameters) {
+  SemRef returnVar = LookupVariableValue(NewSemIdentifier(QUORstring("Return")));
+  bool mayPass = returnVar && MethodMayPass(method, parameters, body, returnVar->GetAddr());
+  AppendIfCode(routine, body);
+  if (mayPass) PassBuilder(routine, method, returnVar->GetAddr()).Build();
+}

@@ -1,0 +1,176 @@
+// Passes: a Jump that names its routine runs the call it stands for as a
+// pass back to the head, lowering ESP by that call's frame; once a frame's
+// passes reach too far below its EBP, the call is made after all.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "CodeFixture.h"
+#include "Disassembler.h"
+#include "TestLinker.h"
+#include "codegen/Intrinsics.h"
+#include "engine/GeneratedCodeCall.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+uintptr_t gLimit = 0;
+int gChecks = 0;
+uintptr_t gCheckFrame = 0;
+
+// Stands in for RuntimeCheckStack below the limit: it raised, the routine
+// leaves.
+int32_t CheckThatRaises() {
+  ++gChecks;
+  gCheckFrame = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  return 1;
+}
+
+// A routine as the front end turns one whose Returns add a call of itself
+// last: sum = 0; head (label 10): stack check; the body, whose pass goes
+// on to label 11 where the call is made: return Self(n) + sum; the other
+// Returns jump to label 4, which returns value + sum.
+struct PassingRoutine {
+  CodeFixture f;
+  SmartRef<CompiledUnit> unit;
+  TacAddr* n;
+  TacAddr* sum;
+  TacAddr* a;
+
+  template <typename Body>
+  PassingRoutine(const char* name, Body body) {
+    f.Begin(name);
+    n = f.Local(kSInt32Type);
+    TacAddr* r = f.Local(kSInt32Type);
+    a = f.Local(kSInt32Type);
+    sum = f.Local(kSInt32Type);
+    TacAddr* value = f.Local(kSInt32Type);
+    TacAddr* raised = f.Global(kSInt32Type, "0000002A");  // named as a temporary is
+    f.Params({n});
+    f.Line(Move, f.Int(0), nullptr, sum);
+    f.Line(Label, f.Int(10));
+    f.Line(CallIntrinsic, f.Int(kIntrinsicRuntimeCheckStack), nullptr, raised);
+    f.Line(IfNEI, raised, f.Int(0), f.Int(1));
+    body(*this, value);
+    f.Line(Jump, f.LinkName(name), f.Int(11), f.Int(10));
+    f.Line(Label, f.Int(11));
+    f.Line(Argument, n);
+    f.Line(CallByName, f.LinkName(name), nullptr, a);
+    f.Line(Add, a, sum, r);
+    f.Line(Jump, nullptr, nullptr, f.Int(3));
+    f.Line(Label, f.Int(4));
+    f.Line(Add, value, sum, r);
+    f.Line(Jump, nullptr, nullptr, f.Int(3));
+    f.Line(Label, f.Int(1));
+    f.Line(Label, f.Int(3));
+    f.End(r);
+    IA32Options options = AlignedOptions();
+    options.mReadArgumentsInPlace = 1;
+    unit = f.Generate(options);
+  }
+};
+
+// if n < 2: return n + sum; sum = Fib(n - 1) + sum; n = n - 2; pass.
+PassingRoutine PassingFib() {
+  return PassingRoutine("Fib", [](PassingRoutine& p, TacAddr* value) {
+    CodeFixture& f = p.f;
+    TacAddr* t = f.Local(kSInt32Type);
+    f.Line(Move, p.n, nullptr, value);
+    f.Line(IfLTI, p.n, f.Int(2), f.Int(4));
+    f.Line(Sub, p.n, f.Int(1), t);
+    f.Line(Argument, t);
+    f.Line(CallByName, f.LinkName("Fib"), nullptr, p.a);
+    f.Line(Add, p.a, p.sum, p.sum);
+    f.Line(Sub, p.n, f.Int(2), t);
+    f.Line(Move, t, nullptr, p.n);
+  });
+}
+
+// if n = 0: return sum; sum = 1 + sum; n = n - 1; pass.
+PassingRoutine PassingCount() {
+  return PassingRoutine("Count", [](PassingRoutine& p, TacAddr* value) {
+    CodeFixture& f = p.f;
+    f.Line(Move, f.Int(0), nullptr, value);
+    f.Line(IfEQI, p.n, f.Int(0), f.Int(4));
+    f.Line(Add, f.Int(1), p.sum, p.sum);
+    f.Line(Sub, p.n, f.Int(1), p.n);
+  });
+}
+
+int32_t HexOperand(const std::string& text) { return static_cast<int32_t>(std::stoul(text.substr(text.find("0x")), nullptr, 16)); }
+
+TEST(CGIA32Passes, APassLowersESPByTheCallsFrameAndJumpsBackToTheStackCheck) {
+  PassingRoutine fib = PassingFib();
+  ASSERT_TRUE(fib.unit);
+  const UnitStorage& code = *FindRoutine(*fib.unit, "Fib");
+  std::vector<DecodedInstruction> decoded = DisassembleIA32(BytesOf(code));
+  Texts text;
+  for (const DecodedInstruction& d : decoded) text.push_back(d.text);
+  std::string listing = ::testing::PrintToString(text);
+  ASSERT_GE(text.size(), 3u);
+  ASSERT_EQ(text[2].rfind("sub esp,0x", 0), 0u) << listing;
+  int32_t frame = HexOperand(text[2]);
+  auto check = std::find(text.begin(), text.end(), "cmp esp,DWORD PTR ds:0x0");
+  ASSERT_NE(check, text.end()) << listing;
+  auto pass = std::find(text.begin(), text.end(), "sub esp,0x" + [&] {
+    std::ostringstream hex;
+    hex << std::hex << frame + 8;
+    return hex.str();
+  }());
+  ASSERT_NE(pass, text.end()) << listing;
+  ASSERT_GE(pass - text.begin(), 3);
+  // Within reach the pass goes on; below it, to the call.
+  EXPECT_EQ((pass - 3)->rfind("lea ", 0), 0u) << listing;
+  EXPECT_EQ((pass - 2)->rfind("cmp esp,e", 0), 0u) << listing;
+  EXPECT_EQ((pass - 1)->rfind("jb ", 0), 0u) << listing;
+  ASSERT_GE(text.end() - pass, 3);
+  EXPECT_EQ(*(pass + 1), "mov DWORD PTR [esp],eax") << listing;
+  EXPECT_EQ(*(pass + 2), "jmp 0x" + [&] {
+    std::ostringstream hex;
+    hex << std::hex << decoded[static_cast<size_t>(check - text.begin())].offset;
+    return hex.str();
+  }()) << listing;
+  // One real call in the pass's way and one behind it.
+  EXPECT_EQ(std::count_if(text.begin(), text.end(), [](const std::string& s) { return s.rfind("call ", 0) == 0; }), 3)
+      << listing;
+}
+
+TEST(CGIA32Passes, PassesGiveTheSumsOfTheCallsAndTakeTheirStack) {
+  PassingRoutine fib = PassingFib();
+  PassingRoutine count = PassingCount();
+  ASSERT_TRUE(fib.unit);
+  ASSERT_TRUE(count.unit);
+  TestLinker linker({{"RuntimeStackLimit", &gLimit},
+                     {"RuntimeCheckStack", reinterpret_cast<const void*>(&CheckThatRaises)}});
+  ASSERT_TRUE(linker.Link(*fib.unit)) << linker.Failure();
+  TestLinker countLinker({{"RuntimeStackLimit", &gLimit},
+                          {"RuntimeCheckStack", reinterpret_cast<const void*>(&CheckThatRaises)}});
+  ASSERT_TRUE(countLinker.Link(*count.unit)) << countLinker.Failure();
+  gLimit = 0;
+  gChecks = 0;
+  for (uint32_t n : {0u, 1u, 2u, 15u, 24u}) {
+    uint32_t expected = 0;
+    for (uint32_t i = 0, next = 1; i < n; ++i) {
+      uint32_t sum = expected + next;
+      expected = next;
+      next = sum;
+    }
+    EXPECT_EQ(GeneratedCallArguments().Word(n).Call(linker.Entry("Fib")), expected) << n;
+  }
+  // Far more passes than a frame may reach: the calls made instead add up.
+  EXPECT_EQ(GeneratedCallArguments().Word(100000).Call(countLinker.Entry("Count")), 100000u);
+  EXPECT_EQ(gChecks, 0);
+  // Runaway: the stack runs out at the check as the calls would use it up,
+  // and every frame leaves once the check has raised.
+  uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  gLimit = here - 65536;
+  GeneratedCallArguments().Word(0x7FFFFFFF).Call(countLinker.Entry("Count"));
+  gLimit = 0;
+  EXPECT_EQ(gChecks, 1);
+  EXPECT_LT(gCheckFrame, here - 65536);
+  EXPECT_GT(gCheckFrame, here - 65536 - 4096);
+}
+
+}  // namespace
