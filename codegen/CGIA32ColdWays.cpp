@@ -53,6 +53,9 @@ void CGIA32::EmitColdWays() {
   const SimpleVector<const TacAddr*> arguments = mArguments;
   const TacAddr* objectBase = mObjectBase;
   const int32_t objectBaseOffset = mObjectBaseOffset;
+  // The ways left with nothing on the x87 stack.
+  const TacAddr* x87Top = mX87Top;
+  mX87Top = nullptr;
   std::vector<ColdWay> ways;
   ways.swap(mColdWays);
   for (const ColdWay& way : ways) EmitColdWay(way);
@@ -72,6 +75,7 @@ void CGIA32::EmitColdWays() {
   mArguments = arguments;
   mObjectBase = objectBase;
   mObjectBaseOffset = objectBaseOffset;
+  mX87Top = x87Top;
   ways.clear();
   mColdWays.swap(ways);
   if (over != kNoLocalJump) mFunc->Write32(over, CodeBufferLength() - (over + 4));
