@@ -99,6 +99,7 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // The instruction forms by access, one table for all emitters.
   static const RegMemForms kLoad8, kLoad16, kLoad32, kLoadSingle, kLoadDouble;
   static const RegMemForms kStore8, kStore16, kStore32, kStoreSingle, kStoreDouble;
+  static const RegMemForms kAddDouble, kSubDouble, kCompareDouble;
   static const DigitMemForms kFldSingle, kFldDouble, kFstpSingle, kFstpDouble, kPushMem;
 
   // ---- Internal reports (the engine's reporter, file "CGIA32").
@@ -203,6 +204,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // The form (the Single's or the Double's) applied to the constant's datum.
   void EmitFloatConstant(DigitMemDispForm single, DigitMemDispForm dbl, const ConstantValue& value,
                          bool isDouble);
+  // The SSE2 form with an XMM register and the Double's datum.
+  void EmitDoubleConstant(RegMemDispForm form, int32_t reg, const ConstantValue& value);
   void PopFloatTacAddr(const TacAddr* operand);
   // Leaves the line's result in ST(0) for the next line (mX87Top).
   void KeepOnX87Stack(const TacLine& line);
@@ -279,6 +282,13 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   };
   static const X87Operation kX87Add, kX87Sub, kX87Mul, kX87Div;
   void EmitBinaryFloat(const TacLine& line, RegMemForm sse2, const X87Operation& x87);
+  // A Double sum or difference of Doubles, computed by the x87 and, in an
+  // XMM register, by SSE2, whose one rounding gives the x87's two-rounding
+  // result in all but rare cases: the register goes on when both agree,
+  // else takes the x87's. Later lines wait for the short SSE2 latency, not
+  // for the x87's store and reload, yet every result is the x87's.
+  bool IsCheckedSSE2Line(const TacLine& line) const;
+  void EmitCheckedSSE2Float(const TacLine& line, const RegMemForms& sse2, const X87Operation& x87);
   // Applies the operation to ST(0) and the operand without loading it
   // first; false (nothing emitted) for an operand that must be loaded.
   bool ApplyX87ToOperand(const X87Operation& x87, const TacAddr* operand);

@@ -76,7 +76,53 @@ bool CGIA32::ApplyX87ToOperand(const X87Operation& x87, const TacAddr* operand) 
   return true;
 }
 
+bool CGIA32::IsCheckedSSE2Line(const TacLine& line) const {
+  if (mOptions.mUseSSE2FloatingPointMath || (line.op != TacOp::Add && line.op != TacOp::Sub) || line.result == nilTacAddr)
+    return false;
+  for (const TacAddr* operand : {line.result, line.opA, line.opB}) {
+    if (operand->mType.GetMainType() != kReal64Type) return false;
+  }
+  return true;
+}
+
+//   movsd xa, opA; addsd xa, opB; fld opA; fadd opB; fstp r
+//   ucomisd xa, r; jne fix; jnp done; fix: movsd xa, r; done: movsd r, xa
+// The last store leaves in r the register's value, equal to the x87's, so
+// a later load of r waits for the register, not for the fstp.
+void CGIA32::EmitCheckedSSE2Float(const TacLine& line, const RegMemForms& sse2, const X87Operation& x87) {
+  const TacAddr* dest = line.result == mRedirectedResult ? mRedirectTarget : line.result;
+  int32_t a = LoadTacAddr(line.opA, kSelectAnyXMM);
+  int32_t b = kNoRegister;
+  bool bHeld = FindCachedRegister(line.opB, kSelectAnyXMM, b);
+  ClaimRegister(mXMMRegisters[a]);
+  if (bHeld) {
+    (this->*sse2.plain)(kModRegister, a, b);
+  } else if (line.opB->IsConstant()) {
+    EmitDoubleConstant(sse2.withDisp, a, line.opB->GetValue());
+  } else {
+    EmitRegMem(sse2, a, AddressOf(line.opB, 0, kSelectAnyGPR));
+  }
+  PushFloatTacAddr(line.opA);
+  ApplyX87ToOperand(x87, line.opB);
+  PopFloatTacAddr(line.result);
+  MemoryOperand r = AddressOf(dest, 0, kSelectAnyGPR);
+  EmitRegMem(kCompareDouble, a, r);
+  JccRel32(kConditionNotEqual, 0);
+  uint32_t toFix = LocalJumpFieldPosition();
+  JccRel32(kConditionNotParity, 0);
+  uint32_t toDone = LocalJumpFieldPosition();
+  PatchLocalJump(toFix);
+  EmitRegMem(kLoadDouble, a, r);
+  PatchLocalJump(toDone);
+  EmitRegMem(kStoreDouble, a, r);
+  mXMMRegisters[a].RecordTacAddr(dest);
+}
+
 void CGIA32::EmitBinaryFloat(const TacLine& line, RegMemForm sse2, const X87Operation& x87) {
+  if (mX87Top == nullptr && IsCheckedSSE2Line(line)) {
+    EmitCheckedSSE2Float(line, &x87 == &kX87Add ? kAddDouble : kSubDouble, x87);
+    return;
+  }
   if (mOptions.mUseSSE2FloatingPointMath) {
     int32_t a = LoadTacAddr(line.opA, kSelectAnyXMM);
     int32_t b = LoadTacAddr(line.opB, kSelectAnyXMM & ~(1u << a));

@@ -56,3 +56,9 @@ void CGIA32::EmitFloatConstant(DigitMemDispForm single, DigitMemDispForm dbl, co
   (this->*(isDouble ? dbl : single))(kModIndirect, kRmAbsolute, 0);
   AddLocalImport(kLinkDataAddress, FloatConstantDatum(low, high, isDouble), -4);
 }
+
+void CGIA32::EmitDoubleConstant(RegMemDispForm form, int32_t reg, const ConstantValue& value) {
+  (this->*form)(kModIndirect, reg, kRmAbsolute, 0);
+  AddLocalImport(kLinkDataAddress,
+                 FloatConstantDatum(static_cast<uint32_t>(value.uSInt32), value.uHighWord, true), -4);
+}

@@ -171,6 +171,7 @@ void CGIA32::GenerateSwapBytes(const TacLine& line) {
     MovStore32(kModIndirect, high, dest);
   }
   ForgetOperand(line.result, false);
+  ForgetOperand(line.result, true);
 }
 
 void CGIA32::GenerateAddressOf(const TacLine& line) {

@@ -55,6 +55,9 @@ const CGIA32::RegMemForms CGIA32::kStore32{&IA32OpWriter::MovStore32, &IA32OpWri
                                            &IA32OpWriter::MovStore32Sib};
 const CGIA32::RegMemForms CGIA32::kStoreSingle{&IA32OpWriter::MovssStore, &IA32OpWriter::MovssStoreDisp, nullptr};
 const CGIA32::RegMemForms CGIA32::kStoreDouble{&IA32OpWriter::MovsdStore, &IA32OpWriter::MovsdStoreDisp, nullptr};
+const CGIA32::RegMemForms CGIA32::kAddDouble{&IA32OpWriter::AddSd, &IA32OpWriter::AddSdDisp, nullptr};
+const CGIA32::RegMemForms CGIA32::kSubDouble{&IA32OpWriter::SubSd, &IA32OpWriter::SubSdDisp, nullptr};
+const CGIA32::RegMemForms CGIA32::kCompareDouble{&IA32OpWriter::Ucomisd, &IA32OpWriter::UcomisdDisp, nullptr};
 const CGIA32::DigitMemForms CGIA32::kFldSingle{&IA32OpWriter::FldSingle, &IA32OpWriter::FldSingleDisp};
 const CGIA32::DigitMemForms CGIA32::kFldDouble{&IA32OpWriter::FldDouble, &IA32OpWriter::FldDoubleDisp};
 const CGIA32::DigitMemForms CGIA32::kFstpSingle{&IA32OpWriter::FstpSingle, &IA32OpWriter::FstpSingleDisp};
@@ -234,7 +237,7 @@ bool CGIA32::NextMoveTakesFloatResult(const TacLine& line) const {
 
 bool CGIA32::ConvertedIntegerPushedNext(const TacLine& line) const {
   const TacLine* next = line.next;
-  if (mOptions.mUseSSE2FloatingPointMath || next == nullptr ||
+  if (mOptions.mUseSSE2FloatingPointMath || next == nullptr || IsCheckedSSE2Line(*next) ||
       line.opA->mType.GetMainType() != kSInt32Type || line.result->mType.GetMainType() != kReal64Type)
     return false;
   return PushesFloatOpAFirst(*next) && mLiveness.OnlyNextLineReadsResult(line);
@@ -268,8 +271,8 @@ bool KeepsInt32Exact(uint8_t op, double constant) {
 
 bool CGIA32::ProductOfStackTopIsExact(const TacLine& line) const {
   const TacLine* next = line.next;
-  if (mOptions.mUseSSE2FloatingPointMath || next == nullptr || line.opA != mConvertKeptOnStack ||
-      line.result->mType.GetMainType() != kReal64Type || !line.opB->IsConstant() || !line.opB->mType.IsFloat() || !KeepsInt32Exact(line.op, line.opB->GetValue().AsReal64()))
+  if (mOptions.mUseSSE2FloatingPointMath || next == nullptr || IsCheckedSSE2Line(*next) ||
+      line.opA != mConvertKeptOnStack || line.result->mType.GetMainType() != kReal64Type || !line.opB->IsConstant() || !line.opB->mType.IsFloat() || !KeepsInt32Exact(line.op, line.opB->GetValue().AsReal64()))
     return false;
   if (PushesFloatOpAFirst(*next) && mLiveness.OnlyNextLineReadsResult(line)) return true;
   return IsAddOrMul(next->op) && HasFloatOperands(*next) && mLiveness.OnlyNextLineReadsResultAsOpB(line);
@@ -341,6 +344,8 @@ int32_t CGIA32::LoadConstant(const TacAddr* constant, int32_t reg) {
     MovImm32(reg, 0);
   } else if (IsWordConstantType(type)) {
     LoadImmediate(reg, value.uSInt32);
+  } else if (type == kReal64Type && !mOptions.mUseSSE2FloatingPointMath) {
+    EmitDoubleConstant(&IA32OpWriter::MovsdLoadDisp, reg, value);
   } else if (type == kReal32Type || type == kReal64Type) {
     ENGINE_ASSERT(mOptions.mUseSSE2FloatingPointMath);
     if (type == kReal64Type) PushImm32(static_cast<int32_t>(value.uHighWord));

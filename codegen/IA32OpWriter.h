@@ -21,6 +21,7 @@ enum IA32Condition : int32_t {
   kConditionNotEqual = 0x5,
   kConditionBelowOrEqual = 0x6,
   kConditionAbove = 0x7,
+  kConditionNotParity = 0xB,
   kConditionLess = 0xC,
   kConditionGreaterOrEqual = 0xD,
   kConditionLessOrEqual = 0xE,
@@ -219,6 +220,13 @@ class IA32OpWriter {
   void MovssLoadDisp(int32_t mod, int32_t reg, int32_t rm, int32_t disp);
   void MovssStore(int32_t mod, int32_t reg, int32_t rm);
   void MovssStoreDisp(int32_t mod, int32_t reg, int32_t rm, int32_t disp);
+  // Scalar Double: the low lane alone, so a memory operand needs no alignment.
+  void AddSd(int32_t mod, int32_t reg, int32_t rm);
+  void AddSdDisp(int32_t mod, int32_t reg, int32_t rm, int32_t disp);
+  void SubSd(int32_t mod, int32_t reg, int32_t rm);
+  void SubSdDisp(int32_t mod, int32_t reg, int32_t rm, int32_t disp);
+  void Ucomisd(int32_t mod, int32_t reg, int32_t rm);
+  void UcomisdDisp(int32_t mod, int32_t reg, int32_t rm, int32_t disp);
 
  private:
   // Opcode bytes (prefixes included) of one instruction form.

@@ -110,6 +110,11 @@ public:
         uint32_t at = 0;
         return mIndex.GetEntry(name, &at) ? mItems[at] : nullptr;
     }
+    // hash: the name's CaseBlindHash.
+    T* Find(const QUORstring& name, uint32_t hash) const {
+        uint32_t at = 0;
+        return mIndex.GetEntry(name, hash, &at) ? mItems[at] : nullptr;
+    }
     const LockedList<T>& Items() const { return mItems; }
     void ReleaseAll() { mItems.ReleaseAll(); }
 

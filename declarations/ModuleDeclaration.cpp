@@ -20,26 +20,31 @@ void ModuleDeclaration::SetParent(ModuleDeclaration* it) {
 }
 
 template <class T>
-T* ModuleDeclaration::ScopedFind(IndexedList<T> ModuleDeclaration::*list, const QUORstring& name) const {
-    if (T* own = (this->*list).Find(name)) return own;
-    if (mParent) return mParent->ScopedFind(list, name);
+T* ModuleDeclaration::ScopedFind(IndexedList<T> ModuleDeclaration::*list, const QUORstring& name,
+                                  uint32_t hash) const {
+    if (T* own = (this->*list).Find(name, hash)) return own;
+    if (mParent) return mParent->ScopedFind(list, name, hash);
     for (uint32_t i = 0; i < mModules.size(); ++i) {
-        T* found = (mModules[i]->*list).Find(name);
+        T* found = (mModules[i]->*list).Find(name, hash);
         if (found && kPublic == found->GetScope()) return found;
     }
     return nullptr;
 }
 
 PropertyDeclaration* ModuleDeclaration::FindProperty(const QUORstring& name) const {
-    return ScopedFind(&ModuleDeclaration::mProperties, name);
+    return ScopedFind(&ModuleDeclaration::mProperties, name, CaseBlindHash(name));
+}
+
+PropertyDeclaration* ModuleDeclaration::FindProperty(const QUORstring& name, uint32_t hash) const {
+    return ScopedFind(&ModuleDeclaration::mProperties, name, hash);
 }
 
 ConstantDeclaration* ModuleDeclaration::FindConstant(const QUORstring& name) const {
-    return ScopedFind(&ModuleDeclaration::mConstants, name);
+    return ScopedFind(&ModuleDeclaration::mConstants, name, CaseBlindHash(name));
 }
 
 TypeDeclaration* ModuleDeclaration::FindType(const QUORstring& name) const {
-    return ScopedFind(&ModuleDeclaration::mTypes, name);
+    return ScopedFind(&ModuleDeclaration::mTypes, name, CaseBlindHash(name));
 }
 
 ModuleDeclaration* ModuleDeclaration::FindModule(const QUORstring& name) const {

@@ -30,6 +30,8 @@ public:
     // Own index, then the enclosing modules, then the Public members of the
     // modules directly inside the outermost one.
     PropertyDeclaration* FindProperty(const QUORstring& name) const;
+    // hash: the name's CaseBlindHash, taken once for a whole resolution.
+    PropertyDeclaration* FindProperty(const QUORstring& name, uint32_t hash) const;
     ConstantDeclaration* FindConstant(const QUORstring& name) const;
     TypeDeclaration* FindType(const QUORstring& name) const;
     ModuleDeclaration* FindModule(const QUORstring& name) const;
@@ -52,7 +54,7 @@ public:
 
 private:
     template <class T>
-    T* ScopedFind(IndexedList<T> ModuleDeclaration::*list, const QUORstring& name) const;
+    T* ScopedFind(IndexedList<T> ModuleDeclaration::*list, const QUORstring& name, uint32_t hash) const;
     void RelinkSuperclasses(ModuleDeclaration* copy) const;
 
     IndexedList<PropertyDeclaration> mProperties;

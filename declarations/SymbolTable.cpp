@@ -6,25 +6,17 @@
 #include "engine/EngineAssert.h"
 #include "engine/utility.h"
 
-namespace {
-
-// Case-blind: letters a to z count as capitals; bytes are taken as signed.
-uint32_t HashName(const QUORstring& name) {
-  uint32_t h = 0;
-  const char* text = name.CString();
-  for (uint32_t i = 0, n = name.Length(); i < n; ++i) {
-    int32_t c = static_cast<int8_t>(text[i]);
-    if (c >= 'a' && c <= 'z') c -= 32;
-    h = h * 31 + static_cast<uint32_t>(c);
-  }
-  return h;
-}
-
-}  // namespace
-
 SymbolVariable::SymbolVariable(uint32_t temporaryNumber, const DataType& type, uint8_t storageClass)
     : TacVariable(type, storageClass, QUORstring(), 0), mTemporaryNumber(temporaryNumber) {
   mTemporary = true;
+}
+
+SymbolVariable::SymbolVariable(const SymbolVariable& shared, Twin)
+    : TacVariable(shared.mType, shared.mStorageClass, shared.mName, shared.mOffset),
+      mTemporaryNumber(shared.mTemporaryNumber),
+      mNamePending(shared.mNamePending),
+      mMember(shared.mMember) {
+  mTemporary = shared.mTemporary;
 }
 
 const QUORstring& SymbolVariable::GetName() const {
@@ -33,12 +25,6 @@ const QUORstring& SymbolVariable::GetName() const {
     mNamePending = 0;
   }
   return mName;
-}
-
-void SymbolVariable::SetOwner(const QUORstring& ownerLinkName, const QUORstring& member) {
-  mName = ownerLinkName;
-  mMember = member;
-  mNamePending = 1;
 }
 
 void SymbolVariable::CopyStorage(const SymbolVariable& other) {
@@ -51,14 +37,19 @@ void SymbolVariable::CopyStorage(const SymbolVariable& other) {
 }
 
 Symbol::Symbol(const QUORstring& name, const DataType& type, uint8_t storageClass)
-    : mName(name), mNameHash(HashName(name)), mVariable(type, storageClass) {}
+    : mName(name), mNameHash(CaseBlindHash(name)), mVariable(type, storageClass) {}
 
 Symbol::Symbol(uint32_t temporaryNumber, const DataType& type, uint8_t storageClass)
     : mNameHash(0), mVariable(temporaryNumber, type, storageClass), mShowInDebugger(0) {}
 
-QUORstring Symbol::GetName() const { return IsTemporary() ? HexString8(TemporaryNumber()) : mName; }
+Symbol::Symbol(const Symbol& shared, Twin)
+    : mNameHash(0),
+      mVariable(shared.mVariable, SymbolVariable::kTwin),
+      mNeedsInitialization(shared.mNeedsInitialization),
+      mNeedsFinalization(shared.mNeedsFinalization),
+      mShowInDebugger(0) {}
 
-void Symbol::SetLinkName(const QUORstring& prefix) { mVariable.SetOwner(prefix, mName); }
+QUORstring Symbol::GetName() const { return IsTemporary() ? HexString8(TemporaryNumber()) : mName; }
 
 uint32_t Symbol::AllocateInFrame(uint32_t frameSize) {
   mVariable.mOffset = static_cast<int32_t>(mVariable.mType.AlignOffset(frameSize));
@@ -100,26 +91,23 @@ Symbol* SymbolTable::AddTemporary(uint32_t number, const DataType& type) {
 
 // A block's temporary has a twin in every enclosing block and in the first
 // enclosing table that is none, which gives the storage all of them share.
-// A compile makes tens of thousands, so the chain is walked here instead
-// of through each block's OnAddSymbol.
+// Each twin is an operand of its own: the lines of a block name only its
+// own. A compile makes tens of thousands, so the storage is given first and
+// each twin is made as its copy.
 Symbol* SymbolTable::HoistTemporary(uint32_t number, const DataType& type) {
-  Symbol* temporary = new Symbol(number, type, mStorageClass);
+  SymbolTable* storage = mNext;
+  for (; storage != nullptr && storage->mHoistsVariables; storage = storage->mNext) {
+    if (!ENGINE_ASSERT(storage->IsOpen())) return nullptr;
+  }
+  if (!ENGINE_ASSERT(storage) || !ENGINE_ASSERT(storage->IsOpen())) return nullptr;
+  Symbol* shared = new Symbol(number, type, storage->mStorageClass);
+  storage->OnAddSymbol(shared);
+  Symbol* temporary = new Symbol(*shared, Symbol::kTwin);
   mSymbols.Append(temporary);
-  SymbolTable* storage = this;
-  while (storage->mHoistsVariables) {
-    storage = storage->mNext;
-    if (!ENGINE_ASSERT(storage) || !ENGINE_ASSERT(storage->IsOpen())) return temporary;
-    Symbol* twin = new Symbol(number, type, storage->mStorageClass);
-    if (!storage->mHoistsVariables) storage->OnAddSymbol(twin);
-    storage->mSymbols.Append(twin);
+  for (SymbolTable* block = mNext; block != storage; block = block->mNext) {
+    block->mSymbols.Append(new Symbol(*shared, Symbol::kTwin));
   }
-  const Symbol* shared = storage->mSymbols.peek_back();
-  for (SymbolTable* block = this; block != storage; block = block->mNext) {
-    Symbol* twin = block->mSymbols.peek_back();
-    twin->CopyStorage(shared);
-    twin->mNeedsInitialization = shared->mNeedsInitialization;
-    twin->mNeedsFinalization = shared->mNeedsFinalization;
-  }
+  storage->mSymbols.Append(shared);
   return temporary;
 }
 
@@ -139,8 +127,8 @@ Symbol* SymbolTable::Enter(Symbol* symbol) {
 
 void SymbolTable::EnterInIndex(Symbol* symbol) {
   if (!ENGINE_ASSERT(mIndexedCount < mSymbolIndexBins)) return;
-  uint32_t bin = symbol->mNameHash % mSymbolIndexBins;
-  while (mSymbolIndex[bin] != nullptr) bin = (bin + 1) % mSymbolIndexBins;
+  uint32_t bin = FirstBin(symbol->mNameHash);
+  while (mSymbolIndex[bin] != nullptr) bin = NextBin(bin);
   mSymbolIndex[bin] = symbol;
 }
 
@@ -169,13 +157,16 @@ void SymbolTable::ReleaseIndex() {
 // Inline: every lookup probes each table with named variables on its chain.
 inline Symbol* SymbolTable::FindInIndex(const QUORstring& name, uint32_t hash) const {
   if (mIndexedCount == 0 || !ENGINE_ASSERT(mSymbolIndex)) return nullptr;
-  uint32_t startingBin = hash % mSymbolIndexBins;
+  uint32_t startingBin = FirstBin(hash);
   uint32_t bin = startingBin;
   while (mSymbolIndex[bin] != nullptr) {
     // Names the comparison finds equal fold to one hash: others are passed.
     const Symbol* held = mSymbolIndex[bin];
-    if (held->mNameHash == hash && held->mName.Compare(name) == 0) return mSymbolIndex[bin];
-    bin = (bin + 1) % mSymbolIndexBins;
+    // The scanner gives every use of a spelling one record.
+    if (held->mNameHash == hash && (held->mName.Record() == name.Record() || held->mName.Compare(name) == 0)) {
+      return mSymbolIndex[bin];
+    }
+    bin = NextBin(bin);
     if (!ENGINE_ASSERT(bin != startingBin)) return nullptr;
   }
   return nullptr;
@@ -183,8 +174,7 @@ inline Symbol* SymbolTable::FindInIndex(const QUORstring& name, uint32_t hash) c
 
 // The name is hashed once for the whole chain of tables; the many blocks
 // that hold only temporaries are passed without a search.
-bool SymbolTable::LookupVariable(const QUORstring& name, SymbolTable** table, Symbol** symbol) {
-  uint32_t hash = HashName(name);
+bool SymbolTable::LookupVariable(const QUORstring& name, uint32_t hash, SymbolTable** table, Symbol** symbol) {
   for (SymbolTable* scope = this;;) {
     Symbol* found = scope->mIndexedCount != 0 ? scope->FindInIndex(name, hash) : nullptr;
     if (found != nullptr) {
@@ -195,6 +185,17 @@ bool SymbolTable::LookupVariable(const QUORstring& name, SymbolTable** table, Sy
     if (scope == nullptr) return false;
     if (table != nullptr) *table = scope;
   }
+}
+
+// Tables beyond the storage table give storage of their own, so their
+// variables cannot clash with a new one here.
+bool SymbolTable::StorageHolds(const QUORstring& name) const {
+  uint32_t hash = CaseBlindHash(name);
+  for (const SymbolTable* scope = this; scope != nullptr; scope = scope->mNext) {
+    if (scope->mIndexedCount != 0 && scope->FindInIndex(name, hash) != nullptr) return true;
+    if (!scope->mHoistsVariables) return false;
+  }
+  return false;
 }
 
 bool SymbolTable::FindsFirst(const Symbol* symbol) const {
@@ -216,11 +217,9 @@ void SymbolTable::SetEnclosing(SymbolTable* enclosing, uint32_t line) {
 
 // A pending name is the enclosing one joined to the empty name the table
 // had when it was entered, whatever name it was given since.
-const QUORstring& SymbolTable::QualifiedName() const {
-  if (mQualifiedNamePending) {
-    mQualifiedName = JoinQualifiedName(mNext->QualifiedName(), QUORstring());
-    mQualifiedNamePending = 0;
-  }
+const QUORstring& SymbolTable::JoinPendingName() const {
+  mQualifiedName = JoinQualifiedName(mNext->QualifiedName(), QUORstring());
+  mQualifiedNamePending = 0;
   return mQualifiedName;
 }
 

@@ -12,7 +12,9 @@
 #include "engine/QUORstring.h"
 #include "declarations/MethodContainer.h"
 #include "declarations/MethodDeclaration.h"
+#include "declarations/SymbolList.h"
 #include "engine/SimpleVector.h"
+#include "engine/stringmap.h"
 
 class ConstantDeclaration;
 
@@ -24,10 +26,18 @@ class SymbolVariable : public TacVariable {
  public:
   SymbolVariable(const DataType& type, uint8_t storageClass) : TacVariable(type, storageClass, QUORstring(), 0) {}
   SymbolVariable(uint32_t temporaryNumber, const DataType& type, uint8_t storageClass);
+  // Another operand of the shared one's type, storage, link name and offset.
+  enum Twin { kTwin };
+  SymbolVariable(const SymbolVariable& shared, Twin);
 
   const QUORstring& GetName() const override;
   // member: the symbol's name; a temporary has none.
-  void SetOwner(const QUORstring& ownerLinkName, const QUORstring& member);
+  // Inline: every symbol and temporary takes its owner's name.
+  void SetOwner(const QUORstring& ownerLinkName, const QUORstring& member) {
+    mName = ownerLinkName;
+    mMember = member;
+    mNamePending = 1;
+  }
   // Type, storage class, link name and offset of the other operand.
   void CopyStorage(const SymbolVariable& other);
   uint32_t TemporaryNumber() const { return mTemporaryNumber; }
@@ -47,10 +57,14 @@ class Symbol {
   Symbol(const QUORstring& name, const DataType& type, uint8_t storageClass);
   // A temporary: hidden from the debugger and never indexed, so it has no hash.
   Symbol(uint32_t temporaryNumber, const DataType& type, uint8_t storageClass);
+  // A temporary's twin: its own operand of the shared one's storage, with
+  // the shared one's flags.
+  enum Twin { kTwin };
+  Symbol(const Symbol& shared, Twin);
 
   // A temporary's name is its number in hex, made only when asked for.
   QUORstring GetName() const;
-  void SetLinkName(const QUORstring& prefix);
+  void SetLinkName(const QUORstring& prefix) { mVariable.SetOwner(prefix, mName); }
   // Takes a slot in a frame of frameSize bytes; answers the new frame size.
   uint32_t AllocateInFrame(uint32_t frameSize);
   // Type, storage class, link name and offset of the other symbol.
@@ -83,7 +97,14 @@ class SymbolTable {
   Symbol* AddTemporary(uint32_t number, const DataType& type);
   // Innermost first; *table is set to each enclosing table tried, so a
   // caller that starts it at this table learns which table holds the symbol.
-  bool LookupVariable(const QUORstring& name, SymbolTable** table, Symbol** symbol);
+  bool LookupVariable(const QUORstring& name, SymbolTable** table, Symbol** symbol) {
+    return LookupVariable(name, CaseBlindHash(name), table, symbol);
+  }
+  // hash: the name's CaseBlindHash.
+  bool LookupVariable(const QUORstring& name, uint32_t hash, SymbolTable** table, Symbol** symbol);
+  // Whether this table, or a block between it and the table that gives its
+  // variables their storage, or that table, holds a variable of the name.
+  bool StorageHolds(const QUORstring& name) const;
   // True when looking the symbol's name up in this table finds the symbol.
   bool FindsFirst(const Symbol* symbol) const;
   void SetEnclosing(SymbolTable* enclosing, uint32_t line);
@@ -117,11 +138,11 @@ class SymbolTable {
   uint32_t CloseLine() const { return mCloseLine; }
   // A routine's scope takes its link name once the routine is known.
   void SetName(const QUORstring& name) { mName = name; }
-  const QUORstring& QualifiedName() const;
+  const QUORstring& QualifiedName() const { return mQualifiedNamePending ? JoinPendingName() : mQualifiedName; }
   SymbolTable* Enclosing() const { return mNext; }
   uint8_t PendingDispatch() const { return mPendingDispatch; }
   uint8_t CurrentStorageClass() const { return mStorageClass; }
-  // Bins of the name index: 17 when made, doubled when more than half full
+  // Bins of the name index: 16 when made, doubled when more than half full
   // of named variables, 0 once closed.
   uint32_t IndexBins() const { return mSymbolIndexBins; }
 
@@ -141,17 +162,21 @@ class SymbolTable {
   SymbolTable* mNext = nullptr;  // the enclosing table, not owned
 
  private:
-  static constexpr uint32_t kInitialIndexBins = 17;
+  static constexpr uint32_t kInitialIndexBins = 16;  // a power of two, as every later size
 
   Symbol* Enter(Symbol* symbol);
+  const QUORstring& JoinPendingName() const;
   Symbol* HoistTemporary(uint32_t number, const DataType& type);
   void EnterInIndex(Symbol* symbol);
   void RebuildIndex(uint32_t bins);
   void ReleaseIndex();
   bool IsOpen() const { return mSymbolIndexBins != 0; }
+  uint32_t FirstBin(uint32_t hash) const { return stringmap_detail::MixBits(hash) & (mSymbolIndexBins - 1); }
+  uint32_t NextBin(uint32_t bin) const { return (bin + 1) & (mSymbolIndexBins - 1); }
   Symbol* FindInIndex(const QUORstring& name, uint32_t hash) const;
 
-  SimpleVector<Symbol*> mSymbols;
+  // Most blocks hold a few temporaries: a short list takes no allocation.
+  SymbolList mSymbols;
   // Made at the first named variable: most blocks hold only temporaries.
   Symbol** mSymbolIndex = nullptr;
   uint32_t mSymbolIndexBins = kInitialIndexBins;

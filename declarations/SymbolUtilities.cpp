@@ -45,12 +45,8 @@ uint8_t MemberConflict(const QUORstring& name, SymbolTable* current) {
 // The error number for a name already taken, or 0.
 uint8_t NameConflict(const SemRef& ident) {
   SymbolTable* current = gContext->mSymbols;
-  SymbolTable* table = current;
   QUORstring name = ident->toString();
-  if (current->LookupVariable(name, &table, nullptr) &&
-      (table == current || table->GetStorageScope() == current->GetStorageScope())) {
-    return kErrorDuplicateName;
-  }
+  if (current->StorageHolds(name)) return kErrorDuplicateName;
   if (gContext->blocks.CurrentMethod() == nullptr) return MemberConflict(name, current);
   return current->FindConstant(name) != nullptr ? kErrorNameIsConstant : 0;
 }
@@ -110,12 +106,18 @@ void CheckNameNotInUse(const SemRef& ident) {
 }
 
 SemRef LookupVariableValue(const SemRef& ident) {
-  if (!ENGINE_ASSERT(gContext) || !ENGINE_ASSERT(gContext->mSymbols) || !ENGINE_ASSERT(ident)) return SemRef();
+  if (!ENGINE_ASSERT(ident)) return SemRef();
+  QUORstring name = ident->toString();
+  return LookupVariableValue(name, CaseBlindHash(name), ident->Range());
+}
+
+SemRef LookupVariableValue(const QUORstring& name, uint32_t hash, const SourceRange& range) {
+  if (!ENGINE_ASSERT(gContext) || !ENGINE_ASSERT(gContext->mSymbols)) return SemRef();
   SymbolTable* table = gContext->mSymbols;
   Symbol* symbol = nullptr;
-  if (!gContext->mSymbols->LookupVariable(ident->toString(), &table, &symbol)) return SemRef();
+  if (!gContext->mSymbols->LookupVariable(name, hash, &table, &symbol)) return SemRef();
   if (!ServesVariables(table)) return SemRef();
-  return NewSemValue(&symbol->mVariable, &ident->Range());
+  return NewSemValue(&symbol->mVariable, &range);
 }
 
 void ClearNeedsInitialization(const SemRef& ident) {

@@ -2,6 +2,8 @@
 // table of type codes in TypeCodes.def.
 #include "declarations/datatypes.h"
 
+#include <array>
+
 #include "declarations/Declaration.h"
 #include "declarations/StructureDeclaration.h"
 #include "engine/EngineAssert.h"
@@ -49,43 +51,91 @@ stringmap<uint8_t>& TypeNameTable() {
 }
 
 // The source type names again, for names written in plain ASCII: for them
-// the table's case-blind comparison is ASCII letter folding, which a scan
-// of these few does without the table's key conversion and comparison.
+// the table's case-blind comparison is ASCII letter folding. Nearly every
+// name the parser meets is looked up here, and most are no type: an
+// open-addressed table of the folded names, made by the compiler, ends
+// most probes at their first slot.
+namespace source_names {
+
 struct SourceTypeName {
     const char* text;
     uint32_t length;
     uint8_t code;
 };
 
-const SourceTypeName kSourceTypeNames[] = {
+constexpr SourceTypeName kTexts[] = {
 #define QUOR_SOURCE_NAME(name, constant) {name, sizeof(name) - 1, constant},
 #include "declarations/TypeCodes.def"
 };
 
-enum class PlainNameMatch : uint8_t { kFound, kAbsent, kNotPlain };
+constexpr char FoldASCII(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+constexpr uint32_t HashStep(uint32_t hash, char c) { return hash * 31 + static_cast<uint8_t>(FoldASCII(c)); }
 
-char FoldASCII(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+constexpr uint32_t kLongest = 11;
+constexpr uint32_t kSlots = 64;  // a power of two, more than twice the names
+constexpr uint32_t kCount = sizeof(kTexts) / sizeof(kTexts[0]);
+static_assert(kCount * 2 < kSlots, "source type name table too full");
 
-bool SameFoldedText(const char* a, const char* b, uint32_t length) {
+struct Slot {
+    uint32_t hash = 0;
+    uint32_t length = 0;  // 0: empty, ends a probe
+    char folded[kLongest] = {};
+    uint8_t code = 0;
+};
+
+constexpr std::array<Slot, kSlots> MakeSlots() {
+    std::array<Slot, kSlots> slots{};
+    for (const SourceTypeName& name : kTexts) {
+        uint32_t hash = 0;
+        for (uint32_t i = 0; i < name.length; ++i) hash = HashStep(hash, name.text[i]);
+        uint32_t at = hash & (kSlots - 1);
+        while (slots[at].length != 0) at = (at + 1) & (kSlots - 1);
+        slots[at].hash = hash;
+        slots[at].length = name.length;
+        for (uint32_t i = 0; i < name.length; ++i) slots[at].folded[i] = FoldASCII(name.text[i]);
+        slots[at].code = name.code;
+    }
+    return slots;
+}
+
+constexpr bool FitsSlots() {
+    for (const SourceTypeName& name : kTexts) {
+        if (name.length == 0 || name.length > kLongest) return false;
+    }
+    return true;
+}
+static_assert(FitsSlots(), "source type name longer than its slot");
+
+constexpr std::array<Slot, kSlots> kSlotTable = MakeSlots();
+
+bool SameFolded(const char* folded, const char* text, uint32_t length) {
     for (uint32_t i = 0; i < length; ++i) {
-        if (FoldASCII(a[i]) != FoldASCII(b[i])) return false;
+        if (FoldASCII(text[i]) != folded[i]) return false;
     }
     return true;
 }
 
+}  // namespace source_names
+
+enum class PlainNameMatch : uint8_t { kFound, kAbsent, kNotPlain };
+
 // kNotPlain for names the table must judge: other encodings, and bytes
 // above 0x7F (some of which fold to ASCII letters).
 PlainNameMatch MatchPlainSourceName(const QUORstring& name, uint8_t* code) {
+    using namespace source_names;
     uint32_t encoding = name.Encoding();
     if (encoding != kEncodingASCII && encoding != kEncodingUTF8) return PlainNameMatch::kNotPlain;
     const char* text = name.CString();
     uint32_t length = name.Length();
+    uint32_t hash = 0;
     for (uint32_t i = 0; i < length; ++i) {
         if (static_cast<uint8_t>(text[i]) > 0x7F) return PlainNameMatch::kNotPlain;
+        hash = HashStep(hash, text[i]);
     }
-    for (const SourceTypeName& entry : kSourceTypeNames) {
-        if (entry.length == length && SameFoldedText(entry.text, text, length)) {
-            *code = entry.code;
+    for (uint32_t at = hash & (kSlots - 1); kSlotTable[at].length != 0; at = (at + 1) & (kSlots - 1)) {
+        const Slot& slot = kSlotTable[at];
+        if (slot.hash == hash && slot.length == length && SameFolded(slot.folded, text, length)) {
+            *code = slot.code;
             return PlainNameMatch::kFound;
         }
     }
@@ -128,13 +178,6 @@ uint32_t DataType::StructureOrUnknownSize() const {
     message += ")";
     ReportAssertion(message.CString(), "datatypes", __LINE__);
     return 4;
-}
-
-uint32_t DataType::AlignOffset(uint32_t offset) const {
-    uint32_t size = StorageSize();
-    if (0 == size) return offset;
-    uint32_t alignment = size < 8 ? size : 8;
-    return ((offset + alignment - 1) / alignment) * alignment;
 }
 
 bool DataType::ComposedEqual(const DataType& other) const {

@@ -62,7 +62,13 @@ public:
                                                   : datatype_detail::kSizeUnknown;
         return size < datatype_detail::kSizeOfStructure ? size : StructureOrUnknownSize();
     }
-    uint32_t AlignOffset(uint32_t offset) const;
+    // Inline: every variable and temporary of a routine takes a slot.
+    uint32_t AlignOffset(uint32_t offset) const {
+        uint32_t size = StorageSize();
+        if (0 == size) return offset;
+        uint32_t alignment = size < 8 ? size : 8;
+        return ((offset + alignment - 1) / alignment) * alignment;
+    }
 
     // Types without a name, element or dimensions are equal by code and declaration.
     bool operator==(const DataType& other) const {

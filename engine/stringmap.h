@@ -15,8 +15,25 @@ class NameMapIterator;
 
 namespace stringmap_detail {
 // The hash of a key's bytes (taken as signed), h = h * 31 + byte, with
-// the letters a to z folded to capitals when foldCase is set.
-uint32_t HashBytes(const QUORstring& key, bool foldCase);
+// the letters a to z folded to capitals when foldCase is set. Inline:
+// every name the compiler resolves is hashed.
+inline uint32_t HashBytes(const QUORstring& key, bool foldCase) {
+  uint32_t h = 0;
+  const char* bytes = key.CString();
+  for (uint32_t i = 0, n = key.Length(); i < n; ++i) {
+    int8_t b = static_cast<int8_t>(bytes[i]);
+    if (foldCase && b >= 'a' && b <= 'z') b = static_cast<int8_t>(b - 32);
+    h = h * 31 + static_cast<uint32_t>(static_cast<int32_t>(b));
+  }
+  return h;
+}
+// Every bit of the key carried upwards by the multiply and the high half
+// folded back, so keys whose low bits are alike (aligned addresses, hashes
+// of names that differ in their last letter) spread over power-of-two bins.
+inline uint32_t MixBits(uint32_t key) {
+  uint32_t mixed = key * 0x9E3779B1u;
+  return mixed ^ (mixed >> 16);
+}
 // The key as the map keeps it: in UTF-8, or as it stands when it cannot be
 // converted (so keys that fail to convert never meet as one empty key).
 QUORstring MapKey(const QUORstring& key);
@@ -71,6 +88,10 @@ Entry** RebuildBins(Entry* first, uint32_t binCount, BinOf binOf) {
 }
 }  // namespace stringmap_detail
 
+// The hash a case-blind map files a name under, which symbol tables use as
+// well: a name resolved through both is hashed once.
+inline uint32_t CaseBlindHash(const QUORstring& name) { return stringmap_detail::HashBytes(name, true); }
+
 template <class V>
 class stringmap {
  public:
@@ -109,6 +130,15 @@ class stringmap {
     if (value != nullptr) *value = entry->mValue;
     return true;
   }
+  // GetEntry for a caller that took the key's CaseBlindHash already; only
+  // for maps that keep the case-blind KeyHash.
+  bool GetEntry(const QUORstring& key, uint32_t caseBlindHash, V* value) const {
+    if (!stringmap_detail::IsOwnMapKey(key)) return GetEntry(key, value);
+    const Entry* entry = Find(key, caseBlindHash);
+    if (entry == nullptr) return false;
+    if (value != nullptr) *value = entry->mValue;
+    return true;
+  }
   bool Contains(const QUORstring& key) const {
     return (stringmap_detail::IsOwnMapKey(key) ? Find(key) : Find(stringmap_detail::MapKey(key))) != nullptr;
   }
@@ -125,9 +155,9 @@ class stringmap {
  private:
   friend class NameMapIterator<V>;
 
-  const Entry* Find(const QUORstring& k) const {
+  const Entry* Find(const QUORstring& k) const { return mBins != nullptr ? Find(k, KeyHash(k)) : nullptr; }
+  const Entry* Find(const QUORstring& k, uint32_t hash) const {
     if (mBins == nullptr) return nullptr;
-    uint32_t hash = KeyHash(k);
     for (const Entry* e = mBins[hash % mBinCount]; e != nullptr; e = e->mBinNext) {
       if (e->mHash == hash && Equal(e->mKey, k)) return e;
     }
@@ -307,12 +337,8 @@ class PointerMap {
     V mValue;
   };
 
-  // Keys are often aligned addresses whose low bits are all zero: the
-  // multiply carries every bit upwards and the fold brings the high ones back.
-  uint32_t Bin(uint32_t key) const {
-    uint32_t mixed = key * 0x9E3779B1u;
-    return (mixed ^ (mixed >> 16)) & (mBinCount - 1);
-  }
+  // Keys are often aligned addresses whose low bits are all zero.
+  uint32_t Bin(uint32_t key) const { return stringmap_detail::MixBits(key) & (mBinCount - 1); }
 
   void Rehash(uint32_t binCount) {
     delete[] mBins;

@@ -32,9 +32,6 @@ Declaration* BlockStack::Current(uint32_t kind) const {
   return nullptr;
 }
 
-Declaration* BlockStack::CurrentMethod() const { return Current(Declaration::kMethod); }
 Declaration* BlockStack::CurrentProperty() const { return Current(Declaration::kProperty); }
-Declaration* BlockStack::CurrentClass() const { return Current(Declaration::kClass); }
 Declaration* BlockStack::CurrentStructure() const { return Current(Declaration::kStructure); }
 Declaration* BlockStack::CurrentEnum() const { return Current(Declaration::kEnum); }
-Declaration* BlockStack::CurrentModule() const { return Current(Declaration::kModule); }

@@ -7,9 +7,8 @@
 
 #include <cstdint>
 
+#include "declarations/Declaration.h"
 #include "engine/SimpleVector.h"
-
-class Declaration;
 
 class BlockStack {
  public:
@@ -21,20 +20,27 @@ class BlockStack {
   // The innermost block of that declaration kind, or null.
   Declaration* Current(uint32_t kind) const;
 
-  Declaration* CurrentMethod() const;
+  // Inline: every name resolved asks for the first three.
+  Declaration* CurrentMethod() const { return Innermost(Declaration::kMethod); }
+  Declaration* CurrentClass() const { return Innermost(Declaration::kClass); }
+  Declaration* CurrentModule() const { return Innermost(Declaration::kModule); }
   Declaration* CurrentProperty() const;
-  Declaration* CurrentClass() const;
   Declaration* CurrentStructure() const;
   Declaration* CurrentEnum() const;
-  Declaration* CurrentModule() const;
 
  private:
   // Declaration::Kind values run from 0 to kModule.
   static constexpr uint32_t kKinds = 12;
+  static_assert(Declaration::kModule < kKinds, "a slot for every declaration kind");
   struct Level {
     Declaration* block;                // not owned
     Declaration* innermost[kKinds];    // of each kind, this level's block included
   };
+
+  Declaration* Innermost(uint32_t kind) const {
+    uint32_t depth = mLevels.size();
+    return depth != 0 ? mLevels[depth - 1].innermost[kind] : nullptr;
+  }
 
   SimpleVector<Level> mLevels;
 };

@@ -11,6 +11,7 @@
 
 ScannerState gScannerState;
 TokenValue gTokenValue;
+int32_t gSourceLineCount = 0;
 
 namespace {
 
@@ -120,6 +121,9 @@ int HexDigitValue(uint8_t c) {
   return -1;
 }
 
+// The text being scanned, for the count of its lines.
+const char* sText = kEmptyText;
+
 // While the current token is scanned: where it began.
 int32_t sTokenStartColumn;
 
@@ -193,7 +197,7 @@ void CountLeadingName() {
   if (sState.mParenDepth == 0) ++sState.mLeadingNames;
 }
 
-void KeywordBookkeeping(int32_t code) {
+[[gnu::always_inline]] inline void KeywordBookkeeping(int32_t code) {
   if (sState.mParenDepth != 0) return;
   if (code == kSelfKeyword || code == kMeKeyword || code == kSuperKeyword) {
     ++sState.mLeadingNames;
@@ -206,8 +210,8 @@ void KeywordBookkeeping(int32_t code) {
   }
 }
 
-// The first character has been read already.
-int32_t IdentifierOrKeyword() {
+// The first character has been read already. Inlined: most tokens are words.
+[[gnu::always_inline]] inline int32_t IdentifierOrKeyword() {
   const char* start = Cursor() - 1;
   const char* end = start + 1;
   uint32_t hash = WordHashStep(0, static_cast<uint8_t>(*start));
@@ -555,16 +559,23 @@ void PassLine(const char* lineEnd) {
 
 void StartScanning(const char* text) {
   if (text == nullptr) text = kEmptyText;
-  int32_t lineFeeds = 0;
-  const char* end = text + std::strlen(text);
-  for (const char* p = text; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr; ++p) {
-    ++lineFeeds;
-  }
-  sState = ScannerState{text, text, true, 0, 0, true, 0, 0, lineFeeds};
+  sText = text;
+  gSourceLineCount = -1;
+  sState = ScannerState{text, text, true, 0, 0, true, 0, 0};
   sValue = TokenValue();
   SetTokenSpan(kEmptyText, 0);
   ForgetNames();
   RenewPlaceholderValue();
+}
+
+int32_t CountSourceLines() {
+  int32_t lineFeeds = 0;
+  const char* end = sText + std::strlen(sText);
+  for (const char* p = sText; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr; ++p) {
+    ++lineFeeds;
+  }
+  gSourceLineCount = lineFeeds;
+  return lineFeeds;
 }
 
 int32_t NextToken() {

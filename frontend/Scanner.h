@@ -51,7 +51,6 @@ struct ScannerState {
   bool mStatementStart;     // the statement can still be an assignment
   int32_t mParenDepth;      // "(" minus ")" since the end of the last line
   int32_t mLeadingNames;    // names at the start of the statement
-  int32_t mLineCount;       // line feeds in the whole text
 };
 
 constexpr uint32_t kTokenTextSize = 2048;
@@ -81,7 +80,11 @@ extern TokenValue gTokenValue;
 
 inline const TokenValue& CurrentTokenValue() { return gTokenValue; }
 inline int32_t CurrentLine() { return gScannerState.mTokenLine; }
-inline int32_t SourceLineCount() { return gScannerState.mLineCount; }
+// The line feeds of the whole text, counted when first asked for: only the
+// parser's stop checks ask, the miner's scan never does. Negative until then.
+extern int32_t gSourceLineCount;
+int32_t CountSourceLines();
+inline int32_t SourceLineCount() { return gSourceLineCount >= 0 ? gSourceLineCount : CountSourceLines(); }
 
 bool PeekEndOfLine();
 void SkipRestOfLine();

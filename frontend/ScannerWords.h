@@ -92,8 +92,8 @@ constexpr std::array<KeywordSlot, kKeywordSlots> MakeKeywordSlots() {
 inline constexpr std::array<KeywordSlot, kKeywordSlots> kKeywords = MakeKeywordSlots();
 
 inline bool SameAsFolded(const uint8_t* folded, const char* text, uint32_t length) {
-  for (uint32_t i = 0; i < length; ++i) {
-    if (FoldASCIILetter(static_cast<uint8_t>(text[i])) != folded[i]) return false;
+  for (const char* end = text + length; text != end; ++text, ++folded) {
+    if (FoldASCIILetter(static_cast<uint8_t>(*text)) != *folded) return false;
   }
   return true;
 }

@@ -26,8 +26,8 @@ SemRef AddDebuggerHook(SemRef& statement) {
 SemRef ReleaseTemporaries(const SemRef& statement) {
   if (!statement || statement->Code() == nullptr || statement->Temporaries()->size() == 0) return statement;
   statement->ExtendSourceRange(LineRange(static_cast<uint32_t>(CurrentLine())));
-  TemporaryList& temporaries = *statement->Temporaries();
-  for (uint32_t i = 0; i < temporaries.size(); ++i) FinalizeSymbol(temporaries[i], statement);
+  SymbolList& temporaries = *statement->Temporaries();
+  FinalizeSymbols(temporaries, statement);
   temporaries.Clear();
   return statement;
 }

@@ -3,6 +3,7 @@
 // of the wide-string blocks handed out.
 #include "runtime/RuntimeStrings.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -68,10 +69,40 @@ inline bool AppendByteInSoleBuffer(QUORstringRecord** slot, QUORstringRecord* le
   return true;
 }
 
+// left (the slot's sole record) + right in a record of length bytes with
+// room to spare, which takes left's place: left's own block grown where it
+// is one as the engine and the host make them (a large block then moves
+// without a copy and without fresh pages for what it held), else a new
+// one. Null, left unchanged, when there is no memory.
+QUORstringRecord* JoinedInGrownRecord(QUORstringRecord* left, const QUORstringRecord* right, uint32_t length) {
+  uint32_t leftLength = left->length;
+  uint32_t rightLength = right->length;
+  if (length > UINT32_MAX - kStringRecordOverhead) return nullptr;
+  uint32_t room = std::min(length / 2 + kAppendRoom, UINT32_MAX - kStringRecordOverhead - length);
+  if (left->buffer != reinterpret_cast<uint8_t*>(left) + kStringRecordBufferOffset) {
+    QUORstringRecord* joined = NewStringRecord(length, room);
+    if (joined == nullptr) return nullptr;
+    std::memcpy(RecordText(joined), RecordText(left), leftLength);
+    std::memcpy(RecordText(joined) + leftLength, right->buffer + 1, rightLength);
+    QUORstringRecord::Release(left);
+    return joined;
+  }
+  bool selfJoin = right == left;
+  auto* joined = static_cast<QUORstringRecord*>(std::realloc(left, length + kStringRecordOverhead + room));
+  if (joined == nullptr) return nullptr;
+  joined->buffer = reinterpret_cast<uint8_t*>(joined) + kStringRecordBufferOffset;
+  joined->capacity = length + 2 + room;
+  joined->length = length;
+  joined->buffer[0] = ClippedLengthByte(length);
+  joined->buffer[length + 1] = 0;
+  // A self join reads the text where the block went.
+  std::memcpy(RecordText(joined) + leftLength, selfJoin ? RecordText(joined) : right->buffer + 1, rightLength);
+  return joined;
+}
+
 // left + right into the slot when the slot is all that holds left and the
 // texts join byte for byte: in left's buffer when it has room, else in a
-// new record with room to spare, which replaces left. False when nothing
-// was done.
+// grown record. False when nothing was done.
 bool AppendToSoleString(QUORstringRecord** slot, QUORstringRecord* left, QUORstringRecord* right) {
   if (left == nullptr || left != *slot || left->refCount != 1 || right == nullptr) return false;
   uint32_t leftLength = left->length;
@@ -79,20 +110,16 @@ bool AppendToSoleString(QUORstringRecord** slot, QUORstringRecord* left, QUORstr
   uint32_t encoding = left->encoding;
   if (leftLength == 0 || rightLength == 0 || rightLength > UINT32_MAX - leftLength) return false;
   if (right->encoding != encoding && !JoinsAsTheyStand(encoding, right->encoding, &encoding)) return false;
-  QUORstringRecord* joined = left;
-  if (!LengthenInBuffer(left, rightLength)) {
-    uint32_t length = leftLength + rightLength;
-    joined = NewStringRecord(length, length / 2 + kAppendRoom);
-    if (joined == nullptr) return false;
-    std::memcpy(RecordText(joined), RecordText(left), leftLength);
+  if (LengthenInBuffer(left, rightLength)) {
+    // right may be left itself, whose first leftLength bytes are unchanged.
+    std::memcpy(RecordText(left) + leftLength, RecordText(right), rightLength);
+    left->encoding = encoding;
+    return true;
   }
-  // right may be left itself, whose first leftLength bytes are unchanged.
-  std::memcpy(RecordText(joined) + leftLength, RecordText(right), rightLength);
+  QUORstringRecord* joined = JoinedInGrownRecord(left, right, leftLength + rightLength);
+  if (joined == nullptr) return false;
   joined->encoding = encoding;
-  if (joined != left) {
-    *slot = joined;
-    QUORstringRecord::Release(left);
-  }
+  *slot = joined;
   return true;
 }
 

@@ -30,6 +30,7 @@ class NameUse {
   NameUse(const SemRef& ident, const SemRef& args, const SemRef& value, uint8_t shouldHaveResult, uint8_t error)
       : ident(ident),
         name(ident->toString()),
+        hash(CaseBlindHash(name)),
         args(args),
         value(value),
         shouldHaveResult(shouldHaveResult),
@@ -43,6 +44,7 @@ class NameUse {
 
   const SemRef& ident;
   QUORstring name;
+  uint32_t hash;  // of name, for every table and index searched
   const SemRef& args;
   const SemRef& value;
   uint8_t shouldHaveResult;
@@ -63,7 +65,7 @@ SemRef CallChosen(NameUse& use, const MethodListRef& candidates, const SemRef& b
 // Parameters, locals and Declare routines of the open method; top-level
 // code keeps its block-scoped variables the same way.
 SemRef SearchMethodScope(NameUse& use) {
-  if (SemRef variable = LookupVariableValue(use.ident)) {
+  if (SemRef variable = LookupVariableValue(use.name, use.hash, use.ident->Range())) {
     if (SemRef r = MakeVariableReference(variable, use.args, use.value, use.shouldHaveResult, &use.error)) return r;
   }
   if (ConstantDeclaration* constant = gContext->mSymbols->FindConstant(use.name)) {
@@ -81,11 +83,19 @@ SemRef SearchMethodScope(NameUse& use) {
 using PropertyBuilder = SemRef (*)(PropertyDeclaration* propRef, const SourceRange& range, const SemRef& args,
                                    const SemRef& value, uint8_t shouldHaveResult, uint8_t* ifFailedErr);
 
+PropertyDeclaration* FindPropertyOf(const ClassDeclaration* open, const NameUse& use) {
+  return open->FindProperty(use.name);
+}
+
+PropertyDeclaration* FindPropertyOf(const ModuleDeclaration* module, const NameUse& use) {
+  return module->FindProperty(use.name, use.hash);
+}
+
 // A class's or module's property, else its constant, when the builder takes
 // the use; the constant is looked for only once no property took it.
 template <class Scope>
 SemRef PropertyOrConstant(NameUse& use, const Scope* scope, PropertyBuilder build) {
-  if (PropertyDeclaration* property = scope->FindProperty(use.name)) {
+  if (PropertyDeclaration* property = FindPropertyOf(scope, use)) {
     if (SemRef r = build(property, use.ident->mRange, use.args, use.value, use.shouldHaveResult, &use.error)) return r;
   }
   ConstantDeclaration* constant = scope->FindConstant(use.name);

@@ -52,12 +52,18 @@ SemRef SemBase::Clone() const {
   ReportInvalid("Clone called on invalid SemBase type");
   return SemRef();
 }
-void SemBase::AddLine(uint8_t, TacAddr*, TacAddr*, TacAddr*) { ReportInvalid("AddLine called on invalid SemBase type"); }
+void SemBase::AddLine(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result) {
+  if (mClass != Tag("Code")) {
+    ReportInvalid("AddLine called on invalid SemBase type");
+    return;
+  }
+  static_cast<SemCode*>(this)->mCode.AddLine(op, opA, opB, result, mRange.startLine);
+}
 SemRef SemBase::NewTemp(const DataType&, const SourceRange*) {
   ReportInvalid("NewTemp called on invalid SemBase type");
   return SemRef();
 }
-TemporaryList* SemBase::Temporaries() {
+SymbolList* SemBase::Temporaries() {
   ReportInvalid("Temporaries called on invalid SemBase type");
   return nullptr;
 }
@@ -80,15 +86,14 @@ SemCode::SemCode(const SourceRange* range) : SemBase(range) { mClass = Tag("Code
 
 SemCode::~SemCode() { mResult.Clear(); }
 
+// Only code values hold lines: their class tag says so without a call.
 void SemCode::Append(const SemRef& value) {
-  CodeList* code = nullptr;
-  if (value) {
-    code = value->Code();
-    ExtendSourceRange(value->Range());
-  }
-  if (!ENGINE_ASSERT(code) || !ENGINE_ASSERT(code != &mCode)) return;
-  mCode.Append(*code);
-  mTemporaries.AppendAll(*value->Temporaries());
+  SemBase* other = value.Get();
+  if (other != nullptr) ExtendSourceRange(other->mRange);
+  if (!ENGINE_ASSERT(other && other->mClass == Tag("Code")) || !ENGINE_ASSERT(other != this)) return;
+  SemCode& appended = *static_cast<SemCode*>(other);
+  mCode.Append(appended.mCode);
+  mTemporaries.AppendAll(appended.mTemporaries);
 }
 
 SemRef SemCode::Clone() const {
@@ -99,10 +104,6 @@ SemRef SemCode::Clone() const {
   for (TacLine* line = mCode.Head(); line != nullptr; line = line->next) copy->mCode.AddLineCopy(*line);
   copy->mTemporaries.AppendAll(mTemporaries);
   return handle;
-}
-
-void SemCode::AddLine(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result) {
-  mCode.AddLine(op, opA, opB, result, mRange.startLine);
 }
 
 SemRef SemCode::NewTemp(const DataType& type, const SourceRange* range) {

@@ -11,7 +11,7 @@
 #include "engine/SimpleVector.h"
 #include "engine/SmartRef.h"
 #include "frontend/SourceRange.h"
-#include "semantics/TemporaryList.h"
+#include "declarations/SymbolList.h"
 
 class SemBase;
 class Symbol;
@@ -37,9 +37,11 @@ class SemBase {
   virtual SemRef Next() const { return mNext; }
   virtual SemRef Clone() const;
   virtual CodeList* Code() { return nullptr; }
-  virtual void AddLine(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result);
+  // A line of code at the start of the value's range; only code takes lines.
+  // Not virtual: the front end adds one for nearly every operation.
+  void AddLine(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result);
   virtual SemRef NewTemp(const DataType& type, const SourceRange* range);
-  virtual TemporaryList* Temporaries();
+  virtual SymbolList* Temporaries();
   virtual void SetType(const DataType& type);
   virtual DataType GetType() const { return DataType(kNoType); }
   virtual ConstantValue GetValue() const { return kEmptyConstantValue; }
@@ -79,16 +81,15 @@ class SemCode : public SemBase {
   void Append(const SemRef& value) override;
   SemRef Clone() const override;
   CodeList* Code() override { return &mCode; }
-  void AddLine(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result) override;
   SemRef NewTemp(const DataType& type, const SourceRange* range) override;
-  TemporaryList* Temporaries() override { return &mTemporaries; }
+  SymbolList* Temporaries() override { return &mTemporaries; }
   DataType GetType() const override { return mResult ? mResult->GetType() : DataType(kNoType); }
   TacAddr* GetAddr() const override { return mResult ? mResult->GetAddr() : nilTacAddr; }
   SemRef SoleResultValue() const override;
 
   CodeList mCode;
   SemRef mResult;
-  TemporaryList mTemporaries;  // owned by their symbol table
+  SymbolList mTemporaries;  // owned by their symbol table
 };
 
 class SemList : public SemBase {

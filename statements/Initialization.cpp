@@ -14,36 +14,49 @@
 
 namespace {
 
-void InitializeInScope(Symbol* oneVar, bool sharesStorage, const SemRef& code) {
-  if (!ENGINE_ASSERT(oneVar) || !ENGINE_ASSERT(code)) return;
+// Inline: the loops below run it for every symbol of every scope, after
+// checking the code once.
+inline void InitializeInScope(Symbol* oneVar, bool sharesStorage, SemBase& code) {
   if (!oneVar->mNeedsInitialization) return;
   if (sharesStorage && oneVar->mVariable.mType.RefCounted()) {
-    code->AddLine(Unlock, &oneVar->mVariable, nilTacAddr, nilTacAddr);
+    code.AddLine(Unlock, &oneVar->mVariable, nilTacAddr, nilTacAddr);
     return;
   }
-  code->AddLine(Clear, nilTacAddr, nilTacAddr, &oneVar->mVariable);
+  code.AddLine(Clear, nilTacAddr, nilTacAddr, &oneVar->mVariable);
+}
+
+inline void FinalizeInScope(Symbol* oneSym, SemBase& code) {
+  if (oneSym->mNeedsFinalization && oneSym->mVariable.mType.RefCounted()) {
+    code.AddLine(Unlock, &oneSym->mVariable, nilTacAddr, nilTacAddr);
+  }
 }
 
 }  // namespace
 
-void InitializeVariable(Symbol* oneVar, const SemRef& code) { InitializeInScope(oneVar, false, code); }
+void InitializeVariable(Symbol* oneVar, const SemRef& code) {
+  if (!ENGINE_ASSERT(oneVar) || !ENGINE_ASSERT(code)) return;
+  InitializeInScope(oneVar, false, *code);
+}
 
 void InitializeVariables(SymbolTable* table, const SemRef& code) {
-  if (table == nullptr) return;
+  if (table == nullptr || !ENGINE_ASSERT(code)) return;
   bool sharesStorage = table->GetStorageScope() != table;
-  for (uint32_t i = 0; i < table->SymbolCount(); ++i) InitializeInScope(table->SymbolAt(i), sharesStorage, code);
+  for (uint32_t i = 0, n = table->SymbolCount(); i < n; ++i) InitializeInScope(table->SymbolAt(i), sharesStorage, *code);
 }
 
 void FinalizeSymbol(Symbol* oneSym, const SemRef& code) {
   if (!ENGINE_ASSERT(oneSym) || !ENGINE_ASSERT(code)) return;
-  if (oneSym->mNeedsFinalization && oneSym->mVariable.mType.RefCounted()) {
-    code->AddLine(Unlock, &oneSym->mVariable, nilTacAddr, nilTacAddr);
-  }
+  FinalizeInScope(oneSym, *code);
 }
 
 void FinalizeSymbolTable(SymbolTable* table, const SemRef& code) {
-  if (table == nullptr) return;
-  for (uint32_t i = 0; i < table->SymbolCount(); ++i) FinalizeSymbol(table->SymbolAt(i), code);
+  if (table == nullptr || !ENGINE_ASSERT(code)) return;
+  for (uint32_t i = 0, n = table->SymbolCount(); i < n; ++i) FinalizeInScope(table->SymbolAt(i), *code);
+}
+
+void FinalizeSymbols(const SymbolList& symbols, const SemRef& code) {
+  if (!ENGINE_ASSERT(code)) return;
+  for (uint32_t i = 0, n = symbols.size(); i < n; ++i) FinalizeInScope(symbols[i], *code);
 }
 
 void FinalizeClassFields(ClassDeclaration* classDecl, const SemRef& code) {

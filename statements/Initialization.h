@@ -8,6 +8,7 @@
 class ClassDeclaration;
 class PropertyDeclaration;
 class Symbol;
+class SymbolList;
 class SymbolTable;
 
 void InitializeVariable(Symbol* oneVar, const SemRef& code);
@@ -15,6 +16,8 @@ void InitializeVariable(Symbol* oneVar, const SemRef& code);
 void InitializeVariables(SymbolTable* table, const SemRef& code);
 void FinalizeSymbol(Symbol* oneSym, const SemRef& code);
 void FinalizeSymbolTable(SymbolTable* table, const SemRef& code);
+// Each of the list's symbols, in order (a statement's temporaries).
+void FinalizeSymbols(const SymbolList& symbols, const SemRef& code);
 // The class's own stored, non-shared, reference-counted fields.
 void FinalizeClassFields(ClassDeclaration* classDecl, const SemRef& code);
 void FinalizeClassField(PropertyDeclaration* item, const SemRef& code);

@@ -33,6 +33,33 @@ void RunCases(const std::vector<Case>& cases, const IA32Options& options = Align
 
 uint64_t Bits32(int32_t v) { return static_cast<uint32_t>(v); }
 
+uint64_t DoubleBits(double d) {
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  return bits;
+}
+
+// a op b as generated code computes it: on the x87 at its default (extended)
+// precision, rounded again by the store. This C++ computes with SSE2.
+double X87Double(uint8_t op, double a, double b) {
+  double r;
+  switch (op) {
+    case Add:
+      asm("fldl %1\n\tfaddl %2\n\tfstpl %0" : "=m"(r) : "m"(a), "m"(b));
+      break;
+    case Sub:
+      asm("fldl %1\n\tfsubl %2\n\tfstpl %0" : "=m"(r) : "m"(a), "m"(b));
+      break;
+    case Mul:
+      asm("fldl %1\n\tfmull %2\n\tfstpl %0" : "=m"(r) : "m"(a), "m"(b));
+      break;
+    default:
+      asm("fldl %1\n\tfdivl %2\n\tfstpl %0" : "=m"(r) : "m"(a), "m"(b));
+      break;
+  }
+  return r;
+}
+
 TEST(CGIA32Arithmetic, ThirtyTwoBitOperationsRun) {
   const int32_t kMin = std::numeric_limits<int32_t>::min();
   RunCases({
@@ -124,10 +151,12 @@ TEST(CGIA32Arithmetic, FloatingSecondOperandsAreUsedWhereTheyLie) {
                            "fdiv DWORD PTR [ebp-0xc]", "fmul QWORD PTR ds:0x0", "fadd DWORD PTR ds:0x0"})
     EXPECT_NE(std::find(code.begin(), code.end(), form), code.end()) << form;
   EXPECT_TRUE(std::none_of(code.begin(), code.end(), [](const std::string& c) { return c.rfind("push 0x", 0) == 0; }));
-  EXPECT_EQ(LinkItemNames(*routine), (std::vector<std::string>{"%Real32 40400000", "%Real32 3F000000",
-                                                               "%Real64 3FB999999999999A", "%Real32 3F800000",
-                                                               "%Real32 3F000000"}));
-  EXPECT_EQ(unit->mDataBlocks.size(), 4u);
+  // The checked SSE2 halves of the sums read the Double datums.
+  EXPECT_EQ(LinkItemNames(*routine),
+            (std::vector<std::string>{"%Real64 4008000000000000", "%Real32 40400000", "%Real32 3F000000",
+                                      "%Real64 3FB999999999999A", "%Real64 3FF0000000000000", "%Real32 3F800000",
+                                      "%Real32 3F000000"}));
+  EXPECT_EQ(unit->mDataBlocks.size(), 6u);
   TestLinker linker;
   ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
   for (double value : {7.0, -2.5, 1e300}) {
@@ -159,10 +188,10 @@ TEST(CGIA32Arithmetic, AFloatingResultOnlyAMoveReadsIsStoredAtItsDestination) {
   ASSERT_TRUE(unit);
   const UnitStorage* routine = FindRoutine(*unit, "F");
   EXPECT_EQ(LinkItemNames(*routine),
-            (std::vector<std::string>{"%Real64 3FB999999999999A", "0000002B", "0000002B", "0000002B"}));
+            (std::vector<std::string>{"%Real64 3FB999999999999A", "0000002B", "0000002B", "0000002B", "0000002B"}));
   Texts code = Disassembly(*routine);
-  EXPECT_EQ(Texts(code.begin() + 7, code.begin() + 10),
-            (Texts{"fld QWORD PTR [ebp-0x10]", "fadd QWORD PTR [ebp-0x8]", "fstp QWORD PTR [ebp-0x10]"}));
+  const Texts intoSum{"fld QWORD PTR [ebp-0x10]", "fadd QWORD PTR [ebp-0x8]", "fstp QWORD PTR [ebp-0x10]"};
+  EXPECT_NE(std::search(code.begin(), code.end(), intoSum.begin(), intoSum.end()), code.end());
   TestLinker linker;
   ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
   for (double value : {1.5, -3.25, 1e308}) {
@@ -184,7 +213,7 @@ TEST(CGIA32Arithmetic, AnIntegerConvertedForTheNextLineStaysOnTheStack) {
   TacAddr* stored = f.Global(kReal64Type, "0000002B");
   f.Params({i, d});
   f.Line(Convert, i, nullptr, kept);
-  f.Line(Sub, kept, d, r);
+  f.Line(Mul, kept, d, r);
   f.Line(Convert, i, nullptr, stored);
   f.Line(Div, d, stored, r);  // pushes d first: the conversion is stored
   f.Line(Add, r, stored, r);
@@ -192,11 +221,11 @@ TEST(CGIA32Arithmetic, AnIntegerConvertedForTheNextLineStaysOnTheStack) {
   SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
   ASSERT_TRUE(unit);
   const UnitStorage* routine = FindRoutine(*unit, "F");
-  EXPECT_EQ(LinkItemNames(*routine), (std::vector<std::string>{"0000002B", "0000002B", "0000002B"}));
+  EXPECT_EQ(LinkItemNames(*routine), (std::vector<std::string>{"0000002B", "0000002B", "0000002B", "0000002B"}));
   Texts code = Disassembly(*routine);
   auto fild = std::find(code.begin(), code.end(), "fild DWORD PTR [ebp-0x4]");
   ASSERT_NE(fild, code.end());
-  EXPECT_EQ(*(fild + 1), "fsub QWORD PTR [ebp-0x10]");
+  EXPECT_EQ(*(fild + 1), "fmul QWORD PTR [ebp-0x10]");
   TestLinker linker;
   ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
   for (int32_t value : {3, -7, INT32_MIN}) {
@@ -209,10 +238,11 @@ TEST(CGIA32Arithmetic, AnIntegerConvertedForTheNextLineStaysOnTheStack) {
 
 // An Int32 times a constant that keeps every Int32 exact (at most 22
 // significant bits; or a division by a power of two) stays on the stack for
-// the next line, which reads it first or, adding and multiplying, second.
-// Any other product is rounded by its store: keeping it would change the
-// sums below (3 * 0.1 - 0.3, 54 significant bits for 8388607, a product
-// past the largest Double brought back by 2^-100).
+// the next line, which reads it first or, multiplying, second; a sum or
+// difference, checked through SSE2, wants it in memory. Any other product
+// is rounded by its store: keeping it would change the results below
+// (3 * 0.1 times -0.3, 54 significant bits for 8388607, a product past the
+// largest Double brought back by 2^-100).
 TEST(CGIA32Arithmetic, AnExactIntegerProductForTheNextLineStaysOnTheStack) {
   struct Shape {
     uint8_t op;
@@ -222,12 +252,14 @@ TEST(CGIA32Arithmetic, AnExactIntegerProductForTheNextLineStaysOnTheStack) {
     bool kept;
   };
   const Shape shapes[] = {
-      {Mul, 0.5, Add, true, true},        {Mul, 4194303.0, Add, true, true},
-      {Mul, -0.75, Sub, false, true},     {Div, 4.0, Div, false, true},
-      {Div, 0.125, Mul, true, true},      {Mul, 0.0, Add, false, true},
-      {Mul, 0.1, Add, true, false},       {Mul, 8388607.0, Add, true, false},
-      {Div, 3.0, Add, true, false},       {Mul, 0.5, Sub, true, false},
+      {Mul, 0.5, Mul, true, true},        {Mul, 4194303.0, Mul, true, true},
+      {Mul, -0.75, Div, false, true},     {Div, 4.0, Div, false, true},
+      {Div, 0.125, Mul, true, true},      {Mul, 0.0, Mul, false, true},
+      {Mul, 0.1, Mul, true, false},       {Mul, 8388607.0, Mul, true, false},
+      {Div, 3.0, Mul, true, false},       {Mul, 0.5, Div, true, false},
       {Mul, 0x1p1000, Mul, true, false},  // overflows at the store only
+      // A checked SSE2 sum reads its operands from memory.
+      {Mul, 0.5, Add, true, false},       {Mul, 0.5, Sub, false, false},
   };
   CodeFixture f;
   auto name = [](size_t n) { return "F" + std::to_string(n); };
@@ -253,10 +285,7 @@ TEST(CGIA32Arithmetic, AnExactIntegerProductForTheNextLineStaysOnTheStack) {
   ASSERT_TRUE(unit);
   TestLinker linker;
   ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
-  auto apply = [](uint8_t op, double a, double b) {
-    volatile double x = op == Add ? a + b : op == Sub ? a - b : op == Mul ? a * b : a / b;
-    return static_cast<double>(x);
-  };
+  auto apply = X87Double;
   const double kSums = -18014396353609728.0;  // 2^54 - 2^31 - 2^23, negated
   for (size_t n = 0; n < std::size(shapes); ++n) {
     const Shape& s = shapes[n];
@@ -273,6 +302,81 @@ TEST(CGIA32Arithmetic, AnExactIntegerProductForTheNextLineStaysOnTheStack) {
         EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
             << n << ": " << value << " with " << other << " gives " << got << ", not " << expected;
       }
+    }
+  }
+}
+
+// Sums and differences of Doubles run on SSE2 as well, checked against the
+// x87, whose result stands wherever the two differ: 1 + (2^-53 + 2^-64)
+// rounds to a tie at 64 bits and then to 1, where SSE2 gives the next
+// Double up; of two NaNs the x87 keeps the larger significand, SSE2 the
+// first. A line reading the sum before it takes it from the register.
+TEST(CGIA32Arithmetic, DoubleSumsComeFromSSE2CheckedAgainstTheX87) {
+  struct Shape {
+    uint8_t op;
+    bool constantA;  // opA 1.0
+    bool constantB;  // opB 0.1
+    bool chained;    // then r - a
+    bool twice;      // a op a
+  };
+  const Shape shapes[] = {
+      {Add, false, false, false, false}, {Sub, false, false, false, false}, {Add, false, true, false, false},
+      {Sub, true, false, false, false},  {Add, false, false, true, false},  {Add, false, false, false, true},
+  };
+  CodeFixture f;
+  auto name = [](size_t n) { return "F" + std::to_string(n); };
+  for (size_t n = 0; n < std::size(shapes); ++n) {
+    const Shape& s = shapes[n];
+    f.Begin(name(n).c_str());
+    TacAddr* a = f.Local(kReal64Type);
+    TacAddr* b = f.Local(kReal64Type);
+    TacAddr* r = f.Local(kReal64Type);
+    f.Params({a, b});
+    TacAddr* left = s.constantA ? f.Dbl(1.0) : a;
+    f.Line(s.op, left, s.twice ? a : s.constantB ? f.Dbl(0.1) : b, r);
+    if (s.chained) f.Line(Sub, r, a, r);
+    f.End(r);
+  }
+  SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+  ASSERT_TRUE(unit);
+  TestLinker linker;
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  const double kTie = 0x1p-53 + 0x1p-64;
+  const double kInf = std::numeric_limits<double>::infinity();
+  auto nan = [](uint64_t bits) {
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+  };
+  const std::pair<double, double> values[] = {
+      {1.0, kTie},          {-1.0, -kTie},          {1.0, -kTie},
+      {nan(0x7FF8000000000001ull), nan(0x7FFC000000000000ull)},
+      {kInf, -kInf},        {1e308, 1e308},         {-0.0, -0.0},
+      {0.0, -0.0},          {-0.0, 0.0},            {0x1p-1074, 0x1p-1074},
+      {0.1, 0.2},           {3.0, 4.5},             {-0x1p-1022, 0x1p-1074},
+  };
+  for (size_t n = 0; n < std::size(shapes); ++n) {
+    const Shape& s = shapes[n];
+    Texts code = Disassembly(*FindRoutine(*unit, name(n).c_str()));
+    EXPECT_EQ(std::count_if(code.begin(), code.end(),
+                            [](const std::string& c) { return c.rfind("ucomisd", 0) == 0; }),
+              s.chained ? 2 : 1)
+        << n;
+    if (s.chained) {
+      auto second = std::find_if(code.begin(), code.end(), [](const std::string& c) { return c.rfind("subsd", 0) == 0; });
+      ASSERT_NE(second, code.end());
+      EXPECT_EQ(second->rfind("subsd xmm0,QWORD PTR [ebp-", 0), 0u) << *second;
+      EXPECT_EQ((second - 1)->rfind("movsd QWORD PTR [ebp-", 0), 0u) << *(second - 1);
+    }
+    for (const auto& [x, y] : values) {
+      double left = s.constantA ? 1.0 : x;
+      double right = s.twice ? x : s.constantB ? 0.1 : y;
+      double expected = X87Double(s.op, left, right);
+      if (s.chained) expected = X87Double(Sub, expected, x);
+      double got = GeneratedCallArguments().Double(x).Double(y).CallDouble(linker.Entry(name(n).c_str()));
+      EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+          << n << ": " << x << ", " << y << " gives " << std::hex << DoubleBits(got) << ", not " << DoubleBits(expected)
+          << std::dec;
     }
   }
 }

@@ -331,6 +331,9 @@ const std::vector<Row>& MethodTable() {
       RegRm("MovsdStore", &W::MovsdStore, "movsd {rm},{reg}", Regs::Xmm, Width::Qword),
       RegRm("MovssLoad", &W::MovssLoad, "movss {reg},{rm}", Regs::Xmm, Width::Dword),
       RegRm("MovssStore", &W::MovssStore, "movss {rm},{reg}", Regs::Xmm, Width::Dword),
+      RegRm("AddSd", &W::AddSd, "addsd {reg},{rm}", Regs::Xmm, Width::Qword),
+      RegRm("SubSd", &W::SubSd, "subsd {reg},{rm}", Regs::Xmm, Width::Qword),
+      RegRm("Ucomisd", &W::Ucomisd, "ucomisd {reg},{rm}", Regs::Xmm, Width::Qword),
 
       RegRmDisp("LeaDisp", &W::LeaDisp, "lea {reg},{rm}", Regs::Gpr32, Width::None),
       RegRmDisp("MovLoad32Disp", &W::MovLoad32Disp, "mov {reg},{rm}", Regs::Gpr32, Width::Dword),
@@ -343,6 +346,9 @@ const std::vector<Row>& MethodTable() {
       RegRmDisp("MovsdStoreDisp", &W::MovsdStoreDisp, "movsd {rm},{reg}", Regs::Xmm, Width::Qword),
       RegRmDisp("MovssLoadDisp", &W::MovssLoadDisp, "movss {reg},{rm}", Regs::Xmm, Width::Dword),
       RegRmDisp("MovssStoreDisp", &W::MovssStoreDisp, "movss {rm},{reg}", Regs::Xmm, Width::Dword),
+      RegRmDisp("AddSdDisp", &W::AddSdDisp, "addsd {reg},{rm}", Regs::Xmm, Width::Qword),
+      RegRmDisp("SubSdDisp", &W::SubSdDisp, "subsd {reg},{rm}", Regs::Xmm, Width::Qword),
+      RegRmDisp("UcomisdDisp", &W::UcomisdDisp, "ucomisd {reg},{rm}", Regs::Xmm, Width::Qword),
 
       RegRmSib("MovLoad32Sib", &W::MovLoad32Sib, "mov {reg},{rm}", Regs::Gpr32, Width::Dword),
       RegRmSib("MovLoad8Sib", &W::MovLoad8Sib, "mov {reg},{rm}", Regs::Gpr8, Width::Byte),
@@ -431,6 +437,7 @@ const std::vector<Row>& MethodTable() {
       JccRow(kConditionGreaterOrEqual, "jge {rel}"),
       JccRow(kConditionLessOrEqual, "jle {rel}"),
       JccRow(kConditionGreater, "jg {rel}"),
+      JccRow(kConditionNotParity, "jnp {rel}"),
       Rel("Loop", &W::Loop, "loop {rel}", Imm::Imm8Signed),
       PushImm("PushImm32", &W::PushImm32, "push {imm}"),
 

@@ -146,6 +146,48 @@ TEST_F(ScopeOperationsTest, InsideARoutineOnlyVariablesOfItsStorageAndLocalConst
   mContext.blocks.Pop(&module);
 }
 
+// A name clashes with the variables that share its storage: its own
+// block's, the blocks around it and the routine's (or, at the top level,
+// the outermost table's); those of closed sibling blocks and of tables
+// beyond the storage table do not.
+TEST_F(ScopeOperationsTest, ADeclarationClashesOnlyWithinItsStorage) {
+  ModuleDeclaration module;
+  MethodDeclaration* routine = NewMethod("Run");
+  module.AddMethod(routine);
+  mContext.blocks.Push(&module);
+  EXPECT_EQ(Declare("g"), std::vector<int>{});
+  PushScope(new BlockScopeTable);
+  EXPECT_EQ(Declare("top"), std::vector<int>{});
+  PushScope(new BlockScopeTable);
+  EXPECT_EQ(Declare("G"), std::vector<int>{22});    // the outermost table gives top-level blocks their storage
+  EXPECT_EQ(Declare("TOP"), std::vector<int>{22});
+  PopScope();
+  PopScope();
+
+  mContext.blocks.Push(routine);
+  PushScope(new MethodScopeTable(QUORstring("Run")));
+  EXPECT_EQ(Declare("r"), std::vector<int>{});
+  PushScope(new BlockScopeTable);
+  EXPECT_EQ(Declare("outer"), std::vector<int>{});
+  PushScope(new BlockScopeTable);
+  const struct {
+    const char* name;
+    std::vector<int> codes;
+  } rows[] = {
+      {"R", {22}}, {"Outer", {22}}, {"g", {}}, {"top", {}}, {"inner", {}}, {"INNER", {22}},
+  };
+  for (const auto& row : rows) EXPECT_EQ(Declare(row.name), row.codes) << row.name;
+  PopScope();
+  PopScope();
+  PushScope(new BlockScopeTable);
+  EXPECT_EQ(Declare("outer"), std::vector<int>{});  // the sibling's is closed
+  EXPECT_EQ(Declare("inner"), std::vector<int>{});
+  PopScope();
+  PopScope();
+  mContext.blocks.Pop(routine);
+  mContext.blocks.Pop(&module);
+}
+
 TEST_F(ScopeOperationsTest, TheIndexDoublesWhenMoreThanHalfFullAndGoesWithTheClose) {
   MethodScopeTable* routine = new MethodScopeTable(QUORstring("F"));
   PushScope(routine);
@@ -154,11 +196,11 @@ TEST_F(ScopeOperationsTest, TheIndexDoublesWhenMoreThanHalfFullAndGoesWithTheClo
     Declare(("v" + std::to_string(i)).c_str());
     bins.push_back(routine->IndexBins());
   }
-  EXPECT_EQ(bins[0], 17u);
-  EXPECT_EQ(bins[7], 17u);
-  EXPECT_EQ(bins[8], 34u);   // the ninth symbol
-  EXPECT_EQ(bins[16], 34u);
-  EXPECT_EQ(bins[17], 68u);  // the eighteenth
+  EXPECT_EQ(bins[0], 16u);
+  EXPECT_EQ(bins[7], 16u);
+  EXPECT_EQ(bins[8], 32u);   // the ninth symbol
+  EXPECT_EQ(bins[15], 32u);
+  EXPECT_EQ(bins[16], 64u);  // the seventeenth
   for (int i = 0; i < 18; ++i) EXPECT_TRUE(Value(("V" + std::to_string(i)).c_str())) << i;
   PopScope();
   EXPECT_EQ(routine->IndexBins(), 0u);
@@ -189,7 +231,7 @@ TEST_F(ScopeOperationsTest, BlockTemporariesShareTheirRoutineTwinsStorageButNoLo
     EXPECT_FALSE(Value(temporary->GetName().CString())) << i;
   }
   EXPECT_EQ(routine->GetFrameSize(), 21u * 4u);
-  EXPECT_EQ(routine->IndexBins(), 17u);
+  EXPECT_EQ(routine->IndexBins(), 16u);
   EXPECT_TRUE(Value("X"));
   EXPECT_NE(std::strchr(routine->SymbolAt(20)->mName.CString(), ' '), nullptr);  // x is hidden in the routine
   values.clear();

@@ -1,6 +1,7 @@
 // Symbol tables, scope kinds and the scope operations of a compilation.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,16 @@ TEST_F(SymbolTableTest, NamesAreFoundWithoutRegardToCaseAcrossIndexGrowth) {
   ModuleScopeTable table{QUORstring()};
   Symbol* first = table.AddSymbol(QUORstring("Count"), DataType(kSInt32Type));
   Symbol* twin = table.AddSymbol(QUORstring("count"), DataType(kSInt32Type));
+  // "A@" and "B!" have one hash, so one first bin at every size.
+  Symbol* at = table.AddSymbol(QUORstring("A@"), DataType(kSInt32Type));
+  Symbol* bang = table.AddSymbol(QUORstring("B!"), DataType(kSInt32Type));
   for (int i = 0; i < 40; ++i) table.AddSymbol(QUORstring(("v" + std::to_string(i)).c_str()), DataType(kSInt32Type));
   Symbol* found = nullptr;
+  ASSERT_TRUE(table.LookupVariable(QUORstring("b!"), nullptr, &found));
+  EXPECT_EQ(found, bang);
+  ASSERT_TRUE(table.LookupVariable(QUORstring("a@"), nullptr, &found));
+  EXPECT_EQ(found, at);
+  EXPECT_FALSE(table.LookupVariable(QUORstring("C\x02"), nullptr, &found));
   ASSERT_TRUE(table.LookupVariable(QUORstring("COUNT"), nullptr, &found));
   EXPECT_EQ(found, first);
   EXPECT_NE(found, twin);
@@ -94,7 +103,8 @@ TEST_F(SymbolTableTest, OnlyRoutineVariablesAreValues) {
 
 // Temporaries of a block three deep, made with the routine's storage and
 // during its statics: every twin up to the routine has the routine twin's
-// storage, link name and flags.
+// storage, link name and flags, and is an operand of its own (the code
+// generator tells operands apart by identity).
 TEST_F(SymbolTableTest, BlockTemporariesShareTheRoutineTwinsStorageAtEveryDepth) {
   MethodScopeTable* routine = new MethodScopeTable(QUORstring("F"));
   PushScope(routine);
@@ -131,6 +141,9 @@ TEST_F(SymbolTableTest, BlockTemporariesShareTheRoutineTwinsStorageAtEveryDepth)
       EXPECT_EQ(twin->mNeedsFinalization, own->mNeedsFinalization) << i;
       EXPECT_EQ(twin->mShowInDebugger, 0) << i;
     }
+    std::set<const Symbol*> operands{own};
+    for (const BlockScopeTable* block : blocks) operands.insert(block->SymbolAt(i));
+    EXPECT_EQ(operands.size(), blocks.size() + 1) << i;
     EXPECT_EQ(blocks.back()->SymbolAt(i), made[i]);
   }
   EXPECT_EQ(routine->SymbolAt(0)->mVariable.mStorageClass, kStackDataStorage);
@@ -146,10 +159,10 @@ TEST_F(SymbolTableTest, ATableInAReusedBlockStartsEmptyAndScopesInBlocksAreQuali
   for (int round = 0; round < 3; ++round) {
     BlockScopeTable* block = new BlockScopeTable;
     block->SetEnclosing(mContext.mSymbols, 1);
-    EXPECT_EQ(block->IndexBins(), 17u);
+    EXPECT_EQ(block->IndexBins(), 16u);
     EXPECT_FALSE(block->LookupVariable(QUORstring("x"), nullptr, nullptr)) << round;
     for (int i = 0; i < 10; ++i) block->AddSymbol(QUORstring(("x" + std::to_string(i)).c_str()), DataType(kSInt32Type));
-    EXPECT_EQ(block->IndexBins(), 34u);
+    EXPECT_EQ(block->IndexBins(), 32u);
     EXPECT_TRUE(block->LookupVariable(QUORstring("X9"), nullptr, nullptr));
     delete block;
   }

@@ -85,6 +85,32 @@ TEST(stringmap, NamesOfEveryLabelMeetInAnyCase) {
   EXPECT_EQ(KeysInOrder(map)[0], "Total");
 }
 
+// A lookup under a hash taken before finds what GetEntry finds: ASCII and
+// UTF-8 keys under that hash, others through their conversion.
+TEST(stringmap, LookupUnderAGivenHashFindsWhatGetEntryFinds) {
+  stringmap<int> map(4);
+  for (int i = 0; i < 20; ++i) map.SetEntry(Key("v" + std::to_string(i)), i);
+  map.SetEntry(Key("Gr\xC3\xB6\xC3\x9F" "e"), 99);
+  QUORstring wide;
+  const char16_t units[] = {u'V', u'7'};
+  wide.SetWide(units, 2);
+  QUORstring utf8("gr\xC3\xB6\xC3\x9F" "E");
+  utf8.SetEncoding(kEncodingUTF8);
+  const QUORstring keys[] = {Key("V13"), Key("v0"), Key("v20"), Key("x"), utf8, wide, QUORstring()};
+  for (const QUORstring& key : keys) {
+    int expected = -1;
+    int value = -1;
+    bool present = map.GetEntry(key, &expected);
+    EXPECT_EQ(map.GetEntry(key, CaseBlindHash(key), &value), present) << key.CString();
+    EXPECT_EQ(value, present ? expected : -1) << key.CString();
+  }
+  int value = -1;
+  EXPECT_TRUE(map.GetEntry(wide, CaseBlindHash(wide), &value));
+  EXPECT_EQ(value, 7);
+  EXPECT_TRUE(map.GetEntry(utf8, CaseBlindHash(utf8), &value));
+  EXPECT_EQ(value, 99);
+}
+
 TEST(stringmap, KeysThatCannotBeConvertedStayApart) {
   stringmap<int> map;
   QUORstring a("a");

@@ -229,6 +229,22 @@ TEST(Scanner, LinesAndSourceLineCount) {
   EXPECT_EQ(lines[3], 4);
 }
 
+// The count belongs to the text scanned when it is asked for, however far
+// that scan has gone and whatever text was counted before.
+TEST(Scanner, SourceLineCountIsTheCurrentTextsAtAnyPoint) {
+  StartScanning("a\nb\nc");
+  EXPECT_EQ(SourceLineCount(), 2);
+  StartScanning("x\ny\n\n");
+  NextToken();
+  NextToken();
+  EXPECT_EQ(SourceLineCount(), 3);
+  while (NextToken() != kEndOfTextToken) {
+  }
+  EXPECT_EQ(SourceLineCount(), 3);
+  StartScanning("");
+  EXPECT_EQ(SourceLineCount(), 0);
+}
+
 TEST(Scanner, EscapedStringSpanningLinesKeepsLaterLineNumbers) {
   StartScanning("s = \\\"one\ntwo\"\nx");
   EXPECT_EQ(NextToken(), kIdentifierToken);

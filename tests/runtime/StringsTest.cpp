@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -67,6 +68,37 @@ TEST(RuntimeStrings, AppendingToASoleStringReusesItsRoom) {
   EXPECT_LT(records.size(), 30u) << "each append copied the string";
   RuntimeAppendString(&slot, slot, slot);
   EXPECT_EQ(SlotBytes(slot), "ab" + std::string(10000, 'x') + "ab" + std::string(10000, 'x'));
+  RuntimeUnlockString(slot);
+}
+
+// A record too small for the join grows: large texts (past the heap's
+// mapping threshold) and a join with itself keep every byte; a record whose
+// buffer lies apart from it is copied instead and released once.
+TEST(RuntimeStrings, AppendingGrowsTheSoleRecord) {
+  const std::string big(700000, 'a');
+  QUORstringRecord* slot = Slot(big);
+  RuntimeAppendString(&slot, slot, slot);
+  std::string twice = big + big;
+  EXPECT_EQ(SlotBytes(slot), twice);
+  QUORstring tail = Text(std::string(900000, 'b') + "c", kEncodingASCII);
+  RuntimeAppendString(&slot, slot, tail.Record());
+  EXPECT_EQ(SlotBytes(slot), twice + Bytes(tail));
+  EXPECT_EQ(slot->refCount, 1u);
+  EXPECT_EQ(slot->buffer, reinterpret_cast<uint8_t*>(slot) + kStringRecordBufferOffset);
+  EXPECT_EQ(slot->buffer[0], 255);
+  EXPECT_EQ(slot->buffer[slot->length + 1], 0);
+  EXPECT_GE(slot->capacity, slot->length + 2);
+  EXPECT_EQ(tail.Record()->refCount, 1u);
+  RuntimeUnlockString(slot);
+
+  std::vector<uint8_t> apart{2, 'a', 'b', 0};
+  auto* foreign = static_cast<QUORstringRecord*>(std::malloc(sizeof(QUORstringRecord)));
+  *foreign = QUORstringRecord{1, apart.data(), 4, 2, kEncodingASCII};
+  slot = foreign;
+  RuntimeAppendString(&slot, slot, slot);
+  EXPECT_NE(slot, foreign);
+  EXPECT_EQ(SlotBytes(slot), "abab");
+  EXPECT_EQ(slot->refCount, 1u);
   RuntimeUnlockString(slot);
 }
 

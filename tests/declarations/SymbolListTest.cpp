@@ -1,10 +1,10 @@
-// Temporary lists keep their order across the move from the inline slots
-// to recycled blocks and on to blocks too large to recycle.
+// Symbol lists keep their order across the move from the inline slots to
+// recycled blocks and on to blocks too large to recycle.
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "semantics/TemporaryList.h"
+#include "declarations/SymbolList.h"
 #include "support/AssertionCapture.h"
 
 namespace {
@@ -15,15 +15,15 @@ Symbol* Fake(uint32_t i) {
   return reinterpret_cast<Symbol*>(&slots[i]);
 }
 
-std::vector<Symbol*> Contents(const TemporaryList& list) {
+std::vector<Symbol*> Contents(const SymbolList& list) {
   std::vector<Symbol*> out;
   for (uint32_t i = 0; i < list.size(); ++i) out.push_back(list[i]);
   return out;
 }
 
-TEST(TemporaryListTest, AppendsKeepTheirOrderAtEverySize) {
+TEST(SymbolListTest, AppendsKeepTheirOrderAtEverySize) {
   for (uint32_t count : {1u, 3u, 4u, 8u, 9u, 32u, 33u, 200u}) {
-    TemporaryList list;
+    SymbolList list;
     std::vector<Symbol*> expected;
     for (uint32_t i = 0; i < count; ++i) {
       list.Append(Fake(i));
@@ -33,10 +33,10 @@ TEST(TemporaryListTest, AppendsKeepTheirOrderAtEverySize) {
   }
 }
 
-TEST(TemporaryListTest, AppendAllJoinsListsOfEverySize) {
+TEST(SymbolListTest, AppendAllJoinsListsOfEverySize) {
   for (uint32_t left : {0u, 2u, 3u, 20u}) {
     for (uint32_t right : {0u, 1u, 3u, 40u}) {
-      TemporaryList a, b;
+      SymbolList a, b;
       std::vector<Symbol*> expected;
       for (uint32_t i = 0; i < left; ++i) a.Append(Fake(i)), expected.push_back(Fake(i));
       for (uint32_t i = 0; i < right; ++i) b.Append(Fake(100 + i)), expected.push_back(Fake(100 + i));
@@ -47,8 +47,8 @@ TEST(TemporaryListTest, AppendAllJoinsListsOfEverySize) {
   }
 }
 
-TEST(TemporaryListTest, AClearedListStartsOverAndAReadPastTheEndIsReported) {
-  TemporaryList list;
+TEST(SymbolListTest, AClearedListStartsOverAndAReadPastTheEndIsReported) {
+  SymbolList list;
   for (uint32_t i = 0; i < 20; ++i) list.Append(Fake(i));
   list.Clear();
   EXPECT_EQ(list.size(), 0u);

@@ -1,20 +1,15 @@
-// Growth of temporary lists into recycled blocks.
-#include "semantics/TemporaryList.h"
+// Growth of symbol lists into recycled blocks.
+#include "declarations/SymbolList.h"
 
 #include "engine/BlockRecycler.h"
 #include "engine/EngineAssert.h"
 
-Symbol* TemporaryList::operator[](uint32_t i) const {
-  if (!ENGINE_ASSERT(i < mCount)) return nullptr;
-  return Items()[i];
+Symbol* SymbolList::ReportPastEnd(uint32_t i) const {
+  ENGINE_ASSERT(i < mCount);
+  return nullptr;
 }
 
-void TemporaryList::Append(Symbol* temporary) {
-  if (mCount == mCapacity) Grow(mCount + 1);
-  Items()[mCount++] = temporary;
-}
-
-void TemporaryList::AppendCopies(const TemporaryList& other) {
+void SymbolList::AppendCopies(const SymbolList& other) {
   uint32_t count = other.mCount;
   if (!ENGINE_ASSERT(&other != this)) return;
   if (mCount + count > mCapacity) Grow(mCount + count);
@@ -25,7 +20,7 @@ void TemporaryList::AppendCopies(const TemporaryList& other) {
 }
 
 // Capacities double from 8, so a block is one of the recycler's classes.
-void TemporaryList::Grow(uint32_t needed) {
+void SymbolList::Grow(uint32_t needed) {
   uint32_t capacity = mCapacity > kInlineItems ? mCapacity * 2 : 8;
   while (capacity < needed) capacity *= 2;
   auto** block = static_cast<Symbol**>(block_recycler::Take(capacity * sizeof(Symbol*)));
@@ -38,7 +33,7 @@ void TemporaryList::Grow(uint32_t needed) {
   mBlock = block;
 }
 
-void TemporaryList::GiveBlock() noexcept {
+void SymbolList::GiveBlock() noexcept {
   block_recycler::Give(mBlock, mCapacity * sizeof(Symbol*));
   mCapacity = kInlineItems;
 }

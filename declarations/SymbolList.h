@@ -1,25 +1,29 @@
-// The temporaries a piece of code made or took over from the code appended
-// to it, in order. Most pieces hold none or a few, and every join copies the
-// list, so the first few live inline and longer lists take recycled blocks.
+// A list of symbols in order, for the many short ones of a compile: the
+// symbols of a block's table, and the temporaries a piece of code made or
+// took over from the code appended to it. Most hold none or a few, so the
+// first few live inline and longer lists take recycled blocks.
 #pragma once
 
 #include <cstdint>
 
 class Symbol;
 
-class TemporaryList {
+class SymbolList {
  public:
-  TemporaryList() noexcept : mInline{} {}
-  ~TemporaryList() { Clear(); }
-  TemporaryList(const TemporaryList&) = delete;
-  TemporaryList& operator=(const TemporaryList&) = delete;
+  SymbolList() noexcept : mInline{} {}
+  ~SymbolList() { Clear(); }
+  SymbolList(const SymbolList&) = delete;
+  SymbolList& operator=(const SymbolList&) = delete;
 
   uint32_t size() const noexcept { return mCount; }
   // Null, after an assertion, past the end.
-  Symbol* operator[](uint32_t i) const;
-  void Append(Symbol* temporary);
+  Symbol* operator[](uint32_t i) const { return i < mCount ? Items()[i] : ReportPastEnd(i); }
+  void Append(Symbol* symbol) {
+    if (mCount == mCapacity) Grow(mCount + 1);
+    Items()[mCount++] = symbol;
+  }
   // Most joins bring no temporaries: that case stays inline.
-  void AppendAll(const TemporaryList& other) {
+  void AppendAll(const SymbolList& other) {
     if (other.mCount != 0) AppendCopies(other);
   }
   // Empty, with its block given back.
@@ -33,7 +37,8 @@ class TemporaryList {
 
   Symbol* const* Items() const noexcept { return mCapacity > kInlineItems ? mBlock : mInline; }
   Symbol** Items() noexcept { return mCapacity > kInlineItems ? mBlock : mInline; }
-  void AppendCopies(const TemporaryList& other);
+  Symbol* ReportPastEnd(uint32_t i) const;
+  void AppendCopies(const SymbolList& other);
   void GiveBlock() noexcept;
   void Grow(uint32_t needed);
 
