@@ -19,8 +19,6 @@ constexpr int32_t kRmSib = 4;
 constexpr int32_t kNoIndex = 4;
 constexpr uint32_t kUnknownPushedBytes = ~0u;
 
-uint32_t RoundUp4(uint32_t n) { return (n + 3) & ~3u; }
-
 }  // namespace
 
 void CGIA32::GenerateArgument(const TacLine& line) { mArguments.Append(line.opA); }

@@ -23,8 +23,6 @@ constexpr int32_t kModDisp32 = 2;
 // Callee-saved registers in the order the prologue pushes them.
 constexpr int32_t kSavedRegisters[] = {kEBX, kESI, kEDI};
 
-uint32_t RoundUp4(uint32_t n) { return (n + 3) & ~3u; }
-
 // The slots of the saved registers under the locals, as the pushes place
 // them.
 template <typename Visit>

@@ -35,8 +35,6 @@ bool IsWordConstantType(MainType type) {
   }
 }
 
-uint32_t RoundUp4(uint32_t n) { return (n + 3) & ~3u; }
-
 }  // namespace
 
 const CGIA32::RegMemForms CGIA32::kLoad8{&IA32OpWriter::MovLoad8, &IA32OpWriter::MovLoad8Disp,

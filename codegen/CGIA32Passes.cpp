@@ -7,12 +7,16 @@
 // they leave pushed at once), and where a callee may have removed its
 // arguments, ESP comes back from a slot that each pass's head fills.
 //
-// The raise walk takes a saved EBP more than a page above its frame for a
-// broken chain, so a frame's passes stay within kPassReach of its EBP:
+// The raise walk takes a saved EBP more than kLargestFrame above its frame
+// for a broken chain, so a frame's passes stay within reach of its EBP,
+// with room below for the largest argument block of the routine's calls:
 // beyond, the Jump goes on to its opB label, where the front end made the
 // call itself.
 #include "codegen/CGIA32.h"
 
+#include <algorithm>
+
+#include "codegen/TryMarker.h"
 #include "engine/EngineAssert.h"
 
 namespace {
@@ -24,9 +28,11 @@ constexpr int32_t kNoIndex = 4;
 constexpr int32_t kModDisp8 = 1;
 constexpr int32_t kModDisp32 = 2;
 constexpr int32_t kCallBytes = 8;  // the return address and the saved EBP
-// Below EBP, what passes and the frames of their callees may take: with
-// room for a page's walk.
+// Below EBP, what passes may take at most.
 constexpr int32_t kPassReach = 3072;
+// The arguments of the run-time calls the generator makes by itself, and
+// the padding that aligns a call.
+constexpr int32_t kOwnCallBytes = 64;
 
 bool IsCallLine(uint8_t op) {
   return op == CallByName || op == CallIntrinsic || op == CallIndirect || op == CallIndirectNative;
@@ -41,10 +47,17 @@ bool CGIA32::IsPassJump(const TacLine& line) { return line.op == Jump && line.op
 void CGIA32::ReadPassesAhead(const TacLine& entry) {
   mPassHead = kNoLabel;
   mPassBaseSlot = false;
+  mPassArgumentBytes = 0;
   mPassFields.clear();
+  uint32_t arguments = 0;
   for (const TacLine* l = entry.next; l != nullptr && l->op != FunctionBody && l->op != MainBody; l = l->next) {
     if (IsPassJump(*l)) mPassHead = l->result->GetValue().uSInt32;
-    if (IsCallLine(l->op) && !LeavesItsArguments(*l)) mPassBaseSlot = true;
+    if (l->op == Argument) arguments += RoundUp4(l->opA->mType.StorageSize());
+    if (!IsCallLine(l->op)) continue;
+    if (!LeavesItsArguments(*l)) mPassBaseSlot = true;
+    // A structure result's hidden address comes on top.
+    mPassArgumentBytes = std::max(mPassArgumentBytes, arguments + 4);
+    arguments = 0;
   }
   mPassBaseSlot = mPassBaseSlot && mPassHead != kNoLabel;
 }
@@ -95,9 +108,13 @@ void CGIA32::EmitPassJump(const TacLine& line) {
 
 void CGIA32::PatchPasses(UnitStorage* body, uint32_t frameBytes) {
   int32_t callFrame = kCallBytes + static_cast<int32_t>(frameBytes);
+  // A callee's frame, below the pass and the call's arguments, stays within
+  // the walk's reach of EBP.
+  int32_t reach = std::min<int32_t>(kPassReach, static_cast<int32_t>(kLargestFrame) - kCallBytes - kOwnCallBytes -
+                                                    static_cast<int32_t>(mPassArgumentBytes));
   for (const PassField& pass : mPassFields) {
     // A pass starts only where the next one still ends within reach.
-    int32_t lowest = kPassReach - callFrame;
+    int32_t lowest = reach - callFrame;
     body->Write32(pass.floorField, static_cast<uint32_t>(lowest > 0 ? -lowest : 0));
     body->Write32(pass.decrementField, static_cast<uint32_t>(callFrame - pass.depth));
   }

@@ -45,7 +45,6 @@ constexpr int32_t kFirstArgumentGPR = 3;
 constexpr int32_t kArgumentGPRCount = 8;
 constexpr int32_t kFirstArgumentFPR = 1;
 constexpr int32_t kArgumentFPRCount = 13;
-inline uint32_t RoundUp4(uint32_t n) { return (n + 3) & ~3u; }
 
 // Bit n admits register n; r31 and f31 are left out of every mask.
 constexpr uint32_t kAnyRegister = 0x7FFFFFFF;

@@ -26,6 +26,9 @@ using ScopeList = OwningVector<SymbolTable>;
 // The routine that holds the lines before the first FunctionEntry line.
 extern const char* const kMainBodyFunctionName;
 
+// A value's size on the stack: whole words.
+inline uint32_t RoundUp4(uint32_t n) { return (n + 3) & ~3u; }
+
 // The class in which an operation on its operands is carried out.
 enum ArithmeticClass : uint8_t {
   kSigned32Class = 0,

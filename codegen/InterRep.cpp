@@ -127,17 +127,5 @@ TacLine* CodeList::InsertAfter(TacLine* at, const TacLine& line) {
   return inserted;
 }
 
-void CodeList::Append(CodeList& other) {
-  if (other.mHead == nullptr) return;
-  if (mTail == nullptr) {
-    mHead = other.mHead;
-  } else {
-    mTail->next = other.mHead;
-  }
-  mTail = other.mTail;
-  other.mHead = nullptr;
-  other.mTail = nullptr;
-}
-
 CodeIterator::CodeIterator(const CodeList* target) : mTarget(target) { ENGINE_ASSERT(target); }
 

@@ -147,8 +147,19 @@ class CodeList {
     Link(new TacLine{op, opA, opB, result, sourceLine, nullptr});
   }
   void AddLineCopy(const TacLine& line);
-  // Moves every line of the other list to the end of this one.
-  void Append(CodeList& other);
+  // Moves every line of the other list to the end of this one. Inline: the
+  // front end joins the code of nearly every expression it reads.
+  void Append(CodeList& other) {
+    if (other.mHead == nullptr) return;
+    if (mTail == nullptr) {
+      mHead = other.mHead;
+    } else {
+      mTail->next = other.mHead;
+    }
+    mTail = other.mTail;
+    other.mHead = nullptr;
+    other.mTail = nullptr;
+  }
   // Links a copy of line after at, a line of this list; answers the copy.
   TacLine* InsertAfter(TacLine* at, const TacLine& line);
 

@@ -123,7 +123,7 @@ bool TemporaryLiveness::IsTemporary(const TacAddr* operand) {
 
 // By number: a judged operand is a variable, so its number stands for it in
 // every place that holds it.
-TemporaryLiveness::Access TemporaryLiveness::AccessAt(uint32_t line, uint32_t operand) const {
+inline TemporaryLiveness::Access TemporaryLiveness::AccessAt(uint32_t line, uint32_t operand) const {
   const uint32_t* numbers = &mLineOperands[3 * line];
   if (numbers[0] == operand || numbers[1] == operand) return Access::kRead;
   if (numbers[2] != operand) return Access::kNone;
@@ -271,11 +271,11 @@ void TemporaryLiveness::LinkJumps() {
   if (count > 0 && FallsThrough(count - 1)) mExits.push_back(count - 1);
 }
 
-bool TemporaryLiveness::FallsThrough(uint32_t index) const {
+inline bool TemporaryLiveness::FallsThrough(uint32_t index) const {
   return (mLineTraits[index] & (kEndsRoutine | kJump)) == 0 && mJumpTargets[index] != mLines.size();
 }
 
-uint32_t TemporaryLiveness::Successors(uint32_t index, uint32_t (&into)[2]) const {
+inline uint32_t TemporaryLiveness::Successors(uint32_t index, uint32_t (&into)[2]) const {
   uint8_t traits = mLineTraits[index];
   if ((traits & kEndsRoutine) != 0) return 0;
   uint32_t count = 0;
@@ -289,7 +289,7 @@ uint32_t TemporaryLiveness::Successors(uint32_t index, uint32_t (&into)[2]) cons
   return count;
 }
 
-bool TemporaryLiveness::IsJudged(uint32_t operand) const {
+inline bool TemporaryLiveness::IsJudged(uint32_t operand) const {
   Operand& judged = mOperands[operand];
   if (judged.judged == kUnknown) judged.judged = IsJudgedKind(judged.address) ? kJudged : kNotJudged;
   return judged.judged == kJudged && !judged.addressTaken;
@@ -310,7 +310,7 @@ void TemporaryLiveness::NumberCandidates() {
   }
 }
 
-bool TemporaryLiveness::Writes(uint32_t line, uint32_t operand) const {
+inline bool TemporaryLiveness::Writes(uint32_t line, uint32_t operand) const {
   return AccessAt(line, operand) == Access::kWrite;
 }
 
@@ -351,7 +351,7 @@ void TemporaryLiveness::SettleClears(uint32_t operand) {
     mDeadClear[clear] = !SuccessorIsLive(clear, cleared.mark);
 }
 
-bool TemporaryLiveness::SuccessorIsLive(uint32_t line, uint32_t mark) const {
+inline bool TemporaryLiveness::SuccessorIsLive(uint32_t line, uint32_t mark) const {
   uint32_t successors[2];
   for (uint32_t i = 0, n = Successors(line, successors); i < n; ++i) {
     if (successors[i] >= mLines.size() || mLiveMarks[successors[i]] == mark) return true;
@@ -382,7 +382,7 @@ bool TemporaryLiveness::NextLineIsOnlyReader(const TacLine& line) const {
   return read.readers == 1 && read.lastReader == reader;
 }
 
-bool TemporaryLiveness::StartsBlock(uint32_t line) const {
+inline bool TemporaryLiveness::StartsBlock(uint32_t line) const {
   return (mLineTraits[line] & kLabel) != 0 || mHandlerEntry[line] != 0;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "engine/EngineAssert.h"
 
@@ -40,7 +41,8 @@ class SimpleVector {
     if (n == mBufItems) return;
     T* buffer = n != 0 ? new T[n]() : nullptr;
     uint32_t kept = n < mQtyItems ? n : mQtyItems;
-    for (uint32_t i = 0; i < kept; ++i) buffer[i] = mBuf[i];
+    // The old items are dropped next: moved, not copied.
+    for (uint32_t i = 0; i < kept; ++i) buffer[i] = std::move(mBuf[i]);
     delete[] mBuf;
     mBuf = buffer;
     mBufItems = n;
@@ -49,12 +51,13 @@ class SimpleVector {
 
   // Stores x after the last item and returns its index.
   uint32_t Append(const T& x) {
-    while (mQtyItems >= mBufItems) {
-      uint32_t growth = mGrowStep != 0 ? mGrowStep : mBufItems;
-      if (growth < 16) growth = 16;
-      SetCapacity(mBufItems + growth);
-    }
+    MakeRoomForOne();
     mBuf[mQtyItems] = x;
+    return mQtyItems++;
+  }
+  uint32_t Append(T&& x) {
+    MakeRoomForOne();
+    mBuf[mQtyItems] = std::move(x);
     return mQtyItems++;
   }
 
@@ -88,6 +91,13 @@ class SimpleVector {
   }
 
  private:
+  void MakeRoomForOne() {
+    while (mQtyItems >= mBufItems) {
+      uint32_t growth = mGrowStep != 0 ? mGrowStep : mBufItems;
+      if (growth < 16) growth = 16;
+      SetCapacity(mBufItems + growth);
+    }
+  }
   static T* CopyBuffer(const SimpleVector& other) {
     if (other.mBufItems == 0) return nullptr;
     T* buffer = new T[other.mBufItems]();

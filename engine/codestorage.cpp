@@ -3,6 +3,7 @@
 #include "engine/codestorage.h"
 
 #include <cstring>
+#include <utility>
 
 #include "engine/EngineAssert.h"
 
@@ -86,29 +87,10 @@ void CodeStorage::Write16(uint32_t offset, uint32_t value) {
   if (mCapacity >= 2 && offset <= mCapacity - 2) Store(offset, value, 2);
 }
 
-void CodeStorage::Write32(uint32_t offset, uint32_t value) {
-  if (!ENGINE_ASSERT(mBuffer)) return;
-  if (mCapacity >= 4 && offset <= mCapacity - 4) Store(offset, value, 4);
-}
-
 void CodeStorage::WriteBytes(uint32_t offset, const void* bytes, uint32_t n) {
   if (!ENGINE_ASSERT(mBuffer)) return;
   if (uint64_t(offset) + n > mCapacity) return;
   std::memcpy(mBuffer + offset, bytes, n);
-}
-
-uint32_t CodeStorage::Read32(uint32_t offset) const {
-  if (!ENGINE_ASSERT(mBuffer)) return 0;
-  if (mCapacity < 4 || offset > mCapacity - 4) return 0;
-  // The byte order is tested once: the little-endian loop becomes one load.
-  const uint8_t* at = mBuffer + offset;
-  uint32_t value = 0;
-  if (mBigEndian) {
-    for (uint32_t i = 0; i < 4; ++i) value = (value << 8) | at[i];
-  } else {
-    for (uint32_t i = 4; i-- > 0;) value = (value << 8) | at[i];
-  }
-  return value;
 }
 
 void CodeStorage::SetLength(uint32_t n) {
@@ -140,7 +122,7 @@ void LinkStorage::TakeOverImports(const LinkStorage& other) {
   for (uint32_t i = 0; i < other.mImports.size(); ++i) {
     LinkItem item = other.mImports[i];
     item.offset += Length();
-    mImports.Append(item);
+    mImports.Append(std::move(item));
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "codegen/DebuggerSymbols.h"
 #include "codegen/LineIndex.h"
+#include "engine/EngineAssert.h"
 #include "engine/QUORstring.h"
 #include "engine/SimpleVector.h"
 #include "engine/SmartRef.h"
@@ -39,12 +40,28 @@ class CodeStorage {
   // Writes that would reach past the capacity write nothing.
   void Write8(uint32_t offset, uint32_t value);
   void Write16(uint32_t offset, uint32_t value);
-  void Write32(uint32_t offset, uint32_t value);
+  // Inline: the linker patches every link item's field with them.
+  void Write32(uint32_t offset, uint32_t value) {
+    if (!ENGINE_ASSERT(mBuffer)) return;
+    if (mCapacity >= 4 && offset <= mCapacity - 4) Store(offset, value, 4);
+  }
   // n bytes at the offset, in place; nothing when they reach past the
   // capacity.
   void WriteBytes(uint32_t offset, const void* bytes, uint32_t n);
-  // 0 past the capacity.
-  uint32_t Read32(uint32_t offset) const;
+  // 0 past the capacity. The byte order is tested once: the little-endian
+  // loop becomes one load.
+  uint32_t Read32(uint32_t offset) const {
+    if (!ENGINE_ASSERT(mBuffer)) return 0;
+    if (mCapacity < 4 || offset > mCapacity - 4) return 0;
+    const uint8_t* at = mBuffer + offset;
+    uint32_t value = 0;
+    if (mBigEndian) {
+      for (uint32_t i = 0; i < 4; ++i) value = (value << 8) | at[i];
+    } else {
+      for (uint32_t i = 4; i-- > 0;) value = (value << 8) | at[i];
+    }
+    return value;
+  }
 
   uint32_t Length() const { return mCodeLen; }
   // Grows with zero bytes, or cuts.

@@ -20,10 +20,6 @@ ClassRecord* sStackOverflowClass = nullptr;
 ClassRecord* sFunctionNotFoundClass = nullptr;
 UnhandledExceptionHook sHook = nullptr;
 
-// A caller's frame lies above its callee's, inside the run's stack, and at
-// most this far up.
-constexpr uintptr_t kLargestFrame = 4096;
-
 // Where the function-not-found message goes inside the exception.
 constexpr uint32_t kMessageFieldOffset = 28;
 

@@ -189,13 +189,18 @@ SemRef ResolveIdentifier(const SemRef& ident, const SemRef& args, const SemRef& 
   BlockStack& blocks = gContext->blocks;
   auto* open = static_cast<ClassDeclaration*>(blocks.CurrentClass());
   auto* module = static_cast<ModuleDeclaration*>(blocks.CurrentModule());
-  bool inMethod = blocks.CurrentMethod() != nullptr;
-  SemRef result;
-  if (inMethod || open == nullptr) result = SearchMethodScope(use);
-  if (!result && open != nullptr) result = SearchClass(use, open);
-  if (!result && module != nullptr) result = SearchModule(use, module);
-  if (!result && !value) result = SearchNames(use, module, callOnly);
-  if (result) return result;
+  if (blocks.CurrentMethod() != nullptr || open == nullptr) {
+    if (SemRef r = SearchMethodScope(use)) return r;
+  }
+  if (open != nullptr) {
+    if (SemRef r = SearchClass(use, open)) return r;
+  }
+  if (module != nullptr) {
+    if (SemRef r = SearchModule(use, module)) return r;
+  }
+  if (!value) {
+    if (SemRef r = SearchNames(use, module, callOnly)) return r;
+  }
   ReportErrorAt(use.error, ident->mRange);
   return Placeholder(shouldHaveResult);
 }
