@@ -28,6 +28,7 @@ void CGIA32::BeginLine(const TacLine& line) {
     mLiveness.Build(&line);
     CountLabelUses(&line);
   }
+  if (!mColdWays.empty() && mFunc != nullptr && PlacesColdWaysBefore(line)) EmitColdWays();
   // Only a label asks how the line before it ended.
   if (line.op != Label) mEndedInJump = false;
   mHeldResult = mUnstoredResult;
@@ -45,6 +46,7 @@ void CGIA32::BeginLine(const TacLine& line) {
       mAbsorbedMove = line.next;
     }
   }
+  if (mTestedNonNil != nullptr) FollowTestedOperand(line);
   if (mFunc == nullptr) return;
   mFunc->Add(mFunc->Length(), line.sourceLine);
   // The routine's storage grows by doubling, so a long body is copied a few
@@ -83,6 +85,10 @@ void CGIA32::BeginFunction(const QUORstring& name) {
   mPassBaseSlot = false;
   mPassFields.clear();
   mElementAccess = ElementAccess();
+  mColdWays.clear();
+  mNilCallPlacedCold = false;
+  mEnteredLoopHead = nullptr;
+  mTestedNonNil = nullptr;
   ResetRegisters();
 }
 

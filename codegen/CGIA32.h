@@ -298,6 +298,9 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
 
   // ---- Comparisons and conversions (CGIA32Compare.cpp)
   void EmitCompare(const TacLine& line);
+  // An equality test against 0 of the Boolean whose flags the line before
+  // left (mPreviousLineFlags).
+  bool TestsFlagsOfLineBefore(uint8_t op, const TacAddr* left, const TacAddr* right) const;
   void EmitCompare64(const TacLine& line, ArithmeticClass category);
   void EmitCompareFloat(const TacLine& line);
 
@@ -407,6 +410,52 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // registers survive it, so the nil test's label merge keeps them.
   bool IsKeepingNilCall(const TacLine& line) const;
   void EmitKeepingNilCall();
+  // The caller-saved registers that hold operands, which the call keeps.
+  uint32_t RegistersNilCallKeeps() const;
+  void CallNilEntryKeeping(uint32_t kept);
+  // An IfNEI of an object against 0 whose label follows right after its
+  // nil-object call: the test jumps to that call placed cold, and the usual
+  // way falls through.
+  bool IsColdNilTest(const TacLine& line) const;
+  void EmitColdNilTest(const TacLine& line);
+  // The test is all the code of a loop head, of a value the head carries.
+  bool NilTestLeadsLoop(const TacLine& line, int32_t testStart) const;
+  // What the flow knows of the operand that passed a nil test: a line that
+  // writes it, or may, or a label other than the test's own forgets it.
+  void FollowTestedOperand(const TacLine& line);
+
+  // ---- Cold ways (CGIA32ColdWays.cpp)
+  // Code run only when a test fails, an element access's slot call or a
+  // nil-object call, waiting to be placed behind the next unconditional
+  // jump; it jumps back to join.
+  struct ColdWay {
+    std::vector<uint32_t> entries;  // fields of the jumps that lead to it
+    uint32_t join = 0;
+    uint32_t sourceLine = 0;
+    int32_t stackDepth = 0;
+    const TacAddr* objectBase = nullptr;
+    int32_t objectBaseOffset = 0;
+    // The slot call, when array is set: its arguments, the index to load
+    // into indexRegister (when set) and the values to reload after it.
+    const TacAddr* array = nullptr;
+    int32_t slot = 0;
+    const TacAddr* result = nullptr;
+    SimpleVector<const TacAddr*> arguments;
+    const TacAddr* index = nullptr;
+    int32_t indexRegister = kNoRegister;
+    SavedValues saved;
+    // Else the nil-object call, keeping these registers.
+    uint32_t keptRegisters = 0;
+  };
+  // Notes the way, which goes back to the current end, in the current frame state.
+  void DeferColdWay(ColdWay& way, uint32_t sourceLine);
+  // Lines whose code the waiting ways must come before: handler records,
+  // which would change the handler a raise from them finds, and the end.
+  static bool PlacesColdWaysBefore(const TacLine& line);
+  // Places the waiting ways here, with a jump over them unless the flow
+  // ended in a jump; what the flow knows stays as it was.
+  void EmitColdWays();
+  void EmitColdWay(const ColdWay& way);
 
   // ---- Loop yield (CGIA32Yield.cpp)
   void EmitLoopYield();
@@ -474,6 +523,10 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
     // A loop head's promise to the jumps back to it.
     int32_t carriedCount = 0;
     CarriedValue carried[kCarriedValues];
+    // A head whose code is a nil test of a carried value: a jump back on
+    // which that value passed the test already lands behind it.
+    const TacAddr* testedOnEntry = nullptr;
+    int32_t pastTest = 0;
   };
   LabelState& StateOf(int32_t label);
   // The label's state once the routine has defined it, else null.
@@ -601,4 +654,13 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
     int32_t slot = 0;
   };
   ElementAccess mElementAccess;
+  std::vector<ColdWay> mColdWays;
+  // The next line is the nil-object call that EmitColdNilTest placed cold.
+  bool mNilCallPlacedCold = false;
+  // The label line of the loop head entered last in this routine.
+  const TacLine* mEnteredLoopHead = nullptr;
+  // The operand the flow has seen pass a nil test, unchanged since; the
+  // test's label.
+  const TacAddr* mTestedNonNil = nullptr;
+  int32_t mTestedNonNilLabel = 0;
 };

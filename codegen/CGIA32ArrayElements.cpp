@@ -5,7 +5,8 @@
 // its kind's own and the index with the bounds, and when both hold the
 // element is loaded or stored right there. Any other table (cast wrappers,
 // structure arrays, arrays made elsewhere) and an index outside go the slot
-// call, which raises and answers as it always does. The slot temporary is
+// call, which raises and answers as it always does; it is placed cold
+// (CGIA32ColdWays.cpp), so the fast way falls through. The slot temporary is
 // never stored, so the access is made inline only when nothing reads it
 // after the call.
 #include <cstddef>
@@ -120,7 +121,6 @@ void CGIA32::GenerateElementAccess(const TacLine& call) {
   ElementAccess access = mElementAccess;
   mElementAccess = ElementAccess();
   const TacAddr* array = mArguments.size() != 0 ? mArguments[0] : nilTacAddr;
-  uint32_t joinField = 0;
   bool inlined = ArgumentsFitInlineAccess(array, access.slot);
   const TacAddr* index = inlined ? mArguments[mArguments.size() - 1] : nilTacAddr;
   // Where the fast way leaves the index in EDX, both ways do.
@@ -142,23 +142,31 @@ void CGIA32::GenerateElementAccess(const TacLine& call) {
       if (CalleeSavedHolding(array) == kNoRegister) written |= 1u << baseRegister;
     }
     saved = ValuesToReload(false, kSelectAnyGPR & ~written);
-    std::vector<uint32_t> slowFields;
-    EmitElementFastWay(array, access.slot, slowFields, baseRegister, buffer);
+    ColdWay slowWay;
+    EmitElementFastWay(array, access.slot, slowWay.entries, baseRegister, buffer);
     ENGINE_ASSERT(HoldsValues(saved));
-    JmpRel32(0);
-    joinField = LocalJumpFieldPosition();
-    for (uint32_t field : slowFields) PatchLocalJump(field);
-    ForgetAll();
+    slowWay.array = array;
+    slowWay.slot = access.slot;
+    slowWay.result = call.result;
+    slowWay.arguments = mArguments;
+    slowWay.index = keepsIndex ? index : nullptr;
+    slowWay.indexRegister = indexRegister;
+    slowWay.saved = saved;
+    DeferColdWay(slowWay, call.sourceLine);
+    mArguments = SimpleVector<const TacAddr*>();
+    // The slow way comes back with ESP at the frame.
+    if (mStackDepth != 0) mStackDepth = kStackDepthUnknown;
+  } else {
+    EmitElementSlotCall(array, access.slot, call.result);
   }
-  EmitElementSlotCall(array, access.slot, call.result);
-  ForgetAll();
-  if (keepsIndex) LoadTacAddr(index, 1u << indexRegister);
-  ReloadValues(saved);
-  if (inlined) PatchLocalJump(joinField);
   ForgetAll();
   if (keepsIndex) mRegisters[indexRegister].RecordTacAddr(index);
   RecordValues(saved);
   StoreCallResult(call.result);
+  // A Boolean's AND with 1 leaves ZF clear exactly when it is True, and its
+  // store is a MOV: a test of it against 0 jumps on these flags.
+  if (!call.result->IsConstant() && call.result->mType.GetMainType() == kBooleanType)
+    mFlags = ComparisonFlags{call.result, kConditionNotEqual};
 }
 
 // The slot call as the Peeks and the call would make it, the table read

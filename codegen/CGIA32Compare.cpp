@@ -73,6 +73,14 @@ void CGIA32::EmitCompare(const TacLine& line) {
     std::swap(left, right);
     condition = SwappedCondition(condition);
   }
+  bool flagsOnly = OnlyFlagsNeeded(line);
+  if (flagsOnly && TestsFlagsOfLineBefore(line.op, left, right)) {
+    // The flags hold left != 0 already.
+    IA32Condition nonZero = mPreviousLineFlags.condition;
+    ForgetOperand(line.result, false);
+    mFlags = ComparisonFlags{line.result, line.op == CmpNE ? nonZero : OppositeCondition(nonZero)};
+    return;
+  }
   int32_t a = LoadTacAddr(left, SchemeSparing(right));
   uint32_t resultScheme = RemoveFromScheme(a, kSelect8BitGPR);
   int32_t b = kNoRegister;
@@ -80,7 +88,6 @@ void CGIA32::EmitCompare(const TacLine& line) {
     b = LoadTacAddr(right, RemoveFromScheme(a, kSelectAnyGPR));
     resultScheme = RemoveFromScheme(b, resultScheme);
   }
-  bool flagsOnly = OnlyFlagsNeeded(line);
   int32_t r = flagsOnly ? kNoRegister : AllocateRegister(resultScheme, kNoRegister);
   if (!flagsOnly) Xor(kModRegister, r, r);
   if (b == kNoRegister) {
@@ -95,6 +102,11 @@ void CGIA32::EmitCompare(const TacLine& line) {
     StoreTacAddr(r, line.result);
   }
   mFlags = ComparisonFlags{line.result, condition};
+}
+
+bool CGIA32::TestsFlagsOfLineBefore(uint8_t op, const TacAddr* left, const TacAddr* right) const {
+  return (op == CmpEQ || op == CmpNE) && left == mPreviousLineFlags.result && left != nullptr &&
+         IsPlainImmediate(right) && right->GetValue().uSInt32 == 0;
 }
 
 // The first comparison decides unless its words are equal; the jump skips

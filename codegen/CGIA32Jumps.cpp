@@ -68,6 +68,7 @@ CGIA32::LabelState& CGIA32::StateOf(int32_t label) {
     fresh.fixups.clear();
     fresh.arriving = false;
     fresh.carriedCount = 0;
+    fresh.testedOnEntry = nullptr;
     ++mLabelStateCount;
   }
   return mLabelStates[number];
@@ -153,7 +154,8 @@ int32_t CGIA32::JumpDisplacement(int32_t label, int32_t opcodeLength) {
   LabelState& state = StateOf(label);
   if (state.defined) {
     ENGINE_ASSERT(CarriedValuesHeld(state));
-    return state.offset - (here + opcodeLength + 4);
+    bool tested = state.testedOnEntry != nullptr && state.testedOnEntry == mTestedNonNil;
+    return (tested ? state.pastTest : state.offset) - (here + opcodeLength + 4);
   }
   if (state.fixups.empty()) ++mLabelsAwaitingPatch;
   state.fixups.push_back(here + opcodeLength);
@@ -277,6 +279,7 @@ void CGIA32::GenerateJump(const TacLine& line) {
   BringCarriedValues(label);
   JmpRel32(JumpDisplacement(label, 1));
   mEndedInJump = true;
+  if (!mColdWays.empty()) EmitColdWays();
 }
 
 bool CGIA32::TestsForZero(const TacLine& jump, const TacAddr* boolean) {
@@ -314,6 +317,10 @@ void CGIA32::EmitConditionalJump(const TacLine& line, IA32Condition condition) {
 void CGIA32::GenerateIfEQI(const TacLine& line) { EmitConditionalJump(line, kConditionEqual); }
 void CGIA32::GenerateIfNEI(const TacLine& line) {
   if (&line == mAbsorbedStackTest) return;
+  if (IsColdNilTest(line)) {
+    EmitColdNilTest(line);
+    return;
+  }
   EmitConditionalJump(line, kConditionNotEqual);
 }
 void CGIA32::GenerateIfLTI(const TacLine& line) { EmitConditionalJump(line, kConditionLess); }

@@ -58,6 +58,20 @@ bool ForgetsRegisters(const TacLine& line, const TacAddr* slot) {
 
 }  // namespace
 
+void CGIA32::FollowTestedOperand(const TacLine& line) {
+  bool inFrame = mTestedNonNil->GetStorageClass() == kStackDataStorage;
+  bool joined = false;
+  if (line.op == Label && line.opA->GetValue().uSInt32 != mTestedNonNilLabel) {
+    const LabelUses* uses = FindUses(line.opA->GetValue().uSInt32);
+    joined = uses == nullptr || uses->jumps != 0;
+  }
+  // The slot call of an element access writes no variable.
+  const TacAddr* slot = mElementAccess.call == &line ? line.opA : nullptr;
+  if (joined || line.result == mTestedNonNil || line.op == TryHandler || (IsLoopYield(line) && !inFrame) ||
+      ForgetsRegisters(line, slot))
+    mTestedNonNil = nullptr;
+}
+
 // A variable whose memory always holds what a register holding it holds, so
 // that a load can bring it back at any jump: fields depend on the object
 // base, and temporaries may live in a register only.
@@ -125,6 +139,7 @@ int32_t CGIA32::CarriedCandidates(const LabelUses& uses, const TacAddr* (&into)[
 }
 
 void CGIA32::EnterLoopHead(LabelState& state, const LabelUses& uses) {
+  mEnteredLoopHead = uses.definition;
   const TacAddr* candidates[kCarriedValues];
   bool yields = false;
   int32_t count = CarriedCandidates(uses, candidates, yields);

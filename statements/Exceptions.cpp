@@ -30,10 +30,13 @@ namespace {
 
 const char kExceptionClassName[] = "RuntimeException";
 
+// Blocks, most of the scopes, have no name: they are passed before the
+// scope kind, which a block asks of the tables around it.
 int32_t FindMainBodyFrame() {
   OwningVector<SymbolTable>& scopes = *gContext->mAllScopes;
   const QUORstring name(kMainBodyFunctionName);
   for (uint32_t i = 1; i < scopes.size(); ++i) {
+    if (scopes[i]->GetName().Length() == 0) continue;
     if (scopes[i]->IsMethodScope() && scopes[i]->GetName().Compare(name) == 0) {
       return static_cast<int32_t>(i);
     }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "CodeFixture.h"
+#include "Disassembler.h"
 #include "TestLinker.h"
 #include "codegen/Intrinsics.h"
 #include "engine/GeneratedCodeCall.h"
@@ -377,6 +378,158 @@ TEST(CGIA32ArrayElements, ASlotTemporaryReadLaterKeepsThePlainCall) {
   EXPECT_EQ(std::find(text.begin(), text.end(), "cmp DWORD PTR [ecx+0x4],0x0"), text.end());
   std::vector<std::string> names = LinkItemNames(*FindRoutine(*routine.unit, "F"));
   EXPECT_EQ(std::count(names.begin(), names.end(), "RuntimeArrayTable0"), 0);
+}
+
+// In a loop, the usual way of a nil test and an element write falls
+// through to the step and the jump back; the nil call and the slot call
+// lie behind that jump, keep the line of their access in the line index
+// and go back to where they left.
+void NoNilObject() {}
+
+TestLinker BooleanLinkerWithNilEntry() {
+  return TestLinker({{ArrayTableLinkName(kArrayUInt8).CString(), &Tables<uint8_t, uint32_t>::own},
+                     {"RuntimeNilObject", reinterpret_cast<const void*>(&NoNilObject)}});
+}
+
+// F(a, n) over a Boolean array, with the counter i and the test's Boolean.
+struct BooleanLoop {
+  CodeFixture f;
+  TacAddr* a;
+  TacAddr* n;
+  TacAddr* i;
+  TacAddr* more;
+  BooleanLoop() {
+    f.Begin("F");
+    a = f.Local(DataType(kBooleanType).MakeArray(1));
+    n = f.Local(kSInt32Type);
+    i = f.Local(kSInt32Type);
+    more = f.Local(kBooleanType);
+    f.Params({a, n});
+  }
+};
+
+// The front end's lines for a(i) = True behind the nil test of a (label 2).
+void NilTestedTrueStore(CodeFixture& f, TacAddr* a, TacAddr* i) {
+  TacAddr* slot = f.Global(kPtrType, "0000002A");
+  f.Line(IfNEI, a, f.Int(0), f.Int(2));
+  f.Line(CallIntrinsic, f.Int(kIntrinsicRuntimeNilObject));
+  f.Line(Label, f.Int(2));
+  f.Line(Peek, a, f.Int(4), slot);
+  f.Line(Peek, slot, f.Int(kSet), slot);
+  f.Line(Argument, a);
+  f.Line(Argument, f.Const(kBooleanType, 1));
+  f.Line(Argument, i);
+  f.Line(CallIndirectNative, slot);
+}
+
+TEST(CGIA32ArrayElements, TheFailingWaysLieBehindTheLoopsJumpWithTheLineOfTheAccess) {
+  using T = Tables<uint8_t, uint32_t>;
+  BooleanLoop loop;
+  CodeFixture& f = loop.f;
+  TacAddr *a = loop.a, *n = loop.n, *i = loop.i, *more = loop.more;
+  f.SetSourceLine(4);
+  f.Line(Move, f.Int(0), nullptr, i);
+  f.Line(Label, f.Int(1));
+  f.SetSourceLine(5);
+  f.Line(CmpLT, i, n, more);
+  f.Line(IfEQI, more, f.Int(0), f.Int(3));
+  f.SetSourceLine(7);
+  NilTestedTrueStore(f, a, i);
+  f.SetSourceLine(8);
+  f.Line(Add, i, f.Int(1), i);
+  f.Line(Jump, nullptr, nullptr, f.Int(1));
+  f.Line(Label, f.Int(3));
+  f.End(i);
+  SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+  ASSERT_TRUE(unit);
+  const UnitStorage& code = *FindRoutine(*unit, "F");
+  std::vector<DecodedInstruction> instructions = DisassembleIA32(BytesOf(code));
+  auto startsWith = [](const char* prefix) {
+    return [prefix](const DecodedInstruction& d) { return d.text.rfind(prefix, 0) == 0; };
+  };
+  auto back = std::find_if(instructions.begin(), instructions.end(), startsWith("jmp "));
+  ASSERT_NE(back, instructions.end());
+  EXPECT_EQ(std::count_if(instructions.begin(), back, startsWith("call")), 0);
+  EXPECT_EQ(std::count_if(instructions.begin(), back, startsWith("j")), 5);  // loop test, nil test, guard, two bounds
+  auto lineAt = [&code](uint32_t offset) {
+    uint32_t line = 0;
+    for (uint32_t e = 0; e < code.Count() && code.Entry(e).offset <= offset; ++e) line = code.Entry(e).line;
+    return line;
+  };
+  EXPECT_EQ(lineAt(back->offset), 8u);
+  int calls = 0;
+  for (auto d = back; d != instructions.end(); ++d) {
+    if (!startsWith("call")(*d)) continue;
+    ++calls;
+    EXPECT_EQ(lineAt(d->offset), 7u) << d->text;
+  }
+  EXPECT_EQ(calls, 2);
+
+  TestLinker linker = BooleanLinkerWithNilEntry();
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  struct LoopCase {
+    const char* label;
+    bool ownTable;
+    int32_t upperBound;
+    int32_t passes;
+    int slotCalls;
+  };
+  for (const LoopCase& c : {LoopCase{"within", true, 7, 8, 0}, LoopCase{"two past the end", true, 3, 6, 2},
+                            LoopCase{"another table", false, 7, 5, 5}, LoopCase{"no pass", true, 7, 0, 0}}) {
+    TestArray array(c.ownTable ? &T::own : &T::other, c.upperBound);
+    gSlotCalls = 0;
+    uint32_t result = GeneratedCallArguments().Pointer(&array.record).Word(c.passes).Call(linker.Entry("F"));
+    EXPECT_EQ(result, static_cast<uint32_t>(c.passes)) << c.label;
+    EXPECT_EQ(gSlotCalls, c.slotCalls) << c.label;
+    uint8_t expected[64] = {};
+    for (int32_t k = 0; c.ownTable && k < c.passes && k <= c.upperBound; ++k) expected[k] = 1;
+    EXPECT_EQ(std::memcmp(array.elements, expected, sizeof expected), 0) << c.label;
+  }
+}
+
+// A loop whose head is the nil test of the array it carries: the entry
+// makes the test, and the jump back lands behind it, on the table guard.
+TEST(CGIA32ArrayElements, TheJumpBackPassesTheNilTestTheEntryMade) {
+  using T = Tables<uint8_t, uint32_t>;
+  BooleanLoop loop;
+  CodeFixture& f = loop.f;
+  TacAddr *a = loop.a, *n = loop.n, *i = loop.i, *more = loop.more;
+  f.Line(Move, f.Int(0), nullptr, i);
+  f.Line(Label, f.Int(1));
+  NilTestedTrueStore(f, a, i);
+  f.Line(Add, i, f.Int(1), i);
+  f.Line(CmpLT, i, n, more);
+  f.Line(IfNEI, more, f.Int(0), f.Int(1));
+  f.End(i);
+  SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+  ASSERT_TRUE(unit);
+  std::vector<DecodedInstruction> code = DisassembleIA32(BytesOf(*FindRoutine(*unit, "F")));
+  auto nilTest = std::find_if(code.begin(), code.end(), [](const DecodedInstruction& d) { return d.text.rfind("je ", 0) == 0; });
+  ASSERT_NE(nilTest, code.end());
+  ASSERT_NE(nilTest + 1, code.end());
+  EXPECT_EQ((nilTest + 1)->text.find("cmp DWORD PTR ["), 0u) << (nilTest + 1)->text;
+  int backJumps = 0;
+  for (const DecodedInstruction& d : code) {
+    // The cold ways' JMPs back are not the loop's.
+    if (d.text[0] != 'j' || d.text.rfind("jmp", 0) == 0 || d.text.find(" 0x") == std::string::npos) continue;
+    uint32_t target = static_cast<uint32_t>(std::stoul(d.text.substr(d.text.find(" 0x") + 1), nullptr, 16));
+    if (target > d.offset) continue;
+    ++backJumps;
+    EXPECT_EQ(target, (nilTest + 1)->offset) << d.text;
+  }
+  EXPECT_EQ(backJumps, 1);
+
+  TestLinker linker = BooleanLinkerWithNilEntry();
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  for (bool own : {true, false}) {
+    TestArray array(own ? &T::own : &T::other, 7);
+    gSlotCalls = 0;
+    EXPECT_EQ(GeneratedCallArguments().Pointer(&array.record).Word(6).Call(linker.Entry("F")), 6u);
+    EXPECT_EQ(gSlotCalls, own ? 0 : 6);
+    uint8_t expected[64] = {};
+    for (int32_t k = 0; own && k < 6; ++k) expected[k] = 1;
+    EXPECT_EQ(std::memcmp(array.elements, expected, sizeof expected), 0) << own;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The nil-object call after a failed nil test keeps the registers it may
-// change, so the code after the test's label goes on with what they held.
+// change, so the code after the test's label goes on with what they held;
+// the call lies out of the way, behind the code's next jump.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,10 +53,15 @@ TEST(CGIA32NilCall, TheCodeAfterTheTestUsesTheRegistersOfBothWays) {
   NilTestRoutine routine;
   ASSERT_TRUE(routine.unit);
   Texts text = Disassembly(*FindRoutine(*routine.unit, "F"));
-  auto call = std::find_if(text.begin(), text.end(), [](const std::string& s) { return s.rfind("call", 0) == 0; });
+  auto startsWith = [](const char* prefix) { return [prefix](const std::string& s) { return s.rfind(prefix, 0) == 0; }; };
+  // A passing test falls through to the code after the label; the call
+  // lies behind that code's jump.
+  auto test = std::find_if(text.begin(), text.end(), startsWith("je "));
+  auto over = std::find_if(test, text.end(), startsWith("jmp "));
+  auto call = std::find_if(over, text.end(), startsWith("call "));
   ASSERT_NE(call, text.end());
   // s stays in its register; only i, which the sum's load replaced, is read again.
-  EXPECT_EQ(std::count_if(call, text.end(), [](const std::string& s) { return s.find(",DWORD PTR [ebp-") != std::string::npos; }), 1);
+  EXPECT_EQ(std::count_if(test, over, [](const std::string& s) { return s.find(",DWORD PTR [ebp-") != std::string::npos; }), 1);
   TestLinker linker({{"RuntimeNilObject", reinterpret_cast<const void*>(&WreckingNilObject)}});
   ASSERT_TRUE(linker.Link(*routine.unit)) << linker.Failure();
   static int32_t object = 0;
