@@ -639,7 +639,6 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   int32_t mPassHead = kNoLabel;
   bool mPassBaseSlot = false;
   // The most that one of the routine's calls pushes.
-  uint32_t mPassArgumentBytes = 0;
   struct PassField {
     uint32_t floorField;
     uint32_t decrementField;

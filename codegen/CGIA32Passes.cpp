@@ -7,16 +7,11 @@
 // they leave pushed at once), and where a callee may have removed its
 // arguments, ESP comes back from a slot that each pass's head fills.
 //
-// The raise walk takes a saved EBP more than kLargestFrame above its frame
-// for a broken chain, so a frame's passes stay within reach of its EBP,
-// with room below for the largest argument block of the routine's calls:
-// beyond, the Jump goes on to its opB label, where the front end made the
-// call itself.
+// A frame's passes stay within a few pages of its EBP: beyond, the Jump
+// goes on to its opB label, where the front end made the call itself, so
+// the stack each frame covers stays bounded.
 #include "codegen/CGIA32.h"
 
-#include <algorithm>
-
-#include "codegen/TryMarker.h"
 #include "engine/EngineAssert.h"
 
 namespace {
@@ -30,9 +25,6 @@ constexpr int32_t kModDisp32 = 2;
 constexpr int32_t kCallBytes = 8;  // the return address and the saved EBP
 // Below EBP, what passes may take at most.
 constexpr int32_t kPassReach = 3072;
-// The arguments of the run-time calls the generator makes by itself, and
-// the padding that aligns a call.
-constexpr int32_t kOwnCallBytes = 64;
 
 bool IsCallLine(uint8_t op) {
   return op == CallByName || op == CallIntrinsic || op == CallIndirect || op == CallIndirectNative;
@@ -47,20 +39,14 @@ bool CGIA32::IsPassJump(const TacLine& line) { return line.op == Jump && line.op
 void CGIA32::ReadPassesAhead(const TacLine& entry) {
   mPassHead = kNoLabel;
   mPassBaseSlot = false;
-  mPassArgumentBytes = 0;
   mPassFields.clear();
-  uint32_t arguments = 0;
   for (const TacLine* l = entry.next; l != nullptr && l->op != FunctionBody && l->op != MainBody; l = l->next) {
     if (IsPassJump(*l)) mPassHead = l->result->GetValue().uSInt32;
-    if (l->op == Argument) arguments += RoundUp4(l->opA->mType.StorageSize());
     if (!IsCallLine(l->op)) continue;
     // The routine's own calls leave their arguments: it has passes only
     // under the C convention.
     bool ownCall = l->op == CallByName && l->opA == entry.opA;
     if (!ownCall && !LeavesItsArguments(*l)) mPassBaseSlot = true;
-    // A structure result's hidden address comes on top.
-    mPassArgumentBytes = std::max(mPassArgumentBytes, arguments + 4);
-    arguments = 0;
   }
   mPassBaseSlot = mPassBaseSlot && mPassHead != kNoLabel;
 }
@@ -111,13 +97,9 @@ void CGIA32::EmitPassJump(const TacLine& line) {
 
 void CGIA32::PatchPasses(UnitStorage* body, uint32_t frameBytes) {
   int32_t callFrame = kCallBytes + static_cast<int32_t>(frameBytes);
-  // A callee's frame, below the pass and the call's arguments, stays within
-  // the walk's reach of EBP.
-  int32_t reach = std::min<int32_t>(kPassReach, static_cast<int32_t>(kLargestFrame) - kCallBytes - kOwnCallBytes -
-                                                    static_cast<int32_t>(mPassArgumentBytes));
   for (const PassField& pass : mPassFields) {
     // A pass starts only where the next one still ends within reach.
-    int32_t lowest = reach - callFrame;
+    int32_t lowest = kPassReach - callFrame;
     body->Write32(pass.floorField, static_cast<uint32_t>(lowest > 0 ? -lowest : 0));
     body->Write32(pass.decrementField, static_cast<uint32_t>(callFrame - pass.depth));
   }

@@ -24,11 +24,6 @@ struct TryMarker {
 };
 #pragma pack(pop)
 
-// The raise walk takes a saved frame pointer more than this far above its
-// frame for the chain's end, so no frame may lie further below its
-// caller's.
-constexpr uintptr_t kLargestFrame = 4096;
-
 // A handler's code begins directly after its record.
 constexpr uint32_t kTryMarkerSize = 13;
 

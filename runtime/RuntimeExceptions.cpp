@@ -78,7 +78,9 @@ __attribute__((noinline)) uintptr_t RaiseThroughFrames(ObjectHeader* exception, 
   uintptr_t unwindFp = 0;
   while (fp != 0) {
     uintptr_t next = FrameAt(fp)->savedFramePointer;
-    if (next < fp || next > bound || next - kLargestFrame > fp) break;
+    // A caller's frame lies above its callee's, inside the run's stack, at
+    // any distance: a routine's locals may take more than a page.
+    if (next <= fp || next > bound) break;
     const uint8_t* ret = FrameAt(fp)->returnAddress;
     const TryMarker* marker = catchable && ret != nullptr ? FindTryMarker(ret) : nullptr;
     if (marker != nullptr) {
