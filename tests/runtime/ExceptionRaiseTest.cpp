@@ -216,11 +216,11 @@ TEST_F(ExceptionRaise, AnUnhandledReraiseReleasesTheHandlersReference) {
   RuntimeUnlockObject(object);
 }
 
-TEST_F(ExceptionRaise, FrameMoreThan4096BytesUpEndsTheWalk) {
-  // Try -> routine with 8 KB of locals -> raise: the handler is not reached.
+TEST_F(ExceptionRaise, FrameMoreThanAPageUpStillReachesTheHandler) {
+  // Try -> routine with 8 KB of locals -> raise: the walk passes the big frame.
   EXPECT_EQ(Caught(Run(kTry, {Word(kBigFrame), Word(RaiseOutOfBoundsException), 0, 0})),
-            "nothing");
-  EXPECT_EQ(Unhandled(), std::vector<std::string>{"OutOfBoundsException"});
+            "OutOfBoundsException count 1");
+  EXPECT_TRUE(Unhandled().empty());
 }
 
 TEST_F(ExceptionRaise, RaiseOutsideGeneratedCodeOnlyReports) {
