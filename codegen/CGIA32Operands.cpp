@@ -146,9 +146,6 @@ bool Is32BitOperand(const TacAddr* operand) {
   return operand == nilTacAddr || (IsRegisterCategory(operand->mType) && !operand->mType.IsFloat());
 }
 
-bool IsCall(uint8_t op) {
-  return op == CallIntrinsic || op == CallByName || op == CallIndirect || op == CallIndirectNative;
-}
 bool IsComparison(uint8_t op) { return op == CmpEQ || op == CmpNE || op == CmpLT || op == CmpLE; }
 bool IsAddSubMul(uint8_t op) { return op == Add || op == Sub || op == Mul; }
 bool IsConditionalJump(uint8_t op) { return op == IfEQI || op == IfNEI || op == IfLTI || op == IfLTU; }
@@ -166,7 +163,7 @@ bool StoresResultLast(const TacLine& line) {
   } else if (line.op == Move) {
     stores = Is32BitOperand(line.opA);
   } else {
-    stores = line.op == Peek || IsCall(line.op);
+    stores = line.op == Peek || IsCallOp(line.op);
   }
   return stores && line.result != nilTacAddr && IsRegisterCategory(line.result->mType);
 }
@@ -194,7 +191,7 @@ bool PopsFloatResultLast(const TacLine& line) {
   if (line.result == nilTacAddr || !line.result->mType.IsFloat()) return false;
   if (IsAddSubMul(line.op) || line.op == Div) return HasFloatOperands(line);
   if (line.op == Move) return line.opA->mType.IsFloat();
-  return line.op == Convert || IsCall(line.op);
+  return line.op == Convert || IsCallOp(line.op);
 }
 
 // Pushing the argument at the call takes no register that could hold
@@ -215,7 +212,7 @@ bool PushedFromRegister(const TacLine& line) {
       CGIA32::CategoryOf(line.result->mType) != CGIA32::Category::kWord)
     return false;
   for (const TacLine* later = next->next; later != nullptr; later = later->next) {
-    if (IsCall(later->op)) return true;
+    if (IsCallOp(later->op)) return true;
     if (later->op != Argument || !PushesWithoutRegister(later->opA)) return false;
   }
   return false;

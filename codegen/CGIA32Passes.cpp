@@ -26,10 +26,6 @@ constexpr int32_t kCallBytes = 8;  // the return address and the saved EBP
 // Below EBP, what passes may take at most.
 constexpr int32_t kPassReach = 3072;
 
-bool IsCallLine(uint8_t op) {
-  return op == CallByName || op == CallIntrinsic || op == CallIndirect || op == CallIndirectNative;
-}
-
 int32_t ModFor(int32_t disp) { return (disp >= -128 && disp <= 127) ? kModDisp8 : kModDisp32; }
 
 }  // namespace
@@ -42,7 +38,7 @@ void CGIA32::ReadPassesAhead(const TacLine& entry) {
   mPassFields.clear();
   for (const TacLine* l = entry.next; l != nullptr && l->op != FunctionBody && l->op != MainBody; l = l->next) {
     if (IsPassJump(*l)) mPassHead = l->result->GetValue().uSInt32;
-    if (!IsCallLine(l->op)) continue;
+    if (!IsCallOp(l->op)) continue;
     // The routine's own calls leave their arguments: it has passes only
     // under the C convention.
     bool ownCall = l->op == CallByName && l->opA == entry.opA;

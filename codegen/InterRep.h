@@ -114,6 +114,11 @@ constexpr int kQtyTacOps = 50;
 // The operation's name as written in golden texts and reports.
 const char* TacOpName(uint8_t op);
 
+// Whether the operation calls a routine, the run time's or another's.
+inline bool IsCallOp(uint8_t op) {
+  return op == CallIntrinsic || op == CallByName || op == CallIndirect || op == CallIndirectNative;
+}
+
 // One line of code. No place is ever null: empty places hold nilTacAddr.
 struct TacLine {
   RECYCLED_BLOCKS_FROM(block_recycler::sLinePool)
