@@ -1,7 +1,11 @@
-// TemporaryLiveness: one walk per cleared temporary, backwards from the lines
-// that read it along the routine's jumps, branches and fall-throughs until a
-// line that writes it, marks where it is live; a Clear is dead when the line
-// after it is not marked and no handler entry is (any line may raise).
+// TemporaryLiveness: a temporary that every block writes before reading it
+// (blocks start at labels, handler entries and after unconditional jumps) is
+// live after a Clear only when the Clear's own block reads it next; that is
+// seen while the lines are indexed. Any other cleared temporary gets one walk,
+// backwards from the lines that read it along the routine's jumps, branches
+// and fall-throughs until a line that writes it, which marks where it is live;
+// its Clear is dead when the line after it is not marked and no handler entry
+// is (any line may raise).
 #include "codegen/TemporaryLiveness.h"
 
 #include <cstring>
@@ -146,7 +150,11 @@ void TemporaryLiveness::Build(const TacLine* first) {
   }
 }
 
-inline uint32_t TemporaryLiveness::NoteOperand(const TacAddr* operand, uint32_t line, uint32_t place, bool read) {
+// A line reading one operand in two places counts once; a line that reads
+// and writes it has read it first, so the write changes nothing later lines
+// see of the block.
+inline uint32_t TemporaryLiveness::NoteOperand(const TacAddr* operand, uint32_t line, uint32_t place, bool read,
+                                               uint32_t block) {
   OperandNote& note = operand->mNote;
   if (note.pass != mPass) {
     note.pass = mPass;
@@ -156,17 +164,27 @@ inline uint32_t TemporaryLiveness::NoteOperand(const TacAddr* operand, uint32_t 
   }
   uint32_t number = note.number;
   Operand& noted = mOperands[number];
-  // A line reading one operand in two places counts once.
-  if (read && (noted.readers == 0 || noted.lastReader != line)) {
-    if (noted.readers == 0) {
-      noted.firstRead = place;
-    } else {
-      mNextRead[noted.lastRead] = place;
+  if (!read) {
+    noted.writtenIn = block;
+  } else {
+    if (noted.writtenIn != block) {
+      noted.readOnEntry = true;
+    } else if (noted.pendingClear != kNoLine) {
+      // The Clear was the block's last write of it.
+      mReadAfterClear[noted.pendingClear] = 1;
     }
-    noted.lastRead = place;
-    ++noted.readers;
-    noted.lastReader = line;
+    if (noted.readers == 0 || noted.lastReader != line) {
+      if (noted.readers == 0) {
+        noted.firstRead = place;
+      } else {
+        mNextRead[noted.lastRead] = place;
+      }
+      noted.lastRead = place;
+      ++noted.readers;
+      noted.lastReader = line;
+    }
   }
+  noted.pendingClear = kNoLine;
   return number;
 }
 
@@ -205,18 +223,20 @@ void TemporaryLiveness::IndexLines(const TacLine* first) {
   Refill(mHandlerEntry, count, 0);
   mHandlerEntries.clear();
   mHandlerPastEnd = false;
-  mReadsOnEntryFound = false;
   Refill(mNextClear, count, kAllOnes);
   Refill(mDeadClear, count, 0);
+  Refill(mReadAfterClear, count, 0);
   const TacAddr* const nil = nilTacAddr;
+  uint32_t block = 0;
   for (uint32_t index = 0; index < count; ++index) {
     const TacLine& line = *mLines[index];
     uint8_t traits = OpTraits(line.op);
     mLineTraits[index] = traits;
+    if (index != 0 && StartsBlock(index)) ++block;
     if ((traits & kControlTraits) != 0) NoteControl(line, index, traits);
     uint32_t place = 3 * index;
     auto note = [&](const TacAddr* operand, uint32_t at, bool read) {
-      return operand != nil && !operand->IsConstant() ? NoteOperand(operand, index, at, read) : kNoLine;
+      return operand != nil && !operand->IsConstant() ? NoteOperand(operand, index, at, read, block) : kNoLine;
     };
     uint32_t* numbers = &mLineOperands[place];
     numbers[0] = note(line.opA, place, true);
@@ -225,8 +245,10 @@ void TemporaryLiveness::IndexLines(const TacLine* first) {
     if ((traits & kAddressOf) != 0 && numbers[0] != kNoLine) mOperands[numbers[0]].addressTaken = true;
     uint32_t result = numbers[2];
     if ((traits & kClear) != 0 && result != kNoLine) {
-      mNextClear[index] = mOperands[result].firstClear;
-      mOperands[result].firstClear = index;
+      Operand& cleared = mOperands[result];
+      mNextClear[index] = cleared.firstClear;
+      cleared.firstClear = index;
+      cleared.pendingClear = index;
     }
   }
 }
@@ -296,14 +318,18 @@ inline bool TemporaryLiveness::IsJudged(uint32_t operand) const {
 }
 
 // A judged temporary that is cleared somewhere: read nowhere, all its Clears
-// are dead; read somewhere, it gets a walk.
+// are dead; written first in every block, a Clear is dead unless its block
+// reads it next (every way out of a block enters another at its start, and no
+// way leaves the known lines); otherwise it gets a walk.
 void TemporaryLiveness::NumberCandidates() {
+  bool blocksSettle = mExits.empty() && !mHandlerPastEnd;
   uint32_t walks = 0;
   for (uint32_t operand = 0; operand < mOperands.size(); ++operand) {
     Operand& candidate = mOperands[operand];
     if (candidate.firstClear == kNoLine || !IsJudged(operand)) continue;
-    if (candidate.readers == 0) {
-      for (uint32_t clear = candidate.firstClear; clear != kNoLine; clear = mNextClear[clear]) mDeadClear[clear] = 1;
+    if (candidate.readers == 0 || (blocksSettle && !candidate.readOnEntry)) {
+      for (uint32_t clear = candidate.firstClear; clear != kNoLine; clear = mNextClear[clear])
+        mDeadClear[clear] = candidate.readers == 0 || mReadAfterClear[clear] == 0;
       continue;
     }
     candidate.mark = ++walks;
@@ -382,25 +408,11 @@ bool TemporaryLiveness::NextLineIsOnlyReader(const TacLine& line) const {
   return read.readers == 1 && read.lastReader == reader;
 }
 
+// The line after an unconditional jump is reached only from jumps to it, if
+// at all.
 inline bool TemporaryLiveness::StartsBlock(uint32_t line) const {
-  return (mLineTraits[line] & kLabel) != 0 || mHandlerEntry[line] != 0;
-}
-
-void TemporaryLiveness::FindReadsOnEntry() const {
-  mReadsOnEntryFound = true;
-  mReadOnEntry.assign(mOperands.size(), 0);
-  std::vector<uint32_t> writtenIn(mOperands.size(), kNoLine);
-  uint32_t block = 0;
-  for (uint32_t index = 0; index < mLines.size(); ++index) {
-    if (StartsBlock(index)) ++block;
-    uint8_t traits = mLineTraits[index];
-    for (int place = 0; place < 3; ++place) {
-      uint32_t operand = mLineOperands[3 * index + place];
-      if (operand != kNoLine && ReadsPlace(traits, place) && writtenIn[operand] != block) mReadOnEntry[operand] = 1;
-    }
-    uint32_t result = mLineOperands[3 * index + 2];
-    if (result != kNoLine && (traits & kWritesResult) != 0) writtenIn[result] = block;
-  }
+  return (mLineTraits[line] & kLabel) != 0 || mHandlerEntry[line] != 0 ||
+         (line != 0 && (mLineTraits[line - 1] & kJump) != 0);
 }
 
 bool TemporaryLiveness::NotReadAgainInBlock(uint32_t line, uint32_t operand) const {
@@ -418,8 +430,7 @@ bool TemporaryLiveness::DeadAfter(const TacLine& line, const TacAddr* operand) c
   uint32_t index = IndexOf(&line);
   uint32_t number = NumberOf(operand);
   if (index == kNoLine || number == kNoLine || !IsJudged(number) || mHandlerPastEnd) return false;
-  if (!mReadsOnEntryFound) FindReadsOnEntry();
-  if (!mReadOnEntry[number] && mExits.empty()) return NotReadAgainInBlock(index, number);
+  if (!mOperands[number].readOnEntry && mExits.empty()) return NotReadAgainInBlock(index, number);
   uint32_t count = static_cast<uint32_t>(mLines.size());
   if (mForwardMarks.size() != count) mForwardMarks.assign(count, 0);
   uint32_t walk = ++mForwardWalk;

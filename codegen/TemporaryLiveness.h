@@ -46,8 +46,13 @@ class TemporaryLiveness {
     uint32_t lastRead = 0;
     uint32_t firstClear = kNoLine;
     uint32_t mark = 0;           // its walk's number; 0: no walk
+    uint32_t writtenIn = kNoLine;     // the block of its last write
+    uint32_t pendingClear = kNoLine;  // a Clear no line has accessed it after yet
     Judgement judged = kUnknown;
     bool addressTaken = false;
+    // A line reads it before any line of its block (from a label, handler
+    // entry or unconditional jump on) writes it.
+    bool readOnEntry = false;
   };
 
   // How the line uses the operand, a noted variable, by its number.
@@ -62,8 +67,9 @@ class TemporaryLiveness {
     return SeekLine(line);
   }
   uint32_t SeekLine(const TacLine* line) const;
-  // place: 3 * line, and 1 or 2 more for opB or the result.
-  uint32_t NoteOperand(const TacAddr* operand, uint32_t line, uint32_t place, bool read);
+  // place: 3 * line, and 1 or 2 more for opB or the result; read: the place
+  // reads, else the line writes the operand whole. block: the line's.
+  uint32_t NoteOperand(const TacAddr* operand, uint32_t line, uint32_t place, bool read, uint32_t block);
   // The operand's number in this routine, or kNoLine.
   uint32_t NumberOf(const TacAddr* operand) const {
     return operand->mNote.pass == mPass ? operand->mNote.number : kNoLine;
@@ -111,6 +117,7 @@ class TemporaryLiveness {
   bool mHandlerPastEnd = false;
   std::vector<uint32_t> mNextClear;       // per line: the next Clear of its operand
   std::vector<uint8_t> mDeadClear;        // per line
+  std::vector<uint8_t> mReadAfterClear;   // per Clear line: its block reads the operand next
   // Per place (3 per line): the operand's next reading place; set only for
   // places that read, and read only as far as the operand's reader count.
   std::vector<uint32_t> mNextRead;
@@ -118,15 +125,10 @@ class TemporaryLiveness {
   std::vector<uint32_t> mPending;
   uint32_t mBudget = 0;
   mutable std::vector<Operand> mOperands;  // judged is settled when first asked
-  // Per operand: a line reads it before any line of its block (from a
-  // label or handler entry on) writes it. Made when DeadAfter first asks.
-  void FindReadsOnEntry() const;
   // The next access of the operand after the line, within its block, is
   // not a read.
   bool NotReadAgainInBlock(uint32_t line, uint32_t operand) const;
   bool StartsBlock(uint32_t line) const;
-  mutable std::vector<uint8_t> mReadOnEntry;
-  mutable bool mReadsOnEntryFound = false;
   // DeadAfter's walks: per line, the last walk that reached it.
   mutable std::vector<uint32_t> mForwardMarks;
   mutable std::vector<uint32_t> mForwardPending;

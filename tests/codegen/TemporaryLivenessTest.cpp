@@ -187,6 +187,25 @@ const Case kCases[] = {
        r.Checked(t);
        r.Line(Argument, t);
      }},
+    {"read only where no way leads, after a jump", true,
+     [](Routine& r, TacAddr* t) {
+       r.Checked(t);
+       r.Line(Jump, nullptr, nullptr, r.Int(2));
+       r.Line(Argument, t);
+       r.Line(Label, r.Int(2));
+       r.Line(Move, r.Int(1), nullptr, t);
+       r.Line(Argument, t);
+       r.Line(FunctionBody);
+     }},
+    {"cleared at a loop's end, written first at its head", true,
+     [](Routine& r, TacAddr* t) {
+       r.Line(Label, r.Int(1));
+       r.Line(Move, r.Int(1), nullptr, t);
+       r.Line(Argument, t);
+       r.Checked(t);
+       r.Line(IfEQI, r.Var("x"), r.Int(0), r.Int(1));
+       r.Line(FunctionBody);
+     }},
     {"read nowhere, whatever the jumps", true,
      [](Routine& r, TacAddr* t) {
        r.Checked(t);
@@ -201,6 +220,27 @@ TEST(TemporaryLiveness, ClearsThatNoPathReads) {
     c.build(r, r.Var("R.0000002A"));
     EXPECT_EQ(r.ClearIsDead(), c.dead) << c.label;
   }
+}
+
+// Two Clears of one temporary, each judged by what follows it.
+TEST(TemporaryLiveness, EachClearOfATemporaryByWhatFollowsIt) {
+  Routine r;
+  TacAddr* t = r.Var("R.00000001");
+  r.Line(Clear, nullptr, nullptr, t);
+  r.Line(Move, r.Int(1), nullptr, t);
+  r.Line(Argument, t);
+  r.Line(Clear, nullptr, nullptr, t);
+  r.Line(Argument, r.Var("x"));
+  r.Line(Argument, t);
+  r.Line(Label, r.Int(1));
+  r.Line(Clear, nullptr, nullptr, t);
+  r.Line(FunctionBody);
+  std::vector<bool> dead;
+  TemporaryLiveness liveness;
+  liveness.Build(r.Head());
+  for (const TacLine* line = r.Head(); line != nullptr; line = line->next)
+    if (line->op == Clear) dead.push_back(liveness.ClearIsDead(*line));
+  EXPECT_EQ(dead, (std::vector<bool>{true, false, true}));
 }
 
 // The generator asks in line order; questions out of that order get the
