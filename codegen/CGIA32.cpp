@@ -26,7 +26,7 @@ void CGIA32::BeginLine(const TacLine& line) {
   mFlags = ComparisonFlags();
   if (!mLiveness.Covers(line)) {
     mLiveness.Build(&line);
-    CountLabelUses(&line);
+    CountLabelUses();
   }
   if (!mColdWays.empty() && mFunc != nullptr && PlacesColdWaysBefore(line)) EmitColdWays();
   // Only a label asks how the line before it ended.

@@ -321,9 +321,9 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   bool HoldsZero(const TacAddr* operand) const;
   // A way to the label not yet reached, with what the registers hold now.
   void RecordArrival(int32_t label);
-  // Counts the jumps to each label and its definitions in the routine that
-  // starts at first.
-  void CountLabelUses(const TacLine* first);
+  // Counts the jumps to each label and its definitions in the routine the
+  // liveness was just built for.
+  void CountLabelUses();
   // The registers at a label hold what every way to it agrees on, when all
   // of them are known: its jumps all came before it, and the flow from the
   // line before; else nothing.

@@ -20,10 +20,11 @@ int32_t LabelNumber(const TacAddr* label) { return label->GetValue().uSInt32; }
 
 }  // namespace
 
-void CGIA32::CountLabelUses(const TacLine* first) {
+// The routine's labels and jumps as its liveness found them.
+void CGIA32::CountLabelUses() {
   mLabelUseNumbers.Reset(kExpectedLabels);
   mLabelUseSlots.clear();
-  for (const TacLine* line = first; line != nullptr; line = line->next) {
+  for (const TacLine* line : mLiveness.ControlLines()) {
     if (line->op == Label && line->opA->IsConstant()) {
       LabelUses& uses = UsesOf(LabelNumber(line->opA));
       if (uses.definitions++ == 0) uses.definition = line;
@@ -38,7 +39,6 @@ void CGIA32::CountLabelUses(const TacLine* first) {
     }
     // A pass goes on to its opB label when the frame has no room for it.
     if (IsPassJump(*line)) ++UsesOf(LabelNumber(line->opB)).jumps;
-    if (line->op == FunctionBody || line->op == MainBody) break;
   }
 }
 

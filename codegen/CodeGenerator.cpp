@@ -120,7 +120,7 @@ void CodeGenerator::AddImport(uint8_t kind, const QUORstring& name, const QUORst
   item.mName = name;
   item.mSourceLibrary = library;
   item.offset = CodeBufferLength() + static_cast<uint32_t>(offset);
-  mLinkItems.Append(item);
+  mLinkItems.Append(std::move(item));
 }
 
 void CodeGenerator::AddLocalImport(uint8_t kind, const QUORstring& name, int32_t offset) {
@@ -137,8 +137,7 @@ void CodeGenerator::NoteGlobal(const TacAddr* global) {
 void CodeGenerator::MoveImportsTo(UnitStorage* targetFunc) {
   if (!ENGINE_ASSERT(targetFunc) || !ENGINE_ASSERT(targetFunc->mImports.size() == 0)) return;
   if (mLinkItems.size() == 0) return;
-  targetFunc->mImports = mLinkItems;
-  mLinkItems = SimpleVector<LinkItem>();
+  targetFunc->mImports = std::move(mLinkItems);
 }
 
 void CodeGenerator::OffsetImports(uint32_t delta) {

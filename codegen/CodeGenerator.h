@@ -54,6 +54,7 @@ class RegisterInfo {
     mUsed = other.mUsed;
     mStamp = other.mStamp;
     mRecordedTacAddrs = other.mRecordedTacAddrs;
+    mHeldBits = other.mHeldBits;
     for (int32_t i = 0; i < mRecordedTacAddrs; ++i) mTacAddrs[i] = other.mTacAddrs[i];
     return *this;
   }
@@ -62,14 +63,17 @@ class RegisterInfo {
     ENGINE_ASSERT(mRecordedTacAddrs < kMaxCachedTacAddrs);
     mTacAddrs[mRecordedTacAddrs] = addr;
     ++mRecordedTacAddrs;
+    mHeldBits |= BitOf(addr);
     mUsed = 1;
     if (mRecordedTacAddrs == kMaxCachedTacAddrs) --mRecordedTacAddrs;
   }
   bool HasTacAddr(const TacAddr* addr) const {
+    if ((mHeldBits & BitOf(addr)) == 0) return false;
     for (int32_t i = 0; i < mRecordedTacAddrs; ++i)
       if (mTacAddrs[i] == addr) return true;
     return false;
   }
+  // Its bit may stay: a bit only lets the search look at the list.
   void ForgetTacAddr(const TacAddr* addr) {
     for (int32_t i = 0; i < mRecordedTacAddrs; ++i) {
       if (mTacAddrs[i] == addr) {
@@ -82,12 +86,24 @@ class RegisterInfo {
     if (!ENGINE_ASSERT(index >= 0 and index < mRecordedTacAddrs)) return nullptr;
     return mTacAddrs[index];
   }
-  void ForgetAll() { mRecordedTacAddrs = 0; }
+  void ForgetAll() {
+    mRecordedTacAddrs = 0;
+    mHeldBits = 0;
+  }
 
   uint8_t mUsed = 0;    // written in the current routine
   int32_t mStamp = 0;   // use clock at the last hit
   const TacAddr* mTacAddrs[kMaxCachedTacAddrs] = {};
   int32_t mRecordedTacAddrs = 0;
+
+ private:
+  // One of 32 bits picked by the operand's address; a register is searched
+  // only when its bits hold the operand's, as most registers hold none of
+  // the operands asked about.
+  static uint32_t BitOf(const TacAddr* addr) {
+    return 1u << ((static_cast<uint32_t>(reinterpret_cast<uintptr_t>(addr)) * 0x9E3779B1u) >> 27);
+  }
+  uint32_t mHeldBits = 0;  // the bits of every operand recorded since the list was last emptied
 };
 
 class CodeGenerator {

@@ -220,6 +220,7 @@ void TemporaryLiveness::IndexLines(const TacLine* first) {
   mLineOperands.resize(size_t{3} * count);
   mNextRead.resize(size_t{3} * count);
   mJumpLines.clear();
+  mControlLines.clear();
   Refill(mHandlerEntry, count, 0);
   mHandlerEntries.clear();
   mHandlerPastEnd = false;
@@ -254,6 +255,7 @@ void TemporaryLiveness::IndexLines(const TacLine* first) {
 }
 
 void TemporaryLiveness::NoteControl(const TacLine& line, uint32_t index, uint8_t traits) {
+  mControlLines.push_back(&line);
   if ((traits & kLabel) != 0 && line.opA->IsConstant()) {
     uint32_t label = mLabels.Add(static_cast<uint32_t>(line.opA->GetValue().uSInt32));
     if (label == mLabelLines.size()) mLabelLines.push_back(index);  // the first definition holds

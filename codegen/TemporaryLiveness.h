@@ -30,6 +30,9 @@ class TemporaryLiveness {
   // certain.
   bool DeadAfter(const TacLine& line, const TacAddr* operand) const;
 
+  // The routine's Label, jump and TryHandler lines, in order.
+  const std::vector<const TacLine*>& ControlLines() const { return mControlLines; }
+
   // Made by the compiler: a script variable's name may look like one's.
   static bool IsTemporary(const TacAddr* operand);
 
@@ -106,6 +109,7 @@ class TemporaryLiveness {
   std::vector<uint32_t> mLineOperands;    // per line: opA, opB, result numbers (kNoLine: none)
   std::vector<uint32_t> mJumpTargets;     // per line: the jump's line, kNoLine, or the line count (unknown)
   std::vector<uint32_t> mJumpLines;       // the lines that jump to a label
+  std::vector<const TacLine*> mControlLines;
   // The lines that jump to each line, the last first: per line the last one
   // (kNoLine: none), per jump line the one before it. A line's other
   // predecessor is the line before it, when that falls through.

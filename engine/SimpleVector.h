@@ -34,6 +34,22 @@ class SimpleVector {
     mBufItems = other.mBufItems;
     return *this;
   }
+  // The other vector's items change hands; it is left empty.
+  SimpleVector(SimpleVector&& other) noexcept
+      : mGrowStep(other.mGrowStep), mBuf(other.mBuf), mQtyItems(other.mQtyItems), mBufItems(other.mBufItems) {
+    other.Disown();
+  }
+  SimpleVector& operator=(SimpleVector&& other) noexcept {
+    if (this != &other) {
+      delete[] mBuf;
+      mBuf = other.mBuf;
+      mGrowStep = other.mGrowStep;
+      mQtyItems = other.mQtyItems;
+      mBufItems = other.mBufItems;
+      other.Disown();
+    }
+    return *this;
+  }
   ~SimpleVector() { delete[] mBuf; }
 
   // Room for exactly n items; the first min(n, size) are kept.
@@ -97,6 +113,11 @@ class SimpleVector {
       if (growth < 16) growth = 16;
       SetCapacity(mBufItems + growth);
     }
+  }
+  void Disown() noexcept {
+    mBuf = nullptr;
+    mQtyItems = 0;
+    mBufItems = 0;
   }
   static T* CopyBuffer(const SimpleVector& other) {
     if (other.mBufItems == 0) return nullptr;

@@ -83,6 +83,26 @@ TEST(SimpleVector, CopiesAreIndependent) {
   EXPECT_EQ(v.size(), 2u);
 }
 
+TEST(SimpleVector, MovesHandItemsOverAndLeaveTheSourceEmpty) {
+  auto held = std::make_shared<int>(7);
+  SimpleVector<std::shared_ptr<int>> v;
+  v.Append(held);
+  SimpleVector<std::shared_ptr<int>> moved = std::move(v);
+  EXPECT_EQ(v.size(), 0u);
+  EXPECT_EQ(v.Capacity(), 0u);
+  EXPECT_EQ(moved.size(), 1u);
+  EXPECT_EQ(held.use_count(), 2);
+  // The source takes new items; the target drops what it held.
+  v.Append(std::make_shared<int>(8));
+  moved = std::move(v);
+  EXPECT_EQ(held.use_count(), 1);
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_EQ(*moved[0], 8);
+  SimpleVector<std::shared_ptr<int>>& same = moved;
+  moved = std::move(same);
+  EXPECT_EQ(moved.size(), 1u);
+}
+
 TEST(SimpleVector, OutOfRangeAccessReportsAndChangesNothing) {
   AssertionCapture capture;
   SimpleVector<int> v;
