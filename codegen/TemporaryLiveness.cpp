@@ -150,44 +150,6 @@ void TemporaryLiveness::Build(const TacLine* first) {
   }
 }
 
-// A line reading one operand in two places counts once; a line that reads
-// and writes it has read it first, so the write changes nothing later lines
-// see of the block.
-inline uint32_t TemporaryLiveness::NoteOperand(const TacAddr* operand, uint32_t line, uint32_t place, bool read,
-                                               uint32_t block) {
-  OperandNote& note = operand->mNote;
-  if (note.pass != mPass) {
-    note.pass = mPass;
-    note.number = static_cast<uint32_t>(mOperands.size());
-    mOperands.emplace_back();
-    mOperands.back().address = operand;
-  }
-  uint32_t number = note.number;
-  Operand& noted = mOperands[number];
-  if (!read) {
-    noted.writtenIn = block;
-  } else {
-    if (noted.writtenIn != block) {
-      noted.readOnEntry = true;
-    } else if (noted.pendingClear != kNoLine) {
-      // The Clear was the block's last write of it.
-      mReadAfterClear[noted.pendingClear] = 1;
-    }
-    if (noted.readers == 0 || noted.lastReader != line) {
-      if (noted.readers == 0) {
-        noted.firstRead = place;
-      } else {
-        mNextRead[noted.lastRead] = place;
-      }
-      noted.lastRead = place;
-      ++noted.readers;
-      noted.lastReader = line;
-    }
-  }
-  noted.pendingClear = kNoLine;
-  return number;
-}
-
 uint32_t TemporaryLiveness::SeekLine(const TacLine* line) const {
   uint32_t count = static_cast<uint32_t>(mLines.size());
   if (mCursor > 0 && mCursor <= count && mLines[mCursor - 1] == line) return --mCursor;
@@ -201,6 +163,13 @@ uint32_t TemporaryLiveness::SeekLine(const TacLine* line) const {
   uint32_t found = mLineNumbers.Find(line);
   if (found == PointerNumbering::kNone) return kNoLine;
   return mCursor = found;
+}
+
+// The line after an unconditional jump is reached only from jumps to it, if
+// at all.
+inline bool TemporaryLiveness::StartsBlock(uint32_t line) const {
+  return (mLineTraits[line] & kLabel) != 0 || mHandlerEntry[line] != 0 ||
+         (line != 0 && (mLineTraits[line - 1] & kJump) != 0);
 }
 
 void TemporaryLiveness::IndexLines(const TacLine* first) {
@@ -227,27 +196,72 @@ void TemporaryLiveness::IndexLines(const TacLine* first) {
   Refill(mNextClear, count, kAllOnes);
   Refill(mDeadClear, count, 0);
   Refill(mReadAfterClear, count, 0);
+  // The tables through plain pointers: a byte store could be any vector's
+  // own pointer to the compiler, which would reload them all after each.
+  uint8_t* const lineTraits = mLineTraits.data();
+  uint32_t* const lineOperands = mLineOperands.data();
+  uint32_t* const nextRead = mNextRead.data();
+  uint32_t* const nextClear = mNextClear.data();
+  uint8_t* const readAfterClear = mReadAfterClear.data();
+  Operand* operands = mOperands.data();
+  const uint32_t pass = mPass;
   const TacAddr* const nil = nilTacAddr;
   uint32_t block = 0;
+  // place: 3 * line, and 1 or 2 more for opB or the result; read: the place
+  // reads, else the line writes the operand whole. A line reading one
+  // operand in two places counts once; a line that reads and writes it has
+  // read it first, so the write changes nothing later lines see of the
+  // block.
+  auto note = [&](const TacAddr* operand, uint32_t line, uint32_t place, bool read) -> uint32_t {
+    if (operand == nil || operand->IsConstant()) return kNoLine;
+    OperandNote& noted = operand->mNote;
+    if (noted.pass != pass) {
+      noted.pass = pass;
+      noted.number = static_cast<uint32_t>(mOperands.size());
+      mOperands.emplace_back();
+      operands = mOperands.data();
+      operands[noted.number].address = operand;
+    }
+    Operand& known = operands[noted.number];
+    if (!read) {
+      known.writtenIn = block;
+    } else {
+      if (known.writtenIn != block) {
+        known.readOnEntry = true;
+      } else if (known.pendingClear != kNoLine) {
+        // The Clear was the block's last write of it.
+        readAfterClear[known.pendingClear] = 1;
+      }
+      if (known.readers == 0 || known.lastReader != line) {
+        if (known.readers == 0) {
+          known.firstRead = place;
+        } else {
+          nextRead[known.lastRead] = place;
+        }
+        known.lastRead = place;
+        ++known.readers;
+        known.lastReader = line;
+      }
+    }
+    known.pendingClear = kNoLine;
+    return noted.number;
+  };
   for (uint32_t index = 0; index < count; ++index) {
     const TacLine& line = *mLines[index];
     uint8_t traits = OpTraits(line.op);
-    mLineTraits[index] = traits;
+    lineTraits[index] = traits;
     if (index != 0 && StartsBlock(index)) ++block;
     if ((traits & kControlTraits) != 0) NoteControl(line, index, traits);
     uint32_t place = 3 * index;
-    auto note = [&](const TacAddr* operand, uint32_t at, bool read) {
-      return operand != nil && !operand->IsConstant() ? NoteOperand(operand, index, at, read, block) : kNoLine;
-    };
-    uint32_t* numbers = &mLineOperands[place];
-    numbers[0] = note(line.opA, place, true);
-    numbers[1] = note(line.opB, place + 1, true);
-    numbers[2] = note(line.result, place + 2, ReadsPlace(traits, 2));
-    if ((traits & kAddressOf) != 0 && numbers[0] != kNoLine) mOperands[numbers[0]].addressTaken = true;
-    uint32_t result = numbers[2];
+    uint32_t* numbers = &lineOperands[place];
+    numbers[0] = note(line.opA, index, place, true);
+    numbers[1] = note(line.opB, index, place + 1, true);
+    uint32_t result = note(line.result, index, place + 2, ReadsPlace(traits, 2));
+    numbers[2] = result;
+    if ((traits & kAddressOf) != 0 && numbers[0] != kNoLine) operands[numbers[0]].addressTaken = true;
     if ((traits & kClear) != 0 && result != kNoLine) {
-      Operand& cleared = mOperands[result];
-      mNextClear[index] = cleared.firstClear;
+      Operand& cleared = operands[result];
+      nextClear[index] = cleared.firstClear;
       cleared.firstClear = index;
       cleared.pendingClear = index;
     }
@@ -408,13 +422,6 @@ bool TemporaryLiveness::NextLineIsOnlyReader(const TacLine& line) const {
   if (reader == kNoLine || operand == kNoLine || !IsJudged(operand)) return false;
   const Operand& read = mOperands[operand];
   return read.readers == 1 && read.lastReader == reader;
-}
-
-// The line after an unconditional jump is reached only from jumps to it, if
-// at all.
-inline bool TemporaryLiveness::StartsBlock(uint32_t line) const {
-  return (mLineTraits[line] & kLabel) != 0 || mHandlerEntry[line] != 0 ||
-         (line != 0 && (mLineTraits[line - 1] & kJump) != 0);
 }
 
 bool TemporaryLiveness::NotReadAgainInBlock(uint32_t line, uint32_t operand) const {

@@ -70,9 +70,6 @@ class TemporaryLiveness {
     return SeekLine(line);
   }
   uint32_t SeekLine(const TacLine* line) const;
-  // place: 3 * line, and 1 or 2 more for opB or the result; read: the place
-  // reads, else the line writes the operand whole. block: the line's.
-  uint32_t NoteOperand(const TacAddr* operand, uint32_t line, uint32_t place, bool read, uint32_t block);
   // The operand's number in this routine, or kNoLine.
   uint32_t NumberOf(const TacAddr* operand) const {
     return operand->mNote.pass == mPass ? operand->mNote.number : kNoLine;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "codegen/DebuggerSymbols.h"
 #include "codegen/LineIndex.h"
@@ -48,19 +49,13 @@ class CodeStorage {
   // n bytes at the offset, in place; nothing when they reach past the
   // capacity.
   void WriteBytes(uint32_t offset, const void* bytes, uint32_t n);
-  // 0 past the capacity. The byte order is tested once: the little-endian
-  // loop becomes one load.
+  // 0 past the capacity.
   uint32_t Read32(uint32_t offset) const {
     if (!ENGINE_ASSERT(mBuffer)) return 0;
     if (mCapacity < 4 || offset > mCapacity - 4) return 0;
-    const uint8_t* at = mBuffer + offset;
-    uint32_t value = 0;
-    if (mBigEndian) {
-      for (uint32_t i = 0; i < 4; ++i) value = (value << 8) | at[i];
-    } else {
-      for (uint32_t i = 4; i-- > 0;) value = (value << 8) | at[i];
-    }
-    return value;
+    uint32_t value;
+    std::memcpy(&value, mBuffer + offset, 4);
+    return InStorageOrder(value);
   }
 
   uint32_t Length() const { return mCodeLen; }
@@ -88,16 +83,27 @@ class CodeStorage {
     Store(mCodeLen, value, width);
     mCodeLen += width;
   }
-  // The byte order is tested once, not per byte: with a known width the
-  // little-endian loop becomes one store.
+  // One store of the low width bytes in the storage's order, not a loop per
+  // byte: the generators and the linker write every field through here.
   void Store(uint32_t offset, uint32_t value, uint32_t width) {
     uint8_t* at = mBuffer + offset;
-    if (mBigEndian) {
-      for (uint32_t i = width; i-- > 0; value >>= 8) at[i] = static_cast<uint8_t>(value);
+    if (width == 1) {
+      *at = static_cast<uint8_t>(value);
+    } else if (width == 2) {
+      uint16_t half = static_cast<uint16_t>(value);
+      if (mBigEndian != kHostBigEndian) half = __builtin_bswap16(half);
+      std::memcpy(at, &half, 2);
     } else {
-      for (uint32_t i = 0; i < width; ++i, value >>= 8) at[i] = static_cast<uint8_t>(value);
+      uint32_t word = InStorageOrder(value);
+      std::memcpy(at, &word, 4);
     }
   }
+  // A word between the host's order and the storage's (the same swap both
+  // ways).
+  uint32_t InStorageOrder(uint32_t word) const {
+    return mBigEndian != kHostBigEndian ? __builtin_bswap32(word) : word;
+  }
+  static constexpr bool kHostBigEndian = __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
 
   uint8_t* mBuffer = nullptr;
   uint32_t mCapacity = 0;
