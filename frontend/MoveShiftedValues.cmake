@@ -6,8 +6,8 @@
 # names that value nowhere else, skips the default copy of its first value,
 # which the action would only overwrite. A reduction of one or more symbols
 # without an action, or with a one-line action that neither names its value
-# nor assigns anything, leaves its first value where it lies, which is where
-# its result goes. Fails when the generator's text is not the one expected.
+# nor assigns or moves anything, leaves its first value where it lies, which
+# is where its result goes. Fails when the generator's text is not the one expected.
 # cmake -DIN=generated.cpp -DOUT=edited.cpp -P MoveShiftedValues.cmake
 file(READ ${IN} text)
 
@@ -40,7 +40,7 @@ foreach(action IN LISTS actions)
   list(LENGTH names count)
   if(count EQUAL 1 AND body MATCHES "^\n *\\{ yyval = ")
     list(APPEND sets_first ${rule})
-  elseif(count EQUAL 0 AND NOT body MATCHES "=")
+  elseif(count EQUAL 0 AND NOT body MATCHES "=|move")
     list(APPEND keeps_first ${rule})
   endif()
 endforeach()
