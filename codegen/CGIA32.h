@@ -271,8 +271,26 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void AddOffsetToPointer(int32_t pointer, const TacAddr* offset, uint32_t scheme);
 
   // ---- Arithmetic (CGIA32Arithmetic.cpp)
-  // immediate (may be null) is the form for a constant opB.
-  void EmitBinary32(const TacLine& line, RegMemForm op, DigitImmForm immediate);
+  // immediate (may be null) is the form for a constant opB, fromMemory
+  // (may be null) the one for an opB read where it lies.
+  void EmitBinary32(const TacLine& line, RegMemForm op, DigitImmForm immediate, RegMemDispForm fromMemory = nullptr);
+  // An integer Add or Sub in all its forms: a variable that is also an
+  // operand is updated where it lies when no register holds it, be it the
+  // line's result or the next Move's target (that Move then emits nothing).
+  using DigitMemImmForm = void (IA32OpWriter::*)(int32_t mod, int32_t rm, int32_t disp, int32_t imm);
+  struct IntegerUpdate {
+    RegMemForm inRegister;
+    DigitImmForm immediate;
+    RegMemDispForm fromMemory;
+    RegMemDispForm intoMemory;
+    DigitMemImmForm immediateIntoMemory;
+    bool commutes;
+  };
+  static const IntegerUpdate kIntegerAdd, kIntegerSub;
+  void EmitAddOrSub32(const TacLine& line, const IntegerUpdate& forms);
+  const TacAddr* VariableUpdatedInPlace(const TacLine& line, const IntegerUpdate& forms) const;
+  // A word variable of the frame or a global that no register holds.
+  bool LiesInMemoryOnly(const TacAddr* operand);
   void EmitBinary64(const TacLine& line, RegMemForm low, RegMemForm high);
   // ST(0) op operand, as the three forms of one x87 operation reach it.
   struct X87Operation {

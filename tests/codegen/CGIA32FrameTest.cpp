@@ -97,7 +97,9 @@ TEST(CGIA32Frame, ParametersTheRoutineOnlyReadsStayInTheirArgumentSlots) {
                             "mov eax,DWORD PTR [ebp+0x18]"};
     ASSERT_GE(code.size(), 3 + 2 * copied.size());
     for (size_t i = 0; i < copied.size(); ++i) EXPECT_EQ(code[3 + 2 * i], copied[i]) << int(inPlace);
-    EXPECT_EQ(code[3 + 2 * copied.size()].find("[ebp+0x"), std::string::npos) << int(inPlace);
+    // No further parameter is copied to the frame.
+    EXPECT_EQ(code[4 + 2 * copied.size()].rfind("mov DWORD PTR [ebp-", 0), std::string::npos)
+        << int(inPlace) << ::testing::PrintToString(code);
     TestLinker linker(TestLinker::RuntimeEntries());
     ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
     int32_t result = static_cast<int32_t>(
