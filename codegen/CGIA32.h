@@ -233,6 +233,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // Return value, saved registers, EBP and the return; its start is where
   // a later jump back to it lands.
   void EmitRoutineTail(const TacAddr* result);
+  // Each Jump line's JMP to a tail no longer than itself becomes that tail.
+  void CopyShortTailIntoJumps(uint32_t headLength);
   void SaveRegistersInFrame(const bool saved[3], uint32_t frameSize);
   void RestoreFrameFromEBP(const bool saved[3], uint32_t frameSize);
   const int32_t* ArgumentHome(const TacAddr* param) const;
@@ -486,6 +488,9 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   int32_t PassBaseSlot() const;
   void EnterPassHead();
   void StorePassBase();
+  // The code emitted so far ends at the pass head: its stack check is the
+  // head's first code, which passes make themselves.
+  bool AtPassHead() const;
   // ESP back to where the frame's calls start: EBP - K, or in a routine
   // with passes the current pass's base.
   void ReloadFrameBottom();
@@ -498,6 +503,7 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // only below it a branch leads to the call, placed behind the routine.
   bool IsInlineStackCheck(const TacLine& line) const;
   void EmitInlineStackCheck(const TacLine& line);
+  void CompareESPWithStackLimit();
   // The calls behind the epilogue; the body starts at bodyStart.
   void EmitStackCheckCalls(uint32_t bodyStart);
 
@@ -593,9 +599,13 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
     uint32_t outgoing = 0;
   };
   FrameShape mFrame;
-  // The tail was emitted ahead of a bare exit handler, at mTailStart.
+  // The tail was emitted ahead of a bare exit handler, at mTailStart; it
+  // ends at mTailEnd.
   bool mTailEmitted = false;
   uint32_t mTailStart = 0;
+  uint32_t mTailEnd = 0;
+  // Where the body's Jump lines put their JMP, in body offsets.
+  std::vector<uint32_t> mLineJumps;
   // The FunctionBody line's result, known from the look-ahead.
   const TacAddr* mFunctionResult = nullptr;
   // See ReturnKeptInEAX; the jumps to mReturnLabel load it into EAX.
@@ -651,14 +661,15 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
     int32_t raisedLabel;
   };
   std::vector<StackCheckCall> mStackCheckCalls;
-  // The label passes jump back to (kNoLabel: none), and per pass the fields
-  // of its lowest start and its ESP decrement, in body offsets, with the
-  // depth it starts from.
+  // The label passes jump back to (kNoLabel: none), where the code after
+  // the head's stack check starts (kNoPassCheck: the check is not the head's
+  // first code), and per pass the field of its ESP decrement, in body
+  // offsets, with the depth it starts from.
   int32_t mPassHead = kNoLabel;
   bool mPassBaseSlot = false;
-  // The most that one of the routine's calls pushes.
+  static constexpr uint32_t kNoPassCheck = ~0u;
+  uint32_t mPassCheckResume = kNoPassCheck;
   struct PassField {
-    uint32_t floorField;
     uint32_t decrementField;
     int32_t depth;
   };

@@ -36,8 +36,6 @@ void CGIA32::CountLabelUses(const TacLine* first) {
       uses.lastJump = line;
       uses.handlerJumps = uses.handlerJumps || handler;
     }
-    // A pass goes on to its opB label when the frame has no room for it.
-    if (IsPassJump(*line)) ++UsesOf(LabelNumber(line->opB)).jumps;
     if (line->op == FunctionBody || line->op == MainBody) break;
   }
 }
@@ -277,6 +275,7 @@ void CGIA32::GenerateJump(const TacLine& line) {
     return;
   }
   BringCarriedValues(label);
+  mLineJumps.push_back(CodeBufferLength());
   JmpRel32(JumpDisplacement(label, 1));
   mEndedInJump = true;
   if (!mColdWays.empty()) EmitColdWays();
