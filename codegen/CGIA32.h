@@ -221,6 +221,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
 
   // ---- Frame (CGIA32Frame.cpp)
   uint32_t LocalsSize() const;
+  // Where a local lies from EBP.
+  int32_t LocalDisplacement(const TacAddr* var) const;
   void CopyParameters();
   // The bytes of the arguments the caller pushed.
   uint32_t ArgumentAreaSize() const;
@@ -385,6 +387,9 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // tail is placed before it, so the body's last Return falls into the
   // tail and the handler lies behind the RET.
   static bool IsBareExitHandler(const TacLine& line);
+  // Whether a handler's catch variable lies beyond the reach of its
+  // record's 16-bit displacement.
+  bool HasFarCatchVariable(const TacLine& entry) const;
 
   // ---- Inline element access (CGIA32ArrayElements.cpp)
   // The element kind of a one-dimensional array, else kNoArrayElementKind.
@@ -646,6 +651,10 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // depth it starts from.
   int32_t mPassHead = kNoLabel;
   bool mPassBaseSlot = false;
+  // 4 when the locals start one word lower, under the slot through which
+  // the run time hands over an exception whose catch variable lies beyond
+  // a handler record's reach; else 0.
+  uint32_t mCatchSlotBytes = 0;
   // The most that one of the routine's calls pushes.
   struct PassField {
     uint32_t floorField;

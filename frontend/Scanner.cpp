@@ -504,12 +504,14 @@ int32_t Equals() {
 // After a "_" or an end of line at the start of a line: a "_" followed by
 // the end of the line joins the two lines, a "_" before anything else is a
 // token of its own and what follows it is read again; the end of a line
-// that is blank so far is passed. Out of line, as both are rare.
+// that is blank so far is passed. Out of line, as both are rare. A "_" on
+// the last line has no line to join: the line feed after it is the one the
+// engine appends to every source, so it stands alone, on its own line.
 [[gnu::noinline]] int32_t ReadPastJoinsAndBlankLines(int32_t token) {
   for (;;) {
     if (token == kLineContinuationToken) {
       ScannerState afterUnderscore = sState;
-      if (ScanRawToken() != kEndOfLineToken) {
+      if (ScanRawToken() != kEndOfLineToken || *Cursor() == 0) {
         sState = afterUnderscore;
         return kLineContinuationToken;
       }

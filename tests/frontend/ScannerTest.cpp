@@ -178,7 +178,9 @@ TEST(Scanner, ContinuationBeforeEveryKindOfLineEnd) {
   const Case cases[] = {
       {"x _\r\ny", "id:x id:y"},
       {"x _\ry", "id:x id:y"},
-      {"x _\n", "id:x"},
+      {"x _\n", "id:x _ EOL"},
+      {"x _\r\n", "id:x _ EOL"},
+      {"x _\n\n", "id:x EOL"},
       {"x _ ' note", "id:x _"},
       {"x _\n_\ny", "id:x id:y"},
       {"x _ _\ny", "id:x _ id:y"},
