@@ -120,6 +120,10 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   int32_t NextUseStamp() { return ++mUseClock; }
   bool FindCachedRegister(const TacAddr* operand, uint32_t scheme, int32_t& where);
   int32_t AllocateRegister(uint32_t scheme, int32_t preferred);
+  // A general register the scheme admits that holds nothing, else kNoRegister.
+  int32_t FreeRegister(uint32_t scheme) const;
+  // The operand is read after the line: a variable, or a live temporary.
+  bool StaysReadable(const TacLine& line, const TacAddr* operand) const;
   void ClaimRegister(RegisterInfo& info) {
     info.ForgetAll();
     info.mUsed = 1;
@@ -267,6 +271,7 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // ---- Data movement (CGIA32Moves.cpp)
   void EmitBlockCopy(int32_t rDest, int32_t rSrc, uint32_t bytes, uint32_t scheme);
   void ClearStructure(const TacAddr* dest);
+  bool ClearIsOverwritten(const TacLine& clear) const;
   void EmitOffsetForm(const RegMemForms& form, int32_t value, int32_t pointer, const TacAddr* offset,
                       uint32_t scheme);
   void EmitFloatThroughPointer(const DigitMemForms& form, int32_t pointer, const TacAddr* offset);
@@ -448,6 +453,7 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // What the flow knows of the operand that passed a nil test: a line that
   // writes it, or may, or a label other than the test's own forgets it.
   void FollowTestedOperand(const TacLine& line);
+  bool AllWaysTested(int32_t label);
 
   // ---- Cold ways (CGIA32ColdWays.cpp)
   // Code run only when a test fails, an element access's slot call or a
@@ -535,6 +541,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
     RegisterInfo held[kRegisterCount];
     const TacAddr* objectBase = nullptr;
     int32_t objectBaseOffset = 0;
+    // What every way recorded had seen pass its nil test, or null.
+    const TacAddr* testedNonNil = nullptr;
   };
   // The ways recorded arrived under the object base in force now (fields
   // under another base are other values).
