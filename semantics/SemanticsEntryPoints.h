@@ -77,6 +77,10 @@ SemRef MakeSemConstant(uint64_t value, const DataType& type, const SourceRange* 
 double SemConstantAsDouble(const SemRef& ref);
 int64_t SemConstantAsSInt64(const SemRef& ref);
 uint64_t SemConstantAsUInt64(const SemRef& ref);
+// The same readers for a constant operand itself.
+double ConstantAsDouble(const TacAddr& constant);
+int64_t ConstantAsSInt64(const TacAddr& constant);
+uint64_t ConstantAsUInt64(const TacAddr& constant);
 
 // Classes, objects and the current object.
 SemRef ExprClassRecord(SemRef& name);
