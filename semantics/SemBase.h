@@ -17,6 +17,16 @@ class SemBase;
 class Symbol;
 using SemRef = SmartRef<SemBase>;
 
+// The class tags of the values (SemBase::mClass): four characters, the
+// first in the highest byte. Hot paths read a value's kind through them
+// instead of a virtual call.
+constexpr uint32_t SemClassTag(const char (&t)[5]) {
+  return (uint32_t(uint8_t(t[0])) << 24) | (uint32_t(uint8_t(t[1])) << 16) | (uint32_t(uint8_t(t[2])) << 8) |
+         uint32_t(uint8_t(t[3]));
+}
+constexpr uint32_t kSemValueTag = SemClassTag("Valu");
+constexpr uint32_t kSemCodeTag = SemClassTag("Code");
+
 class SemBase {
  public:
   RECYCLED_BLOCKS

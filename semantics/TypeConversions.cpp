@@ -181,20 +181,24 @@ SemRef MaterializeOperand(const SemRef& op, const SemRef& code) {
   return result;
 }
 
-}  // namespace
+// The type of a value of a variable or constant, read in place; null for
+// every other kind of value.
+const DataType* ValueTypeInPlace(const SemBase& value) {
+  return value.mClass == kSemValueTag ? &static_cast<const SemValue&>(value).mAddr->mType : nullptr;
+}
 
-SemRef ConvertOperandToType(SemRef op, const DataType& newtype, const SemRef& code) {
-  if (!ENGINE_ASSERT(op) || !ENGINE_ASSERT(code)) return op;
-  // The type is read again only where the value changes.
-  DataType source = op->GetType();
-  if (source.GetMainType() == kNoType && source == DataType(kNoType)) {
-    ReportNoConversion(newtype, source, op->mRange);
-    return op;
-  }
-  if (op->Code() != nullptr) {
-    op = MaterializeOperand(op, code);
-    source = op->GetType();
-  }
+// Whether the code's result is such a value, of a type: then the code is
+// materialized as the general path would after reading that type.
+bool HasTypedValueResult(const SemBase& value) {
+  if (value.mClass != kSemCodeTag) return false;
+  const SemBase* result = static_cast<const SemCode&>(value).mResult.Get();
+  const DataType* type = result != nullptr ? ValueTypeInPlace(*result) : nullptr;
+  return type != nullptr && type->GetMainType() != kNoType;
+}
+
+// The steps after the operand holds no code: unwrapping a reference, then
+// the first conversion rule that applies.
+SemRef ConvertMaterialized(SemRef op, DataType source, const DataType& newtype, const SemRef& code) {
   if (source == newtype) return op;
   if (CanUnwrapReference(newtype, source)) {
     op = UnwrapReference(op, code);
@@ -207,6 +211,33 @@ SemRef ConvertOperandToType(SemRef op, const DataType& newtype, const SemRef& co
   }
   ReportNoConversion(newtype, source, op->mRange);
   return op;
+}
+
+}  // namespace
+
+SemRef ConvertOperandToType(SemRef op, const DataType& newtype, const SemRef& code) {
+  if (!ENGINE_ASSERT(op) || !ENGINE_ASSERT(code)) return op;
+  // The commonest operands, a value already of the type and code whose
+  // result is one, are passed without copies of their types.
+  if (const DataType* own = ValueTypeInPlace(*op)) {
+    if (own->GetMainType() != kNoType && *own == newtype) return op;
+  } else if (HasTypedValueResult(*op)) {
+    op = MaterializeOperand(op, code);
+    const DataType* result = ValueTypeInPlace(*op);
+    if (result != nullptr && *result == newtype) return op;
+    DataType source = result != nullptr ? *result : op->GetType();
+    return ConvertMaterialized(std::move(op), source, newtype, code);
+  }
+  DataType source = op->GetType();
+  if (source.GetMainType() == kNoType && source == DataType(kNoType)) {
+    ReportNoConversion(newtype, source, op->mRange);
+    return op;
+  }
+  if (op->Code() != nullptr) {
+    op = MaterializeOperand(op, code);
+    source = op->GetType();
+  }
+  return ConvertMaterialized(std::move(op), source, newtype, code);
 }
 
 bool CanConvertImplicitly(const DataType& newtype, DataType source, int32_t* steps) {
