@@ -16,22 +16,26 @@ constexpr uint8_t kRefused = Nop;  // the operator is not defined for the operan
 bool HoldsValue(const SemRef& value) { return static_cast<bool>(value); }
 
 
-DataType OperandType(uint32_t opCode, const DataType& common) {
+const DataType kDoubleType(kReal64Type);
+const DataType kInt32Type(kSInt32Type);
+const DataType kBoolean(kBooleanType);
+
+const DataType& OperandType(uint32_t opCode, const DataType& common) {
   switch (opCode) {
     case kOperatorDivide:
     case kOperatorPower:
-      return DataType(kReal64Type);
+      return kDoubleType;
     case kOperatorIntegerDivide:
     case kOperatorModulo:
-      return common.IsInteger() ? common : DataType(kSInt32Type);
+      return common.IsInteger() ? common : kInt32Type;
     default:
       return common;
   }
 }
 
-DataType ResultType(uint32_t opCode, const DataType& operandType) {
-  if (IsComparisonOperator(opCode)) return DataType(kBooleanType);
-  if (opCode == kOperatorSubtract && operandType.GetMainType() == kPtrType) return DataType(kSInt32Type);
+const DataType& ResultType(uint32_t opCode, const DataType& operandType) {
+  if (IsComparisonOperator(opCode)) return kBoolean;
+  if (opCode == kOperatorSubtract && operandType.GetMainType() == kPtrType) return kInt32Type;
   return operandType;
 }
 
@@ -103,18 +107,13 @@ void EmitNumericOperation(SemRef& left, uint32_t opCode, SemRef& right, const Da
   code->AddLine(operation, left->GetAddr(), right->GetAddr(), code->GetAddr());
 }
 
-}  // namespace
-
-SemRef& ExprBinaryOperator(SemRef& result, SemRef left, uint32_t opCode, SemRef right) {
-  if (!HoldsValue(left) || !HoldsValue(right)) {
-    ReportError(kErrorSyntax);
-    return result = NewSemCode(DataType(kNoType));
-  }
-  DataType leftType = left->GetType();
-  DataType rightType = right->GetType();
+// The operator on operands of the two types, which are where the operands
+// keep them or copies.
+SemRef& BinaryOperation(SemRef& result, SemRef& left, uint32_t opCode, SemRef& right, const DataType& leftType,
+                        const DataType& rightType) {
   DataType common = CommonOperandType(leftType, rightType);
-  bool objectOperand = LookThroughReference(leftType).GetMainType() == kObjectType ||
-                       LookThroughReference(rightType).GetMainType() == kObjectType;
+  bool objectOperand =
+      MainTypeThroughReference(leftType) == kObjectType || MainTypeThroughReference(rightType) == kObjectType;
   if (common.GetMainType() == kObjectType || (common.GetMainType() == kNoType && objectOperand)) {
     return ExprObjectBinaryOperator(result, left, opCode, right);
   }
@@ -133,7 +132,7 @@ SemRef& ExprBinaryOperator(SemRef& result, SemRef left, uint32_t opCode, SemRef 
     FoldBinaryOperator(result, left, opCode, right, common, range);
     if (result) return result;
   }
-  DataType operandType = OperandType(opCode, common);
+  const DataType& operandType = OperandType(opCode, common);
   SemRef code = NewSemCode(ResultType(opCode, operandType), &range);
   EmitUnlockIfRefCounted(code->GetAddr(), code);
   if (operandType.GetMainType() == kStringType) {
@@ -142,6 +141,25 @@ SemRef& ExprBinaryOperator(SemRef& result, SemRef left, uint32_t opCode, SemRef 
     EmitNumericOperation(left, opCode, right, operandType, code, range);
   }
   return result = std::move(code);
+}
+
+}  // namespace
+
+SemRef& ExprBinaryOperator(SemRef& result, SemRef left, uint32_t opCode, SemRef right) {
+  if (!HoldsValue(left) || !HoldsValue(right)) {
+    ReportError(kErrorSyntax);
+    return result = NewSemCode(DataType(kNoType));
+  }
+  // Variables' and constants' types lie in their operands, which outlive
+  // this operator.
+  const DataType* leftType = OperandTypeInPlace(*left);
+  const DataType* rightType = OperandTypeInPlace(*right);
+  if (leftType != nullptr && rightType != nullptr) {
+    return BinaryOperation(result, left, opCode, right, *leftType, *rightType);
+  }
+  DataType leftCopy = left->GetType();
+  DataType rightCopy = right->GetType();
+  return BinaryOperation(result, left, opCode, right, leftCopy, rightCopy);
 }
 
 SemRef& ExprBitwiseOperator(SemRef& result, SemRef left, SemRef right, uint8_t operation) {

@@ -6,11 +6,7 @@ namespace {
 
 bool IsStringKind(const DataType& type) { return type.GetMainType() == kStringType || type.IsExternalString(); }
 
-}  // namespace
-
-DataType CommonOperandType(DataType left, DataType right) {
-  if (left.GetMainType() == kReferenceType) left = left.GetElementDataType();
-  if (right.GetMainType() == kReferenceType) right = right.GetElementDataType();
+DataType CommonOfReferenced(const DataType& left, const DataType& right) {
   if (left == right) return left;
   if (IsNilOrVariantType(left)) return right;
   if (IsNilOrVariantType(right)) return left;
@@ -26,4 +22,14 @@ DataType CommonOperandType(DataType left, DataType right) {
   if (left.IsNumeric() && right.IsNumeric()) return DataType(kReal64Type);
   if (IsStringKind(left) && IsStringKind(right)) return DataType(kStringType);
   return DataType(kNoType);
+}
+
+}  // namespace
+
+// A ByRef operand stands for its referenced type: only then is a type made.
+DataType CommonOperandType(const DataType& left, const DataType& right) {
+  if (left.GetMainType() != kReferenceType && right.GetMainType() != kReferenceType) {
+    return CommonOfReferenced(left, right);
+  }
+  return CommonOfReferenced(LookThroughReference(left), LookThroughReference(right));
 }

@@ -64,14 +64,11 @@ void EmitExclusive(SemRef& left, SemRef& right, const SemRef& code) {
   code->AddLine(CmpEQ, t, gFalse, t);
 }
 
-SemRef& ExprLogical(const LogicalOperator& op, SemRef& result, SemRef& left, SemRef& right) {
+// The operator on operands of the two types, each already looked through
+// a reference.
+SemRef& LogicalOperation(const LogicalOperator& op, SemRef& result, SemRef& left, SemRef& right,
+                         const DataType& leftType, const DataType& rightType) {
   static const DataType kBoolean(kBooleanType);
-  if (!left || !right) {
-    ReportError(kErrorSyntax);
-    return result = NewSemCode(kBoolean);
-  }
-  DataType leftType = LookThroughReference(left->GetType());
-  DataType rightType = LookThroughReference(right->GetType());
   DataType common = CommonOperandType(leftType, rightType);
   bool objectOperand = leftType.GetMainType() == kObjectType || rightType.GetMainType() == kObjectType;
   if (common.GetMainType() == kObjectType || (common.GetMainType() == kNoType && objectOperand)) {
@@ -98,6 +95,24 @@ SemRef& ExprLogical(const LogicalOperator& op, SemRef& result, SemRef& left, Sem
     EmitExclusive(left, right, code);
   }
   return result = std::move(code);
+}
+
+SemRef& ExprLogical(const LogicalOperator& op, SemRef& result, SemRef& left, SemRef& right) {
+  if (!left || !right) {
+    ReportError(kErrorSyntax);
+    return result = NewSemCode(DataType(kBooleanType));
+  }
+  // Variables' and constants' types lie in their operands, which outlive
+  // this operator; a reference's element type is made.
+  const DataType* leftType = OperandTypeInPlace(*left);
+  const DataType* rightType = OperandTypeInPlace(*right);
+  if (leftType != nullptr && rightType != nullptr && leftType->GetMainType() != kReferenceType &&
+      rightType->GetMainType() != kReferenceType) {
+    return LogicalOperation(op, result, left, right, *leftType, *rightType);
+  }
+  DataType leftCopy = LookThroughReference(left->GetType());
+  DataType rightCopy = LookThroughReference(right->GetType());
+  return LogicalOperation(op, result, left, right, leftCopy, rightCopy);
 }
 
 }  // namespace

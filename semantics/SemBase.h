@@ -130,6 +130,20 @@ class SemIdentifier : public SemBase {
   QUORstring mName;
 };
 
+// The type of a value of a variable or constant, read where it lies; null
+// for every other kind of value.
+inline const DataType* ValueTypeInPlace(const SemBase& value) {
+  return value.mClass == kSemValueTag ? &static_cast<const SemValue&>(value).mAddr->mType : nullptr;
+}
+
+// As ValueTypeInPlace, and for code whose result is such a value: the type
+// GetType answers, without a copy.
+inline const DataType* OperandTypeInPlace(const SemBase& value) {
+  if (value.mClass != kSemCodeTag) return ValueTypeInPlace(value);
+  const SemBase* result = static_cast<const SemCode&>(value).mResult.Get();
+  return result != nullptr ? ValueTypeInPlace(*result) : nullptr;
+}
+
 SemRef NewSemBase();
 SemRef NewSemValue(TacAddr* addr, const SourceRange* range = nullptr);
 SemRef NewSemCode(const DataType& type, const SourceRange* range = nullptr);

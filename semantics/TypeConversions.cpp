@@ -181,18 +181,12 @@ SemRef MaterializeOperand(const SemRef& op, const SemRef& code) {
   return result;
 }
 
-// The type of a value of a variable or constant, read in place; null for
-// every other kind of value.
-const DataType* ValueTypeInPlace(const SemBase& value) {
-  return value.mClass == kSemValueTag ? &static_cast<const SemValue&>(value).mAddr->mType : nullptr;
-}
-
-// Whether the code's result is such a value, of a type: then the code is
-// materialized as the general path would after reading that type.
+// Whether the value is code whose result is a value of a variable or
+// constant, of a type: then the code is materialized as the general path
+// would after reading that type.
 bool HasTypedValueResult(const SemBase& value) {
   if (value.mClass != kSemCodeTag) return false;
-  const SemBase* result = static_cast<const SemCode&>(value).mResult.Get();
-  const DataType* type = result != nullptr ? ValueTypeInPlace(*result) : nullptr;
+  const DataType* type = OperandTypeInPlace(value);
   return type != nullptr && type->GetMainType() != kNoType;
 }
 
