@@ -14,20 +14,40 @@
 
 namespace {
 
+// Where a walk's lines go: straight onto the list of the code, which is
+// checked once for the walk, as AddLine would put them; a value that is no
+// code takes AddLine itself, which reports it.
+class ScopeLines {
+ public:
+  explicit ScopeLines(SemBase& code)
+      : mCode(code), mList(code.mClass == kSemCodeTag ? &static_cast<SemCode&>(code).mCode : nullptr) {}
+  void Add(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result) {
+    if (mList == nullptr) {
+      mCode.AddLine(op, opA, opB, result);
+      return;
+    }
+    mList->AddLine(op, opA, opB, result, mCode.mRange.startLine);
+  }
+
+ private:
+  SemBase& mCode;
+  CodeList* mList;
+};
+
 // Inline: the loops below run it for every symbol of every scope, after
 // checking the code once.
-inline void InitializeInScope(Symbol* oneVar, bool sharesStorage, SemBase& code) {
+inline void InitializeInScope(Symbol* oneVar, bool sharesStorage, ScopeLines& lines) {
   if (!oneVar->mNeedsInitialization) return;
   if (sharesStorage && oneVar->mVariable.mType.RefCounted()) {
-    code.AddLine(Unlock, &oneVar->mVariable, nilTacAddr, nilTacAddr);
+    lines.Add(Unlock, &oneVar->mVariable, nilTacAddr, nilTacAddr);
     return;
   }
-  code.AddLine(Clear, nilTacAddr, nilTacAddr, &oneVar->mVariable);
+  lines.Add(Clear, nilTacAddr, nilTacAddr, &oneVar->mVariable);
 }
 
-inline void FinalizeInScope(Symbol* oneSym, SemBase& code) {
+inline void FinalizeInScope(Symbol* oneSym, ScopeLines& lines) {
   if (oneSym->mNeedsFinalization && oneSym->mVariable.mType.RefCounted()) {
-    code.AddLine(Unlock, &oneSym->mVariable, nilTacAddr, nilTacAddr);
+    lines.Add(Unlock, &oneSym->mVariable, nilTacAddr, nilTacAddr);
   }
 }
 
@@ -35,28 +55,33 @@ inline void FinalizeInScope(Symbol* oneSym, SemBase& code) {
 
 void InitializeVariable(Symbol* oneVar, const SemRef& code) {
   if (!ENGINE_ASSERT(oneVar) || !ENGINE_ASSERT(code)) return;
-  InitializeInScope(oneVar, false, *code);
+  ScopeLines lines(*code);
+  InitializeInScope(oneVar, false, lines);
 }
 
 void InitializeVariables(SymbolTable* table, const SemRef& code) {
   if (table == nullptr || !ENGINE_ASSERT(code)) return;
   bool sharesStorage = table->GetStorageScope() != table;
-  for (uint32_t i = 0, n = table->SymbolCount(); i < n; ++i) InitializeInScope(table->SymbolAt(i), sharesStorage, *code);
+  ScopeLines lines(*code);
+  for (uint32_t i = 0, n = table->SymbolCount(); i < n; ++i) InitializeInScope(table->SymbolAt(i), sharesStorage, lines);
 }
 
 void FinalizeSymbol(Symbol* oneSym, const SemRef& code) {
   if (!ENGINE_ASSERT(oneSym) || !ENGINE_ASSERT(code)) return;
-  FinalizeInScope(oneSym, *code);
+  ScopeLines lines(*code);
+  FinalizeInScope(oneSym, lines);
 }
 
 void FinalizeSymbolTable(SymbolTable* table, const SemRef& code) {
   if (table == nullptr || !ENGINE_ASSERT(code)) return;
-  for (uint32_t i = 0, n = table->SymbolCount(); i < n; ++i) FinalizeInScope(table->SymbolAt(i), *code);
+  ScopeLines lines(*code);
+  for (uint32_t i = 0, n = table->SymbolCount(); i < n; ++i) FinalizeInScope(table->SymbolAt(i), lines);
 }
 
 void FinalizeSymbols(const SymbolList& symbols, const SemRef& code) {
   if (!ENGINE_ASSERT(code)) return;
-  for (uint32_t i = 0, n = symbols.size(); i < n; ++i) FinalizeInScope(symbols[i], *code);
+  ScopeLines lines(*code);
+  for (uint32_t i = 0, n = symbols.size(); i < n; ++i) FinalizeInScope(symbols[i], lines);
 }
 
 void FinalizeClassFields(ClassDeclaration* classDecl, const SemRef& code) {
