@@ -6,6 +6,7 @@
 #include "declarations/LabelUtilities.h"
 #include "frontend/CompileErrorReport.h"
 #include "frontend/ParseStart.h"
+#include "semantics/CodeLines.h"
 #include "semantics/SemanticsEntryPoints.h"
 
 namespace {
@@ -44,15 +45,16 @@ void EmitShortCircuit(const LogicalOperator& op, SemRef& left, SemRef& right, co
   static const DataType kBoolean(kBooleanType);
   TacAddr* t = code->GetAddr();
   bool isAnd = op.jump == IfEQI;
+  CodeLines lines(*code);
   left = ConvertOperandToType(std::move(left), kBoolean, code);
-  code->AddLine(op.jump, left->GetAddr(), gFalse, firstLabel);
+  lines.Add(op.jump, left->GetAddr(), gFalse, firstLabel);
   right = ConvertOperandToType(std::move(right), kBoolean, code);
-  code->AddLine(op.jump, right->GetAddr(), gFalse, firstLabel);
-  code->AddLine(Move, isAnd ? gTrue : gFalse, nilTacAddr, t);
-  code->AddLine(Jump, nilTacAddr, nilTacAddr, secondLabel);
-  code->AddLine(Label, firstLabel, nilTacAddr, nilTacAddr);
-  code->AddLine(Move, isAnd ? gFalse : gTrue, nilTacAddr, t);
-  code->AddLine(Label, secondLabel, nilTacAddr, nilTacAddr);
+  lines.Add(op.jump, right->GetAddr(), gFalse, firstLabel);
+  lines.Add(Move, isAnd ? gTrue : gFalse, nilTacAddr, t);
+  lines.Add(Jump, nilTacAddr, nilTacAddr, secondLabel);
+  lines.Add(Label, firstLabel, nilTacAddr, nilTacAddr);
+  lines.Add(Move, isAnd ? gFalse : gTrue, nilTacAddr, t);
+  lines.Add(Label, secondLabel, nilTacAddr, nilTacAddr);
 }
 
 void EmitExclusive(SemRef& left, SemRef& right, const SemRef& code) {

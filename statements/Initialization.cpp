@@ -11,32 +11,13 @@
 #include "engine/EngineAssert.h"
 #include "frontend/ParseStart.h"
 #include "frontend/SrcContext.h"
+#include "semantics/CodeLines.h"
 
 namespace {
 
-// Where a walk's lines go: straight onto the list of the code, which is
-// checked once for the walk, as AddLine would put them; a value that is no
-// code takes AddLine itself, which reports it.
-class ScopeLines {
- public:
-  explicit ScopeLines(SemBase& code)
-      : mCode(code), mList(code.mClass == kSemCodeTag ? &static_cast<SemCode&>(code).mCode : nullptr) {}
-  void Add(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result) {
-    if (mList == nullptr) {
-      mCode.AddLine(op, opA, opB, result);
-      return;
-    }
-    mList->AddLine(op, opA, opB, result, mCode.mRange.startLine);
-  }
-
- private:
-  SemBase& mCode;
-  CodeList* mList;
-};
-
 // Inline: the loops below run it for every symbol of every scope, after
 // checking the code once.
-inline void InitializeInScope(Symbol* oneVar, bool sharesStorage, ScopeLines& lines) {
+inline void InitializeInScope(Symbol* oneVar, bool sharesStorage, CodeLines& lines) {
   if (!oneVar->mNeedsInitialization) return;
   if (sharesStorage && oneVar->mVariable.mType.RefCounted()) {
     lines.Add(Unlock, &oneVar->mVariable, nilTacAddr, nilTacAddr);
@@ -45,7 +26,7 @@ inline void InitializeInScope(Symbol* oneVar, bool sharesStorage, ScopeLines& li
   lines.Add(Clear, nilTacAddr, nilTacAddr, &oneVar->mVariable);
 }
 
-inline void FinalizeInScope(Symbol* oneSym, ScopeLines& lines) {
+inline void FinalizeInScope(Symbol* oneSym, CodeLines& lines) {
   if (oneSym->mNeedsFinalization && oneSym->mVariable.mType.RefCounted()) {
     lines.Add(Unlock, &oneSym->mVariable, nilTacAddr, nilTacAddr);
   }
@@ -55,32 +36,32 @@ inline void FinalizeInScope(Symbol* oneSym, ScopeLines& lines) {
 
 void InitializeVariable(Symbol* oneVar, const SemRef& code) {
   if (!ENGINE_ASSERT(oneVar) || !ENGINE_ASSERT(code)) return;
-  ScopeLines lines(*code);
+  CodeLines lines(*code);
   InitializeInScope(oneVar, false, lines);
 }
 
 void InitializeVariables(SymbolTable* table, const SemRef& code) {
   if (table == nullptr || !ENGINE_ASSERT(code)) return;
   bool sharesStorage = table->GetStorageScope() != table;
-  ScopeLines lines(*code);
+  CodeLines lines(*code);
   for (uint32_t i = 0, n = table->SymbolCount(); i < n; ++i) InitializeInScope(table->SymbolAt(i), sharesStorage, lines);
 }
 
 void FinalizeSymbol(Symbol* oneSym, const SemRef& code) {
   if (!ENGINE_ASSERT(oneSym) || !ENGINE_ASSERT(code)) return;
-  ScopeLines lines(*code);
+  CodeLines lines(*code);
   FinalizeInScope(oneSym, lines);
 }
 
 void FinalizeSymbolTable(SymbolTable* table, const SemRef& code) {
   if (table == nullptr || !ENGINE_ASSERT(code)) return;
-  ScopeLines lines(*code);
+  CodeLines lines(*code);
   for (uint32_t i = 0, n = table->SymbolCount(); i < n; ++i) FinalizeInScope(table->SymbolAt(i), lines);
 }
 
 void FinalizeSymbols(const SymbolList& symbols, const SemRef& code) {
   if (!ENGINE_ASSERT(code)) return;
-  ScopeLines lines(*code);
+  CodeLines lines(*code);
   for (uint32_t i = 0, n = symbols.size(); i < n; ++i) FinalizeInScope(symbols[i], lines);
 }
 
