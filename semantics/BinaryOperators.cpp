@@ -71,14 +71,13 @@ uint8_t NumericOperation(uint32_t opCode, const DataType& operandType) {
   }
 }
 
-void EmitStringOperation(SemRef& left, uint32_t opCode, SemRef& right, const SemRef& code,
+void EmitStringOperation(SemRef& left, uint32_t opCode, SemRef& right, const SemRef& code, TacAddr* result,
                          const SourceRange& range) {
   static const DataType kString(kStringType);
   left = ConvertOperandToType(std::move(left), kString, code);
   right = ConvertOperandToType(std::move(right), kString, code);
   code->AddLine(Argument, left->GetAddr(), nilTacAddr, nilTacAddr);
   code->AddLine(Argument, right->GetAddr(), nilTacAddr, nilTacAddr);
-  TacAddr* result = code->GetAddr();
   if (opCode == kOperatorAdd) {
     code->AddLine(CallIntrinsic, GetIntrinsic(kIntrinsicRuntimeAddString), nilTacAddr, result);
     return;
@@ -95,7 +94,7 @@ void EmitStringOperation(SemRef& left, uint32_t opCode, SemRef& right, const Sem
 }
 
 void EmitNumericOperation(SemRef& left, uint32_t opCode, SemRef& right, const DataType& operandType,
-                          const SemRef& code, const SourceRange& range) {
+                          const SemRef& code, TacAddr* result, const SourceRange& range) {
   if (opCode == kOperatorGreater || opCode == kOperatorGreaterEqual) std::swap(left, right);
   left = ConvertOperandToType(std::move(left), operandType, code);
   right = ConvertOperandToType(std::move(right), operandType, code);
@@ -104,7 +103,7 @@ void EmitNumericOperation(SemRef& left, uint32_t opCode, SemRef& right, const Da
     ReportErrorAt(kErrorOperatorNotApplicable, range);
     return;
   }
-  code->AddLine(operation, left->GetAddr(), right->GetAddr(), code->GetAddr());
+  code->AddLine(operation, left->GetAddr(), right->GetAddr(), result);
 }
 
 // The operator on operands of the two types, which are where the operands
@@ -134,11 +133,13 @@ SemRef& BinaryOperation(SemRef& result, SemRef& left, uint32_t opCode, SemRef& r
   }
   const DataType& operandType = OperandType(opCode, common);
   SemRef code = NewSemCode(ResultType(opCode, operandType), &range);
-  EmitUnlockIfRefCounted(code->GetAddr(), code);
+  // The result's operand stays the code's own temporary throughout.
+  TacAddr* resultAddr = code->GetAddr();
+  EmitUnlockIfRefCounted(resultAddr, code);
   if (operandType.GetMainType() == kStringType) {
-    EmitStringOperation(left, opCode, right, code, range);
+    EmitStringOperation(left, opCode, right, code, resultAddr, range);
   } else {
-    EmitNumericOperation(left, opCode, right, operandType, code, range);
+    EmitNumericOperation(left, opCode, right, operandType, code, resultAddr, range);
   }
   return result = std::move(code);
 }

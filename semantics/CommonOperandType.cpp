@@ -8,14 +8,15 @@ bool IsStringKind(const DataType& type) { return type.GetMainType() == kStringTy
 
 DataType CommonOfReferenced(const DataType& left, const DataType& right) {
   if (left == right) return left;
-  if (IsNilOrVariantType(left)) return right;
-  if (IsNilOrVariantType(right)) return left;
-  if (left.GetMainType() == kArrayType || right.GetMainType() == kArrayType) return DataType(kNoType);
+  // Whole numbers first: no such type is Nil, a Variant or an array.
   if (left.IsInteger() && right.IsInteger()) {
     bool isSigned = left.IsSigned() || right.IsSigned();
     if (left.StorageSize() <= 4 && right.StorageSize() <= 4) return DataType(isSigned ? kSInt32Type : kUInt32Type);
     return DataType(isSigned ? kSInt64Type : kUInt64Type);
   }
+  if (IsNilOrVariantType(left)) return right;
+  if (IsNilOrVariantType(right)) return left;
+  if (left.GetMainType() == kArrayType || right.GetMainType() == kArrayType) return DataType(kNoType);
   if ((left.IsInteger() && right.GetMainType() == kPtrType) || (right.IsInteger() && left.GetMainType() == kPtrType)) {
     return DataType(kPtrType);
   }
