@@ -120,6 +120,10 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   int32_t NextUseStamp() { return ++mUseClock; }
   bool FindCachedRegister(const TacAddr* operand, uint32_t scheme, int32_t& where);
   int32_t AllocateRegister(uint32_t scheme, int32_t preferred);
+  // A general register the scheme admits that holds nothing, else kNoRegister.
+  int32_t FreeRegister(uint32_t scheme) const;
+  // The operand is read after the line: a variable, or a live temporary.
+  bool StaysReadable(const TacLine& line, const TacAddr* operand) const;
   void ClaimRegister(RegisterInfo& info) {
     info.ForgetAll();
     info.mUsed = 1;
@@ -217,6 +221,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
 
   // ---- Frame (CGIA32Frame.cpp)
   uint32_t LocalsSize() const;
+  // Where a local lies from EBP.
+  int32_t LocalDisplacement(const TacAddr* var) const;
   void CopyParameters();
   // The bytes of the arguments the caller pushed.
   uint32_t ArgumentAreaSize() const;
@@ -263,6 +269,7 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // ---- Data movement (CGIA32Moves.cpp)
   void EmitBlockCopy(int32_t rDest, int32_t rSrc, uint32_t bytes, uint32_t scheme);
   void ClearStructure(const TacAddr* dest);
+  bool ClearIsOverwritten(const TacLine& clear) const;
   void EmitOffsetForm(const RegMemForms& form, int32_t value, int32_t pointer, const TacAddr* offset,
                       uint32_t scheme);
   void EmitFloatThroughPointer(const DigitMemForms& form, int32_t pointer, const TacAddr* offset);
@@ -380,6 +387,9 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // tail is placed before it, so the body's last Return falls into the
   // tail and the handler lies behind the RET.
   static bool IsBareExitHandler(const TacLine& line);
+  // Whether a handler's catch variable lies beyond the reach of its
+  // record's 16-bit displacement.
+  bool HasFarCatchVariable(const TacLine& entry) const;
 
   // ---- Inline element access (CGIA32ArrayElements.cpp)
   // The element kind of a one-dimensional array, else kNoArrayElementKind.
@@ -423,6 +433,7 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // What the flow knows of the operand that passed a nil test: a line that
   // writes it, or may, or a label other than the test's own forgets it.
   void FollowTestedOperand(const TacLine& line);
+  bool AllWaysTested(int32_t label);
 
   // ---- Cold ways (CGIA32ColdWays.cpp)
   // Code run only when a test fails, an element access's slot call or a
@@ -506,6 +517,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
     RegisterInfo held[kRegisterCount];
     const TacAddr* objectBase = nullptr;
     int32_t objectBaseOffset = 0;
+    // What every way recorded had seen pass its nil test, or null.
+    const TacAddr* testedNonNil = nullptr;
   };
   // The ways recorded arrived under the object base in force now (fields
   // under another base are other values).
@@ -638,6 +651,10 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // depth it starts from.
   int32_t mPassHead = kNoLabel;
   bool mPassBaseSlot = false;
+  // 4 when the locals start one word lower, under the slot through which
+  // the run time hands over an exception whose catch variable lies beyond
+  // a handler record's reach; else 0.
+  uint32_t mCatchSlotBytes = 0;
   // The most that one of the routine's calls pushes.
   struct PassField {
     uint32_t floorField;

@@ -177,8 +177,12 @@ void CGIA32::GenerateMul(const TacLine& line) {
     case kSigned32Class: {
       int32_t a = LoadTacAddr(line.opA, kSelectAnyGPR);
       if (IsPlainImmediate(line.opB)) {
-        ClaimRegister(a);
-        ImulImm32(kModRegister, a, a, line.opB->GetValue().uSInt32);
+        // The three-operand form leaves a variable where later reads find it.
+        int32_t product = StaysReadable(line, line.opA) ? FreeRegister(RemoveFromScheme(a, kSelectAnyGPR)) : kNoRegister;
+        if (product == kNoRegister) product = a;
+        ClaimRegister(product);
+        ImulImm32(kModRegister, product, a, line.opB->GetValue().uSInt32);
+        a = product;
       } else {
         int32_t b = LoadTacAddr(line.opB, RemoveFromScheme(a, kSelectAnyGPR));
         ClaimRegister(a);

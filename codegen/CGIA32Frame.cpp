@@ -91,7 +91,11 @@ bool Contains(const std::vector<int32_t>& labels, int32_t label) {
 
 }  // namespace
 
-uint32_t CGIA32::LocalsSize() const { return mLocals != nullptr ? mLocals->GetFrameSize() : 0; }
+uint32_t CGIA32::LocalsSize() const { return mLocals != nullptr ? mLocals->GetFrameSize() + mCatchSlotBytes : 0; }
+
+int32_t CGIA32::LocalDisplacement(const TacAddr* var) const {
+  return -(var->GetOffset() + static_cast<int32_t>(var->mType.StorageSize() + mCatchSlotBytes));
+}
 
 void CGIA32::GenerateFunctionEntry(const TacLine& line) {
   ENGINE_ASSERT((!mFunc) or (mFunc->mName.Compare(QUORstring(kMainBodyFunctionName)) == 0 and
@@ -111,6 +115,8 @@ void CGIA32::GenerateFunctionEntry(const TacLine& line) {
 // among them, find their arguments still pushed.
 void CGIA32::ReadRoutineAhead(const TacLine& entry) {
   ReadPassesAhead(entry);
+  mCatchSlotBytes = 0;
+  if (HasFarCatchVariable(entry)) mCatchSlotBytes = 4;
   mArgumentHomes.clear();
   std::vector<const TacAddr*> params;
   for (const TacLine* l = entry.next; l != nullptr && l->op == Parameter; l = l->next) params.push_back(l->result);

@@ -173,9 +173,11 @@ void CGIA32::RecordArrival(int32_t label) {
     arrivals.objectBase = mObjectBase;
     arrivals.objectBaseOffset = mObjectBaseOffset;
     arrivals.stackDepth = mStackDepth;
+    arrivals.testedNonNil = mTestedNonNil;
   } else {
     KeepCommonOperands(arrivals.held, mRegisters);
     if (arrivals.stackDepth != mStackDepth) arrivals.stackDepth = kStackDepthUnknown;
+    if (arrivals.testedNonNil != mTestedNonNil) arrivals.testedNonNil = nullptr;
   }
   // Fields are named apart from their object: under another base they are
   // other values.

@@ -62,14 +62,24 @@ void CGIA32::FollowTestedOperand(const TacLine& line) {
   bool inFrame = mTestedNonNil->GetStorageClass() == kStackDataStorage;
   bool joined = false;
   if (line.op == Label && line.opA->GetValue().uSInt32 != mTestedNonNilLabel) {
-    const LabelUses* uses = FindUses(line.opA->GetValue().uSInt32);
-    joined = uses == nullptr || uses->jumps != 0;
+    joined = !AllWaysTested(line.opA->GetValue().uSInt32);
   }
   // The slot call of an element access writes no variable.
   const TacAddr* slot = mElementAccess.call == &line ? line.opA : nullptr;
   if (joined || line.result == mTestedNonNil || line.op == TryHandler || (IsLoopYield(line) && !inFrame) ||
       ForgetsRegisters(line, slot))
     mTestedNonNil = nullptr;
+}
+
+// Every jump to the label has been made, each with the followed operand
+// tested: the flow that falls in knows it too.
+bool CGIA32::AllWaysTested(int32_t label) {
+  const LabelUses* uses = FindUses(label);
+  if (uses == nullptr || uses->definitions != 1) return false;
+  if (uses->jumps == 0) return true;
+  const LabelState& state = StateOf(label);
+  return state.arriving && state.arrivals.jumps == uses->jumps &&
+         state.arrivals.testedNonNil == mTestedNonNil;
 }
 
 // A variable whose memory always holds what a register holding it holds, so
@@ -151,6 +161,11 @@ void CGIA32::EnterLoopHead(LabelState& state, const LabelUses& uses) {
   for (int32_t c = 0; c < count; ++c) {
     for (int32_t r = 0; r < kRegisterCount; ++r) {
       if ((taken & (1u << r)) != 0 || (staying & (1u << r)) == 0 || !mRegisters[r].HasTacAddr(candidates[c])) continue;
+      // Results and element reads come in EAX: a value there would be
+      // copied back on every pass, so it moves once to ECX or EDX if free.
+      if (r == kEAX) r = FreeRegister(staying & ~taken & ((1u << kECX) | (1u << kEDX)));
+      if (r == kNoRegister) break;
+      if (!mRegisters[r].HasTacAddr(candidates[c])) LoadTacAddr(candidates[c], 1u << r);
       carried[promised++] = CarriedValue{r, candidates[c]};
       taken |= 1u << r;
       candidates[c] = nullptr;

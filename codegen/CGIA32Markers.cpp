@@ -10,8 +10,16 @@
 
 namespace {
 
+constexpr int32_t kModDisp8 = 1;
+constexpr int32_t kModDisp32 = 2;
 constexpr int32_t kTryRegionJump = 4;  // over the kind word
 constexpr int32_t kHandlerJump = 14;   // over the rest of the record and the ESP reload
+// The record's catch displacement is 16 bits wide.
+constexpr int32_t kFarthestCatchDisplacement = -32768;
+// The word under EBP that a far catch variable's exception comes through.
+constexpr int32_t kCatchSlot = -4;
+// mov eax,[ebp-4]; mov [ebp+disp32],eax
+constexpr int32_t kCatchCopyBytes = 9;
 
 }  // namespace
 
@@ -33,6 +41,14 @@ bool CGIA32::IsBareExitHandler(const TacLine& line) {
   return end != nullptr && end->op == FunctionBody;
 }
 
+bool CGIA32::HasFarCatchVariable(const TacLine& entry) const {
+  for (const TacLine* l = entry.next; l != nullptr && l->op != FunctionBody && l->op != MainBody; l = l->next) {
+    if (l->op == TryHandler && l->opA != nilTacAddr && LocalDisplacement(l->opA) < kFarthestCatchDisplacement)
+      return true;
+  }
+  return false;
+}
+
 void CGIA32::GenerateTryHandler(const TacLine& line) {
   if (!ENGINE_ASSERT(mFunc)) return;
   if (IsBareExitHandler(line)) {
@@ -44,24 +60,32 @@ void CGIA32::GenerateTryHandler(const TacLine& line) {
     EmitRoutineTail(mFunctionResult);
     mTailEmitted = true;
   }
+  int32_t catchOffset = 0;
+  if (line.opA != nilTacAddr) {
+    ENGINE_ASSERT(!line.opA->IsConstant());
+    ENGINE_ASSERT(kStackDataStorage == line.opA->GetStorageClass());
+    catchOffset = LocalDisplacement(line.opA);
+  }
+  bool farCatch = catchOffset < kFarthestCatchDisplacement;
+  ENGINE_ASSERT(!farCatch || mCatchSlotBytes != 0);
   uint32_t markerStart = CodeBufferLength();
   if (line.result == nilTacAddr) {
-    JmpRel32(kHandlerJump);
+    // Normal flow goes on behind the handler's own copy too.
+    JmpRel32(kHandlerJump + (farCatch ? kCatchCopyBytes : 0));
   } else {
     JmpRel32(JumpDisplacement(line.result->GetValue().uSInt32, 1));
   }
   uint32_t expectedCodeLength = CodeBufferLength() + kHandlerJump;
   Emit32(static_cast<int32_t>(kTryHandlerMarker));
   Emit16(0);
-  int32_t catchOffset = 0;
-  if (line.opA != nilTacAddr) {
-    ENGINE_ASSERT(!line.opA->IsConstant());
-    ENGINE_ASSERT(kStackDataStorage == line.opA->GetStorageClass());
-    catchOffset = -(static_cast<int32_t>(line.opA->mType.StorageSize()) + line.opA->GetOffset());
-  }
-  Emit16(catchOffset);
+  Emit16(farCatch ? kCatchSlot : catchOffset);
   ReloadStackPointer();
   ENGINE_ASSERT(CodeBufferLength() == expectedCodeLength);
+  if (farCatch) {
+    MovLoad32Disp(kModDisp8, kEAX, kEBP, kCatchSlot);
+    MovStore32Disp(kModDisp32, kEAX, kEBP, catchOffset);
+    ENGINE_ASSERT(CodeBufferLength() == expectedCodeLength + kCatchCopyBytes);
+  }
   RecordMarker(markerStart);
   // The handler is entered from the run time only, with no register holding
   // any operand (also when normal flow continues at a label elsewhere).

@@ -75,7 +75,7 @@ CGIA32::MemoryOperand CGIA32::AddressOf(const TacAddr* var, int32_t extra, uint3
       return MemoryOperand{kModIndirect, kRmAbsolute, extra, var};
     case kStackDataStorage:
       if (const int32_t* home = ArgumentHome(var)) return Based(kEBP, *home + extra);
-      return Based(kEBP, -(var->GetOffset() + static_cast<int32_t>(var->mType.StorageSize())) + extra);
+      return Based(kEBP, LocalDisplacement(var) + extra);
     case kObjectDataStorage: {
       ENGINE_ASSERT(nilTacAddr != mObjectBase);
       int32_t base = LoadTacAddr(mObjectBase, baseScheme);

@@ -31,6 +31,9 @@ public:
     bool mShared;
     DataType mType;
     uint8_t mScope;
+    // Set when the compile meets the member's declaration in its body, so a
+    // second declaration of the name is told apart; clones start unset.
+    bool mDeclaredInBody = false;
 
 private:
     static void Replace(MethodDeclaration** held, MethodDeclaration* method);

@@ -3,6 +3,7 @@
 
 #include "declarations/ClassDeclaration.h"
 #include "declarations/ModuleDeclaration.h"
+#include "declarations/PropertyDeclaration.h"
 #include "declarations/SymbolTable.h"
 #include "engine/EngineAssert.h"
 #include "frontend/CompileErrorReport.h"
@@ -24,10 +25,19 @@ constexpr uint8_t kPlainMethods = 1;  // neither setters nor extensions
 
 bool HasMethods(const MethodListRef& methods) { return methods && methods->size() > 0; }
 
+// A class body compiles its members in the class's initialiser scope, the
+// routine scope right inside the class's own; the class's routines open
+// theirs inside that one.
+bool InClassBody(SymbolTable* current) {
+  if (!current->IsMethodScope()) return true;
+  SymbolTable* enclosing = current->Enclosing();
+  return enclosing != nullptr && enclosing->IsClassScope();
+}
+
 // Outside routines: a member of the class or module whose body is open.
 uint8_t MemberConflict(const QUORstring& name, SymbolTable* current) {
   BlockStack& blocks = gContext->blocks;
-  if (blocks.CurrentClass() != nullptr && !current->IsMethodScope()) {
+  if (blocks.CurrentClass() != nullptr && InClassBody(current)) {
     ClassDeclaration* owner = static_cast<ClassDeclaration*>(blocks.CurrentClass());
     if (owner->FindEvent(name) != nullptr) return kErrorNameIsEvent;
     if (HasMethods(owner->FindMethods(name, kPlainMethods))) return kErrorNameIsClassMethod;
@@ -49,6 +59,10 @@ uint8_t NameConflict(const SemRef& ident) {
   if (current->StorageHolds(name)) return kErrorDuplicateName;
   if (gContext->blocks.CurrentMethod() == nullptr) return MemberConflict(name, current);
   return current->FindConstant(name) != nullptr ? kErrorNameIsConstant : 0;
+}
+
+void ReportConflict(uint8_t error, const SemRef& ident) {
+  if (error != 0) ReportErrorAt(error, ident->Range());
 }
 
 // Variables of routines, and of the blocks of the top-level code: a block
@@ -101,8 +115,16 @@ SemRef DeclaredVariableValue(Symbol* symbol, const SemRef& ident) {
 
 void CheckNameNotInUse(const SemRef& ident) {
   if (!ENGINE_ASSERT(gContext) || !ENGINE_ASSERT(ident)) return;
-  uint8_t error = NameConflict(ident);
-  if (error != 0) ReportErrorAt(error, ident->Range());
+  ReportConflict(NameConflict(ident), ident);
+}
+
+// Members are no symbols of a table: the mark on the member's declaration
+// is what finds the name declared before in the same body.
+void CheckMemberNameNotInUse(const SemRef& ident, PropertyDeclaration* member) {
+  if (!ENGINE_ASSERT(gContext) || !ENGINE_ASSERT(ident)) return;
+  bool again = member != nullptr && member->mDeclaredInBody;
+  ReportConflict(again ? uint8_t(kErrorDuplicateName) : NameConflict(ident), ident);
+  if (member != nullptr) member->mDeclaredInBody = true;
 }
 
 SemRef LookupVariableValue(const SemRef& ident) {

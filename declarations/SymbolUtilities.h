@@ -8,6 +8,7 @@
 
 #include "semantics/SemBase.h"
 
+class PropertyDeclaration;
 class Symbol;
 class SymbolTable;
 
@@ -23,6 +24,10 @@ SemRef DeclareVariable(const SemRef& ident);
 // in one scope, a variable outside routines and their blocks).
 SemRef DeclaredVariableValue(Symbol* symbol, const SemRef& ident);
 void CheckNameNotInUse(const SemRef& ident);
+// The same for a member variable or computed property of a class or module
+// body, member being the declaration its name finds (or null): a member met
+// a second time is a name declared twice in the body.
+void CheckMemberNameNotInUse(const SemRef& ident, PropertyDeclaration* member);
 // Null unless the variable lives in a routine's scope or in a block of the
 // top-level code.
 SemRef LookupVariableValue(const SemRef& ident);

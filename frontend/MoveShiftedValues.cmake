@@ -5,8 +5,9 @@
 # again later. A reduction whose action begins by setting its value, and
 # names that value nowhere else, skips the default copy of its first value,
 # which the action would only overwrite. A reduction of one or more symbols
-# without an action leaves its first value where it lies, which is where its
-# result goes. Fails when the generator's text is not the one expected.
+# without an action, or with a one-line action that neither names its value
+# nor assigns or moves anything, leaves its first value where it lies, which
+# is where its result goes. Fails when the generator's text is not the one expected.
 # cmake -DIN=generated.cpp -DOUT=edited.cpp -P MoveShiftedValues.cmake
 file(READ ${IN} text)
 
@@ -30,6 +31,7 @@ string(REPLACE "[" "<" scan "${scan}")
 string(REPLACE "]" ">" scan "${scan}")
 string(REGEX MATCHALL "\n  case [0-9]+: [^\n]*\n#line [^\n]*\n[^\n]*\n#line " actions "${scan}")
 set(sets_first "")
+set(keeps_first "")
 foreach(action IN LISTS actions)
   string(REGEX MATCH "case ([0-9]+):" ignored "${action}")
   set(rule ${CMAKE_MATCH_1})
@@ -38,6 +40,8 @@ foreach(action IN LISTS actions)
   list(LENGTH names count)
   if(count EQUAL 1 AND body MATCHES "^\n *\\{ yyval = ")
     list(APPEND sets_first ${rule})
+  elseif(count EQUAL 0 AND NOT body MATCHES "=|move")
+    list(APPEND keeps_first ${rule})
   endif()
 endforeach()
 # The rules with an action, and the number of symbols of every rule.
@@ -59,15 +63,16 @@ if(rules STREQUAL "" OR found EQUAL 0 OR NOT length_count EQUAL expected_lengths
   message(FATAL_ERROR "generated parser: no action that sets its value first, or no rule lengths")
 endif()
 # 0: the default copy of the first value; 1: the action sets the value
-# first; 2: no action, the first value stays in place.
+# first; 2: the first value stays in place.
 set(table "")
 foreach(rule RANGE ${rules})
   list(GET lengths ${rule} length)
   list(FIND sets_first ${rule} sets)
   list(FIND with_action ${rule} acts)
+  list(FIND keeps_first ${rule} keeps)
   if(NOT sets EQUAL -1)
     string(APPEND table "1,")
-  elseif(acts EQUAL -1 AND rule GREATER 0 AND length GREATER 0)
+  elseif((acts EQUAL -1 OR NOT keeps EQUAL -1) AND rule GREATER 0 AND length GREATER 0)
     string(APPEND table "2,")
   else()
     string(APPEND table "0,")

@@ -2,6 +2,9 @@
 // continuation and the look-ahead and skip operations of the directives.
 #include "frontend/Scanner.h"
 
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -504,12 +507,14 @@ int32_t Equals() {
 // After a "_" or an end of line at the start of a line: a "_" followed by
 // the end of the line joins the two lines, a "_" before anything else is a
 // token of its own and what follows it is read again; the end of a line
-// that is blank so far is passed. Out of line, as both are rare.
+// that is blank so far is passed. Out of line, as both are rare. A "_" on
+// the last line has no line to join: the line feed after it is the one the
+// engine appends to every source, so it stands alone, on its own line.
 [[gnu::noinline]] int32_t ReadPastJoinsAndBlankLines(int32_t token) {
   for (;;) {
     if (token == kLineContinuationToken) {
       ScannerState afterUnderscore = sState;
-      if (ScanRawToken() != kEndOfLineToken) {
+      if (ScanRawToken() != kEndOfLineToken || *Cursor() == 0) {
         sState = afterUnderscore;
         return kLineContinuationToken;
       }
@@ -555,6 +560,29 @@ void PassLine(const char* lineEnd) {
   EndOfLine();
 }
 
+// Sixteen bytes at a time: the stop checks ask for the count of every text
+// the parser reads, which can be megabytes.
+int32_t CountLineFeeds(const char* text, size_t length) {
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  const __m128i zero = _mm_setzero_si128();
+  size_t at = 0;
+  int32_t count = 0;
+  while (length - at >= 16) {
+    // Each byte lane counts its line feeds down from 0; 255 blocks at most,
+    // so that no lane wraps.
+    size_t blocks = std::min<size_t>((length - at) / 16, 255);
+    __m128i lanes = zero;
+    for (size_t i = 0; i < blocks; ++i, at += 16) {
+      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, lineFeed));
+    }
+    __m128i sums = _mm_sad_epu8(lanes, zero);
+    count += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+  }
+  for (; at < length; ++at) count += text[at] == '\n' ? 1 : 0;
+  return count;
+}
+
 }  // namespace
 
 void StartScanning(const char* text) {
@@ -564,18 +592,13 @@ void StartScanning(const char* text) {
   sState = ScannerState{text, text, true, 0, 0, true, 0, 0};
   sValue = TokenValue();
   SetTokenSpan(kEmptyText, 0);
-  ForgetNames();
+  ForgetNamesIfMany();
   RenewPlaceholderValue();
 }
 
 int32_t CountSourceLines() {
-  int32_t lineFeeds = 0;
-  const char* end = sText + std::strlen(sText);
-  for (const char* p = sText; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))) != nullptr; ++p) {
-    ++lineFeeds;
-  }
-  gSourceLineCount = lineFeeds;
-  return lineFeeds;
+  gSourceLineCount = CountLineFeeds(sText, std::strlen(sText));
+  return gSourceLineCount;
 }
 
 int32_t NextToken() {

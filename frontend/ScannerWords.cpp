@@ -1,5 +1,5 @@
-// The table of names met during a scan, looked up straight from the source
-// text with the hash the scanner took.
+// The table of names met by the scans of a compile, looked up straight
+// from the source text with the hash the scanner took.
 #include "frontend/ScannerWords.h"
 
 #include "engine/SimpleVector.h"
@@ -44,8 +44,9 @@ class NameTable {
     return mNames[index];
   }
 
-  // Only the bins in use are emptied: the scanner clears the table at
-  // every start, mostly when it holds a few names.
+  uint32_t Count() const { return mNames.size(); }
+
+  // Only the bins in use are emptied: most compiles meet few names.
   void Clear() {
     for (uint32_t i = 0; i < mNames.size(); ++i) mBins[mNames[i].hash & (mBins.size() - 1)] = -1;
     mNames = SimpleVector<Name>();
@@ -85,3 +86,9 @@ QUORstring SharedName(const char* text, uint32_t length, uint32_t hash) {
 }
 
 void ForgetNames() { sNames.Clear(); }
+
+void ForgetNamesIfMany() {
+  // Far more names than a large compile meets.
+  constexpr uint32_t kManyNames = 1u << 16;
+  if (sNames.Count() >= kManyNames) sNames.Clear();
+}

@@ -113,7 +113,13 @@ inline int32_t KeywordCode(const char* text, uint32_t length, uint32_t hash) {
   return 0;
 }
 
-// An identifier's name in UTF-8, made once per spelling and scan.
+// An identifier's name in UTF-8, one record per spelling from the scan
+// that first meets it until the names are forgotten: the miner's scan and
+// the parser's scan of one compile hand out the same records, so lookups
+// of a parsed name among the mined declarations find the record itself.
 QUORstring SharedName(const char* text, uint32_t length, uint32_t hash);
-// A new scan starts without names.
+// Called when a compile ends.
 void ForgetNames();
+// Called when a scan starts: scans outside any compile (declaration lines,
+// the fuzzers) would otherwise grow the table without end.
+void ForgetNamesIfMany();

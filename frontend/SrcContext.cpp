@@ -5,6 +5,7 @@
 #include "engine/EngineAssert.h"
 #include "engine/codestorage.h"
 #include "frontend/ParseStart.h"
+#include "frontend/ScannerWords.h"
 #include "semantics/SemBase.h"
 
 SrcContext::SrcContext() : mAllScopes(new OwningVector<SymbolTable>) {
@@ -15,6 +16,7 @@ SrcContext::SrcContext() : mAllScopes(new OwningVector<SymbolTable>) {
 
 SrcContext::~SrcContext() {
   if (gContext == this) gContext = nullptr;
+  ForgetNames();
   for (uint32_t i = 0; i < mDataBlocks.size(); ++i) delete mDataBlocks[i];
 }
 

@@ -25,6 +25,7 @@ class SrcContext : public OperandPool {
  public:
   // The global scope is current and the only scope made.
   SrcContext();
+  // The compile ends: the scanner forgets the names its scans shared.
   ~SrcContext() override;
 
   // The operand of the next label number.
@@ -51,6 +52,7 @@ class SrcContext : public OperandPool {
   CompileErrorListener* mErrorListener = nullptr;  // not owned; null: errors only set mHadError
   SymbolTable* mSymbols = nullptr;                 // the current scope, one of mAllScopes
   SmartRef<OwningVector<SymbolTable>> mAllScopes;  // every scope made, in order; owns them
+  int32_t mMainBodyFrame = 0;                      // its index in mAllScopes; 0 until the frame is made
   SmartRef<SemBase> mProgramCode;                  // the whole program, filled by the start rule
   SimpleVector<SmartRef<SemBase>> mSelectCaseTemps;  // subjects of the open Select Case statements
   LabelStack mContinueLabelStack;

@@ -30,20 +30,6 @@ namespace {
 
 const char kExceptionClassName[] = "RuntimeException";
 
-// Blocks, most of the scopes, have no name: they are passed before the
-// scope kind, which a block asks of the tables around it.
-int32_t FindMainBodyFrame() {
-  OwningVector<SymbolTable>& scopes = *gContext->mAllScopes;
-  const QUORstring name(kMainBodyFunctionName);
-  for (uint32_t i = 1; i < scopes.size(); ++i) {
-    if (scopes[i]->GetName().Length() == 0) continue;
-    if (scopes[i]->IsMethodScope() && scopes[i]->GetName().Compare(name) == 0) {
-      return static_cast<int32_t>(i);
-    }
-  }
-  return 0;
-}
-
 // A stack slot of the routine being compiled that only a handler marker
 // writes; nothing releases it, and nothing reads it before the run time
 // has written it, so it is not cleared either.
@@ -105,17 +91,18 @@ bool IsExceptionClass(const DataType& type) {
 }  // namespace
 
 SymbolTable* MainBodyFrame() {
-  int32_t number = FindMainBodyFrame();
+  int32_t number = gContext->mMainBodyFrame;
   if (number != 0) return (*gContext->mAllScopes)[static_cast<uint32_t>(number)];
   // Listed among the scopes, for the code generator, but never current and
   // never closed: the handlers of any top-level block add slots to it.
   SymbolTable* frame = new MethodScopeTable(QUORstring(kMainBodyFunctionName));
   frame->SetEnclosing((*gContext->mAllScopes)[0], static_cast<uint32_t>(CurrentLine()));
+  gContext->mMainBodyFrame = static_cast<int32_t>(gContext->mAllScopes->size());
   gContext->mAllScopes->Append(frame);
   return frame;
 }
 
-int32_t MainBodyFrameNumber() { return FindMainBodyFrame(); }
+int32_t MainBodyFrameNumber() { return gContext->mMainBodyFrame; }
 
 SemRef CompileTryBegin() {
   SemRef code = NewStatementCode();

@@ -15,14 +15,23 @@
 
 namespace {
 
+// The hidden twin of a variable of a nested block.
+bool IsHiddenTwin(const Symbol* symbol) { return !symbol->IsTemporary() && !symbol->mShowInDebugger; }
+
+// A nested block clears its own variables where it starts, and only a GoTo
+// to a label inside it enters it elsewhere; without any label in the
+// compile a twin's Clear is overwritten before anything can read it.
+bool TwinsNeedClearing() { return gContext == nullptr || gContext->mLabelNames.size() != 0; }
+
 // Inline: the loops below run it for every symbol of every scope, after
 // checking the code once.
-inline void InitializeInScope(Symbol* oneVar, bool sharesStorage, CodeLines& lines) {
+inline void InitializeInScope(Symbol* oneVar, bool sharesStorage, bool clearsTwins, CodeLines& lines) {
   if (!oneVar->mNeedsInitialization) return;
   if (sharesStorage && oneVar->mVariable.mType.RefCounted()) {
     lines.Add(Unlock, &oneVar->mVariable, nilTacAddr, nilTacAddr);
     return;
   }
+  if (!clearsTwins && IsHiddenTwin(oneVar)) return;
   lines.Add(Clear, nilTacAddr, nilTacAddr, &oneVar->mVariable);
 }
 
@@ -37,14 +46,16 @@ inline void FinalizeInScope(Symbol* oneSym, CodeLines& lines) {
 void InitializeVariable(Symbol* oneVar, const SemRef& code) {
   if (!ENGINE_ASSERT(oneVar) || !ENGINE_ASSERT(code)) return;
   CodeLines lines(*code);
-  InitializeInScope(oneVar, false, lines);
+  InitializeInScope(oneVar, false, true, lines);
 }
 
 void InitializeVariables(SymbolTable* table, const SemRef& code) {
   if (table == nullptr || !ENGINE_ASSERT(code)) return;
   bool sharesStorage = table->GetStorageScope() != table;
+  bool clearsTwins = !sharesStorage || TwinsNeedClearing();
   CodeLines lines(*code);
-  for (uint32_t i = 0, n = table->SymbolCount(); i < n; ++i) InitializeInScope(table->SymbolAt(i), sharesStorage, lines);
+  for (uint32_t i = 0, n = table->SymbolCount(); i < n; ++i)
+    InitializeInScope(table->SymbolAt(i), sharesStorage, clearsTwins, lines);
 }
 
 void FinalizeSymbol(Symbol* oneSym, const SemRef& code) {

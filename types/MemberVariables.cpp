@@ -80,8 +80,8 @@ void AddReleaseRoutine(const PropertyDeclaration* member, const QUORstring& name
 SemRef CompileMemberDim(const SemRef& name, const SemRef& bounds, const SemRef& type, const SemRef& initialValue,
                         const SemRef&) {
   if (!ENGINE_ASSERT(gContext) || !ENGINE_ASSERT(name) || !ENGINE_ASSERT(type)) return NewSemCode(DataType(kNoType));
-  CheckNameNotInUse(name);
   PropertyDeclaration* member = FindMember(name->toString());
+  CheckMemberNameNotInUse(name, member);
   if (!LivesInGlobal(member)) {
     SemRef code = FirstValueCode(name, bounds, type, initialValue);
     return code ? code : NewSemCode(DataType(kNoType));

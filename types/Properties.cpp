@@ -24,8 +24,8 @@ PropertyDeclaration* FindBlockProperty(const QUORstring& name) {
 
 SemRef BeginProperty(const SemRef& name) {
   if (!ENGINE_ASSERT(name) || !ENGINE_ASSERT(gContext)) return name;
-  CheckNameNotInUse(name);
   PropertyDeclaration* property = FindBlockProperty(name->toString());
+  CheckMemberNameNotInUse(name, property);
   // Only where the owner's block did not open (a class head already
   // refused): no block opens, and the accessors compile no method.
   if (property == nullptr) {

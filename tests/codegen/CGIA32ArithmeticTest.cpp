@@ -125,6 +125,30 @@ TEST(CGIA32Arithmetic, ConstantOperandsAreImmediates) {
   }
 }
 
+// A product by a constant goes to a free register, so the variable it reads
+// stays in its own for the next line instead of being loaded again.
+TEST(CGIA32Arithmetic, AProductByAConstantLeavesItsVariableWhereLaterReadsFindIt) {
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* x = f.Local(kSInt32Type);
+  TacAddr* t = f.Local(kSInt32Type);
+  TacAddr* r = f.Local(kSInt32Type);
+  f.Params({x});
+  f.Line(Mul, x, f.Int(3), t);
+  f.Line(Add, t, x, r);
+  f.End(r);
+  SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+  ASSERT_TRUE(unit);
+  Texts code = Disassembly(*FindRoutine(*unit, "F"));
+  EXPECT_EQ(std::count_if(code.begin(), code.end(), [](const std::string& text) { return text.find("[ebp+0x8]") != std::string::npos; }), 1);
+  TestLinker linker;
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  for (int32_t value : {7, -5, INT32_MAX}) {
+    uint32_t v = static_cast<uint32_t>(value);
+    EXPECT_EQ(GeneratedCallArguments().Word(v).Call(linker.Entry("F")), v * 4u) << value;
+  }
+}
+
 // The x87 takes a variable second operand from its memory and a constant
 // from its datum, as a Single where one holds it exactly; operand order
 // holds, and equal constants share one datum.

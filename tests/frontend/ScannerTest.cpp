@@ -178,7 +178,9 @@ TEST(Scanner, ContinuationBeforeEveryKindOfLineEnd) {
   const Case cases[] = {
       {"x _\r\ny", "id:x id:y"},
       {"x _\ry", "id:x id:y"},
-      {"x _\n", "id:x"},
+      {"x _\n", "id:x _ EOL"},
+      {"x _\r\n", "id:x _ EOL"},
+      {"x _\n\n", "id:x EOL"},
       {"x _ ' note", "id:x _"},
       {"x _\n_\ny", "id:x id:y"},
       {"x _ _\ny", "id:x _ id:y"},
@@ -243,6 +245,26 @@ TEST(Scanner, SourceLineCountIsTheCurrentTextsAtAnyPoint) {
   EXPECT_EQ(SourceLineCount(), 3);
   StartScanning("");
   EXPECT_EQ(SourceLineCount(), 0);
+}
+
+// The count runs sixteen bytes at a time with per-byte tallies: texts
+// ending on and off a block, line feeds at block edges and runs long
+// enough to overflow a byte tally.
+TEST(Scanner, SourceLineCountCountsEveryLineFeed) {
+  struct Case {
+    size_t length;
+    size_t lineFeedEvery;  // 1: every byte is a line feed
+  } cases[] = {{1, 1}, {15, 1}, {16, 1}, {17, 1}, {31, 16}, {32, 16}, {33, 16},
+               {255 * 16, 1}, {256 * 16, 1}, {256 * 16 + 5, 1}, {10000, 1}, {10000, 7}, {10003, 16}};
+  for (const Case& c : cases) {
+    std::string text(c.length, 'x');
+    int32_t expected = 0;
+    for (size_t at = c.lineFeedEvery - 1; at < text.size(); at += c.lineFeedEvery, ++expected) text[at] = '\n';
+    text.replace(0, 1, "\r");  // a carriage return is no line feed
+    if (c.lineFeedEvery == 1) --expected;
+    StartScanning(text.c_str());
+    EXPECT_EQ(SourceLineCount(), expected) << c.length << " every " << c.lineFeedEvery;
+  }
 }
 
 TEST(Scanner, EscapedStringSpanningLinesKeepsLaterLineNumbers) {

@@ -7,9 +7,13 @@
 #include <clocale>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "codegen/InterRep.h"
+#include "declarations/ModuleDeclaration.h"
+#include "declarations/PropertyDeclaration.h"
+#include "frontend/Miner.h"
 #include "frontend/ParseStart.h"
 #include "frontend/Scanner.h"
 #include "frontend/SrcContext.h"
@@ -179,6 +183,37 @@ TEST_F(ScannerValues, IdentifierNameAndRange) {
   const SourceRange& range = CurrentTokenValue().range;
   EXPECT_EQ(range.startColumn, 12);
   EXPECT_EQ(range.endColumn, 16);  // past the closing quote
+}
+
+// A compile mines its text and then parses it: both scans hand out one
+// record per name, the mined declaration's own. The compile's end forgets
+// the names, so the next compile's scans make their own.
+TEST(ScannerNames, TheScansOfOneCompileShareEachNamesRecord) {
+  const char* text = "Dim total As Integer\ntotal = 1\n";
+  QUORstring mined;
+  {
+    SrcContext context;
+    BeginParse(&context);
+    bool failed = false;
+    std::unique_ptr<ModuleDeclaration> module(MineDeclarations(text, &failed));
+    PropertyDeclaration* property = module->FindProperty(QUORstring("total"));
+    ASSERT_NE(property, nullptr);
+    mined = property->GetName();
+    StartScanning(text);
+    NextToken();
+    ASSERT_EQ(NextToken(), kIdentifierToken);
+    EXPECT_EQ(CurrentTokenValue().name.Record(), mined.Record());
+    while (NextToken() != kEndOfLineToken) {
+    }
+    ASSERT_EQ(NextToken(), kIdentifierToken);
+    EXPECT_EQ(CurrentTokenValue().name.Record(), mined.Record());
+  }
+  EXPECT_EQ(gContext, nullptr);
+  StartScanning(text);
+  NextToken();
+  ASSERT_EQ(NextToken(), kIdentifierToken);
+  EXPECT_STREQ(CurrentTokenValue().name.CString(), "total");
+  EXPECT_NE(CurrentTokenValue().name.Record(), mined.Record());
 }
 
 TEST_F(ScannerValues, OtherTokensCarryThePlaceholder) {
