@@ -376,6 +376,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
 
   // ---- Values carried round loops (CGIA32LoopCarry.cpp)
   static constexpr int32_t kCarriedValues = 3;
+  // Those and the callee-saved registers that keep what the flow brings.
+  static constexpr int32_t kCarriedSlots = kCarriedValues + 3;
   struct CarriedValue {
     int32_t reg;
     const TacAddr* operand;
@@ -385,6 +387,7 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   static bool IsReloadable(const TacAddr* operand);
   static bool IsLoopHead(const LabelUses* uses, bool fallsThrough, int32_t jumpsSeen);
   static int32_t CarriedCandidates(const LabelUses& uses, const TacAddr* (&into)[kCarriedValues], bool& yields);
+  static bool WrittenInLoop(const LabelUses& uses, const TacAddr* operand);
   // Promises the head's values and loads those the flow does not bring.
   void EnterLoopHead(LabelState& state, const LabelUses& uses);
   bool CarriedValuesHeld(const LabelState& state) const;
@@ -559,7 +562,7 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
     LabelArrivals arrivals;
     // A loop head's promise to the jumps back to it.
     int32_t carriedCount = 0;
-    CarriedValue carried[kCarriedValues];
+    CarriedValue carried[kCarriedSlots];
     // A head whose code is a nil test of a carried value: a jump back on
     // which that value passed the test already lands behind it.
     const TacAddr* testedOnEntry = nullptr;

@@ -148,12 +148,22 @@ int32_t CGIA32::CarriedCandidates(const LabelUses& uses, const TacAddr* (&into)[
   return chosen;
 }
 
+// Conservatively: a loop longer than the scan may write it anywhere.
+bool CGIA32::WrittenInLoop(const LabelUses& uses, const TacAddr* operand) {
+  int32_t lines = 0;
+  for (const TacLine* line = uses.definition->next; line != nullptr; line = line->next) {
+    if (line->result == operand || ++lines == kCarryScanLines) return true;
+    if (line == uses.lastJump) return false;
+  }
+  return true;
+}
+
 void CGIA32::EnterLoopHead(LabelState& state, const LabelUses& uses) {
   mEnteredLoopHead = uses.definition;
   const TacAddr* candidates[kCarriedValues];
   bool yields = false;
   int32_t count = CarriedCandidates(uses, candidates, yields);
-  CarriedValue carried[kCarriedValues];
+  CarriedValue carried[kCarriedSlots];
   int32_t promised = 0;
   uint32_t taken = 0;
   // Where the flow brings a value it stays, unless the yield would take it.
@@ -181,6 +191,19 @@ void CGIA32::EnterLoopHead(LabelState& state, const LabelUses& uses) {
       if ((taken & (1u << r)) != 0) continue;
       LoadTacAddr(candidates[c], 1u << r);
       carried[promised++] = CarriedValue{r, candidates[c]};
+      taken |= 1u << r;
+      break;
+    }
+  }
+  // A callee-saved register that brings a value no pass writes keeps it, so
+  // that the code after the loop finds it there; a pass that takes the
+  // register loads it again on the way back.
+  for (int32_t r : {kEBX, kESI, kEDI}) {
+    if (count == 0 || (taken & (1u << r)) != 0) continue;
+    for (int32_t i = 0; i < mRegisters[r].mRecordedTacAddrs; ++i) {
+      const TacAddr* operand = mRegisters[r].GetTacAddr(i);
+      if (!IsReloadable(operand) || WrittenInLoop(uses, operand)) continue;
+      carried[promised++] = CarriedValue{r, operand};
       taken |= 1u << r;
       break;
     }

@@ -11,6 +11,7 @@
 #include "engine/EngineAssert.h"
 #include "frontend/ParseStart.h"
 #include "frontend/SrcContext.h"
+#include "semantics/CodeLines.h"
 
 namespace {
 
@@ -24,19 +25,19 @@ bool TwinsNeedClearing() { return gContext == nullptr || gContext->mLabelNames.s
 
 // Inline: the loops below run it for every symbol of every scope, after
 // checking the code once.
-inline void InitializeInScope(Symbol* oneVar, bool sharesStorage, bool clearsTwins, SemBase& code) {
+inline void InitializeInScope(Symbol* oneVar, bool sharesStorage, bool clearsTwins, CodeLines& lines) {
   if (!oneVar->mNeedsInitialization) return;
   if (sharesStorage && oneVar->mVariable.mType.RefCounted()) {
-    code.AddLine(Unlock, &oneVar->mVariable, nilTacAddr, nilTacAddr);
+    lines.Add(Unlock, &oneVar->mVariable, nilTacAddr, nilTacAddr);
     return;
   }
   if (!clearsTwins && IsHiddenTwin(oneVar)) return;
-  code.AddLine(Clear, nilTacAddr, nilTacAddr, &oneVar->mVariable);
+  lines.Add(Clear, nilTacAddr, nilTacAddr, &oneVar->mVariable);
 }
 
-inline void FinalizeInScope(Symbol* oneSym, SemBase& code) {
+inline void FinalizeInScope(Symbol* oneSym, CodeLines& lines) {
   if (oneSym->mNeedsFinalization && oneSym->mVariable.mType.RefCounted()) {
-    code.AddLine(Unlock, &oneSym->mVariable, nilTacAddr, nilTacAddr);
+    lines.Add(Unlock, &oneSym->mVariable, nilTacAddr, nilTacAddr);
   }
 }
 
@@ -44,30 +45,35 @@ inline void FinalizeInScope(Symbol* oneSym, SemBase& code) {
 
 void InitializeVariable(Symbol* oneVar, const SemRef& code) {
   if (!ENGINE_ASSERT(oneVar) || !ENGINE_ASSERT(code)) return;
-  InitializeInScope(oneVar, false, true, *code);
+  CodeLines lines(*code);
+  InitializeInScope(oneVar, false, true, lines);
 }
 
 void InitializeVariables(SymbolTable* table, const SemRef& code) {
   if (table == nullptr || !ENGINE_ASSERT(code)) return;
   bool sharesStorage = table->GetStorageScope() != table;
   bool clearsTwins = !sharesStorage || TwinsNeedClearing();
+  CodeLines lines(*code);
   for (uint32_t i = 0, n = table->SymbolCount(); i < n; ++i)
-    InitializeInScope(table->SymbolAt(i), sharesStorage, clearsTwins, *code);
+    InitializeInScope(table->SymbolAt(i), sharesStorage, clearsTwins, lines);
 }
 
 void FinalizeSymbol(Symbol* oneSym, const SemRef& code) {
   if (!ENGINE_ASSERT(oneSym) || !ENGINE_ASSERT(code)) return;
-  FinalizeInScope(oneSym, *code);
+  CodeLines lines(*code);
+  FinalizeInScope(oneSym, lines);
 }
 
 void FinalizeSymbolTable(SymbolTable* table, const SemRef& code) {
   if (table == nullptr || !ENGINE_ASSERT(code)) return;
-  for (uint32_t i = 0, n = table->SymbolCount(); i < n; ++i) FinalizeInScope(table->SymbolAt(i), *code);
+  CodeLines lines(*code);
+  for (uint32_t i = 0, n = table->SymbolCount(); i < n; ++i) FinalizeInScope(table->SymbolAt(i), lines);
 }
 
 void FinalizeSymbols(const SymbolList& symbols, const SemRef& code) {
   if (!ENGINE_ASSERT(code)) return;
-  for (uint32_t i = 0, n = symbols.size(); i < n; ++i) FinalizeInScope(symbols[i], *code);
+  CodeLines lines(*code);
+  for (uint32_t i = 0, n = symbols.size(); i < n; ++i) FinalizeInScope(symbols[i], lines);
 }
 
 void FinalizeClassFields(ClassDeclaration* classDecl, const SemRef& code) {
