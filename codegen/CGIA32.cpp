@@ -83,7 +83,9 @@ void CGIA32::BeginFunction(const QUORstring& name) {
   mAbsorbedStackTest = nullptr;
   mPassHead = kNoLabel;
   mPassBaseSlot = false;
+  mPassCheckResume = kNoPassCheck;
   mPassFields.clear();
+  mLineJumps.clear();
   mElementAccess = ElementAccess();
   mColdWays.clear();
   mNilCallPlacedCold = false;

@@ -120,6 +120,10 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   int32_t NextUseStamp() { return ++mUseClock; }
   bool FindCachedRegister(const TacAddr* operand, uint32_t scheme, int32_t& where);
   int32_t AllocateRegister(uint32_t scheme, int32_t preferred);
+  // A general register the scheme admits that holds nothing, else kNoRegister.
+  int32_t FreeRegister(uint32_t scheme) const;
+  // The operand is read after the line: a variable, or a live temporary.
+  bool StaysReadable(const TacLine& line, const TacAddr* operand) const;
   void ClaimRegister(RegisterInfo& info) {
     info.ForgetAll();
     info.mUsed = 1;
@@ -235,6 +239,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // Return value, saved registers, EBP and the return; its start is where
   // a later jump back to it lands.
   void EmitRoutineTail(const TacAddr* result);
+  // Each Jump line's JMP to a tail no longer than itself becomes that tail.
+  void CopyShortTailIntoJumps(uint32_t headLength);
   void SaveRegistersInFrame(const bool saved[3], uint32_t frameSize);
   void RestoreFrameFromEBP(const bool saved[3], uint32_t frameSize);
   const int32_t* ArgumentHome(const TacAddr* param) const;
@@ -265,6 +271,7 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // ---- Data movement (CGIA32Moves.cpp)
   void EmitBlockCopy(int32_t rDest, int32_t rSrc, uint32_t bytes, uint32_t scheme);
   void ClearStructure(const TacAddr* dest);
+  bool ClearIsOverwritten(const TacLine& clear) const;
   void EmitOffsetForm(const RegMemForms& form, int32_t value, int32_t pointer, const TacAddr* offset,
                       uint32_t scheme);
   void EmitFloatThroughPointer(const DigitMemForms& form, int32_t pointer, const TacAddr* offset);
@@ -273,8 +280,26 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void AddOffsetToPointer(int32_t pointer, const TacAddr* offset, uint32_t scheme);
 
   // ---- Arithmetic (CGIA32Arithmetic.cpp)
-  // immediate (may be null) is the form for a constant opB.
-  void EmitBinary32(const TacLine& line, RegMemForm op, DigitImmForm immediate);
+  // immediate (may be null) is the form for a constant opB, fromMemory
+  // (may be null) the one for an opB read where it lies.
+  void EmitBinary32(const TacLine& line, RegMemForm op, DigitImmForm immediate, RegMemDispForm fromMemory = nullptr);
+  // An integer Add or Sub in all its forms: a variable that is also an
+  // operand is updated where it lies when no register holds it, be it the
+  // line's result or the next Move's target (that Move then emits nothing).
+  using DigitMemImmForm = void (IA32OpWriter::*)(int32_t mod, int32_t rm, int32_t disp, int32_t imm);
+  struct IntegerUpdate {
+    RegMemForm inRegister;
+    DigitImmForm immediate;
+    RegMemDispForm fromMemory;
+    RegMemDispForm intoMemory;
+    DigitMemImmForm immediateIntoMemory;
+    bool commutes;
+  };
+  static const IntegerUpdate kIntegerAdd, kIntegerSub;
+  void EmitAddOrSub32(const TacLine& line, const IntegerUpdate& forms);
+  const TacAddr* VariableUpdatedInPlace(const TacLine& line, const IntegerUpdate& forms) const;
+  // A word variable of the frame or a global that no register holds.
+  bool LiesInMemoryOnly(const TacAddr* operand);
   void EmitBinary64(const TacLine& line, RegMemForm low, RegMemForm high);
   // ST(0) op operand, as the three forms of one x87 operation reach it.
   struct X87Operation {
@@ -351,6 +376,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
 
   // ---- Values carried round loops (CGIA32LoopCarry.cpp)
   static constexpr int32_t kCarriedValues = 3;
+  // Those and the callee-saved registers that keep what the flow brings.
+  static constexpr int32_t kCarriedSlots = kCarriedValues + 3;
   struct CarriedValue {
     int32_t reg;
     const TacAddr* operand;
@@ -360,6 +387,7 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   static bool IsReloadable(const TacAddr* operand);
   static bool IsLoopHead(const LabelUses* uses, bool fallsThrough, int32_t jumpsSeen);
   static int32_t CarriedCandidates(const LabelUses& uses, const TacAddr* (&into)[kCarriedValues], bool& yields);
+  static bool WrittenInLoop(const LabelUses& uses, const TacAddr* operand);
   // Promises the head's values and loads those the flow does not bring.
   void EnterLoopHead(LabelState& state, const LabelUses& uses);
   bool CarriedValuesHeld(const LabelState& state) const;
@@ -428,6 +456,7 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // What the flow knows of the operand that passed a nil test: a line that
   // writes it, or may, or a label other than the test's own forgets it.
   void FollowTestedOperand(const TacLine& line);
+  bool AllWaysTested(int32_t label);
 
   // ---- Cold ways (CGIA32ColdWays.cpp)
   // Code run only when a test fails, an element access's slot call or a
@@ -473,6 +502,9 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   int32_t PassBaseSlot() const;
   void EnterPassHead();
   void StorePassBase();
+  // The code emitted so far ends at the pass head: its stack check is the
+  // head's first code, which passes make themselves.
+  bool AtPassHead() const;
   // ESP back to where the frame's calls start: EBP - K, or in a routine
   // with passes the current pass's base.
   void ReloadFrameBottom();
@@ -485,6 +517,7 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // only below it a branch leads to the call, placed behind the routine.
   bool IsInlineStackCheck(const TacLine& line) const;
   void EmitInlineStackCheck(const TacLine& line);
+  void CompareESPWithStackLimit();
   // The calls behind the epilogue; the body starts at bodyStart.
   void EmitStackCheckCalls(uint32_t bodyStart);
 
@@ -511,6 +544,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
     RegisterInfo held[kRegisterCount];
     const TacAddr* objectBase = nullptr;
     int32_t objectBaseOffset = 0;
+    // What every way recorded had seen pass its nil test, or null.
+    const TacAddr* testedNonNil = nullptr;
   };
   // The ways recorded arrived under the object base in force now (fields
   // under another base are other values).
@@ -527,7 +562,7 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
     LabelArrivals arrivals;
     // A loop head's promise to the jumps back to it.
     int32_t carriedCount = 0;
-    CarriedValue carried[kCarriedValues];
+    CarriedValue carried[kCarriedSlots];
     // A head whose code is a nil test of a carried value: a jump back on
     // which that value passed the test already lands behind it.
     const TacAddr* testedOnEntry = nullptr;
@@ -580,9 +615,13 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
     uint32_t outgoing = 0;
   };
   FrameShape mFrame;
-  // The tail was emitted ahead of a bare exit handler, at mTailStart.
+  // The tail was emitted ahead of a bare exit handler, at mTailStart; it
+  // ends at mTailEnd.
   bool mTailEmitted = false;
   uint32_t mTailStart = 0;
+  uint32_t mTailEnd = 0;
+  // Where the body's Jump lines put their JMP, in body offsets.
+  std::vector<uint32_t> mLineJumps;
   // The FunctionBody line's result, known from the look-ahead.
   const TacAddr* mFunctionResult = nullptr;
   // See ReturnKeptInEAX; the jumps to mReturnLabel load it into EAX.
@@ -638,18 +677,19 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
     int32_t raisedLabel;
   };
   std::vector<StackCheckCall> mStackCheckCalls;
-  // The label passes jump back to (kNoLabel: none), and per pass the fields
-  // of its lowest start and its ESP decrement, in body offsets, with the
-  // depth it starts from.
+  // The label passes jump back to (kNoLabel: none), where the code after
+  // the head's stack check starts (kNoPassCheck: the check is not the head's
+  // first code), and per pass the field of its ESP decrement, in body
+  // offsets, with the depth it starts from.
   int32_t mPassHead = kNoLabel;
   bool mPassBaseSlot = false;
+  static constexpr uint32_t kNoPassCheck = ~0u;
+  uint32_t mPassCheckResume = kNoPassCheck;
   // 4 when the locals start one word lower, under the slot through which
   // the run time hands over an exception whose catch variable lies beyond
   // a handler record's reach; else 0.
   uint32_t mCatchSlotBytes = 0;
-  // The most that one of the routine's calls pushes.
   struct PassField {
-    uint32_t floorField;
     uint32_t decrementField;
     int32_t depth;
   };

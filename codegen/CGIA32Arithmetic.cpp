@@ -17,9 +17,11 @@ constexpr int32_t kModRegister = 3;
 bool Is32BitClass(ArithmeticClass c) { return c == kSigned32Class || c == kUnsigned32Class; }
 bool Is64BitIntegerClass(ArithmeticClass c) { return c == kSigned64Class || c == kUnsigned64Class; }
 
+bool SameMainType(const TacAddr* a, const TacAddr* b) { return a->mType.GetMainType() == b->mType.GetMainType(); }
+
 }  // namespace
 
-void CGIA32::EmitBinary32(const TacLine& line, RegMemForm op, DigitImmForm immediate) {
+void CGIA32::EmitBinary32(const TacLine& line, RegMemForm op, DigitImmForm immediate, RegMemDispForm fromMemory) {
   // A sum whose second operand lives only in a register, which it needs no
   // more: added into that register, where a value the next line wants in
   // it (a call's result, say) already lies.
@@ -36,6 +38,11 @@ void CGIA32::EmitBinary32(const TacLine& line, RegMemForm op, DigitImmForm immed
   if (immediate != nullptr && IsPlainImmediate(line.opB)) {
     ClaimRegister(a);
     (this->*immediate)(kModRegister, a, line.opB->GetValue().uSInt32);
+  } else if (fromMemory != nullptr && line.opB != line.opA && LiesInMemoryOnly(line.opB)) {
+    ClaimRegister(a);
+    MemoryOperand m = AddressOf(line.opB, 0, kSelectAnyGPR);
+    (this->*fromMemory)(m.mod, a, m.rm, m.disp);
+    if (m.global != nullptr) RecordGlobalReference(m.global, -4);
   } else {
     int32_t b = LoadTacAddr(line.opB, RemoveFromScheme(a, kSelectAnyGPR));
     ClaimRegister(a);
@@ -43,6 +50,57 @@ void CGIA32::EmitBinary32(const TacLine& line, RegMemForm op, DigitImmForm immed
   }
   StoreTacAddr(a, line.result);
 }
+
+bool CGIA32::LiesInMemoryOnly(const TacAddr* operand) {
+  if (operand->IsConstant() || operand->mType.StorageSize() != 4 || operand == mHeldResult) return false;
+  uint8_t storage = operand->GetStorageClass();
+  int32_t held = kNoRegister;
+  return (storage == kStackDataStorage || storage == kGlobalDataStorage) &&
+         !FindCachedRegister(operand, kSelectAnyGPR, held);
+}
+
+const TacAddr* CGIA32::VariableUpdatedInPlace(const TacLine& line, const IntegerUpdate& forms) const {
+  const TacAddr* target = line.result;
+  const TacLine* next = line.next;
+  if (target != line.opA && target != line.opB && next != nullptr && next->op == TacOp::Move &&
+      next->opA == line.result && SameMainType(next->result, line.result) && mLiveness.OnlyNextLineReadsResult(line)) {
+    target = next->result;
+  }
+  bool operand = target == line.opA || (forms.commutes && target == line.opB);
+  if (!operand || line.opA == line.opB || target->IsConstant() || target->IsTemporary() ||
+      target == mReturnInEAX) {
+    return nullptr;
+  }
+  return target;
+}
+
+void CGIA32::EmitAddOrSub32(const TacLine& line, const IntegerUpdate& forms) {
+  const TacAddr* target = VariableUpdatedInPlace(line, forms);
+  if (target == nullptr || !LiesInMemoryOnly(target)) {
+    EmitBinary32(line, forms.inRegister, forms.immediate, forms.fromMemory);
+    return;
+  }
+  const TacAddr* other = target == line.opA ? line.opB : line.opA;
+  MemoryOperand m = AddressOf(target, 0, kSelectAnyGPR);
+  int32_t addressField = -4;
+  if (IsPlainImmediate(other)) {
+    int32_t value = other->GetValue().uSInt32;
+    (this->*forms.immediateIntoMemory)(m.mod, m.rm, m.disp, value);
+    addressField -= IA32OpWriter::ImmediateBytes(value);
+  } else {
+    int32_t value = LoadTacAddr(other, kSelectAnyGPR);
+    (this->*forms.intoMemory)(m.mod, value, m.rm, m.disp);
+  }
+  if (m.global != nullptr) RecordGlobalReference(m.global, addressField);
+  if (target != line.result) mAbsorbedMove = line.next;
+}
+
+const CGIA32::IntegerUpdate CGIA32::kIntegerAdd{&IA32OpWriter::Add,          &IA32OpWriter::AddImm32,
+                                                &IA32OpWriter::AddDisp,      &IA32OpWriter::AddStoreDisp,
+                                                &IA32OpWriter::AddImmDisp,   true};
+const CGIA32::IntegerUpdate CGIA32::kIntegerSub{&IA32OpWriter::Sub,          &IA32OpWriter::SubImm32,
+                                                &IA32OpWriter::SubDisp,      &IA32OpWriter::SubStoreDisp,
+                                                &IA32OpWriter::SubImmDisp,   false};
 
 void CGIA32::EmitBinary64(const TacLine& line, RegMemForm low, RegMemForm high) {
   int32_t hiA, loA, hiB, loB;
@@ -153,7 +211,7 @@ void CGIA32::EmitBinaryFloat(const TacLine& line, RegMemForm sse2, const X87Oper
 void CGIA32::GenerateAdd(const TacLine& line) {
   ArithmeticClass c = CheckTypesMatch(line);
   if (Is32BitClass(c)) {
-    EmitBinary32(line, &IA32OpWriter::Add, &IA32OpWriter::AddImm32);
+    EmitAddOrSub32(line, kIntegerAdd);
   } else if (c == kFloatClass) {
     EmitBinaryFloat(line, &IA32OpWriter::AddPd, kX87Add);
   } else {
@@ -164,7 +222,7 @@ void CGIA32::GenerateAdd(const TacLine& line) {
 void CGIA32::GenerateSub(const TacLine& line) {
   ArithmeticClass c = CheckTypesMatch(line);
   if (Is32BitClass(c)) {
-    EmitBinary32(line, &IA32OpWriter::Sub, &IA32OpWriter::SubImm32);
+    EmitAddOrSub32(line, kIntegerSub);
   } else if (c == kFloatClass) {
     EmitBinaryFloat(line, &IA32OpWriter::SubPd, kX87Sub);
   } else {
@@ -177,8 +235,12 @@ void CGIA32::GenerateMul(const TacLine& line) {
     case kSigned32Class: {
       int32_t a = LoadTacAddr(line.opA, kSelectAnyGPR);
       if (IsPlainImmediate(line.opB)) {
-        ClaimRegister(a);
-        ImulImm32(kModRegister, a, a, line.opB->GetValue().uSInt32);
+        // The three-operand form leaves a variable where later reads find it.
+        int32_t product = StaysReadable(line, line.opA) ? FreeRegister(RemoveFromScheme(a, kSelectAnyGPR)) : kNoRegister;
+        if (product == kNoRegister) product = a;
+        ClaimRegister(product);
+        ImulImm32(kModRegister, product, a, line.opB->GetValue().uSInt32);
+        a = product;
       } else {
         int32_t b = LoadTacAddr(line.opB, RemoveFromScheme(a, kSelectAnyGPR));
         ClaimRegister(a);

@@ -14,12 +14,15 @@
 #include "engine/EngineAssert.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
 constexpr int32_t kModRegister = 3;
 constexpr int32_t kModDisp8 = 1;
 constexpr int32_t kModDisp32 = 2;
+constexpr uint32_t kJmpLength = 5;
+constexpr uint8_t kNop = 0x90;
 // Callee-saved registers in the order the prologue pushes them.
 constexpr int32_t kSavedRegisters[] = {kEBX, kESI, kEDI};
 
@@ -326,6 +329,24 @@ void CGIA32::EmitRoutineTail(const TacAddr* result) {
     Push(kECX);
   }
   Ret();
+  mTailEnd = CodeBufferLength();
+}
+
+void CGIA32::CopyShortTailIntoJumps(uint32_t headLength) {
+  uint32_t start = mTailEmitted ? headLength + mTailStart : mTailStart;
+  uint32_t length = mTailEnd - mTailStart;
+  // LEAVE and RET leave room for three bytes more, too few for a link
+  // field: a tail that fits is the same code anywhere.
+  if (length <= kJmpLength) {
+    uint8_t tail[kJmpLength];
+    std::memset(tail, kNop, sizeof tail);
+    std::memcpy(tail, mFunc->Bytes() + start, length);
+    for (uint32_t jump : mLineJumps) {
+      uint32_t at = headLength + jump;
+      if (at + kJmpLength + mFunc->Read32(at + 1) == start) mFunc->WriteBytes(at, tail, kJmpLength);
+    }
+  }
+  mLineJumps.clear();
 }
 
 void CGIA32::GenerateFunctionBody(const TacLine& line) {
@@ -365,6 +386,7 @@ void CGIA32::GenerateFunctionBody(const TacLine& line) {
   delete body;
 
   if (!mTailEmitted) EmitRoutineTail(line.opA);
+  CopyShortTailIntoJumps(headLength);
   mParameters = SimpleVector<const TacAddr*>();
   EmitStackCheckCalls(headLength);
   MoveImportsTo(mFunc);

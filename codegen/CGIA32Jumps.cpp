@@ -37,8 +37,6 @@ void CGIA32::CountLabelUses() {
       uses.lastJump = line;
       uses.handlerJumps = uses.handlerJumps || handler;
     }
-    // A pass goes on to its opB label when the frame has no room for it.
-    if (IsPassJump(*line)) ++UsesOf(LabelNumber(line->opB)).jumps;
   }
 }
 
@@ -173,9 +171,11 @@ void CGIA32::RecordArrival(int32_t label) {
     arrivals.objectBase = mObjectBase;
     arrivals.objectBaseOffset = mObjectBaseOffset;
     arrivals.stackDepth = mStackDepth;
+    arrivals.testedNonNil = mTestedNonNil;
   } else {
     KeepCommonOperands(arrivals.held, mRegisters);
     if (arrivals.stackDepth != mStackDepth) arrivals.stackDepth = kStackDepthUnknown;
+    if (arrivals.testedNonNil != mTestedNonNil) arrivals.testedNonNil = nullptr;
   }
   // Fields are named apart from their object: under another base they are
   // other values.
@@ -277,6 +277,7 @@ void CGIA32::GenerateJump(const TacLine& line) {
     return;
   }
   BringCarriedValues(label);
+  mLineJumps.push_back(CodeBufferLength());
   JmpRel32(JumpDisplacement(label, 1));
   mEndedInJump = true;
   if (!mColdWays.empty()) EmitColdWays();

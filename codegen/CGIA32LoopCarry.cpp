@@ -62,14 +62,24 @@ void CGIA32::FollowTestedOperand(const TacLine& line) {
   bool inFrame = mTestedNonNil->GetStorageClass() == kStackDataStorage;
   bool joined = false;
   if (line.op == Label && line.opA->GetValue().uSInt32 != mTestedNonNilLabel) {
-    const LabelUses* uses = FindUses(line.opA->GetValue().uSInt32);
-    joined = uses == nullptr || uses->jumps != 0;
+    joined = !AllWaysTested(line.opA->GetValue().uSInt32);
   }
   // The slot call of an element access writes no variable.
   const TacAddr* slot = mElementAccess.call == &line ? line.opA : nullptr;
   if (joined || line.result == mTestedNonNil || line.op == TryHandler || (IsLoopYield(line) && !inFrame) ||
       ForgetsRegisters(line, slot))
     mTestedNonNil = nullptr;
+}
+
+// Every jump to the label has been made, each with the followed operand
+// tested: the flow that falls in knows it too.
+bool CGIA32::AllWaysTested(int32_t label) {
+  const LabelUses* uses = FindUses(label);
+  if (uses == nullptr || uses->definitions != 1) return false;
+  if (uses->jumps == 0) return true;
+  const LabelState& state = StateOf(label);
+  return state.arriving && state.arrivals.jumps == uses->jumps &&
+         state.arrivals.testedNonNil == mTestedNonNil;
 }
 
 // A variable whose memory always holds what a register holding it holds, so
@@ -138,12 +148,22 @@ int32_t CGIA32::CarriedCandidates(const LabelUses& uses, const TacAddr* (&into)[
   return chosen;
 }
 
+// Conservatively: a loop longer than the scan may write it anywhere.
+bool CGIA32::WrittenInLoop(const LabelUses& uses, const TacAddr* operand) {
+  int32_t lines = 0;
+  for (const TacLine* line = uses.definition->next; line != nullptr; line = line->next) {
+    if (line->result == operand || ++lines == kCarryScanLines) return true;
+    if (line == uses.lastJump) return false;
+  }
+  return true;
+}
+
 void CGIA32::EnterLoopHead(LabelState& state, const LabelUses& uses) {
   mEnteredLoopHead = uses.definition;
   const TacAddr* candidates[kCarriedValues];
   bool yields = false;
   int32_t count = CarriedCandidates(uses, candidates, yields);
-  CarriedValue carried[kCarriedValues];
+  CarriedValue carried[kCarriedSlots];
   int32_t promised = 0;
   uint32_t taken = 0;
   // Where the flow brings a value it stays, unless the yield would take it.
@@ -151,6 +171,11 @@ void CGIA32::EnterLoopHead(LabelState& state, const LabelUses& uses) {
   for (int32_t c = 0; c < count; ++c) {
     for (int32_t r = 0; r < kRegisterCount; ++r) {
       if ((taken & (1u << r)) != 0 || (staying & (1u << r)) == 0 || !mRegisters[r].HasTacAddr(candidates[c])) continue;
+      // Results and element reads come in EAX: a value there would be
+      // copied back on every pass, so it moves once to ECX or EDX if free.
+      if (r == kEAX) r = FreeRegister(staying & ~taken & ((1u << kECX) | (1u << kEDX)));
+      if (r == kNoRegister) break;
+      if (!mRegisters[r].HasTacAddr(candidates[c])) LoadTacAddr(candidates[c], 1u << r);
       carried[promised++] = CarriedValue{r, candidates[c]};
       taken |= 1u << r;
       candidates[c] = nullptr;
@@ -166,6 +191,19 @@ void CGIA32::EnterLoopHead(LabelState& state, const LabelUses& uses) {
       if ((taken & (1u << r)) != 0) continue;
       LoadTacAddr(candidates[c], 1u << r);
       carried[promised++] = CarriedValue{r, candidates[c]};
+      taken |= 1u << r;
+      break;
+    }
+  }
+  // A callee-saved register that brings a value no pass writes keeps it, so
+  // that the code after the loop finds it there; a pass that takes the
+  // register loads it again on the way back.
+  for (int32_t r : {kEBX, kESI, kEDI}) {
+    if (count == 0 || (taken & (1u << r)) != 0) continue;
+    for (int32_t i = 0; i < mRegisters[r].mRecordedTacAddrs; ++i) {
+      const TacAddr* operand = mRegisters[r].GetTacAddr(i);
+      if (!IsReloadable(operand) || WrittenInLoop(uses, operand)) continue;
+      carried[promised++] = CarriedValue{r, operand};
       taken |= 1u << r;
       break;
     }

@@ -9,8 +9,63 @@ namespace {
 
 constexpr int32_t kModIndirect = 0;
 constexpr int32_t kModRegister = 3;
+// Lines looked at behind a Clear for the Move that overwrites it.
+constexpr int32_t kOverwriteLines = 24;
+
+// Operations on values alone: no call, jump, pointer or raise on the way.
+bool ComputesOnly(uint8_t op) {
+  switch (op) {
+    case Nop:
+    case NoCode:
+    case Move:
+    case Clear:
+    case Add:
+    case Sub:
+    case Mul:
+    case Div:
+    case Modulo:
+    case Neg:
+    case CmpEQ:
+    case CmpNE:
+    case CmpLT:
+    case CmpLE:
+    case BitAnd:
+    case BitOr:
+    case BitNot:
+    case BitXor:
+    case ShiftLeft:
+    case ShiftRight:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsReferenceOperand(const TacAddr* operand) {
+  return operand != nilTacAddr && operand->mType.GetMainType() == kReferenceType;
+}
 
 }  // namespace
+
+// A plain variable that a Move writes a few computing lines on, none of
+// which reads it (or may, through a reference), keeps its old value
+// unseen: its zero would be overwritten before anything could read it.
+bool CGIA32::ClearIsOverwritten(const TacLine& clear) const {
+  const TacAddr* variable = clear.result;
+  uint8_t storage = variable->GetStorageClass();
+  MainType type = variable->mType.GetMainType();
+  if ((storage != kGlobalDataStorage && storage != kStackDataStorage) || variable->mType.RefCounted() ||
+      type == kReferenceType || type == kStructureType || TemporaryLiveness::IsTemporary(variable))
+    return false;
+  const TacLine* line = clear.next;
+  for (int32_t n = 0; line != nullptr && n < kOverwriteLines && ComputesOnly(line->op); ++n, line = line->next) {
+    if (line->opA == variable || line->opB == variable) return false;
+    if (IsReferenceOperand(line->opA) || IsReferenceOperand(line->opB) || IsReferenceOperand(line->result))
+      return false;
+    if (line->result == variable) return line->op == Move;
+  }
+  return false;
+}
 
 // ---- Block copy and clear
 
@@ -118,7 +173,7 @@ void CGIA32::GenerateMove(const TacLine& line) {
 void CGIA32::GenerateClear(const TacLine& line) {
   if (!ENGINE_ASSERT(line.result != nilTacAddr) || !ENGINE_ASSERT(not line.result->IsConstant())) return;
   // A temporary that is written before any read needs no zero.
-  if (mLiveness.ClearIsDead(line)) return;
+  if (mLiveness.ClearIsDead(line) || ClearIsOverwritten(line)) return;
   if (IsStructureOperation(line)) {
     ClearStructure(line.result);
   } else if (line.result->mType.IsFloat()) {

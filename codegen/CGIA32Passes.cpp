@@ -1,15 +1,15 @@
 // CGIA32 passes: a Jump whose opA names the routine stands for a call of
 // the routine itself that the front end turned into a pass back to its
 // head. The pass takes the stack that call would have taken, its return
-// address, saved EBP and frame, so runaway recursion meets the head's
-// stack check as deep as the calls did; LEAVE at the tail gives it all
-// back. ESP stays at the pass's base between lines (calls give back what
-// they leave pushed at once), and where a callee may have removed its
-// arguments, ESP comes back from a slot that each pass's head fills.
+// address, saved EBP and frame, so runaway recursion meets the stack check
+// as deep as the calls did; LEAVE at the tail gives it all back. ESP stays
+// at the pass's base between lines (calls give back what they leave pushed
+// at once), and where a callee may have removed its arguments, ESP comes
+// back from a slot that each pass's head fills.
 //
-// A frame's passes stay within a few pages of its EBP: beyond, the Jump
-// goes on to its opB label, where the front end made the call itself, so
-// the stack each frame covers stays bounded.
+// Where the head's stack check is the first code after it, the pass makes
+// that compare itself and goes on past the head's: the one branch taken
+// per pass is the jump back.
 #include "codegen/CGIA32.h"
 
 #include "engine/EngineAssert.h"
@@ -23,8 +23,7 @@ constexpr int32_t kNoIndex = 4;
 constexpr int32_t kModDisp8 = 1;
 constexpr int32_t kModDisp32 = 2;
 constexpr int32_t kCallBytes = 8;  // the return address and the saved EBP
-// Below EBP, what passes may take at most.
-constexpr int32_t kPassReach = 3072;
+constexpr int32_t kJccLength = 6;
 
 int32_t ModFor(int32_t disp) { return (disp >= -128 && disp <= 127) ? kModDisp8 : kModDisp32; }
 
@@ -35,6 +34,7 @@ bool CGIA32::IsPassJump(const TacLine& line) { return line.op == Jump && line.op
 void CGIA32::ReadPassesAhead(const TacLine& entry) {
   mPassHead = kNoLabel;
   mPassBaseSlot = false;
+  mPassCheckResume = kNoPassCheck;
   mPassFields.clear();
   for (const TacLine* l = entry.next; l != nullptr && l->op != FunctionBody && l->op != MainBody; l = l->next) {
     if (IsPassJump(*l)) mPassHead = l->result->GetValue().uSInt32;
@@ -60,6 +60,11 @@ void CGIA32::StorePassBase() {
   if (mPassBaseSlot) MovStore32Disp(ModFor(PassBaseSlot()), kESP, kEBP, PassBaseSlot());
 }
 
+bool CGIA32::AtPassHead() const {
+  const LabelState* head = mPassHead == kNoLabel ? nullptr : DefinedLabel(mPassHead);
+  return head != nullptr && head->offset == static_cast<int32_t>(CodeBufferLength());
+}
+
 void CGIA32::ReloadFrameBottom() {
   if (mPassHead == kNoLabel) {
     ReloadStackPointer();
@@ -75,18 +80,18 @@ void CGIA32::EmitPassJump(const TacLine& line) {
     ReloadFrameBottom();
     mStackDepth = 0;
   }
-  // The frame's size is known at its end: the fields are patched then.
-  int32_t floor = AllocateRegister(kSelectParameterCopy, kNoRegister);
-  ClaimRegister(floor);
-  LeaDisp(kModDisp32, floor, kEBP, 0);
-  uint32_t floorField = CodeBufferLength() - 4;
-  Cmp(kModRegister, kESP, floor);
-  JumpIfToLabel(kConditionBelow, line.opB->GetValue().uSInt32);
+  // The frame's size is known at its end: the field is patched then.
   SubImm32(kModRegister, kESP, 0);
-  mPassFields.push_back(PassField{floorField, CodeBufferLength() - 4, mStackDepth});
+  mPassFields.push_back(PassField{CodeBufferLength() - 4, mStackDepth});
   // The new bottom is touched: memory checkers extend the stack only
   // where it is used, and the passes may leave whole pages behind.
   MovStore32Sib(kModIndirect, kEAX, kRmSib, 0, kNoIndex, kESP);
+  if (mPassCheckResume != kNoPassCheck) {
+    // Below the limit the jump back meets the head's check, which fails.
+    CompareESPWithStackLimit();
+    int32_t here = static_cast<int32_t>(CodeBufferLength());
+    JccRel32(kConditionAboveOrEqual, static_cast<int32_t>(mPassCheckResume) - (here + kJccLength));
+  }
   JmpRel32(JumpDisplacement(mPassHead, 1));
   mEndedInJump = true;
 }
@@ -94,9 +99,6 @@ void CGIA32::EmitPassJump(const TacLine& line) {
 void CGIA32::PatchPasses(UnitStorage* body, uint32_t frameBytes) {
   int32_t callFrame = kCallBytes + static_cast<int32_t>(frameBytes);
   for (const PassField& pass : mPassFields) {
-    // A pass starts only where the next one still ends within reach.
-    int32_t lowest = kPassReach - callFrame;
-    body->Write32(pass.floorField, static_cast<uint32_t>(lowest > 0 ? -lowest : 0));
     body->Write32(pass.decrementField, static_cast<uint32_t>(callFrame - pass.depth));
   }
   mPassFields.clear();

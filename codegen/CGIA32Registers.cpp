@@ -46,6 +46,18 @@ int32_t CGIA32::AllocateRegister(uint32_t scheme, int32_t preferred) {
   return chosen;
 }
 
+int32_t CGIA32::FreeRegister(uint32_t scheme) const {
+  for (int32_t r = 0; r < kRegisterCount; ++r) {
+    if (RegMatchesScheme(r, scheme) && mRegisters[r].mRecordedTacAddrs == 0) return r;
+  }
+  return kNoRegister;
+}
+
+bool CGIA32::StaysReadable(const TacLine& line, const TacAddr* operand) const {
+  if (operand == line.result || operand->IsConstant()) return false;
+  return !TemporaryLiveness::IsTemporary(operand) || !mLiveness.DeadAfter(line, operand);
+}
+
 void CGIA32::ForgetAll() {
   for (int32_t r = 0; r < kRegisterCount; ++r) {
     mRegisters[r].ForgetAll();

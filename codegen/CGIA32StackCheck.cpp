@@ -24,11 +24,17 @@ bool CGIA32::IsInlineStackCheck(const TacLine& line) const {
          mLiveness.OnlyNextLineReadsResult(line);
 }
 
-void CGIA32::EmitInlineStackCheck(const TacLine& line) {
+void CGIA32::CompareESPWithStackLimit() {
   Cmp(kModIndirect, kESP, kRmAbsolute);
   Emit32(0);
   AddLocalImport(kLinkRuntimeDataAddress, QUORstring(kStackLimitLinkName), -4);
+}
+
+void CGIA32::EmitInlineStackCheck(const TacLine& line) {
+  bool passHead = AtPassHead();
+  CompareESPWithStackLimit();
   JccRel32(kConditionBelow, 0);
+  if (passHead) mPassCheckResume = CodeBufferLength();
   int32_t raisedLabel = line.next->result->GetValue().uSInt32;
   mStackCheckCalls.push_back(StackCheckCall{LocalJumpFieldPosition(), CodeBufferLength(), raisedLabel});
   mAbsorbedStackTest = line.next;

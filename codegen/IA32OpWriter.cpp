@@ -159,6 +159,16 @@ void IA32OpWriter::X87MemoryForm(int32_t opcode, int32_t digit, int32_t mod, int
   if (rm == kRmSib) WriteSIB(0, kNoIndex, kBaseEsp);
 }
 
+void IA32OpWriter::ImmDispForm(int32_t digit, int32_t mod, int32_t rm, int32_t disp, int32_t imm) {
+  bool short8 = ImmediateBytes(imm) == 1;
+  DispForm(short8 ? 0x83 : 0x81, mod, digit, rm, disp);
+  if (short8) {
+    Emit8(imm);
+  } else {
+    Emit32(imm);
+  }
+}
+
 void IA32OpWriter::OpcodeImm32Form(const Opcode& opcode, int32_t value) {
   WriteOpcode(opcode);
   Emit32(value);
@@ -175,6 +185,15 @@ void IA32OpWriter::Sbb(int32_t mod, int32_t reg, int32_t rm) { ModRMForm(0x1B, m
 void IA32OpWriter::Sub(int32_t mod, int32_t reg, int32_t rm) { ModRMForm(0x2B, mod, reg, rm); }
 void IA32OpWriter::Test(int32_t mod, int32_t reg, int32_t rm) { ModRMForm(0x85, mod, reg, rm); }
 void IA32OpWriter::Xor(int32_t mod, int32_t reg, int32_t rm) { ModRMForm(0x33, mod, reg, rm); }
+
+void IA32OpWriter::AddDisp(int32_t mod, int32_t reg, int32_t rm, int32_t disp) { DispForm(0x03, mod, reg, rm, disp); }
+void IA32OpWriter::SubDisp(int32_t mod, int32_t reg, int32_t rm, int32_t disp) { DispForm(0x2B, mod, reg, rm, disp); }
+void IA32OpWriter::AddStoreDisp(int32_t mod, int32_t reg, int32_t rm, int32_t disp) {
+  DispForm(0x01, mod, reg, rm, disp);
+}
+void IA32OpWriter::SubStoreDisp(int32_t mod, int32_t reg, int32_t rm, int32_t disp) {
+  DispForm(0x29, mod, reg, rm, disp);
+}
 
 void IA32OpWriter::Imul(int32_t mod, int32_t reg, int32_t rm) {
   ModRMForm({0x0F, 0xAF}, mod, reg, rm);
@@ -201,6 +220,12 @@ void IA32OpWriter::CmpImm8(int32_t mod, int32_t rm, int32_t imm8) {
 void IA32OpWriter::CmpImm32Disp(int32_t mod, int32_t rm, int32_t disp, int32_t imm32) {
   DispForm(0x81, mod, kDigitCmp, rm, disp);
   Emit32(imm32);
+}
+void IA32OpWriter::AddImmDisp(int32_t mod, int32_t rm, int32_t disp, int32_t imm) {
+  ImmDispForm(kDigitAdd, mod, rm, disp, imm);
+}
+void IA32OpWriter::SubImmDisp(int32_t mod, int32_t rm, int32_t disp, int32_t imm) {
+  ImmDispForm(kDigitSub, mod, rm, disp, imm);
 }
 void IA32OpWriter::SbbImm32(int32_t mod, int32_t rm, int32_t imm32) {
   Imm32Form(0x81, kDigitSbb, mod, rm, imm32);

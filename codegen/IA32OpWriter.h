@@ -68,6 +68,11 @@ class IA32OpWriter {
   void Sub(int32_t mod, int32_t reg, int32_t rm);
   void Test(int32_t mod, int32_t reg, int32_t rm);
   void Xor(int32_t mod, int32_t reg, int32_t rm);
+  // r32 op= [rm + disp], and [rm + disp] op= r32.
+  void AddDisp(int32_t mod, int32_t reg, int32_t rm, int32_t disp);
+  void SubDisp(int32_t mod, int32_t reg, int32_t rm, int32_t disp);
+  void AddStoreDisp(int32_t mod, int32_t reg, int32_t rm, int32_t disp);
+  void SubStoreDisp(int32_t mod, int32_t reg, int32_t rm, int32_t disp);
 
   // r/m32 op immediate; the imm8 forms sign-extend and write the low 8
   // bits unchecked.
@@ -79,6 +84,10 @@ class IA32OpWriter {
   void CmpImm8(int32_t mod, int32_t rm, int32_t imm8);
   // cmp dword [rm + disp], imm32; the displacement as the Disp forms take it.
   void CmpImm32Disp(int32_t mod, int32_t rm, int32_t disp, int32_t imm32);
+  // dword [rm + disp] op= imm: the imm8 form where imm fits in it.
+  static int32_t ImmediateBytes(int32_t imm) { return (imm >= -128 && imm <= 127) ? 1 : 4; }
+  void AddImmDisp(int32_t mod, int32_t rm, int32_t disp, int32_t imm);
+  void SubImmDisp(int32_t mod, int32_t rm, int32_t disp, int32_t imm);
   void SbbImm32(int32_t mod, int32_t rm, int32_t imm32);
   void SubImm32(int32_t mod, int32_t rm, int32_t imm32);
   void SubImm8(int32_t mod, int32_t rm, int32_t imm8);
@@ -256,6 +265,7 @@ class IA32OpWriter {
                int32_t index, int32_t base);
   void Imm8Form(int32_t opcode, int32_t digit, int32_t mod, int32_t rm, int32_t imm8);
   void Imm32Form(int32_t opcode, int32_t digit, int32_t mod, int32_t rm, int32_t imm32);
+  void ImmDispForm(int32_t digit, int32_t mod, int32_t rm, int32_t disp, int32_t imm);
   void X87MemoryForm(int32_t opcode, int32_t digit, int32_t mod, int32_t rm);
   void OpcodeImm32Form(const Opcode& opcode, int32_t value);
 

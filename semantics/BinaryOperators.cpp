@@ -16,22 +16,26 @@ constexpr uint8_t kRefused = Nop;  // the operator is not defined for the operan
 bool HoldsValue(const SemRef& value) { return static_cast<bool>(value); }
 
 
-DataType OperandType(uint32_t opCode, const DataType& common) {
+const DataType kDoubleType(kReal64Type);
+const DataType kInt32Type(kSInt32Type);
+const DataType kBoolean(kBooleanType);
+
+const DataType& OperandType(uint32_t opCode, const DataType& common) {
   switch (opCode) {
     case kOperatorDivide:
     case kOperatorPower:
-      return DataType(kReal64Type);
+      return kDoubleType;
     case kOperatorIntegerDivide:
     case kOperatorModulo:
-      return common.IsInteger() ? common : DataType(kSInt32Type);
+      return common.IsInteger() ? common : kInt32Type;
     default:
       return common;
   }
 }
 
-DataType ResultType(uint32_t opCode, const DataType& operandType) {
-  if (IsComparisonOperator(opCode)) return DataType(kBooleanType);
-  if (opCode == kOperatorSubtract && operandType.GetMainType() == kPtrType) return DataType(kSInt32Type);
+const DataType& ResultType(uint32_t opCode, const DataType& operandType) {
+  if (IsComparisonOperator(opCode)) return kBoolean;
+  if (opCode == kOperatorSubtract && operandType.GetMainType() == kPtrType) return kInt32Type;
   return operandType;
 }
 
@@ -67,14 +71,13 @@ uint8_t NumericOperation(uint32_t opCode, const DataType& operandType) {
   }
 }
 
-void EmitStringOperation(SemRef& left, uint32_t opCode, SemRef& right, const SemRef& code,
+void EmitStringOperation(SemRef& left, uint32_t opCode, SemRef& right, const SemRef& code, TacAddr* result,
                          const SourceRange& range) {
   static const DataType kString(kStringType);
   left = ConvertOperandToType(std::move(left), kString, code);
   right = ConvertOperandToType(std::move(right), kString, code);
   code->AddLine(Argument, left->GetAddr(), nilTacAddr, nilTacAddr);
   code->AddLine(Argument, right->GetAddr(), nilTacAddr, nilTacAddr);
-  TacAddr* result = code->GetAddr();
   if (opCode == kOperatorAdd) {
     code->AddLine(CallIntrinsic, GetIntrinsic(kIntrinsicRuntimeAddString), nilTacAddr, result);
     return;
@@ -91,7 +94,7 @@ void EmitStringOperation(SemRef& left, uint32_t opCode, SemRef& right, const Sem
 }
 
 void EmitNumericOperation(SemRef& left, uint32_t opCode, SemRef& right, const DataType& operandType,
-                          const SemRef& code, const SourceRange& range) {
+                          const SemRef& code, TacAddr* result, const SourceRange& range) {
   if (opCode == kOperatorGreater || opCode == kOperatorGreaterEqual) std::swap(left, right);
   left = ConvertOperandToType(std::move(left), operandType, code);
   right = ConvertOperandToType(std::move(right), operandType, code);
@@ -100,21 +103,16 @@ void EmitNumericOperation(SemRef& left, uint32_t opCode, SemRef& right, const Da
     ReportErrorAt(kErrorOperatorNotApplicable, range);
     return;
   }
-  code->AddLine(operation, left->GetAddr(), right->GetAddr(), code->GetAddr());
+  code->AddLine(operation, left->GetAddr(), right->GetAddr(), result);
 }
 
-}  // namespace
-
-SemRef& ExprBinaryOperator(SemRef& result, SemRef left, uint32_t opCode, SemRef right) {
-  if (!HoldsValue(left) || !HoldsValue(right)) {
-    ReportError(kErrorSyntax);
-    return result = NewSemCode(DataType(kNoType));
-  }
-  DataType leftType = left->GetType();
-  DataType rightType = right->GetType();
+// The operator on operands of the two types, which are where the operands
+// keep them or copies.
+SemRef& BinaryOperation(SemRef& result, SemRef& left, uint32_t opCode, SemRef& right, const DataType& leftType,
+                        const DataType& rightType) {
   DataType common = CommonOperandType(leftType, rightType);
-  bool objectOperand = LookThroughReference(leftType).GetMainType() == kObjectType ||
-                       LookThroughReference(rightType).GetMainType() == kObjectType;
+  bool objectOperand =
+      MainTypeThroughReference(leftType) == kObjectType || MainTypeThroughReference(rightType) == kObjectType;
   if (common.GetMainType() == kObjectType || (common.GetMainType() == kNoType && objectOperand)) {
     return ExprObjectBinaryOperator(result, left, opCode, right);
   }
@@ -133,15 +131,36 @@ SemRef& ExprBinaryOperator(SemRef& result, SemRef left, uint32_t opCode, SemRef 
     FoldBinaryOperator(result, left, opCode, right, common, range);
     if (result) return result;
   }
-  DataType operandType = OperandType(opCode, common);
+  const DataType& operandType = OperandType(opCode, common);
   SemRef code = NewSemCode(ResultType(opCode, operandType), &range);
-  EmitUnlockIfRefCounted(code->GetAddr(), code);
+  // The result's operand stays the code's own temporary throughout.
+  TacAddr* resultAddr = code->GetAddr();
+  EmitUnlockIfRefCounted(resultAddr, code);
   if (operandType.GetMainType() == kStringType) {
-    EmitStringOperation(left, opCode, right, code, range);
+    EmitStringOperation(left, opCode, right, code, resultAddr, range);
   } else {
-    EmitNumericOperation(left, opCode, right, operandType, code, range);
+    EmitNumericOperation(left, opCode, right, operandType, code, resultAddr, range);
   }
   return result = std::move(code);
+}
+
+}  // namespace
+
+SemRef& ExprBinaryOperator(SemRef& result, SemRef left, uint32_t opCode, SemRef right) {
+  if (!HoldsValue(left) || !HoldsValue(right)) {
+    ReportError(kErrorSyntax);
+    return result = NewSemCode(DataType(kNoType));
+  }
+  // Variables' and constants' types lie in their operands, which outlive
+  // this operator.
+  const DataType* leftType = OperandTypeInPlace(*left);
+  const DataType* rightType = OperandTypeInPlace(*right);
+  if (leftType != nullptr && rightType != nullptr) {
+    return BinaryOperation(result, left, opCode, right, *leftType, *rightType);
+  }
+  DataType leftCopy = left->GetType();
+  DataType rightCopy = right->GetType();
+  return BinaryOperation(result, left, opCode, right, leftCopy, rightCopy);
 }
 
 SemRef& ExprBitwiseOperator(SemRef& result, SemRef left, SemRef right, uint8_t operation) {

@@ -31,8 +31,8 @@ bool Compare(uint32_t opCode, T a, T b) {
 
 // The readers take what they can read; Currency and the 16-byte number are
 // left to the run time.
-bool IsReadableNumber(const SemRef& operand) {
-  MainType main = operand->GetType().GetMainType();
+bool IsReadableNumber(const TacAddr& operand) {
+  MainType main = operand.mType.GetMainType();
   return (main >= kSInt8Type && main <= kReal64Type);
 }
 
@@ -46,7 +46,7 @@ SemRef FoldRealQuotient(uint32_t opCode, double a, double b, const SourceRange& 
 // arithmetic of the two operands, which are in T (int64_t or uint64_t)
 // after narrowing to the operation's type.
 template <class T>
-SemRef FoldInteger(uint32_t opCode, T a, T b, const SemRef& left, const SemRef& right, const DataType& common,
+SemRef FoldInteger(uint32_t opCode, T a, T b, const TacAddr& left, const TacAddr& right, const DataType& common,
                    const SourceRange& range) {
   if (IsComparisonOperator(opCode)) return Truth(Compare(opCode, a, b), range);
   const uint64_t ua = static_cast<uint64_t>(a), ub = static_cast<uint64_t>(b);
@@ -58,7 +58,7 @@ SemRef FoldInteger(uint32_t opCode, T a, T b, const SemRef& left, const SemRef& 
     case kOperatorModulo:
       break;
     default:
-      return FoldRealQuotient(opCode, SemConstantAsDouble(left), SemConstantAsDouble(right), range);
+      return FoldRealQuotient(opCode, ConstantAsDouble(left), ConstantAsDouble(right), range);
   }
   if (b == 0) return SemRef();
   // The most negative value over -1: quotient itself, remainder 0.
@@ -69,29 +69,29 @@ SemRef FoldInteger(uint32_t opCode, T a, T b, const SemRef& left, const SemRef& 
 }
 
 // The operand as the run time holds it in the common integer type.
-int64_t AsSigned(const SemRef& operand, const DataType& common) {
-  int64_t value = SemConstantAsSInt64(operand);
+int64_t AsSigned(const TacAddr& operand, const DataType& common) {
+  int64_t value = ConstantAsSInt64(operand);
   return common.StorageSize() == 4 ? static_cast<int32_t>(value) : value;
 }
 
-uint64_t AsUnsigned(const SemRef& operand, const DataType& common) {
-  uint64_t value = SemConstantAsUInt64(operand);
+uint64_t AsUnsigned(const TacAddr& operand, const DataType& common) {
+  uint64_t value = ConstantAsUInt64(operand);
   return common.StorageSize() == 4 ? static_cast<uint32_t>(value) : value;
 }
 
 
 // The Int32 operand of a floating "\" or "%": a floating constant
 // truncated, an integer one narrowed to its low word, as each is converted.
-int32_t AsQuotientOperand(const SemRef& operand) {
-  if (operand->GetType().IsFloat()) return TruncateToSInt32(SemConstantAsDouble(operand));
-  return static_cast<int32_t>(SemConstantAsSInt64(operand));
+int32_t AsQuotientOperand(const TacAddr& operand) {
+  if (operand.mType.IsFloat()) return TruncateToSInt32(ConstantAsDouble(operand));
+  return static_cast<int32_t>(ConstantAsSInt64(operand));
 }
 
 // "/" and "^" give a Double whatever the operands, as they do at run time.
-SemRef FoldReal(uint32_t opCode, const SemRef& left, const SemRef& right, const DataType& common,
+SemRef FoldReal(uint32_t opCode, const TacAddr& left, const TacAddr& right, const DataType& common,
                 const SourceRange& range) {
   static const DataType kDouble(kReal64Type);
-  double a = SemConstantAsDouble(left), b = SemConstantAsDouble(right);
+  double a = ConstantAsDouble(left), b = ConstantAsDouble(right);
   if (IsComparisonOperator(opCode)) {
     if (std::isnan(a) || std::isnan(b)) return Truth(opCode == kOperatorNotEqual, range);
     return Truth(Compare(opCode, a, b), range);
@@ -122,7 +122,7 @@ SemRef FoldWords(uint32_t opCode, uint32_t a, uint32_t b, const SourceRange& ran
   return SemRef();
 }
 
-uint32_t LowWord(const SemRef& operand) { return static_cast<uint32_t>(operand->GetAddr()->GetValue().uSInt32); }
+uint32_t LowWord(const TacAddr& operand) { return static_cast<uint32_t>(operand.GetValue().uSInt32); }
 
 }  // namespace
 
@@ -131,34 +131,35 @@ SemRef& FoldBinaryOperator(SemRef& result, const SemRef& left, uint32_t opCode, 
   result = SemRef();
   if (!ENGINE_ASSERT(left && left->IsConstant()) || !ENGINE_ASSERT(right && right->IsConstant())) return result;
   if (!ENGINE_ASSERT(gContext)) return result;
+  // Each operand's constant is read once, without copies of its value or type.
+  const TacAddr& a = *left->GetAddr();
+  const TacAddr& b = *right->GetAddr();
   switch (common.GetMainType()) {
     case kBooleanType:
-      result = FoldWords(opCode, LowWord(left) != 0, LowWord(right) != 0, range);
+      result = FoldWords(opCode, LowWord(a) != 0, LowWord(b) != 0, range);
       return result;
     case kColorType:
-      result = FoldWords(opCode, LowWord(left), LowWord(right), range);
+      result = FoldWords(opCode, LowWord(a), LowWord(b), range);
       return result;
     case kStringType:
-      result = FoldString(opCode, left->GetAddr()->GetValue().uString, right->GetAddr()->GetValue().uString, range);
+      result = FoldString(opCode, a.GetValue().uString, b.GetValue().uString, range);
       return result;
     default:
       break;
   }
-  if (!IsReadableNumber(left) || !IsReadableNumber(right)) return result;
+  if (!IsReadableNumber(a) || !IsReadableNumber(b)) return result;
   switch (common.GetMainType()) {
     case kSInt32Type:
     case kSInt64Type:
-      result = FoldInteger<int64_t>(opCode, AsSigned(left, common), AsSigned(right, common), left, right, common,
-                                    range);
+      result = FoldInteger<int64_t>(opCode, AsSigned(a, common), AsSigned(b, common), a, b, common, range);
       break;
     case kUInt32Type:
     case kUInt64Type:
-      result = FoldInteger<uint64_t>(opCode, AsUnsigned(left, common), AsUnsigned(right, common), left, right,
-                                     common, range);
+      result = FoldInteger<uint64_t>(opCode, AsUnsigned(a, common), AsUnsigned(b, common), a, b, common, range);
       break;
     case kReal32Type:
     case kReal64Type:
-      result = FoldReal(opCode, left, right, common, range);
+      result = FoldReal(opCode, a, b, common, range);
       break;
     default:
       break;

@@ -6,6 +6,7 @@
 #include "declarations/LabelUtilities.h"
 #include "frontend/CompileErrorReport.h"
 #include "frontend/ParseStart.h"
+#include "semantics/CodeLines.h"
 #include "semantics/SemanticsEntryPoints.h"
 
 namespace {
@@ -44,15 +45,16 @@ void EmitShortCircuit(const LogicalOperator& op, SemRef& left, SemRef& right, co
   static const DataType kBoolean(kBooleanType);
   TacAddr* t = code->GetAddr();
   bool isAnd = op.jump == IfEQI;
+  CodeLines lines(*code);
   left = ConvertOperandToType(std::move(left), kBoolean, code);
-  code->AddLine(op.jump, left->GetAddr(), gFalse, firstLabel);
+  lines.Add(op.jump, left->GetAddr(), gFalse, firstLabel);
   right = ConvertOperandToType(std::move(right), kBoolean, code);
-  code->AddLine(op.jump, right->GetAddr(), gFalse, firstLabel);
-  code->AddLine(Move, isAnd ? gTrue : gFalse, nilTacAddr, t);
-  code->AddLine(Jump, nilTacAddr, nilTacAddr, secondLabel);
-  code->AddLine(Label, firstLabel, nilTacAddr, nilTacAddr);
-  code->AddLine(Move, isAnd ? gFalse : gTrue, nilTacAddr, t);
-  code->AddLine(Label, secondLabel, nilTacAddr, nilTacAddr);
+  lines.Add(op.jump, right->GetAddr(), gFalse, firstLabel);
+  lines.Add(Move, isAnd ? gTrue : gFalse, nilTacAddr, t);
+  lines.Add(Jump, nilTacAddr, nilTacAddr, secondLabel);
+  lines.Add(Label, firstLabel, nilTacAddr, nilTacAddr);
+  lines.Add(Move, isAnd ? gFalse : gTrue, nilTacAddr, t);
+  lines.Add(Label, secondLabel, nilTacAddr, nilTacAddr);
 }
 
 void EmitExclusive(SemRef& left, SemRef& right, const SemRef& code) {
@@ -64,14 +66,11 @@ void EmitExclusive(SemRef& left, SemRef& right, const SemRef& code) {
   code->AddLine(CmpEQ, t, gFalse, t);
 }
 
-SemRef& ExprLogical(const LogicalOperator& op, SemRef& result, SemRef& left, SemRef& right) {
+// The operator on operands of the two types, each already looked through
+// a reference.
+SemRef& LogicalOperation(const LogicalOperator& op, SemRef& result, SemRef& left, SemRef& right,
+                         const DataType& leftType, const DataType& rightType) {
   static const DataType kBoolean(kBooleanType);
-  if (!left || !right) {
-    ReportError(kErrorSyntax);
-    return result = NewSemCode(kBoolean);
-  }
-  DataType leftType = LookThroughReference(left->GetType());
-  DataType rightType = LookThroughReference(right->GetType());
   DataType common = CommonOperandType(leftType, rightType);
   bool objectOperand = leftType.GetMainType() == kObjectType || rightType.GetMainType() == kObjectType;
   if (common.GetMainType() == kObjectType || (common.GetMainType() == kNoType && objectOperand)) {
@@ -98,6 +97,24 @@ SemRef& ExprLogical(const LogicalOperator& op, SemRef& result, SemRef& left, Sem
     EmitExclusive(left, right, code);
   }
   return result = std::move(code);
+}
+
+SemRef& ExprLogical(const LogicalOperator& op, SemRef& result, SemRef& left, SemRef& right) {
+  if (!left || !right) {
+    ReportError(kErrorSyntax);
+    return result = NewSemCode(DataType(kBooleanType));
+  }
+  // Variables' and constants' types lie in their operands, which outlive
+  // this operator; a reference's element type is made.
+  const DataType* leftType = OperandTypeInPlace(*left);
+  const DataType* rightType = OperandTypeInPlace(*right);
+  if (leftType != nullptr && rightType != nullptr && leftType->GetMainType() != kReferenceType &&
+      rightType->GetMainType() != kReferenceType) {
+    return LogicalOperation(op, result, left, right, *leftType, *rightType);
+  }
+  DataType leftCopy = LookThroughReference(left->GetType());
+  DataType rightCopy = LookThroughReference(right->GetType());
+  return LogicalOperation(op, result, left, right, leftCopy, rightCopy);
 }
 
 }  // namespace

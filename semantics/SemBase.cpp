@@ -10,10 +10,7 @@
 
 namespace {
 
-constexpr uint32_t Tag(const char (&t)[5]) {
-  return (uint32_t(uint8_t(t[0])) << 24) | (uint32_t(uint8_t(t[1])) << 16) | (uint32_t(uint8_t(t[2])) << 8) |
-         uint32_t(uint8_t(t[3]));
-}
+constexpr uint32_t Tag(const char (&t)[5]) { return SemClassTag(t); }
 
 // Counts across compiles: temporary names stay unique for the process.
 uint32_t sTemporaryCounter = 0;

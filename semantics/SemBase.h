@@ -17,6 +17,16 @@ class SemBase;
 class Symbol;
 using SemRef = SmartRef<SemBase>;
 
+// The class tags of the values (SemBase::mClass): four characters, the
+// first in the highest byte. Hot paths read a value's kind through them
+// instead of a virtual call.
+constexpr uint32_t SemClassTag(const char (&t)[5]) {
+  return (uint32_t(uint8_t(t[0])) << 24) | (uint32_t(uint8_t(t[1])) << 16) | (uint32_t(uint8_t(t[2])) << 8) |
+         uint32_t(uint8_t(t[3]));
+}
+constexpr uint32_t kSemValueTag = SemClassTag("Valu");
+constexpr uint32_t kSemCodeTag = SemClassTag("Code");
+
 class SemBase {
  public:
   RECYCLED_BLOCKS
@@ -119,6 +129,20 @@ class SemIdentifier : public SemBase {
   DataType mType;
   QUORstring mName;
 };
+
+// The type of a value of a variable or constant, read where it lies; null
+// for every other kind of value.
+inline const DataType* ValueTypeInPlace(const SemBase& value) {
+  return value.mClass == kSemValueTag ? &static_cast<const SemValue&>(value).mAddr->mType : nullptr;
+}
+
+// As ValueTypeInPlace, and for code whose result is such a value: the type
+// GetType answers, without a copy.
+inline const DataType* OperandTypeInPlace(const SemBase& value) {
+  if (value.mClass != kSemCodeTag) return ValueTypeInPlace(value);
+  const SemBase* result = static_cast<const SemCode&>(value).mResult.Get();
+  return result != nullptr ? ValueTypeInPlace(*result) : nullptr;
+}
 
 SemRef NewSemBase();
 SemRef NewSemValue(TacAddr* addr, const SourceRange* range = nullptr);

@@ -50,6 +50,11 @@ inline DataType LookThroughReference(const DataType& type) {
   return type.GetMainType() == kReferenceType ? type.GetElementDataType() : type;
 }
 
+// The main type of LookThroughReference(type), without making that type.
+inline MainType MainTypeThroughReference(const DataType& type) {
+  return type.GetMainType() == kReferenceType ? type.GetElementType() : type.GetMainType();
+}
+
 // Doubles to whole numbers as the run time converts them: toward zero, the
 // most negative value of the width for what does not fit and for NaN.
 int32_t TruncateToSInt32(double value);
@@ -77,6 +82,10 @@ SemRef MakeSemConstant(uint64_t value, const DataType& type, const SourceRange* 
 double SemConstantAsDouble(const SemRef& ref);
 int64_t SemConstantAsSInt64(const SemRef& ref);
 uint64_t SemConstantAsUInt64(const SemRef& ref);
+// The same readers for a constant operand itself.
+double ConstantAsDouble(const TacAddr& constant);
+int64_t ConstantAsSInt64(const TacAddr& constant);
+uint64_t ConstantAsUInt64(const TacAddr& constant);
 
 // Classes, objects and the current object.
 SemRef ExprClassRecord(SemRef& name);
@@ -107,7 +116,7 @@ bool IsVariantType(const DataType& type);
 bool IsNilOrVariantType(const DataType& type);
 SemRef UnwrapReference(SemRef op, const SemRef& code);
 SemRef ConvertNumeric(SemRef op, const DataType& newtype, const SemRef& code);
-DataType CommonOperandType(DataType left, DataType right);
+DataType CommonOperandType(const DataType& left, const DataType& right);
 // Appends Unlock of the operand when its type is reference counted.
 void EmitUnlockIfRefCounted(TacAddr* operand, const SemRef& code);
 

@@ -181,20 +181,18 @@ SemRef MaterializeOperand(const SemRef& op, const SemRef& code) {
   return result;
 }
 
-}  // namespace
+// Whether the value is code whose result is a value of a variable or
+// constant, of a type: then the code is materialized as the general path
+// would after reading that type.
+bool HasTypedValueResult(const SemBase& value) {
+  if (value.mClass != kSemCodeTag) return false;
+  const DataType* type = OperandTypeInPlace(value);
+  return type != nullptr && type->GetMainType() != kNoType;
+}
 
-SemRef ConvertOperandToType(SemRef op, const DataType& newtype, const SemRef& code) {
-  if (!ENGINE_ASSERT(op) || !ENGINE_ASSERT(code)) return op;
-  // The type is read again only where the value changes.
-  DataType source = op->GetType();
-  if (source.GetMainType() == kNoType && source == DataType(kNoType)) {
-    ReportNoConversion(newtype, source, op->mRange);
-    return op;
-  }
-  if (op->Code() != nullptr) {
-    op = MaterializeOperand(op, code);
-    source = op->GetType();
-  }
+// The steps after the operand holds no code: unwrapping a reference, then
+// the first conversion rule that applies.
+SemRef ConvertMaterialized(SemRef op, DataType source, const DataType& newtype, const SemRef& code) {
   if (source == newtype) return op;
   if (CanUnwrapReference(newtype, source)) {
     op = UnwrapReference(op, code);
@@ -207,6 +205,33 @@ SemRef ConvertOperandToType(SemRef op, const DataType& newtype, const SemRef& co
   }
   ReportNoConversion(newtype, source, op->mRange);
   return op;
+}
+
+}  // namespace
+
+SemRef ConvertOperandToType(SemRef op, const DataType& newtype, const SemRef& code) {
+  if (!ENGINE_ASSERT(op) || !ENGINE_ASSERT(code)) return op;
+  // The commonest operands, a value already of the type and code whose
+  // result is one, are passed without copies of their types.
+  if (const DataType* own = ValueTypeInPlace(*op)) {
+    if (own->GetMainType() != kNoType && *own == newtype) return op;
+  } else if (HasTypedValueResult(*op)) {
+    op = MaterializeOperand(op, code);
+    const DataType* result = ValueTypeInPlace(*op);
+    if (result != nullptr && *result == newtype) return op;
+    DataType source = result != nullptr ? *result : op->GetType();
+    return ConvertMaterialized(std::move(op), source, newtype, code);
+  }
+  DataType source = op->GetType();
+  if (source.GetMainType() == kNoType && source == DataType(kNoType)) {
+    ReportNoConversion(newtype, source, op->mRange);
+    return op;
+  }
+  if (op->Code() != nullptr) {
+    op = MaterializeOperand(op, code);
+    source = op->GetType();
+  }
+  return ConvertMaterialized(std::move(op), source, newtype, code);
 }
 
 bool CanConvertImplicitly(const DataType& newtype, DataType source, int32_t* steps) {

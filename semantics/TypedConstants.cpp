@@ -58,6 +58,11 @@ SemRef MakeFromInteger(uint64_t bits, bool isUnsigned, const DataType& type, con
   if (!IsMakerTarget(type)) return SemRef();
   switch (type.GetMainType()) {
     case kSInt32Type:
+      // The pool's shared Int32 constants, as the general maker would find them.
+      if (type.Declaration() == nullptr && ENGINE_ASSERT(gContext)) {
+        return NewSemValue(gContext->Int32Constant(static_cast<int32_t>(static_cast<uint32_t>(bits))), range);
+      }
+      return MakeFrom(ConstantValue(static_cast<int32_t>(static_cast<uint32_t>(bits))), type, range);
     case kUInt32Type:
       return MakeFrom(ConstantValue(static_cast<int32_t>(static_cast<uint32_t>(bits))), type, range);
     case kSInt64Type:
@@ -74,9 +79,9 @@ SemRef MakeFromInteger(uint64_t bits, bool isUnsigned, const DataType& type, con
   }
 }
 
-const ConstantValue* ReadableConstant(const SemRef& ref) {
+const TacAddr* ReadableConstant(const SemRef& ref) {
   if (!ENGINE_ASSERT(ref) || !ENGINE_ASSERT(ref->IsConstant())) return nullptr;
-  return &ref->GetAddr()->GetValue();
+  return ref->GetAddr();
 }
 
 // The whole numbers as the constant's own type holds them; false for the
@@ -121,17 +126,16 @@ struct ConstantNumber {
   double real = 0.0;
 };
 
-ConstantNumber ReadNumber(const SemRef& ref) {
+ConstantNumber ReadNumber(const TacAddr& constant) {
   ConstantNumber n;
-  const ConstantValue* value = ReadableConstant(ref);
-  if (value == nullptr) return n;
-  DataType type = ref->GetType();
-  if (ReadInteger(*value, type.GetMainType(), &n.whole, &n.isUnsigned)) {
+  const ConstantValue& value = constant.GetValue();
+  MainType main = constant.mType.GetMainType();
+  if (ReadInteger(value, main, &n.whole, &n.isUnsigned)) {
     n.kind = ConstantNumber::kWhole;
-  } else if (ReadFloat(*value, type.GetMainType(), &n.real)) {
+  } else if (ReadFloat(value, main, &n.real)) {
     n.kind = ConstantNumber::kReal;
   } else {
-    ReportTypeFault("", type, " is not a numeric type");
+    ReportTypeFault("", constant.mType, " is not a numeric type");
   }
   return n;
 }
@@ -179,22 +183,37 @@ SemRef MakeSemConstant(double value, const DataType& type, const SourceRange* ra
   }
 }
 
-double SemConstantAsDouble(const SemRef& ref) {
-  ConstantNumber n = ReadNumber(ref);
+double ConstantAsDouble(const TacAddr& constant) {
+  ConstantNumber n = ReadNumber(constant);
   if (n.kind == ConstantNumber::kWhole) {
     return n.isUnsigned ? static_cast<double>(static_cast<uint64_t>(n.whole)) : static_cast<double>(n.whole);
   }
   return n.real;
 }
 
-int64_t SemConstantAsSInt64(const SemRef& ref) {
-  ConstantNumber n = ReadNumber(ref);
+int64_t ConstantAsSInt64(const TacAddr& constant) {
+  ConstantNumber n = ReadNumber(constant);
   return n.kind == ConstantNumber::kReal ? TruncateToSInt64(n.real) : n.whole;
 }
 
-uint64_t SemConstantAsUInt64(const SemRef& ref) {
-  ConstantNumber n = ReadNumber(ref);
+uint64_t ConstantAsUInt64(const TacAddr& constant) {
+  ConstantNumber n = ReadNumber(constant);
   if (n.kind != ConstantNumber::kReal) return static_cast<uint64_t>(n.whole);
   // NaN takes the upper path as well: the comparison is false for it.
   return std::isnan(n.real) ? static_cast<uint64_t>(INT64_MIN) : TruncateToUInt64(n.real);
+}
+
+double SemConstantAsDouble(const SemRef& ref) {
+  const TacAddr* constant = ReadableConstant(ref);
+  return constant != nullptr ? ConstantAsDouble(*constant) : 0.0;
+}
+
+int64_t SemConstantAsSInt64(const SemRef& ref) {
+  const TacAddr* constant = ReadableConstant(ref);
+  return constant != nullptr ? ConstantAsSInt64(*constant) : 0;
+}
+
+uint64_t SemConstantAsUInt64(const SemRef& ref) {
+  const TacAddr* constant = ReadableConstant(ref);
+  return constant != nullptr ? ConstantAsUInt64(*constant) : 0;
 }

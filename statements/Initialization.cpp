@@ -11,23 +11,33 @@
 #include "engine/EngineAssert.h"
 #include "frontend/ParseStart.h"
 #include "frontend/SrcContext.h"
+#include "semantics/CodeLines.h"
 
 namespace {
 
+// The hidden twin of a variable of a nested block.
+bool IsHiddenTwin(const Symbol* symbol) { return !symbol->IsTemporary() && !symbol->mShowInDebugger; }
+
+// A nested block clears its own variables where it starts, and only a GoTo
+// to a label inside it enters it elsewhere; without any label in the
+// compile a twin's Clear is overwritten before anything can read it.
+bool TwinsNeedClearing() { return gContext == nullptr || gContext->mLabelNames.size() != 0; }
+
 // Inline: the loops below run it for every symbol of every scope, after
 // checking the code once.
-inline void InitializeInScope(Symbol* oneVar, bool sharesStorage, SemBase& code) {
+inline void InitializeInScope(Symbol* oneVar, bool sharesStorage, bool clearsTwins, CodeLines& lines) {
   if (!oneVar->mNeedsInitialization) return;
   if (sharesStorage && oneVar->mVariable.mType.RefCounted()) {
-    code.AddLine(Unlock, &oneVar->mVariable, nilTacAddr, nilTacAddr);
+    lines.Add(Unlock, &oneVar->mVariable, nilTacAddr, nilTacAddr);
     return;
   }
-  code.AddLine(Clear, nilTacAddr, nilTacAddr, &oneVar->mVariable);
+  if (!clearsTwins && IsHiddenTwin(oneVar)) return;
+  lines.Add(Clear, nilTacAddr, nilTacAddr, &oneVar->mVariable);
 }
 
-inline void FinalizeInScope(Symbol* oneSym, SemBase& code) {
+inline void FinalizeInScope(Symbol* oneSym, CodeLines& lines) {
   if (oneSym->mNeedsFinalization && oneSym->mVariable.mType.RefCounted()) {
-    code.AddLine(Unlock, &oneSym->mVariable, nilTacAddr, nilTacAddr);
+    lines.Add(Unlock, &oneSym->mVariable, nilTacAddr, nilTacAddr);
   }
 }
 
@@ -35,28 +45,35 @@ inline void FinalizeInScope(Symbol* oneSym, SemBase& code) {
 
 void InitializeVariable(Symbol* oneVar, const SemRef& code) {
   if (!ENGINE_ASSERT(oneVar) || !ENGINE_ASSERT(code)) return;
-  InitializeInScope(oneVar, false, *code);
+  CodeLines lines(*code);
+  InitializeInScope(oneVar, false, true, lines);
 }
 
 void InitializeVariables(SymbolTable* table, const SemRef& code) {
   if (table == nullptr || !ENGINE_ASSERT(code)) return;
   bool sharesStorage = table->GetStorageScope() != table;
-  for (uint32_t i = 0, n = table->SymbolCount(); i < n; ++i) InitializeInScope(table->SymbolAt(i), sharesStorage, *code);
+  bool clearsTwins = !sharesStorage || TwinsNeedClearing();
+  CodeLines lines(*code);
+  for (uint32_t i = 0, n = table->SymbolCount(); i < n; ++i)
+    InitializeInScope(table->SymbolAt(i), sharesStorage, clearsTwins, lines);
 }
 
 void FinalizeSymbol(Symbol* oneSym, const SemRef& code) {
   if (!ENGINE_ASSERT(oneSym) || !ENGINE_ASSERT(code)) return;
-  FinalizeInScope(oneSym, *code);
+  CodeLines lines(*code);
+  FinalizeInScope(oneSym, lines);
 }
 
 void FinalizeSymbolTable(SymbolTable* table, const SemRef& code) {
   if (table == nullptr || !ENGINE_ASSERT(code)) return;
-  for (uint32_t i = 0, n = table->SymbolCount(); i < n; ++i) FinalizeInScope(table->SymbolAt(i), *code);
+  CodeLines lines(*code);
+  for (uint32_t i = 0, n = table->SymbolCount(); i < n; ++i) FinalizeInScope(table->SymbolAt(i), lines);
 }
 
 void FinalizeSymbols(const SymbolList& symbols, const SemRef& code) {
   if (!ENGINE_ASSERT(code)) return;
-  for (uint32_t i = 0, n = symbols.size(); i < n; ++i) FinalizeInScope(symbols[i], *code);
+  CodeLines lines(*code);
+  for (uint32_t i = 0, n = symbols.size(); i < n; ++i) FinalizeInScope(symbols[i], lines);
 }
 
 void FinalizeClassFields(ClassDeclaration* classDecl, const SemRef& code) {

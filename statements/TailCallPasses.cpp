@@ -234,8 +234,7 @@ class PassBuilder {
   }
 
   // The arguments go to the parameters, each read before any is written;
-  // then the pass, or where this frame has no room left for one, the call
-  // itself with the parameters, made as the Return made it.
+  // then the pass.
   void EmitPass(const TailSite& site) {
     uint32_t sourceLine = mLines[site.jump]->sourceLine;
     size_t count = mParameters.size();
@@ -252,15 +251,7 @@ class PassBuilder {
     for (size_t i = 0; i < count; ++i) {
       if (values[i] != mParameters[i]) Emit(Move, values[i], nilTacAddr, mParameters[i], sourceLine);
     }
-    TacAddr* callLabel = NewLabel();
-    Emit(Jump, mLines[0]->opA, callLabel, mPassHead, sourceLine);
-    Emit(Label, callLabel, nilTacAddr, nilTacAddr, sourceLine);
-    for (TacAddr* parameter : mParameters) Emit(Argument, parameter, nilTacAddr, nilTacAddr, sourceLine);
-    const TacLine& call = *mLines[site.call];
-    TacAddr* value = NewTemp(call.result->mType);
-    Emit(CallByName, call.opA, call.opB, value, sourceLine);
-    Emit(Add, value, mAccumulator, mReturn, sourceLine);
-    Emit(Jump, nilTacAddr, nilTacAddr, mLines[site.jump]->result, sourceLine);
+    Emit(Jump, mLines[0]->opA, nilTacAddr, mPassHead, sourceLine);
   }
 
   // Any other Return gives the accumulator plus its value.
@@ -274,8 +265,8 @@ class PassBuilder {
     Emit(Add, value, mAccumulator, mReturn, write.sourceLine);
   }
 
-  // A variable of its own, not a temporary: the call made instead of a
-  // pass reads it where no line jumps.
+  // A variable of its own, not a temporary: it lives across the jumps back
+  // to the head.
   TacAddr* NewAccumulator() {
     SemRef name = NewSemIdentifier(QUORstring("% sum"));
     name->SetType(mReturn->mType);

@@ -125,6 +125,87 @@ TEST(CGIA32Arithmetic, ConstantOperandsAreImmediates) {
   }
 }
 
+// x = x + k and x = x - k on a word variable that no register holds
+// update it where it lies, also when the sum goes through a temporary that
+// only the next Move reads (that Move emits nothing); a second operand no
+// register holds is read where it lies. A variable a register holds is
+// updated there, so no stale copy stays behind.
+TEST(CGIA32Arithmetic, WordVariablesNoRegisterHoldsAreUpdatedWhereTheyLie) {
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* a = f.Local(kSInt32Type);
+  TacAddr* s = f.Local(kSInt32Type);
+  TacAddr* r = f.Local(kSInt32Type);
+  TacAddr* small = f.Local(kSInt16Type);
+  TacAddr* sum = f.Global(kSInt32Type, "Sum");
+  TacAddr* count = f.Global(kSInt32Type, "Count");
+  TacAddr* t = f.Global(kSInt32Type, "0000002A");  // named as a temporary is
+  f.Params({a});
+  f.Line(Add, sum, f.Int(3), sum);
+  f.Line(Sub, count, f.Int(1000), t);
+  f.Line(Move, t, nullptr, count);
+  f.Line(Add, a, sum, sum);
+  f.Line(Move, a, nullptr, s);
+  f.Line(Add, s, f.Int(1), s);
+  f.Line(Sub, s, count, r);
+  f.Line(Add, r, s, r);
+  f.Line(Move, f.Const(kSInt16Type, 0x7FFF), nullptr, small);
+  f.Line(Add, small, f.Const(kSInt16Type, 2), small);
+  f.Line(Add, r, small, r);
+  f.End(r);
+  SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+  ASSERT_TRUE(unit);
+  const UnitStorage* routine = FindRoutine(*unit, "F");
+  Texts code = Disassembly(*routine);
+  const Texts updates{"add DWORD PTR ds:0x0,0x3", "sub DWORD PTR ds:0x0,0x3e8"};
+  EXPECT_NE(std::search(code.begin(), code.end(), updates.begin(), updates.end()), code.end())
+      << ::testing::PrintToString(code);
+  EXPECT_NE(std::find(code.begin(), code.end(), "add DWORD PTR ds:0x0,eax"), code.end()) << ::testing::PrintToString(code);
+  EXPECT_NE(std::find_if(code.begin(), code.end(),
+                         [](const std::string& c) { return c.rfind("sub ", 0) == 0 && c.find(",DWORD PTR ds:0x0") != std::string::npos; }),
+            code.end())
+      << ::testing::PrintToString(code);
+  EXPECT_EQ(LinkItemNames(*routine), (std::vector<std::string>{"Sum", "Count", "Sum", "Count"}));
+  TestLinker linker;
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  auto* sumWord = static_cast<int32_t*>(linker.Global("Sum"));
+  auto* countWord = static_cast<int32_t*>(linker.Global("Count"));
+  for (int32_t value : {0, 7, -5000, INT32_MAX}) {
+    *sumWord = 10;
+    *countWord = 1;
+    uint32_t v = static_cast<uint32_t>(value);
+    uint32_t s1 = v + 1u;
+    uint32_t expected = (s1 - static_cast<uint32_t>(1 - 1000)) + s1 + static_cast<uint32_t>(-32767);
+    EXPECT_EQ(GeneratedCallArguments().Word(v).Call(linker.Entry("F")), expected) << value;
+    EXPECT_EQ(*sumWord, static_cast<int32_t>(v + 13u)) << value;
+    EXPECT_EQ(*countWord, -999) << value;
+  }
+}
+
+// A product by a constant goes to a free register, so the variable it reads
+// stays in its own for the next line instead of being loaded again.
+TEST(CGIA32Arithmetic, AProductByAConstantLeavesItsVariableWhereLaterReadsFindIt) {
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* x = f.Local(kSInt32Type);
+  TacAddr* t = f.Local(kSInt32Type);
+  TacAddr* r = f.Local(kSInt32Type);
+  f.Params({x});
+  f.Line(Mul, x, f.Int(3), t);
+  f.Line(Add, t, x, r);
+  f.End(r);
+  SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+  ASSERT_TRUE(unit);
+  Texts code = Disassembly(*FindRoutine(*unit, "F"));
+  EXPECT_EQ(std::count_if(code.begin(), code.end(), [](const std::string& text) { return text.find("[ebp+0x8]") != std::string::npos; }), 1);
+  TestLinker linker;
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  for (int32_t value : {7, -5, INT32_MAX}) {
+    uint32_t v = static_cast<uint32_t>(value);
+    EXPECT_EQ(GeneratedCallArguments().Word(v).Call(linker.Entry("F")), v * 4u) << value;
+  }
+}
+
 // The x87 takes a variable second operand from its memory and a constant
 // from its datum, as a Single where one holds it exactly; operand order
 // holds, and equal constants share one datum.

@@ -408,6 +408,27 @@ struct BooleanLoop {
   }
 };
 
+// The loop's end, i + 1 and the jump back to label 1 while i < n, and the
+// routine's code with the position of its nil test's JE.
+struct ClosedLoop {
+  SmartRef<CompiledUnit> unit;
+  std::vector<DecodedInstruction> code;
+  size_t nilTest = 0;
+};
+ClosedLoop CloseLoop(BooleanLoop& loop) {
+  CodeFixture& f = loop.f;
+  f.Line(Add, loop.i, f.Int(1), loop.i);
+  f.Line(CmpLT, loop.i, loop.n, loop.more);
+  f.Line(IfNEI, loop.more, f.Int(0), f.Int(1));
+  f.End(loop.i);
+  ClosedLoop closed;
+  closed.unit = f.Generate(AlignedOptions());
+  if (!closed.unit) return closed;
+  closed.code = DisassembleIA32(BytesOf(*FindRoutine(*closed.unit, "F")));
+  while (closed.nilTest < closed.code.size() && closed.code[closed.nilTest].text.rfind("je ", 0) != 0) ++closed.nilTest;
+  return closed;
+}
+
 // The front end's lines for a(i) = True behind the nil test of a (label 2).
 void NilTestedTrueStore(CodeFixture& f, TacAddr* a, TacAddr* i) {
   TacAddr* slot = f.Global(kPtrType, "0000002A");
@@ -493,20 +514,16 @@ TEST(CGIA32ArrayElements, TheJumpBackPassesTheNilTestTheEntryMade) {
   using T = Tables<uint8_t, uint32_t>;
   BooleanLoop loop;
   CodeFixture& f = loop.f;
-  TacAddr *a = loop.a, *n = loop.n, *i = loop.i, *more = loop.more;
+  TacAddr *a = loop.a, *i = loop.i;
   f.Line(Move, f.Int(0), nullptr, i);
   f.Line(Label, f.Int(1));
   NilTestedTrueStore(f, a, i);
-  f.Line(Add, i, f.Int(1), i);
-  f.Line(CmpLT, i, n, more);
-  f.Line(IfNEI, more, f.Int(0), f.Int(1));
-  f.End(i);
-  SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
-  ASSERT_TRUE(unit);
-  std::vector<DecodedInstruction> code = DisassembleIA32(BytesOf(*FindRoutine(*unit, "F")));
-  auto nilTest = std::find_if(code.begin(), code.end(), [](const DecodedInstruction& d) { return d.text.rfind("je ", 0) == 0; });
-  ASSERT_NE(nilTest, code.end());
-  ASSERT_NE(nilTest + 1, code.end());
+  ClosedLoop closed = CloseLoop(loop);
+  ASSERT_TRUE(closed.unit);
+  SmartRef<CompiledUnit>& unit = closed.unit;
+  const std::vector<DecodedInstruction>& code = closed.code;
+  ASSERT_LT(closed.nilTest + 1, code.size());
+  auto nilTest = code.begin() + static_cast<long>(closed.nilTest);
   EXPECT_EQ((nilTest + 1)->text.find("cmp DWORD PTR ["), 0u) << (nilTest + 1)->text;
   int backJumps = 0;
   for (const DecodedInstruction& d : code) {
@@ -529,6 +546,57 @@ TEST(CGIA32ArrayElements, TheJumpBackPassesTheNilTestTheEntryMade) {
     uint8_t expected[64] = {};
     for (int32_t k = 0; own && k < 6; ++k) expected[k] = 1;
     EXPECT_EQ(std::memcmp(array.elements, expected, sizeof expected), 0) << own;
+  }
+}
+
+// An If that joins before the jump back: when neither arm writes the array,
+// both ways bring it tested and the jump back passes the nil test again;
+// when the arm that jumps to the join replaces it, the jump back lands on
+// the test.
+TEST(CGIA32ArrayElements, AJoinKeepsTheNilTestPassedOnlyWhenNoArmWritesTheArray) {
+  using T = Tables<uint8_t, uint32_t>;
+  for (bool armReplacesArray : {false, true}) {
+    BooleanLoop loop;
+    CodeFixture& f = loop.f;
+    TacAddr *a = loop.a, *i = loop.i;
+    TacAddr* odd = f.Local(kSInt32Type);
+    TacAddr* other = f.Local(DataType(kBooleanType).MakeArray(1));
+    f.Line(Move, f.Int(0), nullptr, i);
+    f.Line(Label, f.Int(1));
+    NilTestedTrueStore(f, a, i);
+    f.Line(BitAnd, i, f.Int(1), odd);
+    f.Line(IfEQI, odd, f.Int(0), f.Int(5));
+    if (armReplacesArray) {
+      f.Line(Move, other, nullptr, a);
+    } else {
+      f.Line(Add, odd, f.Int(1), odd);
+    }
+    f.Line(Jump, nullptr, nullptr, f.Int(4));
+    // The other arm tests the array again, so that the flow falls into the
+    // join with it tested whichever way the first arm went.
+    f.Line(Label, f.Int(5));
+    f.Line(IfNEI, a, f.Int(0), f.Int(6));
+    f.Line(CallIntrinsic, f.Int(kIntrinsicRuntimeNilObject));
+    f.Line(Label, f.Int(6));
+    f.Line(Label, f.Int(4));
+    ClosedLoop closed = CloseLoop(loop);
+    ASSERT_TRUE(closed.unit);
+    const std::vector<DecodedInstruction>& code = closed.code;
+    ASSERT_TRUE(closed.nilTest > 0 && closed.nilTest + 1 < code.size());
+    auto nilTest = code.begin() + static_cast<long>(closed.nilTest);
+    uint32_t expected = armReplacesArray ? (nilTest - 1)->offset : (nilTest + 1)->offset;
+    const DecodedInstruction& back = *std::find_if(code.rbegin(), code.rend(), [](const DecodedInstruction& d) {
+      return d.text.rfind("jl ", 0) == 0;
+    });
+    ASSERT_NE(back.text.find(" 0x"), std::string::npos) << back.text;
+    EXPECT_EQ(std::stoul(back.text.substr(back.text.find(" 0x") + 1), nullptr, 16), expected) << armReplacesArray;
+    if (armReplacesArray) continue;
+    TestLinker linker = BooleanLinkerWithNilEntry();
+    ASSERT_TRUE(linker.Link(*closed.unit)) << linker.Failure();
+    TestArray array(&T::own, 7);
+    EXPECT_EQ(GeneratedCallArguments().Pointer(&array.record).Word(6).Call(linker.Entry("F")), 6u);
+    uint8_t expectedElements[64] = {1, 1, 1, 1, 1, 1};
+    EXPECT_EQ(std::memcmp(array.elements, expectedElements, sizeof expectedElements), 0);
   }
 }
 

@@ -97,7 +97,9 @@ TEST(CGIA32Frame, ParametersTheRoutineOnlyReadsStayInTheirArgumentSlots) {
                             "mov eax,DWORD PTR [ebp+0x18]"};
     ASSERT_GE(code.size(), 3 + 2 * copied.size());
     for (size_t i = 0; i < copied.size(); ++i) EXPECT_EQ(code[3 + 2 * i], copied[i]) << int(inPlace);
-    EXPECT_EQ(code[3 + 2 * copied.size()].find("[ebp+0x"), std::string::npos) << int(inPlace);
+    // No further parameter is copied to the frame.
+    EXPECT_EQ(code[4 + 2 * copied.size()].rfind("mov DWORD PTR [ebp-", 0), std::string::npos)
+        << int(inPlace) << ::testing::PrintToString(code);
     TestLinker linker(TestLinker::RuntimeEntries());
     ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
     int32_t result = static_cast<int32_t>(
@@ -243,13 +245,14 @@ TEST(CGIA32Frame, AValueEveryReturnAssignsComesBackInEAXAndTheBareHandlerFollows
     std::string listing = ::testing::PrintToString(code);
     auto ret = std::find(code.begin(), code.end(), "ret");
     ASSERT_NE(ret, code.end());
-    EXPECT_EQ(std::count(code.begin(), code.end(), "ret"), 1) << listing;
+    // The sum's way out is a copy of the tail, the other one is the tail.
+    EXPECT_EQ(std::count(code.begin(), code.end(), "ret"), 2) << listing;
     EXPECT_EQ(*(ret - 1), "leave") << listing;
     EXPECT_EQ(std::count(code.begin(), code.end(), "mov DWORD PTR [ebp-0x8],eax") +
                   std::count(code.begin(), code.end(), "mov DWORD PTR [ebp-0x8],ecx"),
               inPlace ? 0 : 2)
         << listing;
-    // The handler's record is the first thing behind the RET; its code ends
+    // The handler's record is the first thing behind the tail's RET; its code ends
     // by jumping back to the tail: to its LEAVE when EAX holds the value,
     // to the load before it otherwise.
     ASSERT_EQ(routine->mTryMarkers.size(), 1u);
@@ -260,11 +263,12 @@ TEST(CGIA32Frame, AValueEveryReturnAssignsComesBackInEAXAndTheBareHandlerFollows
     std::ostringstream tail;
     tail << " 0x" << std::hex << marker - (inPlace ? 2 : 5);
     EXPECT_EQ(code.back(), "jmp" + tail.str()) << listing;
+    EXPECT_EQ(std::count(code.begin(), code.end(), "jmp" + tail.str()), 1) << listing;
     if (inPlace) {
       // With n in EAX already, the test of n < 2 jumps straight into the
-      // tail; the sum moves to EAX on its way there.
+      // tail; the sum moves to EAX before its own.
       EXPECT_NE(std::find(code.begin(), ret, "jl" + tail.str()), ret) << listing;
-      EXPECT_EQ(Texts(ret - 3, ret - 1), (Texts{"mov eax,ecx", "jmp" + tail.str()})) << listing;
+      EXPECT_EQ(*(ret - 2), "mov eax,ecx") << listing;
     }
     TestLinker linker({{"RuntimeReraiseException", reinterpret_cast<const void*>(&HandlerEntryNeverCalled)},
                        {"RuntimeUnlockObject", reinterpret_cast<const void*>(&HandlerEntryNeverCalled)}});

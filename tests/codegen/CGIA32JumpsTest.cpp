@@ -45,6 +45,7 @@ TEST(CGIA32Jumps, BackwardAndForwardDisplacements) {
   f.Line(Jump, nullptr, nullptr, top);     // at 11, back to 0
   f.Line(IfLTI, f.Int(1), f.Int(2), top);  // load at 16, CMP imm8 at 21, jump at 24
   f.Line(Label, bottom);                   // at 30
+  f.Line(Nop);                             // so that no jump lands on the tail
   f.End();
   SmartRef<CompiledUnit> unit = f.Generate();
   ASSERT_TRUE(unit);
@@ -69,6 +70,7 @@ TEST(CGIA32Jumps, AJumpToTheNextCodeIsLeftOut) {
     f.Line(Label, f.Int(1));
     if (codeBetween) f.Line(Nop);
     f.Line(Label, f.Int(2));
+    f.Line(Nop);
     f.End();
     SmartRef<CompiledUnit> unit = f.Generate();
     ASSERT_TRUE(unit);
@@ -181,6 +183,7 @@ TEST(CGIA32Jumps, AJumpToAJumpGoesStraightOn) {
   f.Line(Move, f.Int(2), nullptr, r);
   f.SetSourceLine(2);
   f.Line(Label, f.Int(2));
+  f.Line(Nop);
   f.End(r);
   SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
   ASSERT_TRUE(unit);

@@ -117,6 +117,60 @@ TEST(CGIA32Moves, ScalarMovesAndClearsKeepTheirWidths) {
   EXPECT_EQ(got, -3.0 + static_cast<double>(0.1f));
 }
 
+// A variable's zero that a Move overwrites a few computing lines on, none
+// reading it, is never stored; a read, a label or a call in between keeps it.
+TEST(CGIA32Moves, AClearOverwrittenBeforeAnyReadStoresNoZero) {
+  enum Between { kProductOfAnother, kReadOfItself, kLabel, kCall };
+  struct ClearCase {
+    const char* label;
+    Between between;
+    bool zeroStored;
+    int32_t expected;  // v from 77, with p = 5
+  };
+  for (const ClearCase& c : {ClearCase{"a product of another", kProductOfAnother, false, 10},
+                             ClearCase{"a read of itself", kReadOfItself, true, 5},
+                             ClearCase{"a label", kLabel, true, 5},
+                             ClearCase{"a call", kCall, true, 5}}) {
+    CodeFixture f;
+    f.BeginWithoutScope("F");
+    TacAddr* v = f.Global(kSInt32Type, "v");
+    TacAddr* p = f.Global(kSInt32Type, "p");
+    TacAddr* t = f.Global(kSInt32Type, "t");
+    f.Line(Clear, nullptr, nullptr, v);
+    switch (c.between) {
+      case kProductOfAnother:
+        f.Line(Mul, p, f.Int(2), t);
+        break;
+      case kReadOfItself:
+        f.Line(Add, v, p, t);
+        break;
+      case kLabel:
+        f.Line(Label, f.Int(1));
+        f.Line(Move, p, nullptr, t);
+        break;
+      case kCall:
+        f.Line(CallByName, f.LinkName("G"));
+        f.Line(Move, p, nullptr, t);
+        break;
+    }
+    f.Line(Move, t, nullptr, v);
+    f.End();
+    f.BeginWithoutScope("G");
+    f.End();
+    SmartRef<CompiledUnit> unit = f.Generate();
+    ASSERT_TRUE(unit) << c.label;
+    Texts code = Disassembly(*FindRoutine(*unit, "F"));
+    bool zero = std::any_of(code.begin(), code.end(), [](const std::string& text) { return text.rfind("xor", 0) == 0; });
+    EXPECT_EQ(zero, c.zeroStored) << c.label;
+    TestLinker linker;
+    ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+    *static_cast<int32_t*>(linker.Global("v")) = 77;
+    *static_cast<int32_t*>(linker.Global("p")) = 5;
+    GeneratedCallArguments().Call(linker.Entry("F"));
+    EXPECT_EQ(*static_cast<int32_t*>(linker.Global("v")), c.expected) << c.label;
+  }
+}
+
 TEST(CGIA32Moves, SwapBytesReversesInPlaceToo) {
   CodeFixture f;
   f.BeginWithoutScope("F");

@@ -1,6 +1,6 @@
 // Passes: a Jump that names its routine runs the call it stands for as a
-// pass back to the head, lowering ESP by that call's frame; once a frame's
-// passes reach too far below its EBP, the call is made after all.
+// pass back to the head, lowering ESP by that call's frame and making the
+// head's stack check on its way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,9 +29,8 @@ int32_t CheckThatRaises() {
 }
 
 // A routine as the front end turns one whose Returns add a call of itself
-// last: sum = 0; head (label 10): stack check; the body, whose pass goes
-// on to label 11 where the call is made: return Self(n) + sum; the other
-// Returns jump to label 4, which returns value + sum.
+// last: sum = 0; head (label 10): stack check; the body, which ends in the
+// pass; the other Returns jump to label 4, which returns value + sum.
 struct PassingRoutine {
   CodeFixture f;
   SmartRef<CompiledUnit> unit;
@@ -54,12 +53,7 @@ struct PassingRoutine {
     f.Line(CallIntrinsic, f.Int(kIntrinsicRuntimeCheckStack), nullptr, raised);
     f.Line(IfNEI, raised, f.Int(0), f.Int(1));
     body(*this, value);
-    f.Line(Jump, f.LinkName(name), f.Int(11), f.Int(10));
-    f.Line(Label, f.Int(11));
-    f.Line(Argument, n);
-    f.Line(CallByName, f.LinkName(name), nullptr, a);
-    f.Line(Add, a, sum, r);
-    f.Line(Jump, nullptr, nullptr, f.Int(3));
+    f.Line(Jump, f.LinkName(name), nullptr, f.Int(10));
     f.Line(Label, f.Int(4));
     f.Line(Add, value, sum, r);
     f.Line(Jump, nullptr, nullptr, f.Int(3));
@@ -101,7 +95,15 @@ PassingRoutine PassingCount() {
 
 int32_t HexOperand(const std::string& text) { return static_cast<int32_t>(std::stoul(text.substr(text.find("0x")), nullptr, 16)); }
 
-TEST(CGIA32Passes, APassLowersESPByTheCallsFrameAndJumpsBackToTheStackCheck) {
+std::string Hex(uint32_t value) {
+  std::ostringstream hex;
+  hex << "0x" << std::hex << value;
+  return hex.str();
+}
+
+// sub esp,8+K; mov [esp],eax; cmp esp,[limit]; jae <past the head's
+// check>; jmp <the head's check>, which fails there.
+TEST(CGIA32Passes, APassLowersESPByTheCallsFrameAndMakesTheHeadsStackCheck) {
   PassingRoutine fib = PassingFib();
   ASSERT_TRUE(fib.unit);
   const UnitStorage& code = *FindRoutine(*fib.unit, "Fib");
@@ -114,27 +116,19 @@ TEST(CGIA32Passes, APassLowersESPByTheCallsFrameAndJumpsBackToTheStackCheck) {
   int32_t frame = HexOperand(text[2]);
   auto check = std::find(text.begin(), text.end(), "cmp esp,DWORD PTR ds:0x0");
   ASSERT_NE(check, text.end()) << listing;
-  auto pass = std::find(text.begin(), text.end(), "sub esp,0x" + [&] {
-    std::ostringstream hex;
-    hex << std::hex << frame + 8;
-    return hex.str();
-  }());
+  ASSERT_EQ((check + 1)->rfind("jb ", 0), 0u) << listing;
+  uint32_t checkAt = decoded[static_cast<size_t>(check - text.begin())].offset;
+  uint32_t pastCheck = decoded[static_cast<size_t>(check - text.begin()) + 2].offset;
+  auto pass = std::find(text.begin(), text.end(), "sub esp," + Hex(static_cast<uint32_t>(frame + 8)));
   ASSERT_NE(pass, text.end()) << listing;
-  ASSERT_GE(pass - text.begin(), 3);
-  // Within reach the pass goes on; below it, to the call.
-  EXPECT_EQ((pass - 3)->rfind("lea ", 0), 0u) << listing;
-  EXPECT_EQ((pass - 2)->rfind("cmp esp,e", 0), 0u) << listing;
-  EXPECT_EQ((pass - 1)->rfind("jb ", 0), 0u) << listing;
-  ASSERT_GE(text.end() - pass, 3);
-  EXPECT_EQ(*(pass + 1), "mov DWORD PTR [esp],eax") << listing;
-  EXPECT_EQ(*(pass + 2), "jmp 0x" + [&] {
-    std::ostringstream hex;
-    hex << std::hex << decoded[static_cast<size_t>(check - text.begin())].offset;
-    return hex.str();
-  }()) << listing;
-  // One real call in the pass's way and one behind it.
-  EXPECT_EQ(std::count_if(text.begin(), text.end(), [](const std::string& s) { return s.rfind("call ", 0) == 0; }), 3)
+  ASSERT_GE(text.end() - pass, 5);
+  EXPECT_EQ(Texts(pass + 1, pass + 5), (Texts{"mov DWORD PTR [esp],eax", "cmp esp,DWORD PTR ds:0x0",
+                                              "jae " + Hex(pastCheck), "jmp " + Hex(checkAt)}))
       << listing;
+  // The one real call, and the check's behind the routine.
+  EXPECT_EQ(std::count_if(text.begin(), text.end(), [](const std::string& s) { return s.rfind("call ", 0) == 0; }), 2)
+      << listing;
+  EXPECT_EQ(LinkItemNames(code), (Texts{"RuntimeStackLimit", "Fib", "RuntimeStackLimit", "RuntimeCheckStack"}));
 }
 
 TEST(CGIA32Passes, PassesGiveTheSumsOfTheCallsAndTakeTheirStack) {
@@ -159,7 +153,7 @@ TEST(CGIA32Passes, PassesGiveTheSumsOfTheCallsAndTakeTheirStack) {
     }
     EXPECT_EQ(GeneratedCallArguments().Word(n).Call(linker.Entry("Fib")), expected) << n;
   }
-  // Far more passes than a frame may reach: the calls made instead add up.
+  // 100000 passes in one frame, each below the last.
   EXPECT_EQ(GeneratedCallArguments().Word(100000).Call(countLinker.Entry("Count")), 100000u);
   EXPECT_EQ(gChecks, 0);
   // Runaway: the stack runs out at the check as the calls would use it up,

@@ -6,6 +6,8 @@
 
 #include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "codegen/TacPrinter.h"
 #include "declarations/MethodDeclaration.h"
@@ -127,6 +129,40 @@ TEST(ParserTest, WithoutAListenerTheFirstStopCheckAfterAnErrorEndsTheParse) {
   ParsedSource parsed("Sub F()\nExit\nExit )\nExit\nExit\nEnd Sub\n", false);
   EXPECT_EQ(parsed.result, 1);
   EXPECT_TRUE(parsed.Context().mHadError);
+}
+
+namespace {
+
+// Answers true from the given line on, and keeps every question.
+class StoppingListener : public CompileErrorListener {
+ public:
+  bool ShouldStop(int32_t currentLine, int32_t lineCount) override {
+    questions.push_back({currentLine, lineCount});
+    return currentLine >= stopAtLine;
+  }
+  int32_t stopAtLine = 0;
+  std::vector<std::pair<int32_t, int32_t>> questions;
+};
+
+StoppingListener sStoppingListener;
+
+}  // namespace
+
+// The checks after expressions and statements ask the listener with the
+// current line and the text's line count; its first true ends the parse.
+TEST(ParserTest, AListenerThatAnswersStopEndsTheParseAtThatQuestion) {
+  sStoppingListener = StoppingListener();
+  sStoppingListener.stopAtLine = 2;
+  ParsedSource parsed("Dim a As Integer\na = 1 + 2\na = a * 3\nPrint Str(a)\n", true,
+                      [](SrcContext& context) { context.mErrorListener = &sStoppingListener; });
+  EXPECT_EQ(parsed.result, 1);
+  const auto& questions = sStoppingListener.questions;
+  ASSERT_GT(questions.size(), 2u);
+  for (size_t i = 0; i < questions.size(); ++i) {
+    EXPECT_EQ(questions[i].first < 2, i + 1 < questions.size()) << i;
+    EXPECT_EQ(questions[i].second, 4) << i;
+  }
+  EXPECT_EQ(questions.back().first, 2);
 }
 
 TEST(ParserTest, PragmasSetTheSwitchesCaseBlind) {

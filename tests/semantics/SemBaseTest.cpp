@@ -129,4 +129,31 @@ TEST_F(SemBaseTest, TemporariesAreNumberedInHex) {
   EXPECT_EQ((*code->Temporaries())[0]->mShowInDebugger, 0);
 }
 
+// The operators read types in place only where GetType would copy one
+// that lies in an operand; everything else must take the copying path.
+TEST_F(SemBaseTest, TypesInPlaceAreTheOperandsOwnOrNone) {
+  SemRef constant = NewSemValue(gIntOne);
+  SemRef code = NewSemCode(DataType(kStringType));
+  SemRef statement = NewSemCode(DataType(kNoType));
+  SemRef ofCode = NewSemCodeWithResult(code);
+  struct Case {
+    const char* what;
+    SemRef value;
+    const DataType* inPlace;
+  } cases[] = {
+      {"constant", constant, &gIntOne->mType},
+      {"code of a temporary", code, &code->GetAddr()->mType},
+      {"code without a result", statement, nullptr},
+      {"code whose result is code", ofCode, nullptr},
+      {"identifier", Name("a"), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(OperandTypeInPlace(*c.value), c.inPlace);
+    if (c.inPlace != nullptr) EXPECT_TRUE(*OperandTypeInPlace(*c.value) == c.value->GetType());
+  }
+  EXPECT_EQ(ValueTypeInPlace(*constant), &gIntOne->mType);
+  EXPECT_EQ(ValueTypeInPlace(*code), nullptr);
+}
+
 }  // namespace

@@ -69,6 +69,27 @@ TEST_F(InitializationTest, BlocksReleaseTheirCountedVariablesOnEntry) {
   PopScope();
 }
 
+// A nested block clears its own variables where it starts; the twins the
+// enclosing block holds need clearing too only once a GoTo label exists,
+// and a counted twin is released on entry either way.
+TEST_F(InitializationTest, TwinsOfNestedBlocksAreClearedOnlyOnceALabelExists) {
+  BlockScopeTable* outer = new BlockScopeTable;
+  PushScope(outer);
+  outer->AddSymbol(QUORstring("k"), DataType(kSInt32Type));
+  PushScope(new BlockScopeTable);
+  gContext->mSymbols->AddSymbol(QUORstring("j"), DataType(kSInt32Type));
+  gContext->mSymbols->AddSymbol(QUORstring("s"), DataType(kStringType));
+  PopScope();
+  SemRef withoutLabels = NewSemCode(DataType(kNoType));
+  InitializeVariables(outer, withoutLabels);
+  mContext.NameIndexConstant(QUORstring("inside"));
+  SemRef withALabel = NewSemCode(DataType(kNoType));
+  InitializeVariables(outer, withALabel);
+  PopScope();
+  EXPECT_EQ(Lines(withoutLabels), "Clear -, - -> k\nUnlock s, - -> -\n");
+  EXPECT_EQ(Lines(withALabel), "Clear -, - -> k\nClear -, - -> j\nUnlock s, - -> -\n");
+}
+
 TEST_F(InitializationTest, ClassesReleaseTheirOwnStoredCountedFields) {
   ClassDeclaration* base = new ClassDeclaration;
   ClassDeclaration* derived = new ClassDeclaration;
