@@ -61,6 +61,10 @@ class Symbol {
   // the shared one's flags.
   enum Twin { kTwin };
   Symbol(const Symbol& shared, Twin);
+  // A name no script can write (it holds a space): no lookup meets it, so
+  // it is never indexed and has no hash.
+  enum Hidden { kHidden };
+  Symbol(const QUORstring& name, const DataType& type, uint8_t storageClass, Hidden);
 
   // A temporary's name is its number in hex, made only when asked for.
   QUORstring GetName() const;
@@ -79,6 +83,7 @@ class Symbol {
   uint8_t mNeedsInitialization = 1;
   uint8_t mNeedsFinalization = 1;
   uint8_t mShowInDebugger = 1;
+  uint8_t mIndexed = 1;  // 0 for temporaries and hidden names
 };
 
 class SymbolTable {
@@ -92,6 +97,8 @@ class SymbolTable {
   SymbolTable& operator=(const SymbolTable&) = delete;
 
   Symbol* AddSymbol(const QUORstring& name, const DataType& type);
+  // A symbol under a hidden name (see Symbol::kHidden), in no index.
+  Symbol* AddHiddenSymbol(const QUORstring& name, const DataType& type);
   // A compiler temporary, hidden from the debugger and found by no lookup.
   // Its number is unique, so the tables a block hoists it into take it as is.
   Symbol* AddTemporary(uint32_t number, const DataType& type);
@@ -235,6 +242,8 @@ class BlockScopeTable : public SymbolTable {
   // The twin in the enclosing table, under a hidden name.
   Symbol* AddShadow(const Symbol* symbol);
 
-  // The table's address in hex: what makes its hidden names unique.
-  QUORstring mHiddenSuffix;
+  // The table's address in hex, made at the first named variable: what
+  // makes its hidden names unique.
+  char mHiddenSuffix[8];
+  bool mMadeHiddenSuffix = false;
 };
