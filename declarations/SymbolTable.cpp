@@ -249,8 +249,7 @@ void SymbolTable::AddConstant(ConstantDeclaration* constant) {
   mChainHasConstants = 1;
 }
 
-ConstantDeclaration* SymbolTable::FindConstant(const QUORstring& name) const {
-  if (!mChainHasConstants) return nullptr;
+ConstantDeclaration* SymbolTable::FindChainConstant(const QUORstring& name) const {
   for (uint32_t i = 0; i < mConstants.size(); ++i) {
     if (mConstants[i]->GetName().Compare(name) == 0) return mConstants[i];
   }
@@ -265,8 +264,7 @@ void SymbolTable::AddMethod(MethodDeclaration* method) {
   mChainHasMethods = 1;
 }
 
-MethodListRef SymbolTable::FindMethods(const QUORstring& name, uint8_t callKind) const {
-  if (!mChainHasMethods) return MethodListRef();
+MethodListRef SymbolTable::FindChainMethods(const QUORstring& name, uint8_t callKind) const {
   MethodListRef found = mNext != nullptr ? mNext->FindMethods(name, callKind) : MethodListRef();
   for (uint32_t i = 0; i < mMethods.size(); ++i) {
     MethodDeclaration* method = mMethods[i];

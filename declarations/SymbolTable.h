@@ -120,12 +120,17 @@ class SymbolTable {
   // Constants declared inside the scope (a Const in a method); the table
   // holds one lock on each.
   void AddConstant(ConstantDeclaration* constant);
-  ConstantDeclaration* FindConstant(const QUORstring& name) const;
+  // Inline: every name a routine resolves asks, and most chains hold none.
+  ConstantDeclaration* FindConstant(const QUORstring& name) const {
+    return mChainHasConstants ? FindChainConstant(name) : nullptr;
+  }
   // External routines declared inside the scope; each is stamped with the
   // pending dispatch kind.
   void AddMethod(MethodDeclaration* method);
   // The enclosing tables' methods first; null when none matches.
-  MethodListRef FindMethods(const QUORstring& name, uint8_t callKind) const;
+  MethodListRef FindMethods(const QUORstring& name, uint8_t callKind) const {
+    return mChainHasMethods ? FindChainMethods(name, callKind) : MethodListRef();
+  }
 
   virtual void OnAddSymbol(Symbol* symbol) = 0;
   virtual uint32_t GetFrameSize() const { return 0; }
@@ -172,6 +177,8 @@ class SymbolTable {
   static constexpr uint32_t kInitialIndexBins = 16;  // a power of two, as every later size
 
   Symbol* Enter(Symbol* symbol);
+  ConstantDeclaration* FindChainConstant(const QUORstring& name) const;
+  MethodListRef FindChainMethods(const QUORstring& name, uint8_t callKind) const;
   const QUORstring& JoinPendingName() const;
   Symbol* HoistTemporary(uint32_t number, const DataType& type);
   void EnterInIndex(Symbol* symbol);
@@ -187,7 +194,7 @@ class SymbolTable {
   // Made at the first named variable: most blocks hold only temporaries.
   Symbol** mSymbolIndex = nullptr;
   uint32_t mSymbolIndexBins = kInitialIndexBins;
-  uint32_t mIndexedCount = 0;  // the symbols in the index: all but temporaries
+  uint32_t mIndexedCount = 0;  // the symbols in the index: all but temporaries and hidden names
   SimpleVector<ConstantDeclaration*> mConstants;
   SimpleVector<MethodDeclaration*> mMethods;
   // A block has no name of its own and most never enclose a named scope, so
