@@ -133,10 +133,48 @@ QUORstring InsertAfterLastDot(const QUORstring& name, const QUORstring& text) {
     return StringHead(name, at) + text + StringTail(name, at);
 }
 
-QUORstring InsertSetterMarker(const QUORstring& name) { return InsertAfterLastDot(name, QUORstring("=")); }
-QUORstring InsertParamArrayMarker(const QUORstring& name) { return InsertAfterLastDot(name, QUORstring("*")); }
-QUORstring InsertExtensionMarker(const QUORstring& name) { return InsertAfterLastDot(name, QUORstring("$")); }
 QUORstring InsertHashMarker(const QUORstring& name) { return InsertAfterLastDot(name, QUORstring("#")); }
+
+LinkNameBuilder::LinkNameBuilder(const char* start) : mBytes(start != nullptr ? start : "") {
+    size_t percent = mBytes.find('%');
+    mNameEnd = percent != std::string::npos ? percent : mBytes.size();
+}
+
+void LinkNameBuilder::InsertMarker(char marker) {
+    size_t at = mNameEnd;
+    while (at > 0 && '.' != mBytes[at - 1]) --at;
+    mBytes.insert(at, 1, marker);
+    ++mNameEnd;
+}
+
+void LinkNameBuilder::AppendParameterCode(const DataType& type) {
+    if (mBytes.find('%') == std::string::npos) mBytes.append("%%");
+    mCodedByName |= kCodeFixed != CodeOf(type).form;
+    MangleTypeInto(&mBytes, type);
+}
+
+void LinkNameBuilder::InsertResultCode(const DataType& type) {
+    std::string code;
+    if (kNoType != type.GetMainType()) {
+        mCodedByName |= kCodeFixed != CodeOf(type).form;
+        MangleTypeInto(&code, type);
+    }
+    size_t percent = mBytes.size() > 1 ? mBytes.find('%', 1) : std::string::npos;
+    if (std::string::npos == percent) {
+        mBytes.push_back('%');
+        mBytes.append(code);
+        mBytes.push_back('%');
+    } else {
+        mBytes.insert(percent + 1, code);
+    }
+}
+
+QUORstring LinkNameBuilder::Name() const {
+    QUORstring name;
+    name.SetBytes(mBytes.data(), mBytes.size());
+    name.SetEncoding(mCodedByName ? kEncodingUTF8 : kEncodingASCII);
+    return name;
+}
 
 QUORstring JoinQualifiedName(const QUORstring& owner, const QUORstring& member) {
     if (!owner.Length()) return member;

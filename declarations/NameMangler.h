@@ -24,10 +24,31 @@ size_t MangleTypeInto(std::string* buf, const DataType& type);
 QUORstring AppendParameterTypeCode(const QUORstring& name, const DataType& type);
 QUORstring InsertResultTypeCode(const QUORstring& name, const DataType& type);
 QUORstring InsertAfterLastDot(const QUORstring& name, const QUORstring& text);
-QUORstring InsertSetterMarker(const QUORstring& name);
-QUORstring InsertParamArrayMarker(const QUORstring& name);
-QUORstring InsertExtensionMarker(const QUORstring& name);
 QUORstring InsertHashMarker(const QUORstring& name);
+
+// A method header's link name made in one buffer: a header has tens of
+// codes and markers, and a join per piece copies the whole name each time.
+// The name is what the start text holds before its first "%" (markers go
+// after its last dot, never into codes whose class names hold dots).
+// Labelled as joining the pieces would: UTF-8 once a code by name went in,
+// else ASCII, whatever the start text's own label.
+class LinkNameBuilder {
+public:
+    // The start text's bytes up to a NUL.
+    explicit LinkNameBuilder(const char* start);
+    // marker is one of '=' (setter), '*' (ParamArray), '$' (extension).
+    void InsertMarker(char marker);
+    // "%%" first when the name has no codes yet.
+    void AppendParameterCode(const DataType& type);
+    // After the first "%" past the first byte, else "%code%" at the end.
+    void InsertResultCode(const DataType& type);
+    QUORstring Name() const;
+
+private:
+    std::string mBytes;
+    size_t mNameEnd;
+    bool mCodedByName = false;
+};
 
 // owner.member, or member alone for an empty owner.
 QUORstring JoinQualifiedName(const QUORstring& owner, const QUORstring& member);

@@ -40,14 +40,18 @@ Symbol::Symbol(const QUORstring& name, const DataType& type, uint8_t storageClas
     : mName(name), mNameHash(CaseBlindHash(name)), mVariable(type, storageClass) {}
 
 Symbol::Symbol(uint32_t temporaryNumber, const DataType& type, uint8_t storageClass)
-    : mNameHash(0), mVariable(temporaryNumber, type, storageClass), mShowInDebugger(0) {}
+    : mNameHash(0), mVariable(temporaryNumber, type, storageClass), mShowInDebugger(0), mIndexed(0) {}
+
+Symbol::Symbol(const QUORstring& name, const DataType& type, uint8_t storageClass, Hidden)
+    : mName(name), mNameHash(0), mVariable(type, storageClass), mIndexed(0) {}
 
 Symbol::Symbol(const Symbol& shared, Twin)
     : mNameHash(0),
       mVariable(shared.mVariable, SymbolVariable::kTwin),
       mNeedsInitialization(shared.mNeedsInitialization),
       mNeedsFinalization(shared.mNeedsFinalization),
-      mShowInDebugger(0) {}
+      mShowInDebugger(0),
+      mIndexed(0) {}
 
 QUORstring Symbol::GetName() const { return IsTemporary() ? HexString8(TemporaryNumber()) : mName; }
 
@@ -77,6 +81,14 @@ SymbolTable::~SymbolTable() {
 Symbol* SymbolTable::AddSymbol(const QUORstring& name, const DataType& type) {
   if (!ENGINE_ASSERT(IsOpen())) return nullptr;
   return Enter(new Symbol(name, type, mStorageClass));
+}
+
+Symbol* SymbolTable::AddHiddenSymbol(const QUORstring& name, const DataType& type) {
+  if (!ENGINE_ASSERT(IsOpen())) return nullptr;
+  Symbol* symbol = new Symbol(name, type, mStorageClass, Symbol::kHidden);
+  OnAddSymbol(symbol);
+  mSymbols.Append(symbol);
+  return symbol;
 }
 
 // No name of a temporary can be written in a script, so it enters no index.
@@ -140,7 +152,7 @@ void SymbolTable::RebuildIndex(uint32_t bins) {
                                            : new Symbol*[bins];
   for (uint32_t i = 0; i < bins; ++i) mSymbolIndex[i] = nullptr;
   for (uint32_t i = 0; i < mSymbols.size(); ++i) {
-    if (!mSymbols[i]->IsTemporary()) EnterInIndex(mSymbols[i]);
+    if (mSymbols[i]->mIndexed) EnterInIndex(mSymbols[i]);
   }
 }
 
@@ -237,8 +249,7 @@ void SymbolTable::AddConstant(ConstantDeclaration* constant) {
   mChainHasConstants = 1;
 }
 
-ConstantDeclaration* SymbolTable::FindConstant(const QUORstring& name) const {
-  if (!mChainHasConstants) return nullptr;
+ConstantDeclaration* SymbolTable::FindChainConstant(const QUORstring& name) const {
   for (uint32_t i = 0; i < mConstants.size(); ++i) {
     if (mConstants[i]->GetName().Compare(name) == 0) return mConstants[i];
   }
@@ -253,8 +264,7 @@ void SymbolTable::AddMethod(MethodDeclaration* method) {
   mChainHasMethods = 1;
 }
 
-MethodListRef SymbolTable::FindMethods(const QUORstring& name, uint8_t callKind) const {
-  if (!mChainHasMethods) return MethodListRef();
+MethodListRef SymbolTable::FindChainMethods(const QUORstring& name, uint8_t callKind) const {
   MethodListRef found = mNext != nullptr ? mNext->FindMethods(name, callKind) : MethodListRef();
   for (uint32_t i = 0; i < mMethods.size(); ++i) {
     MethodDeclaration* method = mMethods[i];
@@ -304,8 +314,12 @@ BlockScopeTable::BlockScopeTable() : SymbolTable(QUORstring()) {
 
 Symbol* BlockScopeTable::AddShadow(const Symbol* symbol) {
   // Made at the first named variable: most blocks hold only temporaries.
-  if (mHiddenSuffix.Length() == 0) mHiddenSuffix = HexString8(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this)));
-  return mNext->AddSymbol(JoinWithSeparator(symbol->mName, ' ', mHiddenSuffix), symbol->mVariable.mType);
+  if (!mMadeHiddenSuffix) {
+    FormatHex8(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this)), mHiddenSuffix);
+    mMadeHiddenSuffix = true;
+  }
+  return mNext->AddHiddenSymbol(JoinWithASCII(symbol->mName, ' ', mHiddenSuffix, sizeof mHiddenSuffix),
+                                symbol->mVariable.mType);
 }
 
 void BlockScopeTable::OnAddSymbol(Symbol* symbol) {

@@ -61,6 +61,10 @@ class Symbol {
   // the shared one's flags.
   enum Twin { kTwin };
   Symbol(const Symbol& shared, Twin);
+  // A name no script can write (it holds a space): no lookup meets it, so
+  // it is never indexed and has no hash.
+  enum Hidden { kHidden };
+  Symbol(const QUORstring& name, const DataType& type, uint8_t storageClass, Hidden);
 
   // A temporary's name is its number in hex, made only when asked for.
   QUORstring GetName() const;
@@ -79,6 +83,7 @@ class Symbol {
   uint8_t mNeedsInitialization = 1;
   uint8_t mNeedsFinalization = 1;
   uint8_t mShowInDebugger = 1;
+  uint8_t mIndexed = 1;  // 0 for temporaries and hidden names
 };
 
 class SymbolTable {
@@ -92,6 +97,8 @@ class SymbolTable {
   SymbolTable& operator=(const SymbolTable&) = delete;
 
   Symbol* AddSymbol(const QUORstring& name, const DataType& type);
+  // A symbol under a hidden name (see Symbol::kHidden), in no index.
+  Symbol* AddHiddenSymbol(const QUORstring& name, const DataType& type);
   // A compiler temporary, hidden from the debugger and found by no lookup.
   // Its number is unique, so the tables a block hoists it into take it as is.
   Symbol* AddTemporary(uint32_t number, const DataType& type);
@@ -113,12 +120,17 @@ class SymbolTable {
   // Constants declared inside the scope (a Const in a method); the table
   // holds one lock on each.
   void AddConstant(ConstantDeclaration* constant);
-  ConstantDeclaration* FindConstant(const QUORstring& name) const;
+  // Inline: every name a routine resolves asks, and most chains hold none.
+  ConstantDeclaration* FindConstant(const QUORstring& name) const {
+    return mChainHasConstants ? FindChainConstant(name) : nullptr;
+  }
   // External routines declared inside the scope; each is stamped with the
   // pending dispatch kind.
   void AddMethod(MethodDeclaration* method);
   // The enclosing tables' methods first; null when none matches.
-  MethodListRef FindMethods(const QUORstring& name, uint8_t callKind) const;
+  MethodListRef FindMethods(const QUORstring& name, uint8_t callKind) const {
+    return mChainHasMethods ? FindChainMethods(name, callKind) : MethodListRef();
+  }
 
   virtual void OnAddSymbol(Symbol* symbol) = 0;
   virtual uint32_t GetFrameSize() const { return 0; }
@@ -165,6 +177,8 @@ class SymbolTable {
   static constexpr uint32_t kInitialIndexBins = 16;  // a power of two, as every later size
 
   Symbol* Enter(Symbol* symbol);
+  ConstantDeclaration* FindChainConstant(const QUORstring& name) const;
+  MethodListRef FindChainMethods(const QUORstring& name, uint8_t callKind) const;
   const QUORstring& JoinPendingName() const;
   Symbol* HoistTemporary(uint32_t number, const DataType& type);
   void EnterInIndex(Symbol* symbol);
@@ -180,7 +194,7 @@ class SymbolTable {
   // Made at the first named variable: most blocks hold only temporaries.
   Symbol** mSymbolIndex = nullptr;
   uint32_t mSymbolIndexBins = kInitialIndexBins;
-  uint32_t mIndexedCount = 0;  // the symbols in the index: all but temporaries
+  uint32_t mIndexedCount = 0;  // the symbols in the index: all but temporaries and hidden names
   SimpleVector<ConstantDeclaration*> mConstants;
   SimpleVector<MethodDeclaration*> mMethods;
   // A block has no name of its own and most never enclose a named scope, so
@@ -235,6 +249,8 @@ class BlockScopeTable : public SymbolTable {
   // The twin in the enclosing table, under a hidden name.
   Symbol* AddShadow(const Symbol* symbol);
 
-  // The table's address in hex: what makes its hidden names unique.
-  QUORstring mHiddenSuffix;
+  // The table's address in hex, made at the first named variable: what
+  // makes its hidden names unique.
+  char mHiddenSuffix[8];
+  bool mMadeHiddenSuffix = false;
 };

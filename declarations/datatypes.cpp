@@ -144,12 +144,6 @@ PlainNameMatch MatchPlainSourceName(const QUORstring& name, uint8_t* code) {
 
 }  // namespace
 
-DataType::DataType()
-    : mMainType(kNoType), mElementType(kNoType), mSubType(kNoType), mDimensions(0), mDecl(nullptr) {}
-
-DataType::DataType(MainType mainType)
-    : mMainType(mainType), mElementType(kNoType), mSubType(kNoType), mDimensions(0), mDecl(nullptr) {}
-
 DataType::DataType(MainType mainType, ::Declaration* decl)
     : mMainType(mainType), mElementType(kNoType), mSubType(kNoType), mDimensions(0), mDecl(decl) {
     if (!ENGINE_ASSERT(decl)) return;

@@ -34,8 +34,11 @@ extern const TypeCodeInfo kTypeCodes[kQtyMainTypes];
 
 class DataType {
 public:
-    DataType();
-    DataType(MainType mainType);  // also the conversion from a bare code
+    // Inline: operands, temporaries and conversions make them by the million.
+    DataType()
+        : mMainType(kNoType), mElementType(kNoType), mSubType(kNoType), mDimensions(0), mDecl(nullptr) {}
+    DataType(MainType mainType)  // also the conversion from a bare code
+        : mMainType(mainType), mElementType(kNoType), mSubType(kNoType), mDimensions(0), mDecl(nullptr) {}
     DataType(MainType mainType, ::Declaration* decl);
     explicit DataType(const QUORstring& typeName);
 

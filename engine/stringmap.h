@@ -159,7 +159,9 @@ class stringmap {
   const Entry* Find(const QUORstring& k, uint32_t hash) const {
     if (mBins == nullptr) return nullptr;
     for (const Entry* e = mBins[hash % mBinCount]; e != nullptr; e = e->mBinNext) {
-      if (e->mHash == hash && Equal(e->mKey, k)) return e;
+      // One record is one key whatever the map's equality; names met again
+      // are often the very record the map holds.
+      if (e->mHash == hash && (e->mKey.Record() == k.Record() || Equal(e->mKey, k))) return e;
     }
     return nullptr;
   }

@@ -2,7 +2,6 @@
 // type and default value, its declaration in the routine's scope, and the
 // link name that a method header's parameters and result make.
 #include <cstring>
-#include <string>
 
 #include "declarations/NameMangler.h"
 #include "declarations/SymbolUtilities.h"
@@ -153,30 +152,23 @@ QUORstring MangleMethodHeader(QUORstring linkName, const SemRef& parameters, con
   // The markers follow the roles that the declaration table records: an
   // extension's first parameter, a setter's last, a ParamArray among the
   // last two; a word elsewhere is the prologue's error, not another name.
-  // They go into the name in front of the type codes, whose class names
-  // may hold dots.
-  const char* codes = std::strchr(linkName.CString(), '%');
-  size_t nameLength = codes != nullptr ? static_cast<size_t>(codes - linkName.CString()) : linkName.Length();
-  QUORstring name(std::string(linkName.CString(), nameLength).c_str());
-  QUORstring typeCodes(linkName.CString() + nameLength);
-  bool precededBySelf = codes != nullptr;
+  // They go into the name in front of the type codes.
+  LinkNameBuilder name(linkName.CString());
+  bool precededBySelf = std::strchr(linkName.CString(), '%') != nullptr;
   SimpleVector<HeaderParameter> params = HeaderParameters(parameters);
   uint32_t count = params.size() + (precededBySelf ? 1 : 0);
   for (uint32_t i = 0; i < params.size(); ++i) {
     uint32_t position = i + (precededBySelf ? 1 : 0);
     const SemRef& word = params[i].roleWord;
     if (NameIs(word, "EXTENDS") && position == 0) {
-      name = InsertExtensionMarker(name);
+      name.InsertMarker('$');
     } else if (NameIs(word, "ASSIGNS") && position + 1 == count) {
-      name = InsertSetterMarker(name);
+      name.InsertMarker('=');
     } else if (NameIs(word, "PARAMARRAY") && position + 2 >= count) {
-      name = InsertParamArrayMarker(name);
+      name.InsertMarker('*');
     }
   }
-  linkName = name + typeCodes;
-  for (uint32_t i = 0; i < params.size(); ++i) {
-    linkName = AppendParameterTypeCode(linkName, params[i].ident->GetType());
-  }
-  if (result) linkName = InsertResultTypeCode(linkName, result->GetType());
-  return linkName;
+  for (uint32_t i = 0; i < params.size(); ++i) name.AppendParameterCode(params[i].ident->GetType());
+  if (result) name.InsertResultCode(result->GetType());
+  return name.Name();
 }

@@ -2,6 +2,8 @@
 // builders' edge cases and byte-for-byte copying.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "declarations/ClassDeclaration.h"
 #include "declarations/NameMangler.h"
 #include "declarations/StructureDeclaration.h"
@@ -16,16 +18,16 @@ using P = ParameterDeclaration;
 // The method-header code's way: the bare name, each parameter's marker and
 // code in order, the result code, then the owner.
 QUORstring BuildPieceByPiece(const MethodDeclaration& m, const QUORstring& owner) {
-    QUORstring name = m.GetName();
+    LinkNameBuilder name(m.GetName().CString());
     for (uint32_t i = 0; i < m.ParameterCount(); ++i) {
         const ParameterDeclaration* p = m.GetParameter(i);
-        if (P::kExtends == p->mRole) name = InsertExtensionMarker(name);
-        if (P::kParamArray == p->mRole) name = InsertParamArrayMarker(name);
-        if (P::kAssigns == p->mRole) name = InsertSetterMarker(name);
-        name = AppendParameterTypeCode(name, p->GetType());
+        if (P::kExtends == p->mRole) name.InsertMarker('$');
+        if (P::kParamArray == p->mRole) name.InsertMarker('*');
+        if (P::kAssigns == p->mRole) name.InsertMarker('=');
+        name.AppendParameterCode(p->GetType());
     }
-    if (kNoType != m.mReturnType.GetMainType()) name = InsertResultTypeCode(name, m.mReturnType);
-    return JoinQualifiedName(owner, name);
+    if (kNoType != m.mReturnType.GetMainType()) name.InsertResultCode(m.mReturnType);
+    return JoinQualifiedName(owner, name.Name());
 }
 
 TEST(NameManglerTest, WorkedExamplesBothWays) {
@@ -125,6 +127,50 @@ TEST(NameManglerTest, EveryTypeCode) {
     }
 }
 
+// Each row: start text, markers, parameter types, result (kQtyMainTypes
+// for none), the link name and its label.
+TEST(NameManglerTest, HeaderBuilderPlacesPiecesAndLabelsAsJoinsWould) {
+    ClassDeclaration shape;
+    shape.SetName(Q("Shape"));
+    const DataType int32(kSInt32Type);
+    const DataType none(kQtyMainTypes);
+    const struct {
+        const char* start;
+        const char* markers;
+        std::vector<DataType> parameters;
+        DataType result;
+        const char* link;
+        uint32_t encoding;
+    } rows[] = {
+        {"A.B.Name", "=", {int32}, none, "A.B.=Name%%i4", kEncodingASCII},
+        {"Name", "=", {}, none, "=Name", kEncodingASCII},
+        {"Max", "$*=", {int32}, none, "=*$Max%%i4", kEncodingASCII},
+        // codes already there hold dots: the marker goes into the name
+        {"M%%o<Mod.C>", "=", {int32}, none, "=M%%o<Mod.C>i4", kEncodingASCII},
+        {"F%%i4", "", {int32}, DataType(kNoType), "F%%i4i4", kEncodingASCII},
+        {"F%s%", "", {int32}, none, "F%s%i4", kEncodingASCII},
+        {"F", "", {}, DataType(kNoType), "F%%", kEncodingASCII},
+        {"Width", "", {}, int32, "Width%i4%", kEncodingASCII},
+        {"Area", "", {shape.GetDataType()}, DataType(kReal64Type), "Area%f8%o<Shape>", kEncodingUTF8},
+        {"Make", "", {int32}, shape.GetDataType(), "Make%o<Shape>%i4", kEncodingUTF8},
+        {"Fill", "", {int32.MakeArray(1)}, none, "Fill%%A1i4", kEncodingUTF8},
+        {"Swap", "", {int32.MakeReference()}, none, "Swap%%&i4", kEncodingUTF8},
+        // the start text's own label does not carry over
+        {"Gr\xC3\xBC\xC3\x9F", "", {int32}, none, "Gr\xC3\xBC\xC3\x9F%%i4", kEncodingASCII},
+        {"", "", {}, none, "", kEncodingASCII},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.link);
+        LinkNameBuilder name(row.start);
+        for (const char* marker = row.markers; *marker; ++marker) name.InsertMarker(*marker);
+        for (const DataType& type : row.parameters) name.AppendParameterCode(type);
+        if (row.result.GetMainType() != kQtyMainTypes) name.InsertResultCode(row.result);
+        QUORstring made = name.Name();
+        EXPECT_EQ(Str(made), row.link);
+        EXPECT_EQ(made.Encoding(), row.encoding);
+    }
+}
+
 TEST(NameManglerTest, BuilderEdgeCases) {
     const DataType int32(kSInt32Type);
     EXPECT_EQ(Str(AppendParameterTypeCode(Q("F%%i4"), int32)), "F%%i4i4");
@@ -132,12 +178,7 @@ TEST(NameManglerTest, BuilderEdgeCases) {
     EXPECT_EQ(Str(InsertResultTypeCode(Q("F%%i4"), DataType())), "F%%i4");
     EXPECT_EQ(Str(InsertResultTypeCode(Q("F"), DataType())), "F%%");
     EXPECT_EQ(Str(InsertResultTypeCode(Q("Width"), int32)), "Width%i4%");
-    EXPECT_EQ(Str(InsertSetterMarker(Q("A.B.Name"))), "A.B.=Name");
-    EXPECT_EQ(Str(InsertSetterMarker(Q("Name"))), "=Name");
-    EXPECT_EQ(Str(InsertSetterMarker(Q("M.Level"))), "M.=Level");
     EXPECT_EQ(Str(InsertHashMarker(Q("Shape.Changed"))), "Shape.#Changed");
-    EXPECT_EQ(Str(InsertParamArrayMarker(Q("Max"))), "*Max");
-    EXPECT_EQ(Str(InsertExtensionMarker(Q("M.Twice"))), "M.$Twice");
     EXPECT_EQ(Str(JoinQualifiedName(QUORstring(), Q("x"))), "x");
     EXPECT_EQ(Str(JoinQualifiedName(Q("Shape"), Q("__Lookup"))), "Shape.__Lookup");
     EXPECT_EQ(Str(JoinQualifiedName(JoinInterfaceName(Q("Shape"), Q("Drawable")), Q("__vtable"))),

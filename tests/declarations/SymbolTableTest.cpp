@@ -89,6 +89,50 @@ TEST_F(SymbolTableTest, BlockVariablesAreHoistedAndSiblingsMayReuseANameButNotTh
   PopScope();
 }
 
+// Shadows give block variables their storage under names no script can
+// write; they stay out of the routine's index, which still grows and finds
+// the routine's own names around them.
+TEST_F(SymbolTableTest, BlockShadowsGiveStorageButNoLookupMeetsThem) {
+  MethodScopeTable* routine = new MethodScopeTable(QUORstring("F"));
+  PushScope(routine);
+  Symbol* before = AddVariableSymbol(TypedName("before", kSInt32Type));
+  BlockScopeTable* outer = new BlockScopeTable;
+  PushScope(outer);
+  std::vector<Symbol*> blockVariables;
+  for (int i = 0; i < 40; ++i) {
+    blockVariables.push_back(AddVariableSymbol(TypedName(("v" + std::to_string(i)).c_str(), kSInt32Type)));
+  }
+  PushScope(new BlockScopeTable);
+  Symbol* inner = AddVariableSymbol(TypedName("deep", kReal64Type));
+  PopScope();
+  Symbol* found = nullptr;
+  ASSERT_TRUE(outer->LookupVariable(QUORstring("V7"), nullptr, &found));
+  EXPECT_EQ(found, blockVariables[7]);
+  EXPECT_FALSE(outer->LookupVariable(QUORstring("deep"), nullptr, nullptr));
+  PopScope();
+  Symbol* after = AddVariableSymbol(TypedName("after", kSInt32Type));
+  // before, 40 shadows, the inner one's shadow of its shadow, after
+  ASSERT_EQ(routine->SymbolCount(), 43u);
+  std::set<int32_t> offsets;
+  for (uint32_t i = 0; i < routine->SymbolCount(); ++i) {
+    Symbol* symbol = routine->SymbolAt(i);
+    offsets.insert(symbol->mVariable.mOffset);
+    if (symbol == before || symbol == after) continue;
+    EXPECT_NE(std::string(symbol->mName.CString()).find(' '), std::string::npos);
+    EXPECT_FALSE(routine->LookupVariable(symbol->mName, nullptr, nullptr));
+    EXPECT_EQ(symbol->mShowInDebugger, 0);
+  }
+  EXPECT_EQ(offsets.size(), 43u);
+  EXPECT_EQ(blockVariables[7]->mVariable.mOffset, routine->SymbolAt(8)->mVariable.mOffset);
+  EXPECT_EQ(inner->mVariable.mOffset, routine->SymbolAt(41)->mVariable.mOffset);
+  ASSERT_TRUE(routine->LookupVariable(QUORstring("AFTER"), nullptr, &found));
+  EXPECT_EQ(found, after);
+  ASSERT_TRUE(routine->LookupVariable(QUORstring("Before"), nullptr, &found));
+  EXPECT_EQ(found, before);
+  EXPECT_FALSE(routine->LookupVariable(QUORstring("v7"), nullptr, nullptr));
+  PopScope();
+}
+
 TEST_F(SymbolTableTest, OnlyRoutineVariablesAreValues) {
   DeclareVariable(TypedName("g", kSInt32Type));
   EXPECT_FALSE(LookupVariableValue(NewSemIdentifier(QUORstring("g"))));
