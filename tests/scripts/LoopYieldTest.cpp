@@ -130,7 +130,7 @@ std::vector<Case> AllCases() {
                              "for_writes", "array_loop_changes", "float_chains", "sort_orders", "loop_carry",
                              "return_tails", "frame_mix", "loop_registers", "loop_tests", "element_edges",
                              "float_loops", "tail_sums", "tail_kept", "temporaries_nested",
-                             "nil_fields", "tail_raises", "cold_ways", "loop_scopes", "goto_into", "rmw_aliases",
+                             "nil_fields", "tail_raises", "cold_ways", "loop_scopes", "goto_into", "rmw_aliases", "loop_after",
                              "nested_loop_arrays"}) {
     for (Mode mode : {Mode::kBackgroundTasksOff, Mode::kHostEveryPass, Mode::kInnerRunsInHostTime}) {
       cases.push_back({script, mode});

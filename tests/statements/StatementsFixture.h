@@ -84,6 +84,7 @@ class StatementsTest : public ::testing::Test {
 // The lines of a value's code: temporaries and block twins as t1, t2, ...,
 // variables by their names without storage class and owner.
 inline std::string Golden(const SemRef& value) {
+  static const std::string kHandlerPrefix = "% handler ";
   if (!value || value->Code() == nullptr) return "";
   std::string text = std::regex_replace(PrintCodeList(*value->Code()), std::regex("\\b[gso]:([A-Za-z_%]+\\.)*"), "");
   text = std::regex_replace(text, std::regex("t:"), "");
@@ -93,7 +94,11 @@ inline std::string Golden(const SemRef& value) {
   auto begin = std::sregex_iterator(text.begin(), text.end(), temp);
   size_t last = 0;
   for (auto it = begin; it != std::sregex_iterator(); ++it) {
-    std::string name = it->str();
+    // A handler slot's number counts the frame's symbols, a temporary's its
+    // own kind: the same digits name two operands.
+    bool handler = it->position() >= kHandlerPrefix.size() &&
+                   text.compare(it->position() - kHandlerPrefix.size(), kHandlerPrefix.size(), kHandlerPrefix) == 0;
+    std::string name = (handler ? "h" : "") + it->str();
     if (!names.count(name)) names[name] = "t" + std::to_string(names.size() + 1);
     out += text.substr(last, it->position() - last) + names[name];
     last = it->position() + it->length();
