@@ -123,7 +123,6 @@ struct Peer {
   const char* package;     // the Debian package that brings it
   const char* extension;   // of its program files
   std::string (*command)(const Peer&, const std::string& program);
-  double startup = 0;      // an empty program's time
   bool available = false;
 };
 
@@ -166,31 +165,6 @@ void InstallMissingPeers() {
   }
 }
 
-std::optional<Timing> RunProcess(const std::string& command) {
-  Timing best;
-  best.seconds = 1e30;
-  for (int i = 0; i < kRuns; ++i) {
-    Clock::time_point start = Clock::now();
-    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe) return std::nullopt;
-    std::string output;
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-    if (pclose(pipe) != 0) return std::nullopt;
-    best.seconds = std::min(best.seconds, SecondsSince(start));
-    best.output = output;
-  }
-  return best;
-}
-
-std::optional<Timing> MeasurePeer(const Peer& peer, const std::string& program) {
-  std::string command = peer.command(peer, program);
-  if (command.empty()) return std::nullopt;
-  std::optional<Timing> timing = RunProcess(command);
-  if (timing) timing->seconds = std::max(timing->seconds - peer.startup, 1e-6);
-  return timing;
-}
-
 // The scripter wants a Main once a file declares routines, as fib does.
 std::string EmptyProgram(const std::string& extension) {
   if (extension == ".c") return "int main(void) { return 0; }\n";
@@ -198,15 +172,50 @@ std::string EmptyProgram(const std::string& extension) {
   return "";
 }
 
-void MeasureStartups() {
+std::string EmptyProgramPath(const Peer& peer) { return gWorkDir + "/empty" + peer.extension; }
+
+// One timed run of a command; no value when it could not run or failed.
+std::optional<Timing> RunOnce(const std::string& command) {
+  Clock::time_point start = Clock::now();
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return std::nullopt;
+  Timing timing;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) timing.output.append(buffer, n);
+  if (pclose(pipe) != 0) return std::nullopt;
+  timing.seconds = SecondsSince(start);
+  return timing;
+}
+
+// The best of the runs of a program less the best of the empty program's
+// runs made between them: a startup taken once, minutes earlier, can be
+// off by more than a short program's whole time on a loaded machine.
+std::optional<Timing> MeasurePeer(const Peer& peer, const std::string& program) {
+  std::string command = peer.command(peer, program);
+  std::string empty = peer.command(peer, EmptyProgramPath(peer));
+  if (command.empty() || empty.empty()) return std::nullopt;
+  Timing best;
+  best.seconds = 1e30;
+  double startup = 1e30;
+  for (int i = 0; i < kRuns; ++i) {
+    std::optional<Timing> base = RunOnce(empty);
+    std::optional<Timing> run = RunOnce(command);
+    if (!base || !run) return std::nullopt;
+    startup = std::min(startup, base->seconds);
+    best.seconds = std::min(best.seconds, run->seconds);
+    best.output = run->output;
+  }
+  best.seconds = std::max(best.seconds - startup, 1e-6);
+  return best;
+}
+
+// Which peers run here; each gets its empty program for the startup runs.
+void FindPeers() {
   for (Peer& peer : gPeers) {
     peer.available = OnPath(peer.tool);
     if (!peer.available) continue;
-    std::string empty = gWorkDir + "/empty" + peer.extension;
-    std::ofstream(empty) << EmptyProgram(peer.extension);
-    std::optional<Timing> timing = RunProcess(peer.command(peer, empty));
-    peer.available = timing.has_value();
-    if (timing) peer.startup = timing->seconds;
+    std::ofstream(EmptyProgramPath(peer)) << EmptyProgram(peer.extension);
+    peer.available = RunOnce(peer.command(peer, EmptyProgramPath(peer))).has_value();
   }
 }
 
@@ -264,7 +273,7 @@ int main() {
   if (!mkdtemp(workDir)) return 1;
   gWorkDir = workDir;
   InstallMissingPeers();
-  MeasureStartups();
+  FindPeers();
   Engine engine;
   if (!engine.Load()) return 1;
   std::vector<Row> rows;
