@@ -186,7 +186,7 @@ void StartToken(const char* p, uint8_t c) {
 }
 
 // c, read from p, is a line feed, a carriage return or the NUL.
-int32_t LineEnd(const char* p, uint8_t c) {
+[[gnu::always_inline]] inline int32_t LineEnd(const char* p, uint8_t c) {
   if (c == 0) return kEndOfTextToken;
   if (c == '\r' && PeekChar() == '\n') ReadChar();
   SetTokenSpan(p, static_cast<uint32_t>(Cursor() - p));
