@@ -497,6 +497,13 @@ INSTANTIATE_TEST_SUITE_P(
                           return source + "Print Str(F49999(1) + F0(1))\n";
                         },
                         {"Print 50001"}, kFinished},
+        GeneratedSource{"ThirtyThousandLabels",
+                        [] {
+                          std::string source = "Dim n As Integer\nGoTo L29999\n";
+                          for (int i = 0; i < 30000; ++i) source += "L" + std::to_string(i) + ":\nn = n + 1\n";
+                          return source + "Print Str(n)\n";
+                        },
+                        {"Print 1"}, kFinished},
         GeneratedSource{"TheLongestNamesOfAClassAndItsMethod",
                         [] {
                           std::string type(2047, 'C'), method(2047, 'm');
