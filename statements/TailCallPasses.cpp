@@ -543,7 +543,7 @@ bool EveryWayOutAssignsReturn(const SemRef& body, const TacAddr* returnVar) {
 
 void AppendFunctionBody(const SemRef& routine, const SemRef& body, const MethodDeclaration& method,
                         const SemRef& parameters) {
-  SemRef returnVar = LookupVariableValue(NewSemIdentifier(QUORstring("Return")));
+  SemRef returnVar = ReturnVariableValue();
   bool mayPass = returnVar && MethodMayPass(method, parameters, body, returnVar->GetAddr());
   AppendIfCode(routine, body);
   if (mayPass) PassBuilder(routine, method, returnVar->GetAddr()).Build();
