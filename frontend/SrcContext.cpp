@@ -49,10 +49,13 @@ TacVariable* SrcContext::DeclaredGlobalAddr(const void* declaration, const DataT
                                             const QUORstring& linkName) {
   uint32_t key = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(declaration));
   TacVariable* operand = nullptr;
-  // The name check is one pointer test for the declaration that made the
-  // operand; it keeps a declaration freed and another made at its address
-  // from taking the old one's storage.
-  if (mDeclaredGlobals.Get(key, &operand) && operand->mName.Compare(linkName) == 0) return operand;
+  // The name check keeps a declaration freed and another made at its
+  // address from taking the old one's storage; the operand made for the
+  // declaration holds the very record of its link name.
+  if (mDeclaredGlobals.Get(key, &operand) &&
+      (operand->mName.Record() == linkName.Record() || operand->mName.Compare(linkName) == 0)) {
+    return operand;
+  }
   operand = GlobalAddr(type, linkName);
   mDeclaredGlobals.Set(key, operand);
   return operand;

@@ -105,8 +105,9 @@ TEST(CGIA32Yield, TheUsualPathIsATickReadingAndACompareThatSkipsTheCall) {
   for (uint32_t i = 0; i < code.mImports.size(); ++i) {
     const LinkItem& item = code.mImports[i];
     std::string name = item.mName.CString();
-    if (name == "RuntimeTickReading" || name == "RuntimeLastYieldTick")
+    if (name == "RuntimeTickReading" || name == "RuntimeLastYieldTick") {
       EXPECT_EQ(item.kind, kLinkRuntimeDataAddress) << name;
+    }
   }
 }
 

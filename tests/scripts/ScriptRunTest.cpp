@@ -269,7 +269,7 @@ TEST_F(ScriptRun, RoutinesNamedLikeRunTimeEntriesLeaveTheEnginesCallsAlone) {
     expected.push_back("Print calls 1");
     EXPECT_THAT(Run(source), ::testing::ContainerEq(expected)) << c.routine;
     EXPECT_EQ(State(), kFinished) << c.routine;
-    if (std::string(c.routine) == "QUORYieldToQV") EXPECT_GT(yields, 0);
+    if (std::string(c.routine) == "QUORYieldToQV") { EXPECT_GT(yields, 0); }
   }
   host.SetYieldHandler(nullptr);
 }
