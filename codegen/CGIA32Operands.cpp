@@ -273,7 +273,7 @@ bool CGIA32::ProductOfStackTopIsExact(const TacLine& line) const {
   return IsAddOrMul(next->op) && HasFloatOperands(*next) && mLiveness.OnlyNextLineReadsResultAsOpB(line);
 }
 
-bool CGIA32::ResultStaysInRegister(const TacLine& line) const {
+bool CGIA32::StoredResultStaysInRegister(const TacLine& line) const {
   if (line.next == nullptr || !StoresResultLast(line)) return false;
   // The Return's jump after it takes the value into EAX; nothing reads its memory.
   if (line.result == mReturnInEAX) return true;

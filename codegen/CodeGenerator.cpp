@@ -160,34 +160,6 @@ bool CodeGenerator::IsFloatOperation(const TacLine& line) {
   return true;
 }
 
-bool CodeGenerator::Is64BitOperand(const TacAddr* addr) {
-  if (!ENGINE_ASSERT(addr)) return false;
-  return addr->mType.GetMainType() == kCurrencyType ||
-         (addr->mType.IsInteger() && addr->mType.StorageSize() == 8);
-}
-
-bool CodeGenerator::Is64BitOperation(const TacLine& line) {
-  return Is64BitOperand(line.opA) || Is64BitOperand(line.opB) || Is64BitOperand(line.result);
-}
-
-bool CodeGenerator::IsStructureOperand(const TacAddr* addr) {
-  if (!ENGINE_ASSERT(addr)) return false;
-  return addr->mType.GetMainType() == kStructureType;
-}
-
-bool CodeGenerator::IsStructureOperation(const TacLine& line) {
-  return IsStructureOperand(line.opA) || IsStructureOperand(line.opB) ||
-         IsStructureOperand(line.result);
-}
-
-ArithmeticClass CodeGenerator::ClassifyType(const DataType& type) {
-  if (type.IsFloat()) return kFloatClass;
-  if (type.GetMainType() == kCurrencyType) return kCurrencyClass;
-  if (type.IsInteger() && type.StorageSize() > 4)
-    return type.IsSigned() ? kSigned64Class : kUnsigned64Class;
-  return type.IsSigned() ? kSigned32Class : kUnsigned32Class;
-}
-
 ArithmeticClass CodeGenerator::CheckTypesMatch(const TacLine& line) {
   ArithmeticClass a = ClassifyType(line.opA->mType);
   if (line.opB == nilTacAddr) return a;

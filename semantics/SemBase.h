@@ -26,6 +26,7 @@ constexpr uint32_t SemClassTag(const char (&t)[5]) {
 }
 constexpr uint32_t kSemValueTag = SemClassTag("Valu");
 constexpr uint32_t kSemCodeTag = SemClassTag("Code");
+constexpr uint32_t kSemIdentifierTag = SemClassTag("Iden");
 
 class SemBase {
  public:
