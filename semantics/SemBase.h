@@ -51,6 +51,8 @@ class SemBase {
   // A line of code at the start of the value's range; only code takes lines.
   // Inline, not virtual: the front end adds one for nearly every operation.
   inline void AddLine(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result);
+  // What AddLine does with a value that is not code.
+  void ReportLineOutsideCode() const;
   virtual SemRef NewTemp(const DataType& type, const SourceRange* range);
   virtual SymbolList* Temporaries();
   virtual void SetType(const DataType& type);
@@ -67,9 +69,6 @@ class SemBase {
   uint32_t mClass;
   SourceRange mRange;
   SemRef mNext;  // the next element while the value is in a list
-
- private:
-  void ReportLineOutsideCode() const;
 };
 
 class SemValue : public SemBase {
