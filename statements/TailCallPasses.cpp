@@ -380,14 +380,14 @@ class PassBuilder {
   }
 
   // Any other Return gives the accumulator plus its value.
-  void EmitReturnValue(uint8_t op, TacAddr* opA, TacAddr* opB, uint32_t sourceLine) {
+  void EmitReturnValue(uint8_t op, TacAddr* opA, TacAddr* opB, uint32_t sourceLine, TacAddr* sum) {
     if (op == Move && SameMainType(opA, mReturn)) {
-      Emit(Add, opA, mAccumulator, mReturn, sourceLine);
+      Emit(Add, opA, mAccumulator, sum, sourceLine);
       return;
     }
     TacAddr* value = NewTemp(mReturn->mType);
     Emit(op, opA, opB, value, sourceLine);
-    Emit(Add, value, mAccumulator, mReturn, sourceLine);
+    Emit(Add, value, mAccumulator, sum, sourceLine);
   }
 
   // The base case's lines again, each parameter read as its value in
@@ -420,27 +420,44 @@ class PassBuilder {
   }
 
   // A self call whose arguments meet the base case gives its value in
-  // place.
-  void EmitSelfCall(const SelfCall& self) {
+  // place; where the accumulator takes the value next, each way adds it.
+  void EmitSelfCall(const SelfCall& self, bool accumulates) {
     const TacLine& call = *mLines[self.call];
     std::vector<TacAddr*> values;
     for (size_t at = self.first; at < self.call; ++at) values.push_back(mLines[at]->opA);
     TacAddr* calls = NewLabel();
     TacAddr* joined = NewLabel();
     EmitBaseCase(values, calls, [&](uint8_t op, TacAddr* opA, TacAddr* opB, uint32_t sourceLine) {
-      Emit(op, opA, opB, call.result, sourceLine);
+      if (accumulates) {
+        EmitReturnValue(op, opA, opB, sourceLine, mAccumulator);
+      } else {
+        Emit(op, opA, opB, call.result, sourceLine);
+      }
     });
     Emit(Jump, nilTacAddr, nilTacAddr, joined, call.sourceLine);
     Emit(Label, calls, nilTacAddr, nilTacAddr, call.sourceLine);
     for (size_t at = self.first; at <= self.call; ++at) mRoutine->Code()->AddLineCopy(*mLines[at]);
+    if (accumulates) Emit(Add, call.result, mAccumulator, mAccumulator, call.sourceLine);
     Emit(Label, joined, nilTacAddr, nilTacAddr, call.sourceLine);
+  }
+
+  // The site whose accumulator takes the call's value right after it; it
+  // adds no more.
+  bool TakesAddition(const SelfCall& self, std::vector<size_t>& additions) const {
+    for (size_t s = 0; s < mSites.size(); ++s) {
+      if (additions[s] == self.call + 1 && mSites[s].added == mLines[self.call]->result) {
+        additions[s] = kNowhere;
+        return true;
+      }
+    }
+    return false;
   }
 
   // With the parameters set, a pass that meets the base case returns.
   void EmitBaseCaseReturn(uint32_t sourceLine) {
     TacAddr* passes = NewLabel();
     EmitBaseCase(mParameters, passes, [&](uint8_t op, TacAddr* opA, TacAddr* opB, uint32_t line) {
-      EmitReturnValue(op, opA, opB, line);
+      EmitReturnValue(op, opA, opB, line, mReturn);
     });
     mRoutine->Code()->AddLineCopy(*mLines[mBaseCase.jump]);
     Emit(Label, passes, nilTacAddr, nilTacAddr, sourceLine);
@@ -474,12 +491,12 @@ class PassBuilder {
         continue;
       }
       if (self < mSelfCalls.size() && i == mSelfCalls[self].first) {
-        EmitSelfCall(mSelfCalls[self]);
+        EmitSelfCall(mSelfCalls[self], TakesAddition(mSelfCalls[self], additions));
         i = mSelfCalls[self++].call;
         continue;
       }
       if (IsReturnJump(line.next) && line.result == mReturn) {
-        EmitReturnValue(line.op, line.opA, line.opB, line.sourceLine);
+        EmitReturnValue(line.op, line.opA, line.opB, line.sourceLine, mReturn);
         continue;
       }
       mRoutine->Code()->AddLineCopy(line);
