@@ -160,7 +160,11 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void EmitDigitMem(const DigitMemForms& form, const MemoryOperand& m);
   void RecordGlobalReference(const TacAddr* var, int32_t delta);
   // A constant that goes into an instruction as a plain 32-bit immediate.
-  static bool IsPlainImmediate(const TacAddr* operand);
+  // Inline: asked of nearly every operand, most of them no constant.
+  static bool IsPlainImmediate(const TacAddr* operand) {
+    return operand->IsConstant() && IsPlainImmediateType(operand->mType.GetMainType());
+  }
+  static bool IsPlainImmediateType(MainType type);
   // Sets the flags as CMP reg, value does, in the shortest form.
   void CompareWithImmediate(int32_t reg, int32_t value);
   void LoadImmediate(int32_t reg, int32_t value);

@@ -21,12 +21,10 @@ SrcContext::~SrcContext() {
 }
 
 TacConstant* SrcContext::NameIndexConstant(const QUORstring& name) {
-  for (uint32_t i = 0; i < mLabelNames.size(); ++i) {
-    if (mLabelNames[i].Compare(name) == 0) return mLabelNameConstants[i];
-  }
-  mLabelNames.Append(name);
-  TacConstant* label = NewLabelConstant();
-  mLabelNameConstants.Append(label);
+  TacConstant* label = nullptr;
+  if (mLabelNames.GetEntry(name, &label)) return label;
+  label = NewLabelConstant();
+  mLabelNames.SetEntry(name, label);
   return label;
 }
 
