@@ -115,9 +115,7 @@ void CGIA32::RecordGlobalReference(const TacAddr* var, int32_t delta) {
   if (mCode) NoteGlobal(var);
 }
 
-bool CGIA32::IsPlainImmediate(const TacAddr* operand) {
-  if (!operand->IsConstant()) return false;
-  MainType type = operand->mType.GetMainType();
+bool CGIA32::IsPlainImmediateType(MainType type) {
   return IsWordConstantType(type) && type != kStringType && type != kReferenceType && type != kClassType &&
          type != kOSTypeType;
 }

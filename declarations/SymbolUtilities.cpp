@@ -122,15 +122,10 @@ void CheckMemberNameNotInUse(const SemRef& ident, PropertyDeclaration* member) {
 }
 
 SemRef LookupVariableValue(const SemRef& ident) {
-  if (!ENGINE_ASSERT(ident)) return SemRef();
+  if (!ENGINE_ASSERT(ident) || !ENGINE_ASSERT(gContext) || !ENGINE_ASSERT(gContext->mSymbols)) return SemRef();
   QUORstring name = ident->toString();
-  return LookupVariableValue(name, CaseBlindHash(name), ident->Range());
-}
-
-SemRef LookupVariableValue(const QUORstring& name, uint32_t hash, const SourceRange& range) {
-  if (!ENGINE_ASSERT(gContext) || !ENGINE_ASSERT(gContext->mSymbols)) return SemRef();
-  Symbol* symbol = gContext->mSymbols->FindServedVariable(name, hash);
-  return symbol != nullptr ? NewSemValue(&symbol->mVariable, &range) : SemRef();
+  Symbol* symbol = gContext->mSymbols->FindServedVariable(name, CaseBlindHash(name));
+  return symbol != nullptr ? NewSemValue(&symbol->mVariable, &ident->Range()) : SemRef();
 }
 
 void ClearNeedsInitialization(const SemRef& ident) {
