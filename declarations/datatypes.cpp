@@ -3,6 +3,10 @@
 #include "declarations/datatypes.h"
 
 #include <array>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
 
 #include "declarations/Declaration.h"
 #include "declarations/StructureDeclaration.h"
@@ -34,6 +38,23 @@ const TypeCodeInfo* InfoOf(uint8_t code) {
 
 QUORstring AsciiText(const char* text) {
     return QUORstring(text);
+}
+
+// Type names written in the programs compiled, each spelling and encoding
+// once, each in a record of its own that no other string shares.
+const QUORstring* KeptTypeName(const QUORstring& name) {
+    if (name.Length() == 0) return nullptr;
+    static std::unordered_map<std::string, std::unique_ptr<QUORstring>> kept;
+    uint32_t encoding = name.Encoding();
+    std::string key(reinterpret_cast<const char*>(&encoding), sizeof encoding);
+    key.append(name.CString(), name.Length());
+    std::unique_ptr<QUORstring>& held = kept[key];
+    if (!held) {
+        held.reset(new QUORstring);
+        held->SetBytes(name.CString(), name.Length());
+        held->SetEncoding(encoding);
+    }
+    return held.get();
 }
 
 // Process-wide, case-blind: source type name to main type code. Every type
@@ -180,9 +201,16 @@ DataType::DataType(MainType mainType, ::Declaration* decl)
     }
 }
 
+static_assert(std::is_trivially_copyable<DataType>::value, "types are copied by the million: plain bytes");
+
 DataType::DataType(const QUORstring& typeName)
     : mMainType(kNamedType), mElementType(kNoType), mSubType(kNoType), mDimensions(0),
-      mTypeName(typeName), mDecl(nullptr) {}
+      mTypeName(KeptTypeName(typeName)), mDecl(nullptr) {}
+
+const QUORstring& DataType::NoTypeName() {
+    static const QUORstring none;
+    return none;
+}
 
 uint32_t DataType::StructureOrUnknownSize() const {
     const TypeCodeInfo* info = InfoOf(mMainType);
@@ -201,7 +229,7 @@ uint32_t DataType::StructureOrUnknownSize() const {
 bool DataType::ComposedEqual(const DataType& other) const {
     switch (mMainType) {
     case kNamedType:
-        return 0 == mTypeName.Compare(other.mTypeName);
+        return mTypeName == other.mTypeName || 0 == GetTypeName().Compare(other.GetTypeName());
     case kReferenceType:
         return GetElementDataType() == other.GetElementDataType();
     case kArrayType:
