@@ -298,6 +298,7 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void EmitBlockCopy(int32_t rDest, int32_t rSrc, uint32_t bytes, uint32_t scheme);
   void ClearStructure(const TacAddr* dest);
   bool ClearIsOverwritten(const TacLine& clear) const;
+  bool StoresConstantInPlace(const TacLine& line) const;
   void EmitOffsetForm(const RegMemForms& form, int32_t value, int32_t pointer, const TacAddr* offset,
                       uint32_t scheme);
   void EmitFloatThroughPointer(const DigitMemForms& form, int32_t pointer, const TacAddr* offset);
