@@ -160,7 +160,11 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void EmitDigitMem(const DigitMemForms& form, const MemoryOperand& m);
   void RecordGlobalReference(const TacAddr* var, int32_t delta);
   // A constant that goes into an instruction as a plain 32-bit immediate.
-  static bool IsPlainImmediate(const TacAddr* operand);
+  // Inline: asked of nearly every operand, most of them no constant.
+  static bool IsPlainImmediate(const TacAddr* operand) {
+    return operand->IsConstant() && IsPlainImmediateType(operand->mType.GetMainType());
+  }
+  static bool IsPlainImmediateType(MainType type);
   // Sets the flags as CMP reg, value does, in the shortest form.
   void CompareWithImmediate(int32_t reg, int32_t value);
   void LoadImmediate(int32_t reg, int32_t value);
@@ -294,6 +298,7 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void EmitBlockCopy(int32_t rDest, int32_t rSrc, uint32_t bytes, uint32_t scheme);
   void ClearStructure(const TacAddr* dest);
   bool ClearIsOverwritten(const TacLine& clear) const;
+  bool StoresConstantInPlace(const TacLine& line) const;
   void EmitOffsetForm(const RegMemForms& form, int32_t value, int32_t pointer, const TacAddr* offset,
                       uint32_t scheme);
   void EmitFloatThroughPointer(const DigitMemForms& form, int32_t pointer, const TacAddr* offset);

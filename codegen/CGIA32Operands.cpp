@@ -115,9 +115,7 @@ void CGIA32::RecordGlobalReference(const TacAddr* var, int32_t delta) {
   if (mCode) NoteGlobal(var);
 }
 
-bool CGIA32::IsPlainImmediate(const TacAddr* operand) {
-  if (!operand->IsConstant()) return false;
-  MainType type = operand->mType.GetMainType();
+bool CGIA32::IsPlainImmediateType(MainType type) {
   return IsWordConstantType(type) && type != kStringType && type != kReferenceType && type != kClassType &&
          type != kOSTypeType;
 }
@@ -142,8 +140,9 @@ bool IsRegisterCategory(const DataType& type) {
          category == CGIA32::Category::kHalf;
 }
 
+// The register categories hold no floating-point type: those are kFloat.
 bool Is32BitOperand(const TacAddr* operand) {
-  return operand == nilTacAddr || (IsRegisterCategory(operand->mType) && !operand->mType.IsFloat());
+  return operand == nilTacAddr || IsRegisterCategory(operand->mType);
 }
 
 bool IsComparison(uint8_t op) { return op == CmpEQ || op == CmpNE || op == CmpLT || op == CmpLE; }

@@ -60,7 +60,7 @@ SmartRef<CompiledUnit> CodeGenerator::Generate(const QUORstring& unitName, const
 }
 
 void CodeGenerator::GenerateLine(const TacLine& line) {
-  mLineRange = LineRange(line.sourceLine);
+  mSourceLine = line.sourceLine;
   BeginLine(line);
   DispatchLine(line);
   EndLine(line);
@@ -106,7 +106,7 @@ void CodeGenerator::ReportError(uint8_t code) { ReportErrorWithArgs(code, Simple
 void CodeGenerator::ReportErrorWithArgs(uint8_t code, const SimpleVector<QUORstring>& arguments) {
   mStopGeneration = true;
   if (!ENGINE_ASSERT(mDelegate)) return;
-  mDelegate->Report(CompileErrorRecord(code, mLineRange, arguments));
+  mDelegate->Report(CompileErrorRecord(code, LineRange(mSourceLine), arguments));
 }
 
 void CodeGenerator::AddImport(uint8_t kind, const QUORstring& name, const QUORstring& library,

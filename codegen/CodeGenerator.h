@@ -210,7 +210,7 @@ class CodeGenerator {
   SmartRef<ScopeList> mSymbols;
   SmartRef<CompiledUnit> mCode;
   UnitStorage* mFunc = nullptr;
-  SourceRange mLineRange{0, -1, 0, -1};
+  uint32_t mSourceLine = 0;  // of the line being generated, for reports
   SimpleVector<QUORstring> mIntrinsicLinkNames;
   bool mStopGeneration = false;
   std::unordered_set<std::string> mMadeDataBlocks;  // names of the blocks made for the unit

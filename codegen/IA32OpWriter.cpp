@@ -371,6 +371,13 @@ IA32_INTEGER_MOVE_FORMS(MovStore8, 0x88)
 IA32_INTEGER_MOVE_FORMS(MovStore16, 0x66, 0x89)
 #undef IA32_INTEGER_MOVE_FORMS
 
+void IA32OpWriter::MovStoreImmDisp(int32_t mod, int32_t rm, int32_t disp, int32_t imm) {
+  Encoding e;
+  WriteDispFields(e, 0xC7, mod, kDigitMovImm, rm, disp);
+  e.Put32(imm);
+  Append(e);
+}
+
 void IA32OpWriter::MovStoreImmSib(int32_t size, int32_t scale, int32_t index, int32_t base, int32_t imm) {
   Encoding e;
   if (size == 1) {

@@ -174,6 +174,8 @@ class IA32OpWriter {
                      int32_t base);
   // mov [base + index * 2^scale], imm of size bytes (1, 2 or 4).
   void MovStoreImmSib(int32_t size, int32_t scale, int32_t index, int32_t base, int32_t imm);
+  // mov dword [rm + disp], imm32.
+  void MovStoreImmDisp(int32_t mod, int32_t rm, int32_t disp, int32_t imm);
   void PopDisp(int32_t mod, int32_t rm, int32_t disp);
   void PushDisp(int32_t mod, int32_t rm, int32_t disp);
   void PushImm32(int32_t imm32);
