@@ -569,7 +569,7 @@ class AddressSpaceLimit {
 
 // Memory a script asks for beyond what the process may have raises
 // OutOfMemoryException in the script, from the engine's strings and arrays
-// and from the host's built-in functions alike; the array asked to grow
+// and from the host's built-in functions and Variants alike; the array asked to grow
 // keeps its size, and the host goes on.
 TEST_F(ScriptRun, MemoryBeyondTheLimitRaisesInTheScript) {
 #if defined(__SANITIZE_ADDRESS__)
@@ -602,6 +602,15 @@ Try
 Catch e As OutOfMemoryException
   Print "array"
 End Try
+Dim joined As Variant = s
+Try
+  For i As Integer = 1 To 12
+    joined = joined + joined
+  Next
+Catch e As OutOfMemoryException
+  Print "variant"
+End Try
+joined = Nil
 Dim d(3) As Integer
 Try
   Redim d(100000000)
@@ -611,7 +620,7 @@ End Try
 Print "done"
 )");
   }
-  EXPECT_THAT(events, ElementsAre("Print append", "Print replace", "Print array", "Print redim 3", "Print done"));
+  EXPECT_THAT(events, ElementsAre("Print append", "Print replace", "Print array", "Print variant", "Print redim 3", "Print done"));
   EXPECT_EQ(State(), kFinished);
   EXPECT_THAT(Run("Print \"ok\"\n"), ElementsAre("Print ok"));
 }
