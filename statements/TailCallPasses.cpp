@@ -256,7 +256,9 @@ class PassBuilder {
     const TacLine* line = mLines[at];
     if (!IsBaseCaseInput(line->opA, written) || !IsBaseCaseInput(line->opB, written)) return false;
     if (IsConditionalJump(line->op)) return line->result->IsConstant();
-    if (!ComputesOnly(line->op) || !IsPlainValue(line->result->mType)) return false;
+    // A Clear opens a block's own temporaries, not the value: a base case
+    // with one stays in the callee.
+    if (!ComputesOnly(line->op) || line->op == Clear || !IsPlainValue(line->result->mType)) return false;
     for (const TacAddr* operand : {line->opA, line->opB}) {
       if (operand != nilTacAddr && !IsPlainValue(operand->mType)) return false;
     }
