@@ -386,7 +386,7 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   struct LabelState;
   static bool IsReloadable(const TacAddr* operand);
   static bool IsLoopHead(const LabelUses* uses, bool fallsThrough, int32_t jumpsSeen);
-  static int32_t CarriedCandidates(const LabelUses& uses, const TacAddr* (&into)[kCarriedValues], bool& yields);
+  static int32_t CarriedCandidates(const LabelUses& uses, const TacAddr* (&into)[kCarriedValues]);
   static bool WrittenInLoop(const LabelUses& uses, const TacAddr* operand);
   // Promises the head's values and loads those the flow does not bring.
   void EnterLoopHead(LabelState& state, const LabelUses& uses);
@@ -478,6 +478,10 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
     const TacAddr* index = nullptr;
     int32_t indexRegister = kNoRegister;
     SavedValues saved;
+    // Else, when yields is set, the yield entry's call, after which the
+    // registers get back saved and the XMM registers savedXMM.
+    bool yields = false;
+    SavedValues savedXMM;
     // Else the nil-object call, keeping these registers.
     uint32_t keptRegisters = 0;
   };
@@ -492,7 +496,11 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void EmitColdWay(const ColdWay& way);
 
   // ---- Loop yield (CGIA32Yield.cpp)
-  void EmitLoopYield();
+  void EmitLoopYield(const TacLine& line);
+  // Leaves in the registers only what they hold again after the yield's
+  // call when the way of the call loads saved and savedXMM.
+  void KeepWhatTheYieldBringsBack(SavedValues& saved, SavedValues& savedXMM);
+  void EmitYieldCall(const ColdWay& way);
 
   // ---- Passes (CGIA32Passes.cpp)
   static bool IsPassJump(const TacLine& line);

@@ -99,9 +99,8 @@ bool CGIA32::IsLoopHead(const LabelUses* uses, bool fallsThrough, int32_t jumpsS
 
 // The variables the lines from the head to its last jump read most, most
 // read first; answers how many (at most kCarriedValues), none for a loop
-// whose registers are forgotten on its way. yields: a pass yields to the
-// host, which leaves only EBX, ESI and EDI.
-int32_t CGIA32::CarriedCandidates(const LabelUses& uses, const TacAddr* (&into)[kCarriedValues], bool& yields) {
+// whose registers are forgotten on its way.
+int32_t CGIA32::CarriedCandidates(const LabelUses& uses, const TacAddr* (&into)[kCarriedValues]) {
   struct Count {
     const TacAddr* operand;
     int32_t reads;
@@ -117,7 +116,6 @@ int32_t CGIA32::CarriedCandidates(const LabelUses& uses, const TacAddr* (&into)[
     if (line->op == Peek && OneDimensionKind(line->opA) != kNoArrayElementKind && line->next != nullptr &&
         line->next->op == Peek && line->next->opA == line->result)
       slot = line->result;
-    yields = yields || IsLoopYield(*line);
     const TacAddr* places[] = {line->opA, line->opB, line->result};
     for (int32_t place = 0; place < 3; ++place) {
       const TacAddr* operand = places[place];
@@ -161,19 +159,16 @@ bool CGIA32::WrittenInLoop(const LabelUses& uses, const TacAddr* operand) {
 void CGIA32::EnterLoopHead(LabelState& state, const LabelUses& uses) {
   mEnteredLoopHead = uses.definition;
   const TacAddr* candidates[kCarriedValues];
-  bool yields = false;
-  int32_t count = CarriedCandidates(uses, candidates, yields);
+  int32_t count = CarriedCandidates(uses, candidates);
   CarriedValue carried[kCarriedSlots];
   int32_t promised = 0;
   uint32_t taken = 0;
-  // Where the flow brings a value it stays, unless the yield would take it.
-  const uint32_t staying = yields ? (1u << kEBX) | (1u << kESI) | (1u << kEDI) : kSelectAnyGPR;
   for (int32_t c = 0; c < count; ++c) {
     for (int32_t r = 0; r < kRegisterCount; ++r) {
-      if ((taken & (1u << r)) != 0 || (staying & (1u << r)) == 0 || !mRegisters[r].HasTacAddr(candidates[c])) continue;
+      if ((taken & (1u << r)) != 0 || !mRegisters[r].HasTacAddr(candidates[c])) continue;
       // Results and element reads come in EAX: a value there would be
       // copied back on every pass, so it moves once to ECX or EDX if free.
-      if (r == kEAX) r = FreeRegister(staying & ~taken & ((1u << kECX) | (1u << kEDX)));
+      if (r == kEAX) r = FreeRegister(~taken & ((1u << kECX) | (1u << kEDX)));
       if (r == kNoRegister) break;
       if (!mRegisters[r].HasTacAddr(candidates[c])) LoadTacAddr(candidates[c], 1u << r);
       carried[promised++] = CarriedValue{r, candidates[c]};

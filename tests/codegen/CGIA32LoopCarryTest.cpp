@@ -143,11 +143,9 @@ void CloseCounterLoop(CodeFixture& f, TacAddr* counter) {
 
 uint32_t gTick = 0;
 uint32_t gLastTick = 0;
-uint32_t (*gTickReading)() = nullptr;
+const uint32_t* gTickCell = &gTick;
 int32_t* gCounter = nullptr;
 int32_t* gLimit = nullptr;
-
-uint32_t ReadTick() { return gTick; }
 
 // The host's time, in which other code moves the loop's global counter on.
 void SkippingYield() {
@@ -169,8 +167,7 @@ TEST(CGIA32LoopCarry, AGlobalTheHostWritesInItsTimeIsReadAgain) {
   f.End(sum);
   SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
   ASSERT_TRUE(unit);
-  gTickReading = &ReadTick;
-  TestLinker linker({{"RuntimeTickReading", &gTickReading},
+  TestLinker linker({{"RuntimeTickCountCell", &gTickCell},
                      {"RuntimeLastYieldTick", &gLastTick},
                      {"QUORYieldToQV", reinterpret_cast<const void*>(&SkippingYield)}});
   ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
