@@ -376,23 +376,32 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
 
   // ---- Values carried round loops (CGIA32LoopCarry.cpp)
   static constexpr int32_t kCarriedValues = 3;
+  // Doubles carried in XMM registers besides.
+  static constexpr int32_t kCarriedDoubles = 2;
   // Those and the callee-saved registers that keep what the flow brings.
-  static constexpr int32_t kCarriedSlots = kCarriedValues + 3;
+  static constexpr int32_t kCarriedSlots = kCarriedValues + kCarriedDoubles + 3;
   struct CarriedValue {
     int32_t reg;
     const TacAddr* operand;
+    bool xmm = false;
   };
   struct LabelUses;
   struct LabelState;
   static bool IsReloadable(const TacAddr* operand);
+  // A Double variable that a load brings back into an XMM register.
+  static bool IsReloadableDouble(const TacAddr* operand);
+  static uint32_t XMMScheme(int32_t reg) { return 0xFF000000u | (1u << reg); }
   static bool IsLoopHead(const LabelUses* uses, bool fallsThrough, int32_t jumpsSeen);
-  static int32_t CarriedCandidates(const LabelUses& uses, const TacAddr* (&into)[kCarriedValues]);
+  // The words (or with doubles the Doubles) a loop's lines read most into
+  // registers, at most capacity of them.
+  int32_t CarriedCandidates(const LabelUses& uses, bool doubles, const TacAddr** into, int32_t capacity) const;
   static bool WrittenInLoop(const LabelUses& uses, const TacAddr* operand);
   // Promises the head's values and loads those the flow does not bring.
   void EnterLoopHead(LabelState& state, const LabelUses& uses);
   bool CarriedValuesHeld(const LabelState& state) const;
   // Before a jump to the label: a loop head's values not held are loaded.
   void BringCarriedValues(int32_t label);
+  void BringCarriedBank(const LabelState& state, bool xmm);
 
   // ---- Reference counting (CGIA32RefCount.cpp)
   // The field of a jump taken when the line's opA is Nil, for LandPastCall,

@@ -15,19 +15,12 @@ namespace {
 constexpr int32_t kModIndirect = 0;
 constexpr int32_t kModRegister = 3;
 constexpr int32_t kRmAbsolute = 5;
-constexpr uint32_t kXMMSchemeMark = 0xFF000000u;
 
 bool IsCalleeSaved(int32_t reg) { return reg == kEBX || reg == kESI || reg == kEDI; }
 
 // The host may run code that writes globals and fields, never this frame.
 bool OthersMayWrite(const TacAddr* operand) {
   return !operand->IsConstant() && operand->GetStorageClass() != kStackDataStorage;
-}
-
-bool IsReloadableDouble(const TacAddr* operand) {
-  if (operand == nilTacAddr || operand->IsConstant() || operand->mType.GetMainType() != kReal64Type) return false;
-  uint8_t storage = operand->GetStorageClass();
-  return (storage == kGlobalDataStorage || storage == kStackDataStorage) && !TemporaryLiveness::IsTemporary(operand);
 }
 
 // Forgets every operand of info but keep.
@@ -108,7 +101,7 @@ void CGIA32::EmitYieldCall(const ColdWay& way) {
     const TacAddr* operand = way.savedXMM.held[r];
     if (operand == nullptr) continue;
     ClaimRegister(mXMMRegisters[r]);
-    LoadFromMemory(operand, r, kXMMSchemeMark | (1u << r));
+    LoadFromMemory(operand, r, XMMScheme(r));
     mXMMRegisters[r].RecordTacAddr(operand);
   }
 }
