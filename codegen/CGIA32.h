@@ -160,7 +160,11 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void EmitDigitMem(const DigitMemForms& form, const MemoryOperand& m);
   void RecordGlobalReference(const TacAddr* var, int32_t delta);
   // A constant that goes into an instruction as a plain 32-bit immediate.
-  static bool IsPlainImmediate(const TacAddr* operand);
+  // Inline: asked of nearly every operand, most of them no constant.
+  static bool IsPlainImmediate(const TacAddr* operand) {
+    return operand->IsConstant() && IsPlainImmediateType(operand->mType.GetMainType());
+  }
+  static bool IsPlainImmediateType(MainType type);
   // Sets the flags as CMP reg, value does, in the shortest form.
   void CompareWithImmediate(int32_t reg, int32_t value);
   void LoadImmediate(int32_t reg, int32_t value);
@@ -170,7 +174,29 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // followed by one that starts by loading it as its opA, or loads it as
   // its opB after opA (whose register copy is then found), and whose result
   // nothing else reads.
-  bool ResultStaysInRegister(const TacLine& line) const;
+  // Inline: asked of every line, and most operations never end so.
+  bool ResultStaysInRegister(const TacLine& line) const {
+    return MayStoreResultLast(line.op) && StoredResultStaysInRegister(line);
+  }
+  // The operations whose emitters may end by storing the result from a
+  // register.
+  static bool MayStoreResultLast(uint8_t op) {
+    switch (op) {
+      case TacOp::Add:
+      case TacOp::Sub:
+      case TacOp::Mul:
+      case TacOp::CmpEQ:
+      case TacOp::CmpNE:
+      case TacOp::CmpLT:
+      case TacOp::CmpLE:
+      case TacOp::Move:
+      case TacOp::Peek:
+        return true;
+      default:
+        return IsCallOp(op);
+    }
+  }
+  bool StoredResultStaysInRegister(const TacLine& line) const;
   // Any register but the one that holds operand when that is the line
   // before's unstored result: loading another operand first must not take
   // it.
@@ -272,6 +298,7 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void EmitBlockCopy(int32_t rDest, int32_t rSrc, uint32_t bytes, uint32_t scheme);
   void ClearStructure(const TacAddr* dest);
   bool ClearIsOverwritten(const TacLine& clear) const;
+  bool StoresConstantInPlace(const TacLine& line) const;
   void EmitOffsetForm(const RegMemForms& form, int32_t value, int32_t pointer, const TacAddr* offset,
                       uint32_t scheme);
   void EmitFloatThroughPointer(const DigitMemForms& form, int32_t pointer, const TacAddr* offset);

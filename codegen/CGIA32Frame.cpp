@@ -132,10 +132,10 @@ void CGIA32::ReadRoutineAhead(const TacLine& entry) {
   const TacLine* l = entry.next;
   for (; l != nullptr && l->op != FunctionBody; l = l->next) {
     if (l->op == SetRoutineOption && l->opA->GetValue().uSInt32 == 0) stdCall = l->opB->GetValue().uSInt32 == 1;
-    for (size_t i = mArgumentHomes.size(); i-- > 0;) {
-      // A pass writes the next call's arguments over this call's own.
-      bool passWrites = mPassHead != kNoLabel && !ChangesOrExposesOpA(l->op);
-      if (IsWritten(*l, mArgumentHomes[i].param) && !passWrites) {
+    // A pass writes the next call's arguments over this call's own.
+    bool passWrites = mPassHead != kNoLabel && !ChangesOrExposesOpA(l->op);
+    for (size_t i = mArgumentHomes.size(); i-- > 0 && !passWrites;) {
+      if (IsWritten(*l, mArgumentHomes[i].param)) {
         mArgumentHomes.erase(mArgumentHomes.begin() + static_cast<long>(i));
       }
     }

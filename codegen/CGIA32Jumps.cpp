@@ -201,7 +201,11 @@ void CGIA32::EnterLabel(int32_t label) {
     EnterLoopHead(state, *uses);
   } else if (!allKnown) {
     ForgetAll();
-    mStackDepth = kStackDepthUnknown;
+    // Code after a label that nothing jumps to or falls into never runs:
+    // its depth is the frame's, which a routine with passes could not
+    // reload without a pass base slot.
+    bool unreached = uses != nullptr && uses->definitions == 1 && uses->jumps == 0 && !fallsThrough;
+    mStackDepth = unreached ? 0 : kStackDepthUnknown;
   } else if (jumpsSeen > 0) {
     const LabelArrivals& arrived = state.arrivals;
     if (fallsThrough) {

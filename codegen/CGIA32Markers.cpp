@@ -41,8 +41,10 @@ bool CGIA32::IsBareExitHandler(const TacLine& line) {
   return end != nullptr && end->op == FunctionBody;
 }
 
+// The routine's handlers are among the control lines its liveness indexed.
 bool CGIA32::HasFarCatchVariable(const TacLine& entry) const {
-  for (const TacLine* l = entry.next; l != nullptr && l->op != FunctionBody && l->op != MainBody; l = l->next) {
+  ENGINE_ASSERT(mLiveness.Covers(entry));
+  for (const TacLine* l : mLiveness.ControlLines()) {
     if (l->op == TryHandler && l->opA != nilTacAddr && LocalDisplacement(l->opA) < kFarthestCatchDisplacement)
       return true;
   }

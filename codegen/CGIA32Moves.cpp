@@ -165,9 +165,22 @@ void CGIA32::GenerateMove(const TacLine& line) {
     int32_t dest = LoadAddressOf(line.result, kSelectAnyGPR);
     int32_t source = LoadAddressOf(line.opA, RemoveFromScheme(dest, kSelectAnyGPR));
     EmitBlockCopy(dest, source, line.result->mType.StorageSize(), kSelectAnyGPR);
+  } else if (StoresConstantInPlace(line)) {
+    ForgetOperand(line.result, false);
+    MemoryOperand m = AddressOf(line.result, 0, kSelectAnyGPR);
+    MovStoreImmDisp(m.mod, m.rm, m.disp, line.opA->GetValue().uSInt32);
   } else {
     StoreTacAddr(LoadTacAddr(line.opA, kSelectAnyGPR), line.result);
   }
+}
+
+// A word constant put in a frame variable right before a label goes in as
+// an immediate: what starts there seldom finds it in a register.
+bool CGIA32::StoresConstantInPlace(const TacLine& line) const {
+  const TacAddr* variable = line.result;
+  return IsPlainImmediate(line.opA) && line.next != nullptr && line.next->op == Label &&
+         variable->GetStorageClass() == kStackDataStorage && variable->mType.StorageSize() == 4 &&
+         !variable->mType.IsFloat() && !TemporaryLiveness::IsTemporary(variable);
 }
 
 void CGIA32::GenerateClear(const TacLine& line) {

@@ -115,9 +115,7 @@ void CGIA32::RecordGlobalReference(const TacAddr* var, int32_t delta) {
   if (mCode) NoteGlobal(var);
 }
 
-bool CGIA32::IsPlainImmediate(const TacAddr* operand) {
-  if (!operand->IsConstant()) return false;
-  MainType type = operand->mType.GetMainType();
+bool CGIA32::IsPlainImmediateType(MainType type) {
   return IsWordConstantType(type) && type != kStringType && type != kReferenceType && type != kClassType &&
          type != kOSTypeType;
 }
@@ -273,7 +271,7 @@ bool CGIA32::ProductOfStackTopIsExact(const TacLine& line) const {
   return IsAddOrMul(next->op) && HasFloatOperands(*next) && mLiveness.OnlyNextLineReadsResultAsOpB(line);
 }
 
-bool CGIA32::ResultStaysInRegister(const TacLine& line) const {
+bool CGIA32::StoredResultStaysInRegister(const TacLine& line) const {
   if (line.next == nullptr || !StoresResultLast(line)) return false;
   // The Return's jump after it takes the value into EAX; nothing reads its memory.
   if (line.result == mReturnInEAX) return true;

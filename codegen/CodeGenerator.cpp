@@ -60,7 +60,7 @@ SmartRef<CompiledUnit> CodeGenerator::Generate(const QUORstring& unitName, const
 }
 
 void CodeGenerator::GenerateLine(const TacLine& line) {
-  mLineRange = LineRange(line.sourceLine);
+  mSourceLine = line.sourceLine;
   BeginLine(line);
   DispatchLine(line);
   EndLine(line);
@@ -106,7 +106,7 @@ void CodeGenerator::ReportError(uint8_t code) { ReportErrorWithArgs(code, Simple
 void CodeGenerator::ReportErrorWithArgs(uint8_t code, const SimpleVector<QUORstring>& arguments) {
   mStopGeneration = true;
   if (!ENGINE_ASSERT(mDelegate)) return;
-  mDelegate->Report(CompileErrorRecord(code, mLineRange, arguments));
+  mDelegate->Report(CompileErrorRecord(code, LineRange(mSourceLine), arguments));
 }
 
 void CodeGenerator::AddImport(uint8_t kind, const QUORstring& name, const QUORstring& library,
@@ -158,34 +158,6 @@ bool CodeGenerator::IsFloatOperation(const TacLine& line) {
   if (!line.opA->mType.IsFloat()) return false;
   ENGINE_ASSERT(line.opB == nilTacAddr or line.opB->mType.IsFloat());
   return true;
-}
-
-bool CodeGenerator::Is64BitOperand(const TacAddr* addr) {
-  if (!ENGINE_ASSERT(addr)) return false;
-  return addr->mType.GetMainType() == kCurrencyType ||
-         (addr->mType.IsInteger() && addr->mType.StorageSize() == 8);
-}
-
-bool CodeGenerator::Is64BitOperation(const TacLine& line) {
-  return Is64BitOperand(line.opA) || Is64BitOperand(line.opB) || Is64BitOperand(line.result);
-}
-
-bool CodeGenerator::IsStructureOperand(const TacAddr* addr) {
-  if (!ENGINE_ASSERT(addr)) return false;
-  return addr->mType.GetMainType() == kStructureType;
-}
-
-bool CodeGenerator::IsStructureOperation(const TacLine& line) {
-  return IsStructureOperand(line.opA) || IsStructureOperand(line.opB) ||
-         IsStructureOperand(line.result);
-}
-
-ArithmeticClass CodeGenerator::ClassifyType(const DataType& type) {
-  if (type.IsFloat()) return kFloatClass;
-  if (type.GetMainType() == kCurrencyType) return kCurrencyClass;
-  if (type.IsInteger() && type.StorageSize() > 4)
-    return type.IsSigned() ? kSigned64Class : kUnsigned64Class;
-  return type.IsSigned() ? kSigned32Class : kUnsigned32Class;
 }
 
 ArithmeticClass CodeGenerator::CheckTypesMatch(const TacLine& line) {

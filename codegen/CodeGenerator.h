@@ -39,6 +39,37 @@ enum ArithmeticClass : uint8_t {
   kFloatClass = 5,
 };
 
+// Per main type, from the one table of type codes: the class its arithmetic
+// is carried out in and whether it is held in 64 bits. Asked of most
+// operands of most lines, so read from a table.
+struct MainTypeClass {
+  ArithmeticClass arithmetic;
+  bool is64Bit;
+};
+namespace main_type_class {
+using namespace datatype_detail;
+constexpr MainTypeClass FromRow(MainType type, uint32_t size, uint8_t flags) {
+  bool integer = (flags & kInt) != 0;
+  ArithmeticClass arithmetic = (flags & kSgn) != 0 ? kSigned32Class : kUnsigned32Class;
+  if ((flags & kFlt) != 0) {
+    arithmetic = kFloatClass;
+  } else if (type == kCurrencyType) {
+    arithmetic = kCurrencyClass;
+  } else if (integer && size > 4) {
+    arithmetic = (flags & kSgn) != 0 ? kSigned64Class : kUnsigned64Class;
+  }
+  return MainTypeClass{arithmetic, type == kCurrencyType || (integer && size == 8)};
+}
+inline constexpr MainTypeClass kRows[kQtyMainTypes] = {
+#define QUOR_TYPE(code, constant, printed, size, flags, ...) FromRow(constant, size, flags),
+#include "declarations/TypeCodes.def"
+};
+}  // namespace main_type_class
+// A code past the table has no flags: unsigned 32-bit, as its queries answer.
+inline MainTypeClass ClassOfMainType(MainType type) {
+  return type < kQtyMainTypes ? main_type_class::kRows[type] : MainTypeClass{kUnsigned32Class, false};
+}
+
 constexpr int32_t kMaxCachedTacAddrs = 64;
 
 // What one machine register holds: the operands whose current value it has.
@@ -157,11 +188,19 @@ class CodeGenerator {
   // finds in the run time only.
   static bool CallsRuntimeEntry(const TacLine& line);
   static bool IsFloatOperation(const TacLine& line);
-  static bool Is64BitOperand(const TacAddr* addr);
-  static bool Is64BitOperation(const TacLine& line);
-  static bool IsStructureOperand(const TacAddr* addr);
-  static bool IsStructureOperation(const TacLine& line);
-  static ArithmeticClass ClassifyType(const DataType& type);
+  static bool Is64BitOperand(const TacAddr* addr) {
+    return ENGINE_ASSERT(addr) && ClassOfMainType(addr->mType.GetMainType()).is64Bit;
+  }
+  static bool Is64BitOperation(const TacLine& line) {
+    return Is64BitOperand(line.opA) || Is64BitOperand(line.opB) || Is64BitOperand(line.result);
+  }
+  static bool IsStructureOperand(const TacAddr* addr) {
+    return ENGINE_ASSERT(addr) && addr->mType.GetMainType() == kStructureType;
+  }
+  static bool IsStructureOperation(const TacLine& line) {
+    return IsStructureOperand(line.opA) || IsStructureOperand(line.opB) || IsStructureOperand(line.result);
+  }
+  static ArithmeticClass ClassifyType(const DataType& type) { return ClassOfMainType(type.GetMainType()).arithmetic; }
   // The class of opA with opB; mixed signedness is signed, any other
   // mixture is reported and answered with opA's class. An empty opB takes
   // opA's class.
@@ -171,7 +210,7 @@ class CodeGenerator {
   SmartRef<ScopeList> mSymbols;
   SmartRef<CompiledUnit> mCode;
   UnitStorage* mFunc = nullptr;
-  SourceRange mLineRange{0, -1, 0, -1};
+  uint32_t mSourceLine = 0;  // of the line being generated, for reports
   SimpleVector<QUORstring> mIntrinsicLinkNames;
   bool mStopGeneration = false;
   std::unordered_set<std::string> mMadeDataBlocks;  // names of the blocks made for the unit

@@ -51,57 +51,41 @@ int32_t PackFields(int32_t high2, int32_t mid3, int32_t low3) {
 
 // ---- Field writers
 
-inline void IA32OpWriter::WriteByte(int32_t val) {
+inline void IA32OpWriter::WriteByte(Encoding& e, int32_t val) {
   ENGINE_ASSERT(val >= 0 && val < 256);
-  Emit8(val);
+  e.Put8(val);
 }
 
-inline void IA32OpWriter::WriteBytes2(int32_t val1, int32_t val2) {
-  ENGINE_ASSERT(val1 >= 0 && val1 < 256);
-  ENGINE_ASSERT(val2 >= 0 && val2 < 256);
-  Emit8(val1);
-  Emit8(val2);
-}
-
-inline void IA32OpWriter::WriteBytes3(int32_t val1, int32_t val2, int32_t val3) {
-  ENGINE_ASSERT(val1 >= 0 && val1 < 256);
-  ENGINE_ASSERT(val2 >= 0 && val2 < 256);
-  ENGINE_ASSERT(val3 >= 0 && val3 < 256);
-  Emit8(val1);
-  Emit8(val2);
-  Emit8(val3);
-}
-
-inline void IA32OpWriter::WriteOpcodeReg(int32_t opcode, int32_t reg) {
+inline void IA32OpWriter::WriteOpcodeReg(Encoding& e, int32_t opcode, int32_t reg) {
   ENGINE_ASSERT(opcode >= 0 && opcode <= 0x00FF);
   ENGINE_ASSERT((opcode & 0x00F8) == opcode);
   ENGINE_ASSERT(reg >= 0 && reg < 8);
-  Emit8(opcode | reg);
+  e.Put8(opcode | reg);
 }
 
-inline void IA32OpWriter::WriteModRM(int32_t mod, int32_t reg, int32_t rm) {
+inline void IA32OpWriter::WriteModRM(Encoding& e, int32_t mod, int32_t reg, int32_t rm) {
   ENGINE_ASSERT(mod >= 0 && mod < 4);
   ENGINE_ASSERT(reg >= 0 && reg < 8);
   ENGINE_ASSERT(rm >= 0 && rm < 8);
-  Emit8(PackFields(mod, reg, rm));
+  e.Put8(PackFields(mod, reg, rm));
 }
 
-inline void IA32OpWriter::WriteSIB(int32_t scale, int32_t index, int32_t base) {
+inline void IA32OpWriter::WriteSIB(Encoding& e, int32_t scale, int32_t index, int32_t base) {
   ENGINE_ASSERT(scale >= 0 && scale < 4);
   ENGINE_ASSERT(index >= 0 && index < 8);
   ENGINE_ASSERT(base >= 0 && base < 8);
-  Emit8(PackFields(scale, index, base));
+  e.Put8(PackFields(scale, index, base));
 }
 
-inline void IA32OpWriter::WriteDisp(int32_t mod, int32_t disp) {
+inline void IA32OpWriter::WriteDisp(Encoding& e, int32_t mod, int32_t disp) {
   switch (mod) {
   case 1:
     ENGINE_ASSERT(disp >= -128 and disp <= 127);
-    Emit8(disp);
+    e.Put8(disp);
     break;
   case 0:  // the absolute address of mod 0, rm 5
   case 2:
-    Emit32(disp);
+    e.Put32(disp);
     break;
   default:
     ENGINE_ASSERT(0);
@@ -109,69 +93,103 @@ inline void IA32OpWriter::WriteDisp(int32_t mod, int32_t disp) {
   }
 }
 
+inline void IA32OpWriter::WriteOpcode(Encoding& e, const Opcode& opcode) {
+  WriteByte(e, opcode.bytes[0]);
+  if (opcode.count > 1) WriteByte(e, opcode.bytes[1]);
+  if (opcode.count > 2) WriteByte(e, opcode.bytes[2]);
+}
+
+inline void IA32OpWriter::WriteModRMFields(Encoding& e, const Opcode& opcode, int32_t mod, int32_t reg,
+                                           int32_t rm) {
+  WriteOpcode(e, opcode);
+  WriteModRM(e, mod, reg, rm);
+}
+
+inline void IA32OpWriter::WriteDispFields(Encoding& e, const Opcode& opcode, int32_t mod, int32_t reg,
+                                          int32_t rm, int32_t disp) {
+  WriteModRMFields(e, opcode, mod, reg, rm);
+  WriteDisp(e, mod, disp);
+}
+
+inline void IA32OpWriter::WriteSibFields(Encoding& e, const Opcode& opcode, int32_t mod, int32_t reg,
+                                         int32_t rm, int32_t scale, int32_t index, int32_t base) {
+  WriteModRMFields(e, opcode, mod, reg, rm);
+  WriteSIB(e, scale, index, base);
+}
+
 // ---- Instruction shapes
 
-inline void IA32OpWriter::WriteOpcode(const Opcode& opcode) {
-  switch (opcode.count) {
-  case 1:
-    WriteByte(opcode.bytes[0]);
-    break;
-  case 2:
-    WriteBytes2(opcode.bytes[0], opcode.bytes[1]);
-    break;
-  default:
-    WriteBytes3(opcode.bytes[0], opcode.bytes[1], opcode.bytes[2]);
-    break;
-  }
+void IA32OpWriter::Bytes(std::initializer_list<int32_t> bytes) {
+  Encoding e;
+  for (int32_t byte : bytes) WriteByte(e, byte);
+  Append(e);
 }
 
-inline void IA32OpWriter::ModRMForm(const Opcode& opcode, int32_t mod, int32_t reg, int32_t rm) {
-  WriteOpcode(opcode);
-  WriteModRM(mod, reg, rm);
+[[gnu::always_inline]] inline void IA32OpWriter::ModRMForm(const Opcode& opcode, int32_t mod, int32_t reg, int32_t rm) {
+  Encoding e;
+  WriteModRMFields(e, opcode, mod, reg, rm);
+  Append(e);
 }
 
-inline void IA32OpWriter::DispForm(const Opcode& opcode, int32_t mod, int32_t reg, int32_t rm,
-                            int32_t disp) {
-  ModRMForm(opcode, mod, reg, rm);
-  WriteDisp(mod, disp);
+[[gnu::always_inline]] inline void IA32OpWriter::DispForm(const Opcode& opcode, int32_t mod, int32_t reg, int32_t rm, int32_t disp) {
+  Encoding e;
+  WriteDispFields(e, opcode, mod, reg, rm, disp);
+  Append(e);
 }
 
 void IA32OpWriter::SibForm(const Opcode& opcode, int32_t mod, int32_t reg, int32_t rm,
                            int32_t scale, int32_t index, int32_t base) {
-  ModRMForm(opcode, mod, reg, rm);
-  WriteSIB(scale, index, base);
+  Encoding e;
+  WriteSibFields(e, opcode, mod, reg, rm, scale, index, base);
+  Append(e);
 }
 
 void IA32OpWriter::Imm8Form(int32_t opcode, int32_t digit, int32_t mod, int32_t rm, int32_t imm8) {
-  ModRMForm(opcode, mod, digit, rm);
-  Emit8(imm8);
+  Encoding e;
+  WriteModRMFields(e, opcode, mod, digit, rm);
+  e.Put8(imm8);
+  Append(e);
 }
 
 void IA32OpWriter::Imm32Form(int32_t opcode, int32_t digit, int32_t mod, int32_t rm,
                              int32_t imm32) {
-  ModRMForm(opcode, mod, digit, rm);
-  Emit32(imm32);
+  Encoding e;
+  WriteModRMFields(e, opcode, mod, digit, rm);
+  e.Put32(imm32);
+  Append(e);
 }
 
 // rm 4 announces a SIB byte; the one written is [ESP]: base ESP, no index.
 void IA32OpWriter::X87MemoryForm(int32_t opcode, int32_t digit, int32_t mod, int32_t rm) {
-  ModRMForm(opcode, mod, digit, rm);
-  if (rm == kRmSib) WriteSIB(0, kNoIndex, kBaseEsp);
+  Encoding e;
+  WriteModRMFields(e, opcode, mod, digit, rm);
+  if (rm == kRmSib) WriteSIB(e, 0, kNoIndex, kBaseEsp);
+  Append(e);
 }
 
 void IA32OpWriter::ImmDispForm(int32_t digit, int32_t mod, int32_t rm, int32_t disp, int32_t imm) {
   bool short8 = ImmediateBytes(imm) == 1;
-  DispForm(short8 ? 0x83 : 0x81, mod, digit, rm, disp);
+  Encoding e;
+  WriteDispFields(e, short8 ? 0x83 : 0x81, mod, digit, rm, disp);
   if (short8) {
-    Emit8(imm);
+    e.Put8(imm);
   } else {
-    Emit32(imm);
+    e.Put32(imm);
   }
+  Append(e);
 }
 
 void IA32OpWriter::OpcodeImm32Form(const Opcode& opcode, int32_t value) {
-  WriteOpcode(opcode);
-  Emit32(value);
+  Encoding e;
+  WriteOpcode(e, opcode);
+  e.Put32(value);
+  Append(e);
+}
+
+void IA32OpWriter::OpcodeRegForm(int32_t opcode, int32_t reg) {
+  Encoding e;
+  WriteOpcodeReg(e, opcode, reg);
+  Append(e);
 }
 
 // ---- Integer arithmetic and logic
@@ -218,8 +236,10 @@ void IA32OpWriter::CmpImm8(int32_t mod, int32_t rm, int32_t imm8) {
   Imm8Form(0x83, kDigitCmp, mod, rm, imm8);
 }
 void IA32OpWriter::CmpImm32Disp(int32_t mod, int32_t rm, int32_t disp, int32_t imm32) {
-  DispForm(0x81, mod, kDigitCmp, rm, disp);
-  Emit32(imm32);
+  Encoding e;
+  WriteDispFields(e, 0x81, mod, kDigitCmp, rm, disp);
+  e.Put32(imm32);
+  Append(e);
 }
 void IA32OpWriter::AddImmDisp(int32_t mod, int32_t rm, int32_t disp, int32_t imm) {
   ImmDispForm(kDigitAdd, mod, rm, disp, imm);
@@ -273,14 +293,16 @@ void IA32OpWriter::Setne(int32_t mod, int32_t rm) { Setcc(kConditionNotEqual, mo
 
 // 0F C8+reg: the second byte has the layout of a register ModRM with digit 1.
 void IA32OpWriter::Bswap(int32_t reg) { ModRMForm(0x0F, kModRegister, kDigitBswap, reg); }
-void IA32OpWriter::Dec(int32_t reg) { WriteOpcodeReg(0x48, reg); }
-void IA32OpWriter::Pop(int32_t reg) { WriteOpcodeReg(0x58, reg); }
-void IA32OpWriter::Push(int32_t reg) { WriteOpcodeReg(0x50, reg); }
-void IA32OpWriter::XchgEax(int32_t reg) { WriteOpcodeReg(0x90, reg); }
+void IA32OpWriter::Dec(int32_t reg) { OpcodeRegForm(0x48, reg); }
+void IA32OpWriter::Pop(int32_t reg) { OpcodeRegForm(0x58, reg); }
+void IA32OpWriter::Push(int32_t reg) { OpcodeRegForm(0x50, reg); }
+void IA32OpWriter::XchgEax(int32_t reg) { OpcodeRegForm(0x90, reg); }
 
 void IA32OpWriter::MovImm32(int32_t reg, int32_t imm32) {
-  WriteOpcodeReg(0xB8, reg);
-  Emit32(imm32);
+  Encoding e;
+  WriteOpcodeReg(e, 0xB8, reg);
+  e.Put32(imm32);
+  Append(e);
 }
 
 // XCHG r/m8, r8 with the high byte register (AH..BH are 4..7) in reg.
@@ -291,12 +313,12 @@ void IA32OpWriter::XchgHighLow8(int32_t rm) {
 
 // ---- Fixed instructions
 
-void IA32OpWriter::Cbw() { WriteBytes2(0x66, 0x98); }
-void IA32OpWriter::Cdq() { WriteByte(0x99); }
-void IA32OpWriter::Cwde() { WriteByte(0x98); }
-void IA32OpWriter::Nop() { WriteByte(0x90); }
-void IA32OpWriter::Ret() { WriteByte(0xC3); }
-void IA32OpWriter::Leave() { WriteByte(0xC9); }
+void IA32OpWriter::Cbw() { Bytes({0x66, 0x98}); }
+void IA32OpWriter::Cdq() { Bytes({0x99}); }
+void IA32OpWriter::Cwde() { Bytes({0x98}); }
+void IA32OpWriter::Nop() { Bytes({0x90}); }
+void IA32OpWriter::Ret() { Bytes({0xC3}); }
+void IA32OpWriter::Leave() { Bytes({0xC9}); }
 
 // ---- Calls and jumps
 
@@ -314,8 +336,10 @@ void IA32OpWriter::JnzRel32(int32_t rel32) { JneRel32(rel32); }
 
 void IA32OpWriter::Loop(int32_t disp8) {
   ENGINE_ASSERT(disp8 >= -128 and disp8 <= 127);
-  WriteByte(0xE2);
-  Emit8(disp8);
+  Encoding e;
+  WriteByte(e, 0xE2);
+  e.Put8(disp8);
+  Append(e);
 }
 
 // ---- Data movement
@@ -347,20 +371,27 @@ IA32_INTEGER_MOVE_FORMS(MovStore8, 0x88)
 IA32_INTEGER_MOVE_FORMS(MovStore16, 0x66, 0x89)
 #undef IA32_INTEGER_MOVE_FORMS
 
+void IA32OpWriter::MovStoreImmDisp(int32_t mod, int32_t rm, int32_t disp, int32_t imm) {
+  Encoding e;
+  WriteDispFields(e, 0xC7, mod, kDigitMovImm, rm, disp);
+  e.Put32(imm);
+  Append(e);
+}
+
 void IA32OpWriter::MovStoreImmSib(int32_t size, int32_t scale, int32_t index, int32_t base, int32_t imm) {
+  Encoding e;
   if (size == 1) {
-    SibForm(0xC6, kModIndirect, kDigitMovImm, kRmSib, scale, index, base);
-    Emit8(imm & 0xFF);
-    return;
+    WriteSibFields(e, 0xC6, kModIndirect, kDigitMovImm, kRmSib, scale, index, base);
+    e.Put8(imm & 0xFF);
+  } else if (size == 2) {
+    WriteSibFields(e, {0x66, 0xC7}, kModIndirect, kDigitMovImm, kRmSib, scale, index, base);
+    e.Put8(imm & 0xFF);
+    e.Put8((imm >> 8) & 0xFF);
+  } else {
+    WriteSibFields(e, 0xC7, kModIndirect, kDigitMovImm, kRmSib, scale, index, base);
+    e.Put32(imm);
   }
-  if (size == 2) {
-    SibForm({0x66, 0xC7}, kModIndirect, kDigitMovImm, kRmSib, scale, index, base);
-    Emit8(imm & 0xFF);
-    Emit8((imm >> 8) & 0xFF);
-    return;
-  }
-  SibForm(0xC7, kModIndirect, kDigitMovImm, kRmSib, scale, index, base);
-  Emit32(imm);
+  Append(e);
 }
 
 void IA32OpWriter::PopDisp(int32_t mod, int32_t rm, int32_t disp) {
@@ -373,15 +404,15 @@ void IA32OpWriter::PushImm32(int32_t imm32) { OpcodeImm32Form(0x68, imm32); }
 
 // ---- x87
 
-void IA32OpWriter::Faddp() { WriteBytes2(0xDE, 0xC1); }
-void IA32OpWriter::Fchs() { WriteBytes2(0xD9, 0xE0); }
-void IA32OpWriter::Fcompp() { WriteBytes2(0xDE, 0xD9); }
-void IA32OpWriter::Fdivp() { WriteBytes2(0xDE, 0xF9); }
-void IA32OpWriter::Fld1() { WriteBytes2(0xD9, 0xE8); }
-void IA32OpWriter::Fldz() { WriteBytes2(0xD9, 0xEE); }
-void IA32OpWriter::Fmulp() { WriteBytes2(0xDE, 0xC9); }
-void IA32OpWriter::Fnstsw() { WriteBytes2(0xDF, 0xE0); }
-void IA32OpWriter::Fsubp() { WriteBytes2(0xDE, 0xE9); }
+void IA32OpWriter::Faddp() { Bytes({0xDE, 0xC1}); }
+void IA32OpWriter::Fchs() { Bytes({0xD9, 0xE0}); }
+void IA32OpWriter::Fcompp() { Bytes({0xDE, 0xD9}); }
+void IA32OpWriter::Fdivp() { Bytes({0xDE, 0xF9}); }
+void IA32OpWriter::Fld1() { Bytes({0xD9, 0xE8}); }
+void IA32OpWriter::Fldz() { Bytes({0xD9, 0xEE}); }
+void IA32OpWriter::Fmulp() { Bytes({0xDE, 0xC9}); }
+void IA32OpWriter::Fnstsw() { Bytes({0xDF, 0xE0}); }
+void IA32OpWriter::Fsubp() { Bytes({0xDE, 0xE9}); }
 
 // The [ESP]-reaching and displacement forms of an x87 memory operation.
 #define IA32_X87_FORMS(name, opcode, digit)                                    \

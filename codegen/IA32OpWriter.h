@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "engine/EngineAssert.h"
 #include "engine/codestorage.h"
@@ -173,6 +174,8 @@ class IA32OpWriter {
                      int32_t base);
   // mov [base + index * 2^scale], imm of size bytes (1, 2 or 4).
   void MovStoreImmSib(int32_t size, int32_t scale, int32_t index, int32_t base, int32_t imm);
+  // mov dword [rm + disp], imm32.
+  void MovStoreImmDisp(int32_t mod, int32_t rm, int32_t disp, int32_t imm);
   void PopDisp(int32_t mod, int32_t rm, int32_t disp);
   void PushDisp(int32_t mod, int32_t rm, int32_t disp);
   void PushImm32(int32_t imm32);
@@ -247,18 +250,43 @@ class IA32OpWriter {
     int32_t bytes[3];
   };
 
+  // The bytes of one instruction, composed first and appended whole: one
+  // room test and copy per instruction instead of one per byte. No form is
+  // longer than 13 bytes; words go low byte first.
+  struct Encoding {
+    uint8_t bytes[CodeStorage::kShortRunBytes];
+    uint32_t count = 0;
+    void Put8(int32_t value) { bytes[count++] = static_cast<uint8_t>(value); }
+    void Put32(int32_t value) {
+      uint32_t word = static_cast<uint32_t>(value);
+      uint8_t* at = bytes + count;
+      at[0] = static_cast<uint8_t>(word);
+      at[1] = static_cast<uint8_t>(word >> 8);
+      at[2] = static_cast<uint8_t>(word >> 16);
+      at[3] = static_cast<uint8_t>(word >> 24);
+      count += 4;
+    }
+  };
+  void Append(const Encoding& encoding) {
+    if (ENGINE_ASSERT(*mTarget)) (*mTarget)->AppendShortRun(encoding.bytes, encoding.count);
+  }
+
   // Field writers: each checks its ranges and writes as far as the sink
   // keeps a bad value.
-  void WriteByte(int32_t val);
-  void WriteBytes2(int32_t val1, int32_t val2);
-  void WriteBytes3(int32_t val1, int32_t val2, int32_t val3);
-  void WriteOpcodeReg(int32_t opcode, int32_t reg);
-  void WriteModRM(int32_t mod, int32_t reg, int32_t rm);
-  void WriteSIB(int32_t scale, int32_t index, int32_t base);
-  void WriteDisp(int32_t mod, int32_t disp);
+  static void WriteByte(Encoding& e, int32_t val);
+  static void WriteOpcodeReg(Encoding& e, int32_t opcode, int32_t reg);
+  static void WriteModRM(Encoding& e, int32_t mod, int32_t reg, int32_t rm);
+  static void WriteSIB(Encoding& e, int32_t scale, int32_t index, int32_t base);
+  static void WriteDisp(Encoding& e, int32_t mod, int32_t disp);
+  static void WriteOpcode(Encoding& e, const Opcode& opcode);
+  static void WriteModRMFields(Encoding& e, const Opcode& opcode, int32_t mod, int32_t reg, int32_t rm);
+  static void WriteDispFields(Encoding& e, const Opcode& opcode, int32_t mod, int32_t reg, int32_t rm,
+                              int32_t disp);
+  static void WriteSibFields(Encoding& e, const Opcode& opcode, int32_t mod, int32_t reg, int32_t rm,
+                             int32_t scale, int32_t index, int32_t base);
 
-  // The instruction shapes the methods are made of.
-  void WriteOpcode(const Opcode& opcode);
+  // The instruction shapes the methods are made of, each appended whole.
+  void Bytes(std::initializer_list<int32_t> bytes);
   void ModRMForm(const Opcode& opcode, int32_t mod, int32_t reg, int32_t rm);
   void DispForm(const Opcode& opcode, int32_t mod, int32_t reg, int32_t rm, int32_t disp);
   void SibForm(const Opcode& opcode, int32_t mod, int32_t reg, int32_t rm, int32_t scale,
@@ -268,6 +296,7 @@ class IA32OpWriter {
   void ImmDispForm(int32_t digit, int32_t mod, int32_t rm, int32_t disp, int32_t imm);
   void X87MemoryForm(int32_t opcode, int32_t digit, int32_t mod, int32_t rm);
   void OpcodeImm32Form(const Opcode& opcode, int32_t value);
+  void OpcodeRegForm(int32_t opcode, int32_t reg);
 
   UnitStorage* const* mTarget;
 };

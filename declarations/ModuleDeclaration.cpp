@@ -53,20 +53,30 @@ ModuleDeclaration* ModuleDeclaration::FindModule(const QUORstring& name) const {
     return mParent ? mParent->FindModule(name) : nullptr;
 }
 
+namespace {
+
+// Most names a scope is asked for are no routine's: the list is made at
+// the first one found.
+void AppendFound(MethodListRef& found, MethodDeclaration* method) {
+    if (!found) found = MethodListRef(new MethodList);
+    found->Append(method);
+}
+
+}  // namespace
+
 MethodListRef ModuleDeclaration::FindMethodsInScope(const QUORstring& name, uint8_t callKind) const {
     MethodListRef found = MethodContainer::FindMethods(name, callKind);
-    if (!found) found = MethodListRef(new MethodList);
     if (mParent) {
         MethodListRef outer = mParent->FindMethodsInScope(name, callKind);
-        for (uint32_t i = 0; outer && i < outer->size(); ++i) found->Append((*outer)[i]);
+        for (uint32_t i = 0; outer && i < outer->size(); ++i) AppendFound(found, (*outer)[i]);
     } else {
         for (uint32_t m = 0; m < mModules.size(); ++m) {
             MethodListRef inner = mModules[m]->MethodContainer::FindMethods(name, callKind);
             for (uint32_t i = 0; inner && i < inner->size(); ++i)
-                if (kPublic == (*inner)[i]->GetScope()) found->Append((*inner)[i]);
+                if (kPublic == (*inner)[i]->GetScope()) AppendFound(found, (*inner)[i]);
         }
     }
-    return found->size() ? found : MethodListRef();
+    return found && found->size() ? found : MethodListRef();
 }
 
 QUORstring ModuleDeclaration::PrintMembers() const {

@@ -199,6 +199,14 @@ bool SymbolTable::LookupVariable(const QUORstring& name, uint32_t hash, SymbolTa
   }
 }
 
+Symbol* SymbolTable::FindServedVariable(const QUORstring& name, uint32_t hash) const {
+  for (const SymbolTable* scope = this; scope != nullptr && scope->mChainServesVariables; scope = scope->mNext) {
+    if (scope->mIndexedCount == 0) continue;
+    if (Symbol* found = scope->FindInIndex(name, hash)) return scope->mServesVariables ? found : nullptr;
+  }
+  return nullptr;
+}
+
 // Tables beyond the storage table give storage of their own, so their
 // variables cannot clash with a new one here.
 bool SymbolTable::StorageHolds(const QUORstring& name) const {
@@ -216,9 +224,14 @@ bool SymbolTable::FindsFirst(const Symbol* symbol) const {
 
 void SymbolTable::SetEnclosing(SymbolTable* enclosing, uint32_t line) {
   mNext = enclosing;
+  // A block lends its variables its enclosing table's storage; one with
+  // none has no storage to lend.
+  if (mHoistsVariables) mServesVariables = enclosing != nullptr;
+  mChainServesVariables = mServesVariables;
   if (enclosing != nullptr) {
     mChainHasConstants |= enclosing->mChainHasConstants;
     mChainHasMethods |= enclosing->mChainHasMethods;
+    mChainServesVariables |= enclosing->mChainServesVariables;
   }
   mQualifiedNamePending = enclosing != nullptr && mName.Length() == 0;
   if (!mQualifiedNamePending) {
@@ -289,6 +302,8 @@ void ClassScopeTable::OnAddSymbol(Symbol* symbol) { symbol->SetLinkName(Qualifie
 
 MethodScopeTable::MethodScopeTable(const QUORstring& name) : SymbolTable(name) {
   mStorageClass = kStackDataStorage;
+  mServesVariables = 1;
+  mChainServesVariables = 1;
 }
 
 void MethodScopeTable::OnAddSymbol(Symbol* symbol) {

@@ -109,6 +109,14 @@ class SymbolTable {
   }
   // hash: the name's CaseBlindHash.
   bool LookupVariable(const QUORstring& name, uint32_t hash, SymbolTable** table, Symbol** symbol);
+  // The variable that code in this scope reads under the name: one held by
+  // a routine's or a block's table, innermost first. A name that a module
+  // or class table holds first is a member there, which the member searches
+  // find, and so is any beyond the last routine or block.
+  Symbol* FindServedVariable(const QUORstring& name, uint32_t hash) const;
+  // Routine and block tables serve their variables to the code inside them;
+  // module and class tables hold members.
+  bool ServesVariables() const { return mServesVariables; }
   // Whether this table, or a block between it and the table that gives its
   // variables their storage, or that table, holds a variable of the name.
   bool StorageHolds(const QUORstring& name) const;
@@ -171,6 +179,10 @@ class SymbolTable {
   // is entered stays true of the tables outside it.
   uint8_t mChainHasConstants = 0;
   uint8_t mChainHasMethods = 0;
+  uint8_t mServesVariables = 0;
+  // This table or one enclosing it serves variables: a variable search
+  // ends at the first table where this is false.
+  uint8_t mChainServesVariables = 0;
   SymbolTable* mNext = nullptr;  // the enclosing table, not owned
 
  private:

@@ -65,12 +65,6 @@ void ReportConflict(uint8_t error, const SemRef& ident) {
   if (error != 0) ReportErrorAt(error, ident->Range());
 }
 
-// Variables of routines, and of the blocks of the top-level code: a block
-// lends its variables the storage of its enclosing scope, so a block that
-// is no routine's lies in the main body, whose loop and Catch variables are
-// found like a routine's.
-bool ServesVariables(SymbolTable* table) { return table->IsMethodScope() || table->GetStorageScope() != table; }
-
 }  // namespace
 
 int32_t PushScope(SymbolTable* table) {
@@ -109,7 +103,7 @@ SemRef DeclaredVariableValue(Symbol* symbol, const SemRef& ident) {
   BlockStack& blocks = gContext->blocks;
   if (blocks.CurrentMethod() == nullptr && blocks.CurrentClass() != nullptr) return SemRef();
   SymbolTable* current = gContext->mSymbols;
-  if (!ServesVariables(current) || !current->FindsFirst(symbol)) return SemRef();
+  if (!current->ServesVariables() || !current->FindsFirst(symbol)) return SemRef();
   return NewSemValue(&symbol->mVariable, &ident->Range());
 }
 
@@ -128,18 +122,10 @@ void CheckMemberNameNotInUse(const SemRef& ident, PropertyDeclaration* member) {
 }
 
 SemRef LookupVariableValue(const SemRef& ident) {
-  if (!ENGINE_ASSERT(ident)) return SemRef();
+  if (!ENGINE_ASSERT(ident) || !ENGINE_ASSERT(gContext) || !ENGINE_ASSERT(gContext->mSymbols)) return SemRef();
   QUORstring name = ident->toString();
-  return LookupVariableValue(name, CaseBlindHash(name), ident->Range());
-}
-
-SemRef LookupVariableValue(const QUORstring& name, uint32_t hash, const SourceRange& range) {
-  if (!ENGINE_ASSERT(gContext) || !ENGINE_ASSERT(gContext->mSymbols)) return SemRef();
-  SymbolTable* table = gContext->mSymbols;
-  Symbol* symbol = nullptr;
-  if (!gContext->mSymbols->LookupVariable(name, hash, &table, &symbol)) return SemRef();
-  if (!ServesVariables(table)) return SemRef();
-  return NewSemValue(&symbol->mVariable, &range);
+  Symbol* symbol = gContext->mSymbols->FindServedVariable(name, CaseBlindHash(name));
+  return symbol != nullptr ? NewSemValue(&symbol->mVariable, &ident->Range()) : SemRef();
 }
 
 void ClearNeedsInitialization(const SemRef& ident) {

@@ -31,8 +31,6 @@ void CheckMemberNameNotInUse(const SemRef& ident, PropertyDeclaration* member);
 // Null unless the variable lives in a routine's scope or in a block of the
 // top-level code.
 SemRef LookupVariableValue(const SemRef& ident);
-// The same for a name whose CaseBlindHash the caller took.
-SemRef LookupVariableValue(const QUORstring& name, uint32_t hash, const SourceRange& range);
 void ClearNeedsInitialization(const SemRef& ident);
 void ClearNeedsFinalization(const SemRef& ident);
 SemRef MaterializeExpression(const SemRef& expr, const SemRef& code);

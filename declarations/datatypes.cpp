@@ -52,9 +52,9 @@ stringmap<uint8_t>& TypeNameTable() {
 
 // The source type names again, for names written in plain ASCII: for them
 // the table's case-blind comparison is ASCII letter folding. Nearly every
-// name the parser meets is looked up here, and most are no type: an
-// open-addressed table of the folded names, made by the compiler, ends
-// most probes at their first slot.
+// type written is looked up here: no two built-in names share their
+// length, first and last letter, so those pick the one slot the name can
+// be in, and one comparison ends the search.
 namespace source_names {
 
 struct SourceTypeName {
@@ -69,34 +69,43 @@ constexpr SourceTypeName kTexts[] = {
 };
 
 constexpr char FoldASCII(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-constexpr uint32_t HashStep(uint32_t hash, char c) { return hash * 31 + static_cast<uint8_t>(FoldASCII(c)); }
 
 constexpr uint32_t kLongest = 11;
-constexpr uint32_t kSlots = 64;  // a power of two, more than twice the names
-constexpr uint32_t kCount = sizeof(kTexts) / sizeof(kTexts[0]);
-static_assert(kCount * 2 < kSlots, "source type name table too full");
+constexpr uint32_t kSlotBits = 6;
+constexpr uint32_t kSlots = 1u << kSlotBits;
 
 struct Slot {
-    uint32_t hash = 0;
-    uint32_t length = 0;  // 0: empty, ends a probe
+    uint32_t length = 0;  // 0: empty
     char folded[kLongest] = {};
     uint8_t code = 0;
 };
 
-constexpr std::array<Slot, kSlots> MakeSlots() {
-    std::array<Slot, kSlots> slots{};
-    for (const SourceTypeName& name : kTexts) {
-        uint32_t hash = 0;
-        for (uint32_t i = 0; i < name.length; ++i) hash = HashStep(hash, name.text[i]);
-        uint32_t at = hash & (kSlots - 1);
-        while (slots[at].length != 0) at = (at + 1) & (kSlots - 1);
-        slots[at].hash = hash;
-        slots[at].length = name.length;
-        for (uint32_t i = 0; i < name.length; ++i) slots[at].folded[i] = FoldASCII(name.text[i]);
-        slots[at].code = name.code;
-    }
-    return slots;
+constexpr uint32_t SlotOf(uint32_t multiplier, uint32_t length, char first, char last) {
+    uint32_t key = (static_cast<uint8_t>(FoldASCII(first)) << 16) | (static_cast<uint8_t>(FoldASCII(last)) << 8) | length;
+    return (key * multiplier) >> (32 - kSlotBits);
 }
+
+constexpr bool SpreadsApart(uint32_t multiplier) {
+    bool taken[kSlots] = {};
+    for (const SourceTypeName& name : kTexts) {
+        uint32_t at = SlotOf(multiplier, name.length, name.text[0], name.text[name.length - 1]);
+        if (taken[at]) return false;
+        taken[at] = true;
+    }
+    return true;
+}
+
+// The first odd multiplier from the golden ratio's that gives every name a
+// slot of its own.
+constexpr uint32_t FindMultiplier() {
+    for (uint32_t multiplier = 0x9E3779B1u, tries = 0; tries < 100000; multiplier += 2, ++tries) {
+        if (SpreadsApart(multiplier)) return multiplier;
+    }
+    return 0;
+}
+
+constexpr uint32_t kMultiplier = FindMultiplier();
+static_assert(kMultiplier != 0, "two source type names share length, first and last letter: widen the slot table");
 
 constexpr bool FitsSlots() {
     for (const SourceTypeName& name : kTexts) {
@@ -106,11 +115,30 @@ constexpr bool FitsSlots() {
 }
 static_assert(FitsSlots(), "source type name longer than its slot");
 
+constexpr std::array<Slot, kSlots> MakeSlots() {
+    std::array<Slot, kSlots> slots{};
+    for (const SourceTypeName& name : kTexts) {
+        Slot& slot = slots[SlotOf(kMultiplier, name.length, name.text[0], name.text[name.length - 1])];
+        slot.length = name.length;
+        for (uint32_t i = 0; i < name.length; ++i) slot.folded[i] = FoldASCII(name.text[i]);
+        slot.code = name.code;
+    }
+    return slots;
+}
+
 constexpr std::array<Slot, kSlots> kSlotTable = MakeSlots();
 
+// Bytes above 0x7F fold to themselves, so they never match a slot.
 bool SameFolded(const char* folded, const char* text, uint32_t length) {
     for (uint32_t i = 0; i < length; ++i) {
         if (FoldASCII(text[i]) != folded[i]) return false;
+    }
+    return true;
+}
+
+bool AllASCII(const char* text, uint32_t length) {
+    for (uint32_t i = 0; i < length; ++i) {
+        if (static_cast<uint8_t>(text[i]) > 0x7F) return false;
     }
     return true;
 }
@@ -123,23 +151,19 @@ enum class PlainNameMatch : uint8_t { kFound, kAbsent, kNotPlain };
 // above 0x7F (some of which fold to ASCII letters).
 PlainNameMatch MatchPlainSourceName(const QUORstring& name, uint8_t* code) {
     using namespace source_names;
-    uint32_t encoding = name.Encoding();
+    const QUORstringRecord* record = name.Record();
+    uint32_t encoding = record != nullptr ? record->encoding : kEncodingASCII;
     if (encoding != kEncodingASCII && encoding != kEncodingUTF8) return PlainNameMatch::kNotPlain;
     const char* text = name.CString();
     uint32_t length = name.Length();
-    uint32_t hash = 0;
-    for (uint32_t i = 0; i < length; ++i) {
-        if (static_cast<uint8_t>(text[i]) > 0x7F) return PlainNameMatch::kNotPlain;
-        hash = HashStep(hash, text[i]);
-    }
-    for (uint32_t at = hash & (kSlots - 1); kSlotTable[at].length != 0; at = (at + 1) & (kSlots - 1)) {
-        const Slot& slot = kSlotTable[at];
-        if (slot.hash == hash && slot.length == length && SameFolded(slot.folded, text, length)) {
+    if (length != 0 && length <= kLongest) {
+        const Slot& slot = kSlotTable[SlotOf(kMultiplier, length, text[0], text[length - 1])];
+        if (slot.length == length && SameFolded(slot.folded, text, length)) {
             *code = slot.code;
             return PlainNameMatch::kFound;
         }
     }
-    return PlainNameMatch::kAbsent;
+    return AllASCII(text, length) ? PlainNameMatch::kAbsent : PlainNameMatch::kNotPlain;
 }
 
 }  // namespace

@@ -70,6 +70,8 @@ public:
         uint32_t size = StorageSize();
         if (0 == size) return offset;
         uint32_t alignment = size < 8 ? size : 8;
+        // Plain types align to a power of two: a mask, not a division.
+        if ((alignment & (alignment - 1)) == 0) return (offset + alignment - 1) & ~(alignment - 1);
         return ((offset + alignment - 1) / alignment) * alignment;
     }
 

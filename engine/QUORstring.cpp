@@ -18,11 +18,11 @@ namespace {
 const char kEmptyCString[1] = {0};
 const uint8_t kEmptyPString[1] = {0};
 
-// A new record holding a's bytes then b's bytes.
-QUORstringRecord* JoinRecords(const QUORstring& a, const void* bBytes, uint32_t bLength) {
+// A new record holding a's bytes then b's bytes, with room bytes more.
+QUORstringRecord* JoinRecords(const QUORstring& a, const void* bBytes, uint32_t bLength, uint32_t room = 0) {
   uint32_t aLength = a.Length();
   if (bLength > UINT32_MAX - aLength) return nullptr;
-  QUORstringRecord* record = NewStringRecord(aLength + bLength);
+  QUORstringRecord* record = NewStringRecord(aLength + bLength, room);
   if (record == nullptr) return nullptr;
   CopyBytes(RecordText(record), a.CString(), aLength);
   CopyBytes(RecordText(record) + aLength, bBytes, bLength);
@@ -138,14 +138,29 @@ void QUORstring::SetEncoding(uint32_t encoding) noexcept {
   if (mRecord != nullptr) mRecord->encoding = encoding;
 }
 
+// Texts built by appends (declaration listings, generated names) grow in
+// place once they are this long, so a long run of appends copies the text
+// a logarithmic number of times; shorter ones stay exact, as most names do.
+constexpr uint32_t kAppendGrowthFrom = 256;
+
+void QUORstring::AppendBytes(const void* bytes, uint32_t n, uint32_t encoding) {
+  uint32_t length = Length();
+  // Only the sole handle may lengthen its record: others see its text.
+  if (mRecord != nullptr && mRecord->refCount == 1 && LengthenInBuffer(mRecord, n)) {
+    CopyBytes(RecordText(mRecord) + length, bytes, n);
+  } else {
+    uint32_t room = length + n >= kAppendGrowthFrom ? length + n : 0;
+    *this = AdoptRecord(JoinRecords(*this, bytes, n, room));
+  }
+  SetEncoding(encoding);
+}
+
 QUORstring& QUORstring::AppendCString(const char* text) {
   uint32_t n = CStringLength(text);
   if (mRecord == nullptr) {
     SetBytes(text, n);
   } else if (n != 0) {
-    uint32_t encoding = Encoding();
-    *this = AdoptRecord(JoinRecords(*this, text, n));
-    SetEncoding(encoding);
+    AppendBytes(text, n, Encoding());
   }
   return *this;
 }
@@ -155,8 +170,7 @@ QUORstring& QUORstring::Append(const QUORstring& other) {
   if (mRecord != nullptr && Encoding() != other.Encoding()) {
     *this = *this + other;
   } else {
-    uint32_t encoding = mRecord != nullptr ? Encoding() : other.Encoding();
-    *this = Joined(*this, other, encoding);
+    AppendBytes(other.CString(), other.Length(), mRecord != nullptr ? Encoding() : other.Encoding());
   }
   return *this;
 }

@@ -118,6 +118,9 @@ class QUORstring {
  private:
   explicit QUORstring(QUORstringRecord* adopted) noexcept : mRecord(adopted) {}
   void Allocate(uint32_t n);
+  // n bytes (n > 0) after the text, labelled encoding; in the record itself
+  // when it is this handle's alone and has room.
+  void AppendBytes(const void* bytes, uint32_t n, uint32_t encoding);
   void Release() noexcept {
     if (mRecord != nullptr && --mRecord->refCount == 0) std::free(mRecord);
     mRecord = nullptr;

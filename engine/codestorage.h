@@ -38,6 +38,18 @@ class CodeStorage {
   void Append8(uint32_t value) { Append(value, 1); }
   void Append16(uint32_t value) { Append(value, 2); }
   void Append32(uint32_t value) { Append(value, 4); }
+  // Appends the first n bytes of a short run, in the order given: an
+  // encoder composes a whole instruction and appends it in one go, the
+  // run's full width copied at once where it fits.
+  static constexpr uint32_t kShortRunBytes = 16;
+  void AppendShortRun(const uint8_t (&bytes)[kShortRunBytes], uint32_t n) {
+    if (mCapacity - mCodeLen >= kShortRunBytes) {
+      std::memcpy(mBuffer + mCodeLen, bytes, kShortRunBytes);
+      mCodeLen += n;
+      return;
+    }
+    AppendBytes(bytes, n);
+  }
   // Writes that would reach past the capacity write nothing.
   void Write8(uint32_t offset, uint32_t value);
   void Write16(uint32_t offset, uint32_t value);

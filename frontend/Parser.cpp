@@ -1,5 +1,4 @@
-// The parser's glue to the compile context: the message reporter and the
-// stop check.
+// The parser's message reporter.
 #include "frontend/Parser.h"
 
 #include <cstring>
@@ -7,7 +6,6 @@
 #include "engine/EngineAssert.h"
 #include "frontend/CompileErrorReport.h"
 #include "frontend/ParseStart.h"
-#include "frontend/Scanner.h"
 #include "frontend/SrcContext.h"
 
 namespace {
@@ -21,12 +19,4 @@ void yyerror(const char* message) {
   if (!ENGINE_ASSERT(gContext)) return;
   bool overflow = std::strcmp(message, kStackOverflowMessage) == 0;
   ReportError(overflow ? kErrorParserStackOverflow : kErrorSyntax);
-}
-
-bool ParseShouldStop() {
-  if (!ENGINE_ASSERT(gContext)) return true;
-  if (gContext->mErrorListener != nullptr) {
-    return gContext->mErrorListener->ShouldStop(CurrentLine(), SourceLineCount());
-  }
-  return gContext->mHadError != 0;
 }

@@ -4,8 +4,12 @@
 // program assembly. The stacks hold 400 entries and never grow.
 #pragma once
 
+#include "engine/EngineAssert.h"
+#include "frontend/CompileErrorReport.h"
+#include "frontend/ParseStart.h"
 #include "frontend/Scanner.h"
 #include "frontend/ScannerValues.h"
+#include "frontend/SrcContext.h"
 #include "semantics/SemBase.h"
 
 // The value of the token read last.
@@ -23,5 +27,13 @@ inline int yylex() {
   LoadTokenSemanticValue(yylval);
   return token;
 }
-// Asked after certain reductions; true ends the parse with result 1.
-bool ParseShouldStop();
+// Asked after certain reductions; true ends the parse with result 1: the
+// listener's answer, or without a listener whether an error was reported.
+// Inline: a parse asks after most expressions.
+[[gnu::always_inline]] inline bool ParseShouldStop() {
+  if (!ENGINE_ASSERT(gContext)) return true;
+  if (gContext->mErrorListener != nullptr) {
+    return gContext->mErrorListener->ShouldStop(CurrentLine(), SourceLineCount());
+  }
+  return gContext->mHadError != 0;
+}

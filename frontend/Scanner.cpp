@@ -12,7 +12,14 @@
 #include "frontend/ScannerValues.h"
 #include "frontend/ScannerWords.h"
 
-ScannerState gScannerState;
+namespace {
+
+const char kEmptyText[] = "";
+
+}  // namespace
+
+// Until a text is given, the scanner reads an empty one.
+ScannerState gScannerState{kEmptyText, kEmptyText, true, 0, 0, true, 0, 0};
 TokenValue gTokenValue;
 int32_t gSourceLineCount = 0;
 
@@ -30,7 +37,6 @@ struct TokenSpan {
   const char* bytes;
   uint32_t length;
 };
-const char kEmptyText[] = "";
 TokenSpan sTokenSpan{kEmptyText, 0, kEmptyText, 0};
 char sTokenText[kTokenTextSize];
 
@@ -180,7 +186,7 @@ void StartToken(const char* p, uint8_t c) {
 }
 
 // c, read from p, is a line feed, a carriage return or the NUL.
-int32_t LineEnd(const char* p, uint8_t c) {
+[[gnu::always_inline]] inline int32_t LineEnd(const char* p, uint8_t c) {
   if (c == 0) return kEndOfTextToken;
   if (c == '\r' && PeekChar() == '\n') ReadChar();
   SetTokenSpan(p, static_cast<uint32_t>(Cursor() - p));
@@ -243,14 +249,25 @@ void CountLeadingName() {
   return code;
 }
 
+// The value of the digits from p, modulo 2^64; p is left past them. Nine
+// digits cannot overflow 32 bits, so they are taken without 64-bit
+// arithmetic: most literals have one or two.
+uint64_t DigitsValue(const char*& p) {
+  const char* const narrowEnd = p + 9;
+  uint32_t narrow = 0;
+  for (; p != narrowEnd && IsDigit(static_cast<uint8_t>(*p)); ++p) narrow = narrow * 10 + static_cast<uint8_t>(*p - '0');
+  uint64_t value = narrow;
+  for (; IsDigit(static_cast<uint8_t>(*p)); ++p) value = value * 10 + static_cast<uint8_t>(*p - '0');
+  return value;
+}
+
 // The first digit has been read already. Digits, an optional fraction and
 // an optional exponent, all as written; the value is taken modulo 2^64.
 int32_t DecimalNumber() {
   ClearStatementStartOutsideParens();
   const char* start = Cursor() - 1;
   const char* p = start;
-  uint64_t value = 0;
-  for (; IsDigit(static_cast<uint8_t>(*p)); ++p) value = value * 10 + static_cast<uint8_t>(*p - '0');
+  uint64_t value = DigitsValue(p);
   bool real = false;
   if (*p == '.') {
     real = true;
@@ -603,7 +620,6 @@ int32_t CountSourceLines() {
 
 int32_t NextToken() {
   ClearValue();
-  if (sState.mCursor == nullptr) StartScanning(kEmptyText);
   int32_t token = ScanRawToken();
   if (token == kLineContinuationToken || (token == kEndOfLineToken && sState.mAtLineStart)) {
     token = ReadPastJoinsAndBlankLines(token);
@@ -622,8 +638,7 @@ int32_t NextTokenCode() {
 
 int32_t NextLineEndCode() {
   const char* lineEnd;
-  if (sState.mCursor != nullptr && !sState.mAtLineStart &&
-      (lineEnd = PlainLineEnd(Cursor(), kLineCarryClass)) != nullptr) {
+  if (!sState.mAtLineStart && (lineEnd = PlainLineEnd(Cursor(), kLineCarryClass)) != nullptr) {
     ClearValue();
     PassLine(lineEnd);
     sState.mAtLineStart = true;
@@ -638,7 +653,7 @@ int32_t NextLineEndCode() {
 }
 
 int32_t NextTokenCodeTowardEnd() {
-  if (sState.mCursor != nullptr && sState.mAtLineStart) {
+  if (sState.mAtLineStart) {
     const uint8_t stops = kLineCarryClass | kEndStartClass;
     for (const char* lineEnd; (lineEnd = PlainLineEnd(Cursor(), stops)) != nullptr;) PassLine(lineEnd);
   }
@@ -712,6 +727,5 @@ void SkipConditionalText(bool onlyToEndIf) {
 }
 
 void SkipToEndOfLine() {
-  if (sState.mCursor == nullptr) return;
   while (!IsLineEnd(PeekChar())) ++sState.mCursor;
 }

@@ -114,13 +114,4 @@ TacAddr* EscapedStringLiteral(const char* bytes, uint32_t length) {
   return StringLiteral(text.data(), static_cast<uint32_t>(text.size()));
 }
 
-void LoadOwnTokenValue(SemRef& into) {
-  const TokenValue& value = CurrentTokenValue();
-  if (value.isIdentifier) {
-    into = NewSemIdentifierAt(value.name, value.range);
-  } else {
-    into = NewSemValue(value.operand, &value.range);
-  }
-}
-
 void RenewPlaceholderValue() { gPlaceholderValue = NewSemBase(); }

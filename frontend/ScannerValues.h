@@ -31,18 +31,20 @@ TacAddr* EscapedStringLiteral(const char* bytes, uint32_t length);
 void RenewPlaceholderValue();
 // The placeholder of the current scan; written by RenewPlaceholderValue only.
 extern SemRef gPlaceholderValue;
-// A new identifier or literal value with the token's range.
-void LoadOwnTokenValue(SemRef& into);
 
 // The parser's semantic value of the token read last: a new identifier or
 // literal value with the token's range, or else the placeholder value that
 // every token without a value of its own shares during one scan.
 // It is stored straight into the value the caller keeps (the parser's
-// lookahead value). Inline, because most tokens take the placeholder.
+// lookahead value). Inline: the parser reads every token through it.
 inline void LoadTokenSemanticValue(SemRef& into) {
   const TokenValue& value = CurrentTokenValue();
-  if (value.isIdentifier || value.operand != nullptr) {
-    LoadOwnTokenValue(into);
+  if (value.isIdentifier) {
+    into = NewSemIdentifierAt(value.name, value.range);
+    return;
+  }
+  if (value.operand != nullptr) {
+    into = NewSemValue(value.operand, &value.range);
     return;
   }
   if (!gPlaceholderValue) RenewPlaceholderValue();

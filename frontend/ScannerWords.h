@@ -68,7 +68,9 @@ struct KeywordSlot {
   int32_t code = 0;
 };
 
-constexpr uint32_t kKeywordSlots = 256;
+// Over five times the keywords: a word that is none mostly finds its
+// first slot empty.
+constexpr uint32_t kKeywordSlots = 512;
 constexpr uint32_t kKeywordCount = sizeof(kKeywordTexts) / sizeof(kKeywordTexts[0]);
 static_assert(kKeywordCount < kKeywordSlots / 2, "keyword table too full");
 static_assert(FitsSlot(kKeywordTexts, kKeywordCount), "keyword longer than its slot");

@@ -21,12 +21,10 @@ SrcContext::~SrcContext() {
 }
 
 TacConstant* SrcContext::NameIndexConstant(const QUORstring& name) {
-  for (uint32_t i = 0; i < mLabelNames.size(); ++i) {
-    if (mLabelNames[i].Compare(name) == 0) return mLabelNameConstants[i];
-  }
-  mLabelNames.Append(name);
-  TacConstant* label = NewLabelConstant();
-  mLabelNameConstants.Append(label);
+  TacConstant* label = nullptr;
+  if (mLabelNames.GetEntry(name, &label)) return label;
+  label = NewLabelConstant();
+  mLabelNames.SetEntry(name, label);
   return label;
 }
 
@@ -51,10 +49,13 @@ TacVariable* SrcContext::DeclaredGlobalAddr(const void* declaration, const DataT
                                             const QUORstring& linkName) {
   uint32_t key = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(declaration));
   TacVariable* operand = nullptr;
-  // The name check is one pointer test for the declaration that made the
-  // operand; it keeps a declaration freed and another made at its address
-  // from taking the old one's storage.
-  if (mDeclaredGlobals.Get(key, &operand) && operand->mName.Compare(linkName) == 0) return operand;
+  // The name check keeps a declaration freed and another made at its
+  // address from taking the old one's storage; the operand made for the
+  // declaration holds the very record of its link name.
+  if (mDeclaredGlobals.Get(key, &operand) &&
+      (operand->mName.Record() == linkName.Record() || operand->mName.Compare(linkName) == 0)) {
+    return operand;
+  }
   operand = GlobalAddr(type, linkName);
   mDeclaredGlobals.Set(key, operand);
   return operand;

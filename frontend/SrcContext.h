@@ -69,8 +69,7 @@ class SrcContext : public OperandPool {
   SimpleVector<uint8_t> mIfTaken;
   uint8_t mHadError = 0;
   int32_t mNextLabel = 1;
-  SimpleVector<QUORstring> mLabelNames;
-  SimpleVector<TacConstant*> mLabelNameConstants;  // held by mLabelConstants
+  stringmap<TacConstant*> mLabelNames{256};  // the constants held by mLabelConstants
   stringmap<TacVariable*> mFieldAddrs{256};
   stringmap<TacVariable*> mGlobalAddrs{256};
   PointerMap<TacVariable*> mDeclaredGlobals;

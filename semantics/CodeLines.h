@@ -13,11 +13,11 @@ class CodeLines {
       : mValue(value), mList(value.mClass == kSemCodeTag ? &static_cast<SemCode&>(value).mCode : nullptr) {}
 
   // Onto code, each line goes straight on its list as AddLine puts it, at
-  // the start of the value's range as it is then; any other value takes
-  // AddLine itself, which reports it.
+  // the start of the value's range as it is then; any other value is
+  // reported as AddLine reports it.
   void Add(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result) {
     if (mList == nullptr) {
-      mValue.AddLine(op, opA, opB, result);
+      mValue.ReportLineOutsideCode();
       return;
     }
     mList->AddLine(op, opA, opB, result, mValue.mRange.startLine);

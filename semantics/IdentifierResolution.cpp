@@ -65,7 +65,8 @@ SemRef CallChosen(NameUse& use, const MethodListRef& candidates, const SemRef& b
 // Parameters, locals and Declare routines of the open method; top-level
 // code keeps its block-scoped variables the same way.
 SemRef SearchMethodScope(NameUse& use) {
-  if (SemRef variable = LookupVariableValue(use.name, use.hash, use.ident->Range())) {
+  if (Symbol* symbol = gContext->mSymbols->FindServedVariable(use.name, use.hash)) {
+    SemRef variable = NewSemValue(&symbol->mVariable, &use.ident->Range());
     if (SemRef r = MakeVariableReference(variable, use.args, use.value, use.shouldHaveResult, &use.error)) return r;
   }
   if (ConstantDeclaration* constant = gContext->mSymbols->FindConstant(use.name)) {

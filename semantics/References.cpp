@@ -1,6 +1,8 @@
 // Reference builders: what a found constant, variable or property becomes
 // for the use at hand (a read, an element read, a store). A builder that
 // cannot take the use declines with a reason, so the search goes on.
+#include <utility>
+
 #include "declarations/ConstantDeclaration.h"
 #include "declarations/PropertyDeclaration.h"
 #include "declarations/SymbolUtilities.h"
@@ -31,7 +33,8 @@ SemRef Store(const SemRef& target, const SemRef& args, const SemRef& value) {
   return code;
 }
 
-SemRef ReadOf(const SemRef& reference, const SemRef& args) {
+// Taken by value: a caller done with its reference hands it over.
+SemRef ReadOf(SemRef reference, const SemRef& args) {
   return args ? LoadArrayElement(reference, args) : reference;
 }
 
@@ -107,7 +110,7 @@ SemRef MakeClassPropertyReference(PropertyDeclaration* propRef, const SourceRang
   } else {
     target = GlobalValue(propRef, &range);
   }
-  return value ? Store(target, args, value) : ReadOf(target, args);
+  return value ? Store(target, args, value) : ReadOf(std::move(target), args);
 }
 
 SemRef MakeModulePropertyReference(PropertyDeclaration* propRef, const SourceRange& range, const SemRef& args,
@@ -123,7 +126,7 @@ SemRef MakeModulePropertyReference(PropertyDeclaration* propRef, const SourceRan
     return Store(CompileModulePropertyGet(propRef), args, value);
   }
   if (shouldHaveResult == kProhibitFunctionResult) return Decline(ifFailedErr, kErrorValueAsStatement);
-  return ReadOf(propRef->mCustomAccessors ? CompileModulePropertyGet(propRef) : storage, args);
+  return ReadOf(propRef->mCustomAccessors ? CompileModulePropertyGet(propRef) : std::move(storage), args);
 }
 
 SemRef MakeExpressionPropertyReference(SemRef expr, PropertyDeclaration* propRef, SemRef args, SemRef value,
@@ -147,7 +150,7 @@ SemRef MakeExpressionPropertyReference(SemRef expr, PropertyDeclaration* propRef
     refToProperty = accessors ? CompileModulePropertyGet(propRef) : GlobalValue(propRef, nullptr);
   }
   if (!ENGINE_ASSERT(refToProperty)) return SemRef();
-  if (!value) return ReadOf(refToProperty, args);
+  if (!value) return ReadOf(std::move(refToProperty), args);
   SemRef code = AssignmentCode();
   if (args) {
     StoreArrayElement(refToProperty, args, value, code);

@@ -49,13 +49,7 @@ SemRef SemBase::Clone() const {
   ReportInvalid("Clone called on invalid SemBase type");
   return SemRef();
 }
-void SemBase::AddLine(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result) {
-  if (mClass != Tag("Code")) {
-    ReportInvalid("AddLine called on invalid SemBase type");
-    return;
-  }
-  static_cast<SemCode*>(this)->mCode.AddLine(op, opA, opB, result, mRange.startLine);
-}
+void SemBase::ReportLineOutsideCode() const { ReportInvalid("AddLine called on invalid SemBase type"); }
 SemRef SemBase::NewTemp(const DataType&, const SourceRange*) {
   ReportInvalid("NewTemp called on invalid SemBase type");
   return SemRef();

@@ -26,6 +26,7 @@ constexpr uint32_t SemClassTag(const char (&t)[5]) {
 }
 constexpr uint32_t kSemValueTag = SemClassTag("Valu");
 constexpr uint32_t kSemCodeTag = SemClassTag("Code");
+constexpr uint32_t kSemIdentifierTag = SemClassTag("Iden");
 
 class SemBase {
  public:
@@ -48,8 +49,10 @@ class SemBase {
   virtual SemRef Clone() const;
   virtual CodeList* Code() { return nullptr; }
   // A line of code at the start of the value's range; only code takes lines.
-  // Not virtual: the front end adds one for nearly every operation.
-  void AddLine(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result);
+  // Inline, not virtual: the front end adds one for nearly every operation.
+  inline void AddLine(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result);
+  // What AddLine does with a value that is not code.
+  void ReportLineOutsideCode() const;
   virtual SemRef NewTemp(const DataType& type, const SourceRange* range);
   virtual SymbolList* Temporaries();
   virtual void SetType(const DataType& type);
@@ -101,6 +104,14 @@ class SemCode : public SemBase {
   SemRef mResult;
   SymbolList mTemporaries;  // owned by their symbol table
 };
+
+void SemBase::AddLine(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result) {
+  if (mClass != kSemCodeTag) {
+    ReportLineOutsideCode();
+    return;
+  }
+  static_cast<SemCode*>(this)->mCode.AddLine(op, opA, opB, result, mRange.startLine);
+}
 
 class SemList : public SemBase {
  public:

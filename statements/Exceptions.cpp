@@ -32,13 +32,14 @@ const char kExceptionClassName[] = "RuntimeException";
 
 // A stack slot of the routine being compiled that only a handler marker
 // writes; nothing releases it, and nothing reads it before the run time
-// has written it, so it is not cleared either.
+// has written it, so it is not cleared either. No script can name it, so
+// it enters no name index.
 TacAddr* NewHandlerSlot() {
   SymbolTable* storage = gContext->mSymbols->GetStorageScope();
   if (!storage->IsMethodScope()) storage = MainBodyFrame();
   char name[] = "% handler 00000000";
   FormatHex8(storage->SymbolCount(), name + sizeof("% handler ") - 1);
-  Symbol* slot = storage->AddSymbol(QUORstring(name), DataType(kObjectType));
+  Symbol* slot = storage->AddHiddenSymbol(QUORstring(name), DataType(kObjectType));
   if (!ENGINE_ASSERT(slot)) return nilTacAddr;
   slot->mNeedsFinalization = 0;
   slot->mNeedsInitialization = 0;

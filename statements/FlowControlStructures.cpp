@@ -316,7 +316,9 @@ SemRef CompileForNext(const SemRef& variable, const SemRef& start, int32_t direc
   TacAddr* again = gContext->mContinueLabelStack.Pop().mLabel;
   code->AddLine(Label, again, nilTacAddr, nilTacAddr);
   SemRef next = NewStatementCode();
-  SemRef sum = LoopVariableValue(variable);
+  // A variable looked up again gives a value equal to the first: a copy of
+  // that stands for the second lookup.
+  SemRef sum = current && current->mClass == kSemValueTag ? current->Clone() : LoopVariableValue(variable);
   if (resolved) ExprBinaryOperator(sum, SemRef(sum), kOperatorAdd, increment);
   AppendIfCode(next, ResolveIdentifier(variable, SemRef(), sum, kProhibitFunctionResult, kErrorNotFound, false));
   if (bottomTested) {

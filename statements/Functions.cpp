@@ -28,7 +28,11 @@ ClassDeclaration* CurrentClass() { return static_cast<ClassDeclaration*>(gContex
 MethodDeclaration* CurrentMethod() { return static_cast<MethodDeclaration*>(gContext->blocks.CurrentMethod()); }
 ModuleDeclaration* CurrentModule() { return static_cast<ModuleDeclaration*>(gContext->blocks.CurrentModule()); }
 
-SemRef NamedIdentifier(const char* name) { return NewSemIdentifier(QUORstring(name)); }
+// One record of the name for every instance routine.
+SemRef SelfIdentifier() {
+  static const QUORstring kSelfName("self");
+  return NewSemIdentifier(kSelfName);
+}
 
 SymbolTable* ScopeNumbered(const SemRef& scope) {
   int32_t number = scope ? scope->GetValue().uSInt32 : 0;
@@ -82,7 +86,7 @@ MethodDeclaration* FindHeaderMethod(const QUORstring& key) {
 void DeclareReturnVariable(MethodDeclaration* method) {
   DataType type = method->mReturnType;
   if (type.GetMainType() == kStructureType) type = type.MakeReference();
-  SemRef ret = NamedIdentifier("Return");
+  SemRef ret = ReturnVariableName();
   ret->SetType(type);
   AddVariableSymbol(ret);
   ClearNeedsFinalization(ret);
@@ -167,7 +171,7 @@ void CloseFailedMethod() {
 void DeclareImplicitSelf(const SemRef& shared) {
   ClassDeclaration* owner = CurrentClass();
   if (owner == nullptr || shared) return;
-  SemRef self = NamedIdentifier("self");
+  SemRef self = SelfIdentifier();
   self->SetType(owner->GetDataType());
   AddVariableSymbol(self);
 }
@@ -200,9 +204,9 @@ SemRef CompileMethodPrologue(const SemRef& scope, const SemRef& parameters, cons
   SemRef code = NewStatementCode();
   SimpleVector<SemRef> found = CollectParameters(parameters);
   for (uint32_t i = found.size(); i-- > 0;) code->AddLine(Parameter, nilTacAddr, nilTacAddr, found[i]->GetAddr());
-  SemRef returnName = NamedIdentifier("Return");
-  SemRef returnVar = LookupVariableValue(returnName);
+  SemRef returnVar = ReturnVariableValue();
   if (returnVar) {
+    SemRef returnName = ReturnVariableName();
     ENGINE_ASSERT(returnVar->IsSymbol());
     DataType type = returnVar->GetType();
     if (type.GetMainType() == kReferenceType && type.GetElementType() == kStructureType) {
@@ -239,7 +243,7 @@ SemRef CompileMethod(const SemRef&, const SemRef& scope, const SemRef& parameter
   SemRef self;
   if (method->HasImplicitSelf()) {
     if (CurrentClass() == nullptr) ReportAssertion("failed assertion: \rinstance methods always live in a class", __FILE__, __LINE__);
-    SemRef selfName = NamedIdentifier("self");
+    SemRef selfName = SelfIdentifier();
     self = LookupVariableValue(selfName);
     if (ENGINE_ASSERT(self)) {
       selfName->SetType(self->GetType());
@@ -272,7 +276,7 @@ SemRef CompileMethod(const SemRef&, const SemRef& scope, const SemRef& parameter
   if (convention != 0) routine->AddLine(SetRoutineOption, gIntZero, Int32Constant(convention), nilTacAddr);
   TacAddr* result = nilTacAddr;
   if (method->mReturnType.GetMainType() != kNoType) {
-    SemRef returnVar = LookupVariableValue(NamedIdentifier("Return"));
+    SemRef returnVar = ReturnVariableValue();
     if (ENGINE_ASSERT(returnVar)) result = returnVar->GetAddr();
   }
   routine->AddLine(FunctionBody, result, nilTacAddr, nilTacAddr);
@@ -293,7 +297,7 @@ SemRef CompileReturn(const SemRef& value) {
   if (!ENGINE_ASSERT(gContext)) return code;
   MethodDeclaration* method = CurrentMethod();
   if (value) {
-    SemRef returnVar = LookupVariableValue(NamedIdentifier("Return"));
+    SemRef returnVar = ReturnVariableValue();
     if (!returnVar || method == nullptr) {
       ReportErrorAt(kErrorReturnValueInSub, value->Range());
       return code;

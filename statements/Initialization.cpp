@@ -21,7 +21,7 @@ bool IsHiddenTwin(const Symbol* symbol) { return !symbol->IsTemporary() && !symb
 // A nested block clears its own variables where it starts, and only a GoTo
 // to a label inside it enters it elsewhere; without any label in the
 // compile a twin's Clear is overwritten before anything can read it.
-bool TwinsNeedClearing() { return gContext == nullptr || gContext->mLabelNames.size() != 0; }
+bool TwinsNeedClearing() { return gContext == nullptr || gContext->mLabelNames.Count() != 0; }
 
 // Inline: the loops below run it for every symbol of every scope, after
 // checking the code once.

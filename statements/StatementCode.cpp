@@ -3,6 +3,8 @@
 
 #include "codegen/InterRep.h"
 #include "codegen/Intrinsics.h"
+#include "declarations/MethodDeclaration.h"
+#include "declarations/SymbolUtilities.h"
 #include "engine/utility.h"
 #include "frontend/ParseStart.h"
 #include "frontend/SrcContext.h"
@@ -28,8 +30,27 @@ TacAddr* AppendBooleanTest(const SemRef& condition, const SemRef& code) {
   return converted ? converted->GetAddr() : nilTacAddr;
 }
 
+// One record of the name for every routine: each Function declares the
+// variable and each routine asks for it.
+SemRef ReturnVariableName() {
+  static const QUORstring kReturnName("Return");
+  return NewSemIdentifier(kReturnName);
+}
+
+SemRef ReturnVariableValue() {
+  const auto* method = static_cast<const MethodDeclaration*>(gContext->blocks.CurrentMethod());
+  if (method == nullptr || method->mReturnType.GetMainType() == kNoType) return SemRef();
+  return LookupVariableValue(ReturnVariableName());
+}
+
+// An identifier's name is read where it lies: the headers ask of each of
+// their words whether it is a role word.
 bool NameIs(const SemRef& value, const char* word) {
-  return value && CStringCompareNoCase(value->toString().CString(), word) == 0;
+  if (!value) return false;
+  if (value->mClass == kSemIdentifierTag) {
+    return CStringCompareNoCase(static_cast<const SemIdentifier&>(*value).mName.CString(), word) == 0;
+  }
+  return CStringCompareNoCase(value->toString().CString(), word) == 0;
 }
 
 void AddYieldIfBackgroundTasks(const SemRef& code) {

@@ -20,6 +20,12 @@ TacAddr* ReturnPlaceholder();
 // The condition's code and its conversion to Boolean, its temporaries
 // released, appended to code; the Boolean's operand.
 TacAddr* AppendBooleanTest(const SemRef& condition, const SemRef& code);
+// An identifier of the variable a Function's result goes to, at the line
+// being read.
+SemRef ReturnVariableName();
+// That variable's value in the routine being compiled; empty in a Sub and
+// outside routines, which declare none.
+SemRef ReturnVariableValue();
 // Case-blind comparison of a value's text with a word.
 bool NameIs(const SemRef& value, const char* word);
 // The yield to the host at the end of a loop pass, while BackgroundTasks

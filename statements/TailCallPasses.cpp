@@ -13,11 +13,17 @@
 // clears and checks as a call's entry does and uses the stack that call
 // would have: runaway recursion still ends in StackOverflowException, and
 // like the recursion a pass needs no yield.
+//
+// Where the body first returns at once when a test of its parameters
+// holds, with plain arithmetic of them, the self calls left and the passes
+// make that test and Return in place: no frame is opened for a leaf of the
+// recursion, as none would have been more than one call deep.
 #include "statements/TailCallPasses.h"
 
 #include <vector>
 
 #include "codegen/InterRep.h"
+#include "codegen/Intrinsics.h"
 #include "declarations/LabelUtilities.h"
 #include "declarations/MethodDeclaration.h"
 #include "declarations/SymbolUtilities.h"
@@ -74,6 +80,35 @@ bool BarsPasses(uint8_t op) {
 
 bool IsJumpLine(uint8_t op) { return op == Jump || op == IfEQI || op == IfNEI || op == IfLTI || op == IfLTU; }
 
+bool IsConditionalJump(uint8_t op) { return op == IfEQI || op == IfNEI || op == IfLTI || op == IfLTU; }
+
+// Arithmetic that neither raises nor reaches beyond its operands.
+bool IsPlainArithmetic(uint8_t op) {
+  switch (op) {
+    case Move:
+    case Add:
+    case Sub:
+    case Mul:
+    case Neg:
+    case CmpEQ:
+    case CmpNE:
+    case CmpLT:
+    case CmpLE:
+    case BitAnd:
+    case BitOr:
+    case BitXor:
+    case BitNot:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsStackCheck(const TacLine* line) {
+  return line->op == CallIntrinsic && line->opA->GetValue().uSInt32 == kIntrinsicRuntimeCheckStack &&
+         line->next != nullptr && line->next->op == IfNEI;
+}
+
 // ByRef, Optional, ParamArray, Assigns or Extends on any parameter.
 bool HasModifierWords(const SemRef& parameters) {
   bool found = false;
@@ -107,6 +142,20 @@ struct TailSite {
   TacAddr* added;  // A, or null for a bare Self(args)
 };
 
+// A self call that stays a call: lines[first .. call].
+struct SelfCall {
+  size_t first;
+  size_t call;
+};
+
+// The body's first Return, made when lines[test] does not jump past it to
+// the label at lines[jump + 1]; lines[first .. jump - 1] compute it.
+struct BaseCase {
+  size_t first = kNowhere;
+  size_t test = kNowhere;
+  size_t jump = kNowhere;
+};
+
 class PassBuilder {
  public:
   PassBuilder(const SemRef& routine, const MethodDeclaration& method, const TacAddr* returnVar)
@@ -117,6 +166,7 @@ class PassBuilder {
     old.Append(*mRoutine->Code());
     for (TacLine* line = old.Head(); line != nullptr; line = line->next) mLines.push_back(line);
     if (FrameQualifies() && FindSites()) {
+      FindBaseCase();
       Rewrite();
     } else {
       mRoutine->Code()->Append(old);
@@ -189,17 +239,91 @@ class PassBuilder {
   }
 
   // One Argument line per parameter right before the call, each of its
-  // parameter's type.
-  bool ArgumentsFit(TailSite& site) const {
+  // parameter's type: the first of them.
+  size_t ArgumentsStart(size_t call) const {
     size_t count = mParameters.size();
-    if (site.call < count + 1 || !SameMainType(mLines[site.call]->result, mReturn)) return false;
-    site.first = site.call - count;
-    if (mLines[site.first - 1]->op == Argument) return false;
+    if (call < count + 1 || !SameMainType(mLines[call]->result, mReturn)) return kNowhere;
+    size_t first = call - count;
+    if (mLines[first - 1]->op == Argument) return kNowhere;
     for (size_t i = 0; i < count; ++i) {
-      const TacLine* argument = mLines[site.first + i];
-      if (argument->op != Argument || !SameMainType(argument->opA, mParameters[i])) return false;
+      const TacLine* argument = mLines[first + i];
+      if (argument->op != Argument || !SameMainType(argument->opA, mParameters[i])) return kNowhere;
     }
+    return first;
+  }
+
+  bool ArgumentsFit(TailSite& site) const {
+    site.first = ArgumentsStart(site.call);
+    return site.first != kNowhere;
+  }
+
+  bool IsParameter(const TacAddr* operand) const {
+    for (const TacAddr* param : mParameters) {
+      if (param == operand) return true;
+    }
+    return false;
+  }
+
+  // Read by a base case line: a constant, a parameter or a temporary that
+  // an earlier line of it wrote.
+  bool IsBaseCaseInput(const TacAddr* operand, const std::vector<const TacAddr*>& written) const {
+    if (operand == nilTacAddr || operand->IsConstant() || IsParameter(operand)) return true;
+    for (const TacAddr* temp : written) {
+      if (temp == operand) return true;
+    }
+    return false;
+  }
+
+  bool IsBaseCaseLine(size_t at, std::vector<const TacAddr*>& written) const {
+    const TacLine* line = mLines[at];
+    if (!IsBaseCaseInput(line->opA, written) || !IsBaseCaseInput(line->opB, written)) return false;
+    if (IsConditionalJump(line->op)) return line->result->IsConstant();
+    if (!IsPlainArithmetic(line->op) || !IsPlainValue(line->result->mType)) return false;
+    for (const TacAddr* operand : {line->opA, line->opB}) {
+      if (operand != nilTacAddr && !IsPlainValue(operand->mType)) return false;
+    }
+    if (line->result == mReturn) return IsReturnJump(mLines[at + 1]);
+    if (!line->result->IsTemporary() || IsParameter(line->result)) return false;
+    written.push_back(line->result);
     return true;
+  }
+
+  // Right after the stack check: plain lines, one test, plain lines that
+  // write the value, the Return's jump and the label the test jumps to.
+  void FindBaseCase() {
+    // Before the check nothing runs but clears.
+    size_t at = 1;
+    while (at < mLines.size() && mLines[at]->op == Parameter) ++at;
+    while (at < mLines.size() && mLines[at]->op == Clear) ++at;
+    if (at + 2 >= mLines.size() || !IsStackCheck(mLines[at])) return;
+    BaseCase found;
+    found.first = at + 2;
+    std::vector<const TacAddr*> written;
+    for (at = found.first; found.jump == kNowhere; ++at) {
+      if (at + 2 >= mLines.size() || !IsBaseCaseLine(at, written)) return;
+      if (IsConditionalJump(mLines[at]->op)) {
+        if (found.test != kNowhere) return;
+        found.test = at;
+      } else if (mLines[at]->result == mReturn) {
+        found.jump = at + 1;
+      }
+    }
+    if (found.test == kNowhere) return;
+    const TacLine* past = mLines[found.jump + 1];
+    if (past->op != Label || past->opA != mLines[found.test]->result) return;
+    mBaseCase = found;
+    for (size_t i = 0; i < mLines.size(); ++i) {
+      if (!IsSelfCall(mLines[i]) || InTailSite(i)) continue;
+      size_t first = ArgumentsStart(i);
+      if (first != kNowhere) mSelfCalls.push_back(SelfCall{first, i});
+    }
+  }
+
+  bool InTailSite(size_t at) const {
+    for (const TailSite& site : mSites) {
+      if (at >= site.first && at <= site.jump) return true;
+    }
+    return false;
   }
 
   bool FindSites() {
@@ -251,18 +375,92 @@ class PassBuilder {
     for (size_t i = 0; i < count; ++i) {
       if (values[i] != mParameters[i]) Emit(Move, values[i], nilTacAddr, mParameters[i], sourceLine);
     }
+    if (mBaseCase.jump != kNowhere) EmitBaseCaseReturn(sourceLine);
     Emit(Jump, mLines[0]->opA, nilTacAddr, mPassHead, sourceLine);
   }
 
   // Any other Return gives the accumulator plus its value.
-  void EmitReturnValue(const TacLine& write) {
-    if (write.op == Move && SameMainType(write.opA, mReturn)) {
-      Emit(Add, write.opA, mAccumulator, mReturn, write.sourceLine);
+  void EmitReturnValue(uint8_t op, TacAddr* opA, TacAddr* opB, uint32_t sourceLine, TacAddr* sum) {
+    if (op == Move && SameMainType(opA, mReturn)) {
+      Emit(Add, opA, mAccumulator, sum, sourceLine);
       return;
     }
     TacAddr* value = NewTemp(mReturn->mType);
-    Emit(write.op, write.opA, write.opB, value, write.sourceLine);
-    Emit(Add, value, mAccumulator, mReturn, write.sourceLine);
+    Emit(op, opA, opB, value, sourceLine);
+    Emit(Add, value, mAccumulator, sum, sourceLine);
+  }
+
+  // The base case's lines again, each parameter read as its value in
+  // values, temporaries of their own, the test jumping to past and the
+  // value's line made by writeValue.
+  template <typename WriteValue>
+  void EmitBaseCase(const std::vector<TacAddr*>& values, TacAddr* past, WriteValue writeValue) {
+    std::vector<std::pair<const TacAddr*, TacAddr*>> renamed;
+    for (size_t i = 0; i < mParameters.size(); ++i) renamed.emplace_back(mParameters[i], values[i]);
+    auto read = [&](TacAddr* operand) {
+      for (const auto& name : renamed) {
+        if (name.first == operand) return name.second;
+      }
+      return operand;
+    };
+    for (size_t at = mBaseCase.first; at < mBaseCase.jump; ++at) {
+      const TacLine& line = *mLines[at];
+      TacAddr* opA = read(line.opA);
+      TacAddr* opB = read(line.opB);
+      if (at == mBaseCase.test) {
+        Emit(line.op, opA, opB, past, line.sourceLine);
+      } else if (line.result == mReturn) {
+        writeValue(line.op, opA, opB, line.sourceLine);
+      } else {
+        TacAddr* temp = NewTemp(line.result->mType);
+        renamed.emplace_back(line.result, temp);
+        Emit(line.op, opA, opB, temp, line.sourceLine);
+      }
+    }
+  }
+
+  // A self call whose arguments meet the base case gives its value in
+  // place; where the accumulator takes the value next, each way adds it.
+  void EmitSelfCall(const SelfCall& self, bool accumulates) {
+    const TacLine& call = *mLines[self.call];
+    std::vector<TacAddr*> values;
+    for (size_t at = self.first; at < self.call; ++at) values.push_back(mLines[at]->opA);
+    TacAddr* calls = NewLabel();
+    TacAddr* joined = NewLabel();
+    EmitBaseCase(values, calls, [&](uint8_t op, TacAddr* opA, TacAddr* opB, uint32_t sourceLine) {
+      if (accumulates) {
+        EmitReturnValue(op, opA, opB, sourceLine, mAccumulator);
+      } else {
+        Emit(op, opA, opB, call.result, sourceLine);
+      }
+    });
+    Emit(Jump, nilTacAddr, nilTacAddr, joined, call.sourceLine);
+    Emit(Label, calls, nilTacAddr, nilTacAddr, call.sourceLine);
+    for (size_t at = self.first; at <= self.call; ++at) mRoutine->Code()->AddLineCopy(*mLines[at]);
+    if (accumulates) Emit(Add, call.result, mAccumulator, mAccumulator, call.sourceLine);
+    Emit(Label, joined, nilTacAddr, nilTacAddr, call.sourceLine);
+  }
+
+  // The site whose accumulator takes the call's value right after it; it
+  // adds no more.
+  bool TakesAddition(const SelfCall& self, std::vector<size_t>& additions) const {
+    for (size_t s = 0; s < mSites.size(); ++s) {
+      if (additions[s] == self.call + 1 && mSites[s].added == mLines[self.call]->result) {
+        additions[s] = kNowhere;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // With the parameters set, a pass that meets the base case returns.
+  void EmitBaseCaseReturn(uint32_t sourceLine) {
+    TacAddr* passes = NewLabel();
+    EmitBaseCase(mParameters, passes, [&](uint8_t op, TacAddr* opA, TacAddr* opB, uint32_t line) {
+      EmitReturnValue(op, opA, opB, line, mReturn);
+    });
+    mRoutine->Code()->AddLineCopy(*mLines[mBaseCase.jump]);
+    Emit(Label, passes, nilTacAddr, nilTacAddr, sourceLine);
   }
 
   // A variable of its own, not a temporary: it lives across the jumps back
@@ -281,6 +479,7 @@ class PassBuilder {
     std::vector<size_t> additions;
     for (const TailSite& found : mSites) additions.push_back(AdditionPlace(found));
     size_t site = 0;
+    size_t self = 0;
     for (size_t i = 0; i < mLines.size(); ++i) {
       const TacLine& line = *mLines[i];
       for (size_t s = 0; s < mSites.size(); ++s) {
@@ -291,8 +490,13 @@ class PassBuilder {
         i = mSites[site++].jump;
         continue;
       }
+      if (self < mSelfCalls.size() && i == mSelfCalls[self].first) {
+        EmitSelfCall(mSelfCalls[self], TakesAddition(mSelfCalls[self], additions));
+        i = mSelfCalls[self++].call;
+        continue;
+      }
       if (IsReturnJump(line.next) && line.result == mReturn) {
-        EmitReturnValue(line);
+        EmitReturnValue(line.op, line.opA, line.opB, line.sourceLine, mReturn);
         continue;
       }
       mRoutine->Code()->AddLineCopy(line);
@@ -311,6 +515,8 @@ class PassBuilder {
   std::vector<TacLine*> mLines;
   std::vector<TacAddr*> mParameters;
   std::vector<TailSite> mSites;
+  BaseCase mBaseCase;
+  std::vector<SelfCall> mSelfCalls;
   TacAddr* mAccumulator = nullptr;
   TacAddr* mPassHead = nullptr;
 };
@@ -337,7 +543,7 @@ bool EveryWayOutAssignsReturn(const SemRef& body, const TacAddr* returnVar) {
 
 void AppendFunctionBody(const SemRef& routine, const SemRef& body, const MethodDeclaration& method,
                         const SemRef& parameters) {
-  SemRef returnVar = LookupVariableValue(NewSemIdentifier(QUORstring("Return")));
+  SemRef returnVar = ReturnVariableValue();
   bool mayPass = returnVar && MethodMayPass(method, parameters, body, returnVar->GetAddr());
   AppendIfCode(routine, body);
   if (mayPass) PassBuilder(routine, method, returnVar->GetAddr()).Build();

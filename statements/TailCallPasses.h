@@ -19,6 +19,8 @@ bool EveryWayOutAssignsReturn(const SemRef& body, const TacAddr* returnVar);
 // arguments go to the parameters and the routine starts over, and every
 // other Return gives the accumulator plus its value. Wrapping addition
 // makes the sums agree; a pass uses the stack its call would have, so
-// runaway recursion still ends in the stack check.
+// runaway recursion still ends in the stack check. A first Return on a
+// plain test of the parameters is made again at the self calls left and
+// the passes, which then open no frame for it.
 void AppendFunctionBody(const SemRef& routine, const SemRef& body, const MethodDeclaration& method,
                         const SemRef& parameters);

@@ -8,6 +8,7 @@
 #include "standin/host/HostState.h"
 #include "standin/host/NamedEntries.h"
 #include "standin/host/NumberText.h"
+#include "standin/host/ScriptRaise.h"
 #include "standin/host/ScriptText.h"
 
 #include <time.h>
@@ -63,18 +64,31 @@ std::string Comparable(const std::string& text) {
   return kBytes ? text : FoldCase(text, true);
 }
 
-// The unit index of the first match at or after unit `from`; -1 for none.
+// Matches of one needle in one text, both made comparable once, so a loop
+// over every match reads the text once.
 template <bool kBytes>
-int32_t Find(const Units& haystack, const std::string& needle, int32_t from) {
-  if (needle.empty() || from > haystack.Count()) return -1;
-  size_t at = Comparable<kBytes>(haystack.bytes).find(Comparable<kBytes>(needle), haystack.starts[from]);
-  return at == std::string::npos ? -1 : haystack.UnitAt(at);
-}
+class Search {
+ public:
+  Search(const Units& haystack, const std::string& needle)
+      : mHaystack(haystack), mComparable(Comparable<kBytes>(haystack.bytes)), mNeedle(Comparable<kBytes>(needle)) {}
+
+  // The unit index of the first match at or after unit `from`; -1 for none.
+  int32_t From(int32_t from) const {
+    if (mNeedle.empty() || from > mHaystack.Count()) return -1;
+    size_t at = mComparable.find(mNeedle, mHaystack.starts[from]);
+    return at == std::string::npos ? -1 : mHaystack.UnitAt(at);
+  }
+
+ private:
+  const Units& mHaystack;
+  std::string mComparable;
+  std::string mNeedle;
+};
 
 template <bool kBytes>
 int32_t InStr(int32_t start, Record haystack, Record needle) {
   Units text = UnitsOf<kBytes>(haystack);
-  int32_t found = Find<kBytes>(text, UnitsOf<kBytes>(needle).bytes, std::max(start, 1) - 1);
+  int32_t found = Search<kBytes>(text, UnitsOf<kBytes>(needle).bytes).From(std::max(start, 1) - 1);
   return found + 1;
 }
 
@@ -156,8 +170,8 @@ std::basic_string<int32_t> FieldStarts(const Units& text, const std::string& del
   delimiterUnits = static_cast<int32_t>(CharacterStarts(delimiter).size()) - 1;
   if (text.Count() == 0) return starts;
   starts.push_back(0);
-  for (int32_t at = Find<false>(text, delimiter, 0); at >= 0; at = Find<false>(text, delimiter, at + delimiterUnits))
-    starts.push_back(at + delimiterUnits);
+  Search<false> search(text, delimiter);
+  for (int32_t at = search.From(0); at >= 0; at = search.From(at + delimiterUnits)) starts.push_back(at + delimiterUnits);
   return starts;
 }
 
@@ -184,7 +198,8 @@ Record Replace(Record source, Record old, Record replacement) {
   int32_t oldUnits = static_cast<int32_t>(UnitsOf<kBytes>(old).Count());
   std::string result;
   int32_t copied = 0;
-  for (int32_t at = Find<kBytes>(text, oldText, 0); at >= 0; at = Find<kBytes>(text, oldText, at + oldUnits)) {
+  Search<kBytes> search(text, oldText);
+  for (int32_t at = search.From(0); at >= 0; at = search.From(at + oldUnits)) {
     result += text.bytes.substr(text.starts[copied], text.starts[at] - text.starts[copied]) + newText;
     copied = at + oldUnits;
     if (!kAll) break;
@@ -311,51 +326,51 @@ double Microseconds() { return MonotonicSeconds() * 1e6; }
 int32_t Ticks() { return static_cast<int32_t>(static_cast<int64_t>(MonotonicSeconds() * 60)); }
 
 const NamedEntry kBuiltinFunctions[] = {
-    Offer("StringDBCSAsc", &Asc),
-    Offer("StringAsc", &AscB),
-    Offer("RuntimeBin", &RadixText<1>),
-    Offer("runCDbl", &Val),
-    Offer("StringDBCSChr", &Chr),
-    Offer("StringChr", &ChrB),
-    Offer("StringCountFields", &CountFields),
-    Offer("runCStr", &Str),
-    Offer("StringFormat", &Format),
-    Offer("RuntimeHex", &RadixText<4>),
-    Offer("StringJoin", &Join),
-    Offer("StringInStr", &InStr<false>),
-    Offer("StringInStrB", &InStr<true>),
-    Offer("StringExtendsInStr", &ExtendsInStr<false>),
-    Offer("StringExtendsInStrB", &ExtendsInStr<true>),
-    Offer("StringDBCSLeft", &Left<false>),
-    Offer("StringLeft", &Left<true>),
-    Offer("StringDBCSLen", &Len<false>),
-    Offer("StringLen", &Len<true>),
-    Offer("StringLCase", &ChangeCase<false>),
-    Offer("runLTrim", &Trim<true, false>),
-    Offer("RuntimeMax", &Extreme<true>),
-    Offer("RuntimeMicroseconds", &Microseconds),
-    Offer("StringDBCSMid3", &Mid3<false>),
-    Offer("StringDBCSMid2", &Mid2<false>),
-    Offer("StringMid3", &Mid3<true>),
-    Offer("StringMid2", &Mid2<true>),
-    Offer("RuntimeMin", &Extreme<false>),
-    Offer("StringNthField", &NthField),
-    Offer("RuntimeOct", &RadixText<3>),
-    Offer("StringReplace", &Replace<false, false>),
-    Offer("StringReplaceAll", &Replace<false, true>),
-    Offer("StringReplaceB", &Replace<true, false>),
-    Offer("StringReplaceAllB", &Replace<true, true>),
-    Offer("StringDBCSRight", &Right<false>),
-    Offer("StringRight", &Right<true>),
-    Offer("runRTrim", &Trim<false, true>),
-    Offer("StringSplit", &Split),
-    Offer("StringStrDouble", &Str),
-    Offer("StringStrCompare", &StrComp),
-    Offer("RuntimeTicks", &Ticks),
-    Offer("StringTitleCase", &Titlecase),
-    Offer("runTrim", &Trim<true, true>),
-    Offer("StringUCase", &ChangeCase<true>),
-    Offer("StringVal", &Val),
+    OfferGuarded<&Asc>("StringDBCSAsc"),
+    OfferGuarded<&AscB>("StringAsc"),
+    OfferGuarded<&RadixText<1>>("RuntimeBin"),
+    OfferGuarded<&Val>("runCDbl"),
+    OfferGuarded<&Chr>("StringDBCSChr"),
+    OfferGuarded<&ChrB>("StringChr"),
+    OfferGuarded<&CountFields>("StringCountFields"),
+    OfferGuarded<&Str>("runCStr"),
+    OfferGuarded<&Format>("StringFormat"),
+    OfferGuarded<&RadixText<4>>("RuntimeHex"),
+    OfferGuarded<&Join>("StringJoin"),
+    OfferGuarded<&InStr<false>>("StringInStr"),
+    OfferGuarded<&InStr<true>>("StringInStrB"),
+    OfferGuarded<&ExtendsInStr<false>>("StringExtendsInStr"),
+    OfferGuarded<&ExtendsInStr<true>>("StringExtendsInStrB"),
+    OfferGuarded<&Left<false>>("StringDBCSLeft"),
+    OfferGuarded<&Left<true>>("StringLeft"),
+    OfferGuarded<&Len<false>>("StringDBCSLen"),
+    OfferGuarded<&Len<true>>("StringLen"),
+    OfferGuarded<&ChangeCase<false>>("StringLCase"),
+    OfferGuarded<&Trim<true, false>>("runLTrim"),
+    OfferGuarded<&Extreme<true>>("RuntimeMax"),
+    OfferGuarded<&Microseconds>("RuntimeMicroseconds"),
+    OfferGuarded<&Mid3<false>>("StringDBCSMid3"),
+    OfferGuarded<&Mid2<false>>("StringDBCSMid2"),
+    OfferGuarded<&Mid3<true>>("StringMid3"),
+    OfferGuarded<&Mid2<true>>("StringMid2"),
+    OfferGuarded<&Extreme<false>>("RuntimeMin"),
+    OfferGuarded<&NthField>("StringNthField"),
+    OfferGuarded<&RadixText<3>>("RuntimeOct"),
+    OfferGuarded<&Replace<false, false>>("StringReplace"),
+    OfferGuarded<&Replace<false, true>>("StringReplaceAll"),
+    OfferGuarded<&Replace<true, false>>("StringReplaceB"),
+    OfferGuarded<&Replace<true, true>>("StringReplaceAllB"),
+    OfferGuarded<&Right<false>>("StringDBCSRight"),
+    OfferGuarded<&Right<true>>("StringRight"),
+    OfferGuarded<&Trim<false, true>>("runRTrim"),
+    OfferGuarded<&Split>("StringSplit"),
+    OfferGuarded<&Str>("StringStrDouble"),
+    OfferGuarded<&StrComp>("StringStrCompare"),
+    OfferGuarded<&Ticks>("RuntimeTicks"),
+    OfferGuarded<&Titlecase>("StringTitleCase"),
+    OfferGuarded<&Trim<true, true>>("runTrim"),
+    OfferGuarded<&ChangeCase<true>>("StringUCase"),
+    OfferGuarded<&Val>("StringVal"),
 };
 
 }  // namespace

@@ -6,10 +6,12 @@
 #include "standin/host/ClassRegistry.h"
 #include "standin/host/Host.h"
 #include "standin/host/HostState.h"
+#include "standin/host/ScriptRaise.h"
 #include "standin/host/ScriptText.h"
 
 #include <cctype>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace standin {
@@ -43,6 +45,8 @@ void WriteStringField(void* object, uint32_t offset, QUORstringRecord* value) {
   QUORstringRecord* copy =
       value != nullptr ? strings.Build(reinterpret_cast<const char*>(value->buffer) + 1, value->length, value->encoding)
                        : nullptr;
+  // The field keeps its text when the copy cannot be made.
+  if (copy == nullptr && value != nullptr) throw std::bad_alloc();
   strings.Unlock(StringAt(object, offset));
   StringAt(object, offset) = copy;
 }
@@ -57,7 +61,7 @@ const FieldAccessors kFieldAccessors[] = {
     {"Integer", AsPluginCode(&ReadWordField), AsPluginCode(&WriteWordField)},
     {"Color", AsPluginCode(&ReadWordField), AsPluginCode(&WriteWordField)},
     {"Boolean", AsPluginCode(&ReadByteField), AsPluginCode(&WriteByteField)},
-    {"String", AsPluginCode(&ReadStringField), AsPluginCode(&WriteStringField)},
+    {"String", AsPluginCode(&Guarded<&ReadStringField>::Call), AsPluginCode(&Guarded<&WriteStringField>::Call)},
 };
 
 const FieldAccessors* FieldAccessorsFor(const char* type) {

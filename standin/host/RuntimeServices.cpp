@@ -4,6 +4,7 @@
 
 #include "standin/host/HostState.h"
 #include "standin/host/NamedEntries.h"
+#include "standin/host/ScriptRaise.h"
 #include "standin/host/ScriptText.h"
 
 #include <dirent.h>
@@ -72,11 +73,7 @@ int32_t RuntimeStringCompare(QUORstringRecord* a, QUORstringRecord* b) {
   return CompareText(ScriptTextUtf8(a), ScriptTextUtf8(b), true);
 }
 
-// Keeps its frame, so the raise walk passes through it to the script.
-__attribute__((noinline)) void RuntimeNilObject() {
-  using Raise = void (*)();
-  if (auto raise = reinterpret_cast<Raise>(FindPluginExport("RaiseNilObjectException"))) raise();
-}
+void RuntimeNilObject() { RaiseInScript("RaiseNilObjectException"); }
 
 void DoNothing() {}
 void DebuggerHook(int32_t) {}

@@ -3,6 +3,7 @@
 #include "standin/host/ScriptText.h"
 
 #include <cstring>
+#include <new>
 
 #include "standin/host/StringStore.h"
 #include "standin/host/TextConversion.h"
@@ -46,7 +47,9 @@ std::string ScriptTextUtf8(const QUORstringRecord* string) {
 
 QUORstringRecord* NewScriptString(std::string_view bytes, uint32_t encoding) {
   if (bytes.empty()) return nullptr;
-  return MakeStringRecord(bytes.data(), static_cast<uint32_t>(bytes.size()), encoding);
+  QUORstringRecord* record = MakeStringRecord(bytes.data(), static_cast<uint32_t>(bytes.size()), encoding);
+  if (record == nullptr) throw std::bad_alloc();
+  return record;
 }
 
 std::basic_string<uint32_t> CharacterStarts(std::string_view utf8) {

@@ -14,7 +14,9 @@ namespace standin {
 
 // The text of a script string in UTF-8; "" for null.
 std::string ScriptTextUtf8(const QUORstringRecord* string);
-// A new record of the bytes; null (the empty string) for no bytes.
+// A new record of the bytes; null (the empty string) for no bytes. Throws
+// std::bad_alloc when there is no memory for the record, so that a guarded
+// entry raises instead of handing the script an empty string.
 QUORstringRecord* NewScriptString(std::string_view bytes, uint32_t encoding = kEncodingUTF8);
 
 // Byte offsets of the characters of UTF-8 text, one past the last at the end

@@ -184,7 +184,7 @@ TEST(CGIA32Compare, ABooleanOnlyAJumpReadsStaysInTheFlags) {
   Texts code = Disassembly(*routine);
   auto compare = std::find(code.begin(), code.end(), "cmp ecx,0xfffffffd");
   ASSERT_NE(compare, code.end());
-  EXPECT_EQ(*(compare + 1), "jle 0x2b");
+  EXPECT_EQ(*(compare + 1), "jle 0x2a");
   TestLinker linker;
   ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
   for (auto [value, expected] : {std::pair{-4, 1u}, {-3, 1u}, {-2, 2u}, {INT32_MAX, 2u}, {INT32_MIN, 1u}})

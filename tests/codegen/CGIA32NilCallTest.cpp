@@ -72,7 +72,7 @@ TEST(CGIA32NilCall, TheCodeAfterTheTestUsesTheRegistersOfBothWays) {
         GeneratedCallArguments().Pointer(nil ? nullptr : &object).Word(20).Call(linker.Entry("F"));
     EXPECT_EQ(result, 45u) << nil;
     EXPECT_EQ(gNilCalls, nil ? 1 : 0);
-    if (nil) EXPECT_TRUE(gAligned);
+    if (nil) { EXPECT_TRUE(gAligned); }
   }
 }
 

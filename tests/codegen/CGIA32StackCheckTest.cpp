@@ -72,7 +72,7 @@ TEST(CGIA32StackCheck, TheCommonCaseIsACompareAndABranchWithTheCallBehindTheRout
   EXPECT_EQ(std::count(names.begin(), names.end(), "RuntimeCheckStack"), 1);
   for (uint32_t i = 0; i < code.mImports.size(); ++i) {
     const LinkItem& item = code.mImports[i];
-    if (std::string(item.mName.CString()) == "RuntimeStackLimit") EXPECT_EQ(item.kind, kLinkRuntimeDataAddress);
+    if (std::string(item.mName.CString()) == "RuntimeStackLimit") { EXPECT_EQ(item.kind, kLinkRuntimeDataAddress); }
   }
 }
 

@@ -126,8 +126,9 @@ TEST(CGIA32Yield, TheUsualPathReadsTheCountThroughItsCellAndFallsThroughTwoTests
   for (uint32_t i = 0; i < code.mImports.size(); ++i) {
     const LinkItem& item = code.mImports[i];
     std::string name = item.mName.CString();
-    if (name == "RuntimeTickCountCell" || name == "RuntimeLastYieldTick")
+    if (name == "RuntimeTickCountCell" || name == "RuntimeLastYieldTick") {
       EXPECT_EQ(item.kind, kLinkRuntimeDataAddress) << name;
+    }
   }
 }
 

@@ -233,7 +233,7 @@ TEST_F(CGPPCCallsTest, MalformedCallLinesAreInternalErrors) {
     g.GenerateLine(c.line);
     EXPECT_EQ(capture.Messages(), c.messages) << static_cast<int>(c.line.op);
     // A rejected call leaves no arguments for the routine's end to find.
-    if (c.line.op != Argument && c.line.op != SymbolAddress) EXPECT_TRUE(g.mArguments.empty());
+    if (c.line.op != Argument && c.line.op != SymbolAddress) { EXPECT_TRUE(g.mArguments.empty()); }
   }
   CallProbe g;
   g.Open();

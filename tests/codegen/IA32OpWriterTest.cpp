@@ -355,6 +355,8 @@ const std::vector<Row>& MethodTable() {
        "add {rm},0x80"},
       {"SubImmDisp32", Shape::DigitRmDisp,
        [](W& w, const Args& a) { w.SubImmDisp(a.mod, a.rm, a.disp, -0x12345); }, "sub {rm},0xfffedcbb"},
+      {"MovStoreImmDisp", Shape::DigitRmDisp,
+       [](W& w, const Args& a) { w.MovStoreImmDisp(a.mod, a.rm, a.disp, -0x12345); }, "mov {rm},0xfffedcbb"},
       RegRmDisp("MovsdLoadDisp", &W::MovsdLoadDisp, "movsd {reg},{rm}", Regs::Xmm, Width::Qword),
       RegRmDisp("MovsdStoreDisp", &W::MovsdStoreDisp, "movsd {rm},{reg}", Regs::Xmm, Width::Qword),
       RegRmDisp("MovssLoadDisp", &W::MovssLoadDisp, "movss {reg},{rm}", Regs::Xmm, Width::Dword),

@@ -167,6 +167,7 @@ TEST(DataTypeTest, SourceNamesOfEveryLabelFoldLikeTheTable) {
         {"Str\xF5ng", kEncodingUTF8, kNamedType}, {"Doubl", kEncodingUTF8, kNamedType},
         {"Doublf", kEncodingUTF8, kNamedType},    {"Int8 ", kEncodingUTF8, kNamedType},
         {"Int@", kEncodingUTF8, kNamedType},      {"boolean", kEncodingUnset, kBooleanType},
+        {"Dooble", kEncodingUTF8, kNamedType},    {"sTRUNG", kEncodingASCII, kNamedType},
     };
     for (const auto& row : rows) EXPECT_EQ(named(row.name, row.encoding), row.code) << row.name;
     QUORstring wide;

@@ -145,6 +145,44 @@ TEST_F(SymbolTableTest, OnlyRoutineVariablesAreValues) {
   PopScope();
 }
 
+// The table that holds a name first decides: a routine's or a block's
+// serves it as a variable, a class's or module's holds a member there, and
+// a routine outside such a table still serves the names only it holds.
+TEST_F(SymbolTableTest, TheFirstTableHoldingANameDecidesWhetherItIsAVariable) {
+  MethodScopeTable outer{QUORstring("Outer")};
+  ClassScopeTable members{QUORstring("C")};
+  MethodScopeTable routine{QUORstring("F")};
+  BlockScopeTable block;
+  members.SetEnclosing(&outer, 1);
+  routine.SetEnclosing(&members, 2);
+  block.SetEnclosing(&routine, 3);
+  Symbol* own = block.AddSymbol(QUORstring("own"), DataType(kSInt32Type));
+  Symbol* local = routine.AddSymbol(QUORstring("local"), DataType(kSInt32Type));
+  members.AddSymbol(QUORstring("field"), DataType(kSInt32Type));
+  members.AddSymbol(QUORstring("shadowed"), DataType(kSInt32Type));
+  outer.AddSymbol(QUORstring("shadowed"), DataType(kSInt32Type));
+  Symbol* far = outer.AddSymbol(QUORstring("far"), DataType(kSInt32Type));
+
+  struct Case {
+    const char* name;
+    Symbol* served;
+  } cases[] = {{"OWN", own}, {"Local", local}, {"field", nullptr}, {"shadowed", nullptr},
+               {"far", far}, {"none", nullptr}};
+  for (const Case& c : cases) {
+    QUORstring name(c.name);
+    EXPECT_EQ(block.FindServedVariable(name, CaseBlindHash(name)), c.served) << c.name;
+  }
+  EXPECT_TRUE(block.ServesVariables());
+  EXPECT_FALSE(members.ServesVariables());
+  EXPECT_EQ(members.FindServedVariable(QUORstring("far"), CaseBlindHash(QUORstring("far"))), far);
+  // Nothing outside a module table serves: the search ends there.
+  ModuleScopeTable module{QUORstring("M")};
+  ClassScopeTable inModule{QUORstring("D")};
+  inModule.SetEnclosing(&module, 4);
+  module.AddSymbol(QUORstring("g"), DataType(kSInt32Type));
+  EXPECT_EQ(inModule.FindServedVariable(QUORstring("g"), CaseBlindHash(QUORstring("g"))), nullptr);
+}
+
 // Temporaries of a block three deep, made with the routine's storage and
 // during its statics: every twin up to the routine has the routine twin's
 // storage, link name and flags, and is an operand of its own (the code

@@ -75,7 +75,7 @@ TEST_F(PowerPCCompile, EveryScriptThatCompilesForIA32CompilesForPowerPC) {
         std::all_of(engine.events.begin(), engine.events.end(),
                     [](const std::string& event) { return event.rfind("CompilerError 123 ", 0) == 0; });
     EXPECT_EQ(bool(unit), compilesForIA32 && !frameTooLarge) << name;
-    if (unit) EXPECT_EQ(unit->mProcessorFamily, CompiledUnit::kPowerPCFamily) << name;
+    if (unit) { EXPECT_EQ(unit->mProcessorFamily, CompiledUnit::kPowerPCFamily) << name; }
     compiled += compilesForIA32;
   }
   // Most scripts are meant to compile; the rest show compile errors.

@@ -127,6 +127,37 @@ TEST(QUORstring, AppendForms) {
   EXPECT_EQ(Bytes(t), "xyz");
 }
 
+// A listing built by a hundred thousand appends is copied a handful of
+// times, not once per append; a record another handle shares is never
+// lengthened under it, and appending a text to itself reads it whole.
+TEST(QUORstring, LongAppendsGrowInPlaceUnlessShared) {
+  QUORstring listing;
+  std::string expected;
+  uint32_t moves = 0;
+  for (int i = 0; i < 100000; ++i) {
+    const QUORstringRecord* before = listing.Record();
+    listing += (i % 2) ? "Sub S()\n" : "x";
+    expected += (i % 2) ? "Sub S()\n" : "x";
+    if (listing.Record() != before) ++moves;
+  }
+  EXPECT_EQ(Bytes(listing), expected);
+  EXPECT_LT(moves, 100u);
+
+  QUORstring kept = listing;
+  listing += QUORstring("tail");
+  EXPECT_EQ(Bytes(kept), expected);
+  EXPECT_EQ(Bytes(listing), expected + "tail");
+  EXPECT_EQ(kept.Record()->refCount, 1u);
+
+  QUORstring twice = Text(std::string(300, 'y'), kEncodingUTF8);
+  twice += QUORstring(" ");
+  twice += twice;
+  twice += twice.CString();
+  EXPECT_EQ(Bytes(twice), std::string(300, 'y') + " " + std::string(300, 'y') + " " + std::string(300, 'y') + " " +
+                              std::string(300, 'y') + " ");
+  EXPECT_EQ(twice.Encoding(), kEncodingUTF8);
+}
+
 TEST(QUORstring, WritingThroughIndexCopiesSharedRecord) {
   QUORstring a = Text("abc", kEncodingUTF8);
   QUORstring b = a;

@@ -59,6 +59,8 @@ TEST(Scanner, KeywordsIgnoreCaseAndIdentifiersKeepTheirText) {
       {"\xC3\xA9t\xC3\xA9", "id:\xC3\xA9t\xC3\xA9"},
       {"True False", "True False"},
       {"End Sub", "End Sub"},
+      // Filed under the hash and length of "If", but another word.
+      {"G\x84", "id:G\x84"},
   };
   ExpectStreams(cases, sizeof cases / sizeof cases[0]);
 }

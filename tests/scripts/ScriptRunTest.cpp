@@ -6,7 +6,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -265,7 +269,7 @@ TEST_F(ScriptRun, RoutinesNamedLikeRunTimeEntriesLeaveTheEnginesCallsAlone) {
     expected.push_back("Print calls 1");
     EXPECT_THAT(Run(source), ::testing::ContainerEq(expected)) << c.routine;
     EXPECT_EQ(State(), kFinished) << c.routine;
-    if (std::string(c.routine) == "QUORYieldToQV") EXPECT_GT(yields, 0);
+    if (std::string(c.routine) == "QUORYieldToQV") { EXPECT_GT(yields, 0); }
   }
   host.SetYieldHandler(nullptr);
 }
@@ -473,6 +477,47 @@ INSTANTIATE_TEST_SUITE_P(
         GeneratedSource{"TenThousandNestedIfs",
                         [] { return Repeated("If True Then\n", 10000) + "Print \"in\"\n" + Repeated("End If\n", 10000); },
                         {"CompilerError 5 line 66"}, kError},
+        GeneratedSource{"TenThousandNestedForLoops",
+                        [] {
+                          std::string source;
+                          for (int i = 0; i < 10000; ++i) source += "For i" + std::to_string(i) + " As Integer = 1 To 1\n";
+                          return source + "Print \"in\"\n" + Repeated("Next\n", 10000);
+                        },
+                        {"CompilerError 5 line 28"}, kError},
+        GeneratedSource{"TenThousandNestedWhileLoops",
+                        [] { return Repeated("While True\n", 10000) + "Print \"in\"\n" + Repeated("Wend\n", 10000); },
+                        {"CompilerError 5 line 79"}, kError},
+        GeneratedSource{"FiftyThousandRoutines",
+                        [] {
+                          std::string source;
+                          for (int i = 0; i < 50000; ++i) {
+                            source += "Function F" + std::to_string(i) + "(x As Integer) As Integer\n  Return x + " +
+                                      std::to_string(i) + "\nEnd Function\n";
+                          }
+                          return source + "Print Str(F49999(1) + F0(1))\n";
+                        },
+                        {"Print 50001"}, kFinished},
+        GeneratedSource{"ThirtyThousandLabels",
+                        [] {
+                          std::string source = "Dim n As Integer\nGoTo L29999\n";
+                          for (int i = 0; i < 30000; ++i) source += "L" + std::to_string(i) + ":\nn = n + 1\n";
+                          return source + "Print Str(n)\n";
+                        },
+                        {"Print 1"}, kFinished},
+        GeneratedSource{"TheLongestNamesOfAClassAndItsMethod",
+                        [] {
+                          std::string type(2047, 'C'), method(2047, 'm');
+                          return "Class " + type + "\n  Function " + method + "(x As Integer) As Integer\n" +
+                                 "    Return x + 2\n  End Function\nEnd Class\nDim o As New " + type +
+                                 "\nPrint Str(o." + method + "(1))\n";
+                        },
+                        {"Print 3"}, kFinished},
+        GeneratedSource{"SearchesOverAMegabyteText",
+                        [] {
+                          return "Dim s As String = \"a,\"\nFor i As Integer = 1 To 19\n  s = s + s\nNext\n"
+                                 "Print Str(CountFields(s, \",\")) + \" \" + Str(Len(ReplaceAll(s, \",\", \";;\")))\n";
+                        },
+                        {"Print 524289 1572864"}, kFinished},
         GeneratedSource{"ALongAdditionChain",
                         [] { return "Dim x As Integer = 1" + Repeated("+1", 20000) + "\nPrint Str(x)\n"; },
                         {"Print 20001"}, kFinished},
@@ -498,6 +543,85 @@ TEST_F(ScriptRun, BinaryGarbageIsRefusedAndTheScriptRunsSourceAfterIt) {
     EXPECT_THAT(events, ::testing::Each(::testing::StartsWith("CompilerError "))) << seed;
     EXPECT_EQ(State(), events.empty() ? kFinished : kError) << seed;
   }
+  EXPECT_THAT(Run("Print \"ok\"\n"), ElementsAre("Print ok"));
+}
+
+// The process's address space held to what it uses now and room more,
+// while the object lives.
+class AddressSpaceLimit {
+ public:
+  explicit AddressSpaceLimit(size_t room) {
+    getrlimit(RLIMIT_AS, &mSaved);
+    size_t pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%zu", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    rlimit limit = mSaved;
+    limit.rlim_cur = pages * static_cast<size_t>(sysconf(_SC_PAGESIZE)) + room;
+    setrlimit(RLIMIT_AS, &limit);
+  }
+  ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &mSaved); }
+
+ private:
+  rlimit mSaved{};
+};
+
+// Memory a script asks for beyond what the process may have raises
+// OutOfMemoryException in the script, from the engine's strings and arrays
+// and from the host's built-in functions and Variants alike; the array asked to grow
+// keeps its size, and the host goes on.
+TEST_F(ScriptRun, MemoryBeyondTheLimitRaisesInTheScript) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory needs the whole address space";
+#endif
+  std::vector<std::string> events;
+  {
+    AddressSpaceLimit limit(192u << 20);
+    events = Run(R"(Dim s As String = "0123456789abcdef"
+Try
+  For i As Integer = 1 To 40
+    s = s + s
+  Next
+Catch e As OutOfMemoryException
+  Print "append"
+End Try
+s = "a"
+For i As Integer = 1 To 20
+  s = s + s
+Next
+Dim r As String = Left(s, 1000)
+Try
+  Print Str(Len(ReplaceAll(s, "a", r)))
+Catch e As OutOfMemoryException
+  Print "replace"
+End Try
+Try
+  Dim a(100000000) As Double
+  Print Str(UBound(a))
+Catch e As OutOfMemoryException
+  Print "array"
+End Try
+Dim joined As Variant = s
+Try
+  For i As Integer = 1 To 12
+    joined = joined + joined
+  Next
+Catch e As OutOfMemoryException
+  Print "variant"
+End Try
+joined = Nil
+Dim d(3) As Integer
+Try
+  Redim d(100000000)
+Catch e As OutOfMemoryException
+  Print "redim " + Str(UBound(d))
+End Try
+Print "done"
+)");
+  }
+  EXPECT_THAT(events, ElementsAre("Print append", "Print replace", "Print array", "Print variant", "Print redim 3", "Print done"));
+  EXPECT_EQ(State(), kFinished);
   EXPECT_THAT(Run("Print \"ok\"\n"), ElementsAre("Print ok"));
 }
 

@@ -150,7 +150,7 @@ TEST_F(SemBaseTest, TypesInPlaceAreTheOperandsOwnOrNone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(OperandTypeInPlace(*c.value), c.inPlace);
-    if (c.inPlace != nullptr) EXPECT_TRUE(*OperandTypeInPlace(*c.value) == c.value->GetType());
+    if (c.inPlace != nullptr) { EXPECT_TRUE(*OperandTypeInPlace(*c.value) == c.value->GetType()); }
   }
   EXPECT_EQ(ValueTypeInPlace(*constant), &gIntOne->mType);
   EXPECT_EQ(ValueTypeInPlace(*code), nullptr);

@@ -96,8 +96,9 @@ inline std::string Golden(const SemRef& value) {
   for (auto it = begin; it != std::sregex_iterator(); ++it) {
     // A handler slot's number counts the frame's symbols, a temporary's its
     // own kind: the same digits name two operands.
-    bool handler = it->position() >= kHandlerPrefix.size() &&
-                   text.compare(it->position() - kHandlerPrefix.size(), kHandlerPrefix.size(), kHandlerPrefix) == 0;
+    size_t at = static_cast<size_t>(it->position());
+    bool handler = at >= kHandlerPrefix.size() &&
+                   text.compare(at - kHandlerPrefix.size(), kHandlerPrefix.size(), kHandlerPrefix) == 0;
     std::string name = (handler ? "h" : "") + it->str();
     if (!names.count(name)) names[name] = "t" + std::to_string(names.size() + 1);
     out += text.substr(last, it->position() - last) + names[name];

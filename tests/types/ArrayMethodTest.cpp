@@ -136,7 +136,7 @@ TEST_F(ArrayMethodTest, RefusalsAreReportedByNumberWithNoCodeLeft) {
     EXPECT_EQ(ErrorNumbers(), std::vector<int>{c.error}) << c.name << " " << c.error;
     EXPECT_EQ(Printed(result).substr(0, 3), "=> ") << c.name << " " << c.error;
     EXPECT_EQ(result->GetType(), DataType(c.use == kRequireFunctionResult ? kSInt32Type : kNoType));
-    if (!mErrors.mRanges.empty()) EXPECT_EQ(mErrors.mRanges[0].endLine, ident->Range().endLine);
+    if (!mErrors.mRanges.empty()) { EXPECT_EQ(mErrors.mRanges[0].endLine, ident->Range().endLine); }
   }
 }
 

@@ -1,4 +1,4 @@
-# Edits the generated parser so that the two pushes onto its value stack
+# Edits the generated parser for speed. The two pushes onto its value stack
 # move the value instead of copying it: the shifted token's value and the
 # reduction's result are not read again after the push. The shift of the
 # error token in recovery keeps its copy: the lookahead's value is shifted
@@ -7,8 +7,13 @@
 # which the action would only overwrite. A reduction of one or more symbols
 # without an action, or with a one-line action that neither names its value
 # nor assigns or moves anything, leaves its first value where it lies, which
-# is where its result goes. Fails when the generator's text is not the one expected.
-# cmake -DIN=generated.cpp -DOUT=edited.cpp -P MoveShiftedValues.cmake
+# is where its result goes. A lookahead token is translated to its symbol
+# once, when it is read, not again in every state that consults it: no
+# action changes the lookahead, and the one path that sets it to something
+# other than a read token (a scanner error token, which becomes the
+# undefined token) sets the symbol to match. Fails when the generator's text
+# is not the one expected.
+# cmake -DIN=generated.cpp -DOUT=edited.cpp -P EditGeneratedParser.cmake
 file(READ ${IN} text)
 
 set(shift_copy "  *++yyvsp = yylval;\n  YY_IGNORE_MAYBE_UNINITIALIZED_END\n\n  /* Discard the shifted token.  */")
@@ -16,10 +21,17 @@ set(shift_move "  *++yyvsp = std::move (yylval);\n  YY_IGNORE_MAYBE_UNINITIALIZE
 set(push_copy "  YYPOPSTACK (yylen);\n  yylen = 0;\n\n  *++yyvsp = yyval;\n")
 set(push_move "  YYPOPSTACK (yylen);\n  yylen = 0;\n\n  if (yyrule_value[yyn] == 2)\n    ++yyvsp;\n  else\n    *++yyvsp = std::move (yyval);\n")
 
-foreach(pair shift push)
+set(read_copy "      yychar = yylex ();\n    }\n\n  if (yychar <= TOK_YYEOF)\n")
+set(read_move "      yychar = yylex ();\n\n  if (yychar <= TOK_YYEOF)\n")
+set(error_copy "      yychar = TOK_YYUNDEF;\n      yytoken = YYSYMBOL_YYerror;\n      goto yyerrlab1;\n")
+set(error_move "      yychar = TOK_YYUNDEF;\n      yytoken = YYSYMBOL_YYUNDEF;\n      goto yyerrlab1;\n")
+set(translate_copy "      YY_SYMBOL_PRINT (\"Next token is\", yytoken, &yylval, &yylloc);\n    }\n")
+set(translate_move "      YY_SYMBOL_PRINT (\"Next token is\", yytoken, &yylval, &yylloc);\n    }\n    }\n")
+
+foreach(pair shift push read error translate)
   string(FIND "${text}" "${${pair}_copy}" at)
   if(at EQUAL -1)
-    message(FATAL_ERROR "generated parser: the ${pair} of a value is not where expected")
+    message(FATAL_ERROR "generated parser: the ${pair} is not where expected")
   endif()
   string(REPLACE "${${pair}_copy}" "${${pair}_move}" text "${text}")
 endforeach()
