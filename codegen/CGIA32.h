@@ -545,6 +545,11 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   bool IsInlineStackCheck(const TacLine& line) const;
   void EmitInlineStackCheck(const TacLine& line);
   void CompareESPWithStackLimit();
+  // In the head of a checked routine with a large frame, just after the
+  // frame is allocated: the branch to the exit that EmitLargeFrameExit
+  // places behind the epilogue.
+  void CheckLargeFrame(uint32_t frameBytes);
+  void EmitLargeFrameExit();
   // The calls behind the epilogue; the body starts at bodyStart.
   void EmitStackCheckCalls(uint32_t bodyStart);
 
@@ -662,6 +667,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   };
   std::vector<ArgumentHomeEntry> mArgumentHomes;
   int32_t mCallingConvention = 0;
+  static constexpr uint32_t kNoLargeFrameBranch = 0;
+  uint32_t mLargeFrameBranch = kNoLargeFrameBranch;  // end of the head's branch field
   // A comparison leaves its Boolean result here with the flags that hold
   // it: result is 1 exactly when the condition holds. BeginLine moves it to
   // the "previous line" pair, so only the next line can use the flags.
