@@ -265,6 +265,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // Return value, saved registers, EBP and the return; its start is where
   // a later jump back to it lands.
   void EmitRoutineTail(const TacAddr* result);
+  // RET, the arguments popped first where the routine pops its own.
+  void ReturnToCaller();
   // Each Jump line's JMP to a tail no longer than itself becomes that tail.
   void CopyShortTailIntoJumps(uint32_t headLength);
   void SaveRegistersInFrame(const bool saved[3], uint32_t frameSize);

@@ -322,6 +322,11 @@ void CGIA32::EmitRoutineTail(const TacAddr* result) {
   mTailStart = CodeBufferLength();
   if (result != nilTacAddr && result != mReturnInEAX) LoadReturnValue(result);
   RestoreFrameFromEBP(mFrame.saved, mFrame.frameSize);
+  ReturnToCaller();
+  mTailEnd = CodeBufferLength();
+}
+
+void CGIA32::ReturnToCaller() {
   uint32_t argumentSize = ArgumentAreaSize();
   if (mCallingConvention == 1 && argumentSize > 0) {
     Pop(kECX);
@@ -329,7 +334,6 @@ void CGIA32::EmitRoutineTail(const TacAddr* result) {
     Push(kECX);
   }
   Ret();
-  mTailEnd = CodeBufferLength();
 }
 
 void CGIA32::CopyShortTailIntoJumps(uint32_t headLength) {

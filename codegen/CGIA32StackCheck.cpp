@@ -70,13 +70,7 @@ void CGIA32::EmitLargeFrameExit() {
   CallRel32(0);
   MovLoad32(kModRegister, kESP, kEBP);
   Pop(kEBP);
-  uint32_t argumentSize = ArgumentAreaSize();
-  if (mCallingConvention == 1 && argumentSize > 0) {
-    Pop(kECX);
-    AddImm32(kModRegister, kESP, static_cast<int32_t>(argumentSize));
-    Push(kECX);
-  }
-  Ret();
+  ReturnToCaller();
 }
 
 void CGIA32::EmitStackCheckCalls(uint32_t bodyStart) {
