@@ -265,6 +265,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // Return value, saved registers, EBP and the return; its start is where
   // a later jump back to it lands.
   void EmitRoutineTail(const TacAddr* result);
+  // RET, the arguments popped first where the routine pops its own.
+  void ReturnToCaller();
   // Each Jump line's JMP to a tail no longer than itself becomes that tail.
   void CopyShortTailIntoJumps(uint32_t headLength);
   void SaveRegistersInFrame(const bool saved[3], uint32_t frameSize);
@@ -562,6 +564,11 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   bool IsInlineStackCheck(const TacLine& line) const;
   void EmitInlineStackCheck(const TacLine& line);
   void CompareESPWithStackLimit();
+  // In the head of a checked routine with a large frame, just after the
+  // frame is allocated: the branch to the exit that EmitLargeFrameExit
+  // places behind the epilogue.
+  void CheckLargeFrame(uint32_t frameBytes);
+  void EmitLargeFrameExit();
   // The calls behind the epilogue; the body starts at bodyStart.
   void EmitStackCheckCalls(uint32_t bodyStart);
 
@@ -679,6 +686,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   };
   std::vector<ArgumentHomeEntry> mArgumentHomes;
   int32_t mCallingConvention = 0;
+  static constexpr uint32_t kNoLargeFrameBranch = 0;
+  uint32_t mLargeFrameBranch = kNoLargeFrameBranch;  // end of the head's branch field
   // A comparison leaves its Boolean result here with the flags that hold
   // it: result is 1 exactly when the condition holds. BeginLine moves it to
   // the "previous line" pair, so only the next line can use the flags.

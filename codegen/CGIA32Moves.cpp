@@ -12,35 +12,6 @@ constexpr int32_t kModRegister = 3;
 // Lines looked at behind a Clear for the Move that overwrites it.
 constexpr int32_t kOverwriteLines = 24;
 
-// Operations on values alone: no call, jump, pointer or raise on the way.
-bool ComputesOnly(uint8_t op) {
-  switch (op) {
-    case Nop:
-    case NoCode:
-    case Move:
-    case Clear:
-    case Add:
-    case Sub:
-    case Mul:
-    case Div:
-    case Modulo:
-    case Neg:
-    case CmpEQ:
-    case CmpNE:
-    case CmpLT:
-    case CmpLE:
-    case BitAnd:
-    case BitOr:
-    case BitNot:
-    case BitXor:
-    case ShiftLeft:
-    case ShiftRight:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool IsReferenceOperand(const TacAddr* operand) {
   return operand != nilTacAddr && operand->mType.GetMainType() == kReferenceType;
 }
@@ -180,7 +151,7 @@ bool CGIA32::StoresConstantInPlace(const TacLine& line) const {
   const TacAddr* variable = line.result;
   return IsPlainImmediate(line.opA) && line.next != nullptr && line.next->op == Label &&
          variable->GetStorageClass() == kStackDataStorage && variable->mType.StorageSize() == 4 &&
-         !variable->mType.IsFloat() && !TemporaryLiveness::IsTemporary(variable);
+         !variable->mType.IsFloat() && !variable->mType.RefCounted() && !TemporaryLiveness::IsTemporary(variable);
 }
 
 void CGIA32::GenerateClear(const TacLine& line) {

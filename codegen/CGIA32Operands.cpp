@@ -140,8 +140,9 @@ bool IsRegisterCategory(const DataType& type) {
          category == CGIA32::Category::kHalf;
 }
 
+// The register categories hold no floating-point type: those are kFloat.
 bool Is32BitOperand(const TacAddr* operand) {
-  return operand == nilTacAddr || (IsRegisterCategory(operand->mType) && !operand->mType.IsFloat());
+  return operand == nilTacAddr || IsRegisterCategory(operand->mType);
 }
 
 bool IsComparison(uint8_t op) { return op == CmpEQ || op == CmpNE || op == CmpLT || op == CmpLE; }

@@ -129,3 +129,31 @@ TacLine* CodeList::InsertAfter(TacLine* at, const TacLine& line) {
 
 CodeIterator::CodeIterator(const CodeList* target) : mTarget(target) { ENGINE_ASSERT(target); }
 
+// Operations on values alone: no call, jump, pointer or raise on the way.
+bool ComputesOnly(uint8_t op) {
+  switch (op) {
+    case Nop:
+    case NoCode:
+    case Move:
+    case Clear:
+    case Add:
+    case Sub:
+    case Mul:
+    case Div:
+    case Modulo:
+    case Neg:
+    case CmpEQ:
+    case CmpNE:
+    case CmpLT:
+    case CmpLE:
+    case BitAnd:
+    case BitOr:
+    case BitNot:
+    case BitXor:
+    case ShiftLeft:
+    case ShiftRight:
+      return true;
+    default:
+      return false;
+  }
+}

@@ -119,6 +119,9 @@ inline bool IsCallOp(uint8_t op) {
   return op == CallIntrinsic || op == CallByName || op == CallIndirect || op == CallIndirectNative;
 }
 
+// Operations on values alone: no call, jump, pointer or raise on the way.
+bool ComputesOnly(uint8_t op);
+
 // One line of code. No place is ever null: empty places hold nilTacAddr.
 struct TacLine {
   RECYCLED_BLOCKS_FROM(block_recycler::sLinePool)

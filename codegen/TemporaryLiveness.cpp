@@ -205,15 +205,16 @@ void TemporaryLiveness::IndexLines(const TacLine* first) {
   uint8_t* const readAfterClear = mReadAfterClear.data();
   Operand* operands = mOperands.data();
   const uint32_t pass = mPass;
-  const TacAddr* const nil = nilTacAddr;
   uint32_t block = 0;
   // place: 3 * line, and 1 or 2 more for opB or the result; read: the place
   // reads, else the line writes the operand whole. A line reading one
   // operand in two places counts once; a line that reads and writes it has
   // read it first, so the write changes nothing later lines see of the
   // block.
+  // Only temporaries are ever judged, so only they are noted: a script
+  // variable has no number, like a constant.
   auto note = [&](const TacAddr* operand, uint32_t line, uint32_t place, bool read) -> uint32_t {
-    if (operand == nil || operand->IsConstant()) return kNoLine;
+    if (!operand->IsTemporary()) return kNoLine;
     OperandNote& noted = operand->mNote;
     if (noted.pass != pass) {
       noted.pass = pass;

@@ -6,6 +6,8 @@
 #include "declarations/MethodDeclaration.h"
 #include "declarations/datatypes.h"
 
+class TacVariable;
+
 class PropertyDeclaration : public Declaration {
 public:
     PropertyDeclaration();
@@ -34,6 +36,11 @@ public:
     // Set when the compile meets the member's declaration in its body, so a
     // second declaration of the name is told apart; clones start unset.
     bool mDeclaredInBody = false;
+    // A module variable's global operand in the compile numbered
+    // mOperandCompile: every use of the variable asks the compile for it.
+    // Clones start without one.
+    uint32_t mOperandCompile = 0;
+    TacVariable* mOperand = nullptr;  // owned by that compile
 
 private:
     static void Replace(MethodDeclaration** held, MethodDeclaration* method);

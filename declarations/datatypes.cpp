@@ -3,6 +3,11 @@
 #include "declarations/datatypes.h"
 
 #include <array>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
 
 #include "declarations/Declaration.h"
 #include "declarations/StructureDeclaration.h"
@@ -34,6 +39,23 @@ const TypeCodeInfo* InfoOf(uint8_t code) {
 
 QUORstring AsciiText(const char* text) {
     return QUORstring(text);
+}
+
+// Type names written in the programs compiled, each spelling and encoding
+// once, each in a record of its own that no other string shares.
+const QUORstring* KeptTypeName(const QUORstring& name) {
+    if (name.Length() == 0) return nullptr;
+    static std::unordered_map<std::string, std::unique_ptr<QUORstring>> kept;
+    uint32_t encoding = name.Encoding();
+    std::string key(reinterpret_cast<const char*>(&encoding), sizeof encoding);
+    key.append(name.CString(), name.Length());
+    std::unique_ptr<QUORstring>& held = kept[key];
+    if (!held) {
+        held.reset(new QUORstring);
+        held->SetBytes(name.CString(), name.Length());
+        held->SetEncoding(encoding);
+    }
+    return held.get();
 }
 
 // Process-wide, case-blind: source type name to main type code. Every type
@@ -74,9 +96,13 @@ constexpr uint32_t kLongest = 11;
 constexpr uint32_t kSlotBits = 6;
 constexpr uint32_t kSlots = 1u << kSlotBits;
 
+// A name matches its slot where each byte, with the slot's mask bit set
+// (0x20 over letters, nothing over digits), is the slot's byte: letters
+// match in either case, and bytes above 0x7F never.
 struct Slot {
     uint32_t length = 0;  // 0: empty
-    char folded[kLongest] = {};
+    char lower[kLongest] = {};
+    char mask[kLongest] = {};
     uint8_t code = 0;
 };
 
@@ -120,7 +146,12 @@ constexpr std::array<Slot, kSlots> MakeSlots() {
     for (const SourceTypeName& name : kTexts) {
         Slot& slot = slots[SlotOf(kMultiplier, name.length, name.text[0], name.text[name.length - 1])];
         slot.length = name.length;
-        for (uint32_t i = 0; i < name.length; ++i) slot.folded[i] = FoldASCII(name.text[i]);
+        for (uint32_t i = 0; i < name.length; ++i) {
+            char c = FoldASCII(name.text[i]);
+            bool letter = c >= 'A' && c <= 'Z';
+            slot.lower[i] = letter ? static_cast<char>(c | 0x20) : c;
+            slot.mask[i] = letter ? 0x20 : 0;
+        }
         slot.code = name.code;
     }
     return slots;
@@ -128,12 +159,28 @@ constexpr std::array<Slot, kSlots> MakeSlots() {
 
 constexpr std::array<Slot, kSlots> kSlotTable = MakeSlots();
 
-// Bytes above 0x7F fold to themselves, so they never match a slot.
-bool SameFolded(const char* folded, const char* text, uint32_t length) {
-    for (uint32_t i = 0; i < length; ++i) {
-        if (FoldASCII(text[i]) != folded[i]) return false;
+uint32_t WordAt(const char* bytes, uint32_t at) {
+    uint32_t word;
+    std::memcpy(&word, bytes + at, sizeof word);
+    return word;
+}
+
+bool MatchesWordAt(const Slot& slot, const char* text, uint32_t at) {
+    return (WordAt(text, at) | WordAt(slot.mask, at)) == WordAt(slot.lower, at);
+}
+
+// Four bytes at a time, the last word overlapping the one before it: every
+// read lies inside the name and inside the slot.
+bool MatchesSlot(const Slot& slot, const char* text, uint32_t length) {
+    if (slot.length != length) return false;
+    if (length < 4) {
+        for (uint32_t i = 0; i < length; ++i) {
+            if ((text[i] | slot.mask[i]) != slot.lower[i]) return false;
+        }
+        return true;
     }
-    return true;
+    return MatchesWordAt(slot, text, 0) && MatchesWordAt(slot, text, length - 4) &&
+           (length <= 8 || MatchesWordAt(slot, text, 4));
 }
 
 bool AllASCII(const char* text, uint32_t length) {
@@ -158,7 +205,7 @@ PlainNameMatch MatchPlainSourceName(const QUORstring& name, uint8_t* code) {
     uint32_t length = name.Length();
     if (length != 0 && length <= kLongest) {
         const Slot& slot = kSlotTable[SlotOf(kMultiplier, length, text[0], text[length - 1])];
-        if (slot.length == length && SameFolded(slot.folded, text, length)) {
+        if (MatchesSlot(slot, text, length)) {
             *code = slot.code;
             return PlainNameMatch::kFound;
         }
@@ -180,9 +227,16 @@ DataType::DataType(MainType mainType, ::Declaration* decl)
     }
 }
 
+static_assert(std::is_trivially_copyable<DataType>::value, "types are copied by the million: plain bytes");
+
 DataType::DataType(const QUORstring& typeName)
     : mMainType(kNamedType), mElementType(kNoType), mSubType(kNoType), mDimensions(0),
-      mTypeName(typeName), mDecl(nullptr) {}
+      mTypeName(KeptTypeName(typeName)), mDecl(nullptr) {}
+
+const QUORstring& DataType::NoTypeName() {
+    static const QUORstring none;
+    return none;
+}
 
 uint32_t DataType::StructureOrUnknownSize() const {
     const TypeCodeInfo* info = InfoOf(mMainType);
@@ -201,7 +255,7 @@ uint32_t DataType::StructureOrUnknownSize() const {
 bool DataType::ComposedEqual(const DataType& other) const {
     switch (mMainType) {
     case kNamedType:
-        return 0 == mTypeName.Compare(other.mTypeName);
+        return mTypeName == other.mTypeName || 0 == GetTypeName().Compare(other.GetTypeName());
     case kReferenceType:
         return GetElementDataType() == other.GetElementDataType();
     case kArrayType:

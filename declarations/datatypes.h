@@ -36,9 +36,11 @@ class DataType {
 public:
     // Inline: operands, temporaries and conversions make them by the million.
     DataType()
-        : mMainType(kNoType), mElementType(kNoType), mSubType(kNoType), mDimensions(0), mDecl(nullptr) {}
+        : mMainType(kNoType), mElementType(kNoType), mSubType(kNoType), mDimensions(0), mTypeName(nullptr),
+          mDecl(nullptr) {}
     DataType(MainType mainType)  // also the conversion from a bare code
-        : mMainType(mainType), mElementType(kNoType), mSubType(kNoType), mDimensions(0), mDecl(nullptr) {}
+        : mMainType(mainType), mElementType(kNoType), mSubType(kNoType), mDimensions(0), mTypeName(nullptr),
+          mDecl(nullptr) {}
     DataType(MainType mainType, ::Declaration* decl);
     explicit DataType(const QUORstring& typeName);
 
@@ -48,7 +50,7 @@ public:
     }
     ::Declaration* Declaration() const { return mDecl; }
     uint8_t GetDimensions() const { return IsArray() ? mDimensions : 0; }
-    const QUORstring& GetTypeName() const { return mTypeName; }
+    const QUORstring& GetTypeName() const { return mTypeName != nullptr ? *mTypeName : NoTypeName(); }
 
     bool IsArray() const {
         return kArrayType == mMainType || (kReferenceType == mMainType && kArrayType == mElementType);
@@ -95,6 +97,7 @@ private:
     bool HasFlag(uint8_t flag) const {
         return mMainType < kQtyMainTypes && (datatype_detail::kTypeCodes[mMainType].flags & flag) != 0;
     }
+    static const QUORstring& NoTypeName();
     uint32_t StructureOrUnknownSize() const;
     bool ComposedEqual(const DataType& other) const;
 
@@ -102,7 +105,9 @@ private:
     MainType mElementType;
     MainType mSubType;
     uint8_t mDimensions;
-    QUORstring mTypeName;
+    // A named type's name, kept once per spelling for the life of the
+    // process, so a type copies as plain bytes; null for no name.
+    const QUORstring* mTypeName;
     ::Declaration* mDecl;  // not owned, not locked
 };
 

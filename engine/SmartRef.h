@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
+#include "engine/BlockRecycler.h"
 #include "engine/EngineAssert.h"
 
 template <class T>
@@ -88,52 +90,17 @@ class SmartRef {
   }
 
  private:
-  // A parse makes and drops a representation for nearly every value: freed
-  // ones are kept, up to a bound, for the next handle to reuse. The kept
-  // ones are freed with the library; a release after that frees at once.
-  struct FreeReps {
-    Rep* mHead = nullptr;
-    uint32_t mCount = 0;
-    bool mClosed = false;
-    ~FreeReps() {
-      mClosed = true;
-      while (mHead != nullptr) {
-        Rep* next = mHead->mPending;
-        delete mHead;
-        mHead = next;
-      }
-    }
-  };
-  static constexpr uint32_t kMaxFreeReps = 4096;
-
+  // A parse makes and drops a representation for nearly every value: they
+  // are small blocks of the recycler, which keeps freed ones for the next.
   static void DeleteObject(Rep* rep) {
     delete rep->mObject;
-    FreeRep(rep);
+    block_recycler::Give(rep, sizeof(Rep));
   }
 
-  static Rep* NewRep(T* object) {
-    Rep* rep = sFreeReps.mHead;
-    if (rep == nullptr) return new Rep{object, 1, nullptr};
-    sFreeReps.mHead = rep->mPending;
-    --sFreeReps.mCount;
-    *rep = Rep{object, 1, nullptr};
-    return rep;
-  }
-
-  static void FreeRep(Rep* rep) {
-    if (sFreeReps.mClosed || sFreeReps.mCount >= kMaxFreeReps) {
-      delete rep;
-      return;
-    }
-    rep->mObject = nullptr;
-    rep->mPending = sFreeReps.mHead;
-    sFreeReps.mHead = rep;
-    ++sFreeReps.mCount;
-  }
+  static Rep* NewRep(T* object) { return new (block_recycler::Take(sizeof(Rep))) Rep{object, 1, nullptr}; }
 
   Rep* mRep = nullptr;
 
   static inline Rep* sPendingHead = nullptr;
   static inline bool sBusy = false;
-  static inline FreeReps sFreeReps;
 };

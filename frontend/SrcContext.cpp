@@ -1,6 +1,7 @@
 // The compile context: GoTo label constants and named storage operands.
 #include "frontend/SrcContext.h"
 
+#include "declarations/PropertyDeclaration.h"
 #include "declarations/SymbolTable.h"
 #include "engine/EngineAssert.h"
 #include "engine/codestorage.h"
@@ -8,7 +9,11 @@
 #include "frontend/ScannerWords.h"
 #include "semantics/SemBase.h"
 
-SrcContext::SrcContext() : mAllScopes(new OwningVector<SymbolTable>) {
+namespace {
+uint32_t sCompilesMade = 0;
+}  // namespace
+
+SrcContext::SrcContext() : mAllScopes(new OwningVector<SymbolTable>), mCompileNumber(++sCompilesMade) {
   mSymbols = new ModuleScopeTable(QUORstring());
   mAllScopes->Append(mSymbols);
   mProgramCode = NewSemCode(DataType(kNoType));
@@ -45,20 +50,11 @@ TacVariable* SrcContext::GlobalAddr(const DataType& type, const QUORstring& name
   return NamedStorage(mGlobalAddrs, type, kGlobalDataStorage, name, 0);
 }
 
-TacVariable* SrcContext::DeclaredGlobalAddr(const void* declaration, const DataType& type,
-                                            const QUORstring& linkName) {
-  uint32_t key = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(declaration));
-  TacVariable* operand = nullptr;
-  // The name check keeps a declaration freed and another made at its
-  // address from taking the old one's storage; the operand made for the
-  // declaration holds the very record of its link name.
-  if (mDeclaredGlobals.Get(key, &operand) &&
-      (operand->mName.Record() == linkName.Record() || operand->mName.Compare(linkName) == 0)) {
-    return operand;
-  }
-  operand = GlobalAddr(type, linkName);
-  mDeclaredGlobals.Set(key, operand);
-  return operand;
+TacVariable* SrcContext::DeclaredGlobalAddr(PropertyDeclaration* property) {
+  if (property->mOperandCompile == mCompileNumber) return property->mOperand;
+  property->mOperand = GlobalAddr(property->mType, property->mLinkName);
+  property->mOperandCompile = mCompileNumber;
+  return property->mOperand;
 }
 
 DataBlock* SrcContext::NewDataBlock(const QUORstring& name) {

@@ -18,6 +18,7 @@
 
 class CompileErrorListener;
 class DataBlock;
+class PropertyDeclaration;
 class SemBase;
 class SymbolTable;
 
@@ -39,10 +40,10 @@ class SrcContext : public OperandPool {
   TacVariable* FieldAddr(const DataType& type, const QUORstring& name, int32_t offset);
   // A global, shared per name the same way.
   TacVariable* GlobalAddr(const DataType& type, const QUORstring& name);
-  // GlobalAddr for the storage of a declaration whose link name stays put
-  // through the parse; every use of a module variable asks, so the answer
-  // is kept per declaration.
-  TacVariable* DeclaredGlobalAddr(const void* declaration, const DataType& type, const QUORstring& linkName);
+  // GlobalAddr for a module variable, whose link name stays put through the
+  // parse; every use of the variable asks, so the declaration keeps the
+  // answer with this compile's number.
+  TacVariable* DeclaredGlobalAddr(PropertyDeclaration* property);
 
   // A named static-data block in the target's byte order; the context owns
   // it until CollectDataBlocks hands every block over.
@@ -72,11 +73,11 @@ class SrcContext : public OperandPool {
   stringmap<TacConstant*> mLabelNames{256};  // the constants held by mLabelConstants
   stringmap<TacVariable*> mFieldAddrs{256};
   stringmap<TacVariable*> mGlobalAddrs{256};
-  PointerMap<TacVariable*> mDeclaredGlobals;
   SimpleVector<DataBlock*> mDataBlocks;
 
  private:
   LabelConstants mLabelConstants;
+  uint32_t mCompileNumber;  // unique in the process
 
   TacVariable* NamedStorage(stringmap<TacVariable*>& cache, const DataType& type, uint8_t storageClass,
                             const QUORstring& name, int32_t offset);

@@ -43,7 +43,7 @@ SemRef FieldValue(PropertyDeclaration* property, const SourceRange* range) {
 }
 
 SemRef GlobalValue(PropertyDeclaration* property, const SourceRange* range) {
-  TacVariable* propAddr = gContext->DeclaredGlobalAddr(property, property->mType, property->mLinkName);
+  TacVariable* propAddr = gContext->DeclaredGlobalAddr(property);
   if (!ENGINE_ASSERT(propAddr)) return SemRef();
   return NewSemValue(propAddr, range);
 }

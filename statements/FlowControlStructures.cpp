@@ -294,10 +294,12 @@ SemRef CompileForNext(const SemRef& variable, const SemRef& start, int32_t direc
     increment = ExprNegate(negated, increment);
   }
   code->AddLine(Label, top, nilTacAddr, nilTacAddr);
-  // A loop variable that resolved to nothing has been reported; its tests
-  // and increment would only add errors about it.
+  // A loop variable that resolved to nothing, or a step that did not
+  // compile, has been reported; the tests and increment would only add
+  // errors about it.
   SemRef current = LoopVariableValue(variable);
-  bool resolved = current && current->GetType().GetMainType() != kNoType;
+  bool resolved = current && current->GetType().GetMainType() != kNoType &&
+                  increment->GetType().GetMainType() != kNoType;
   std::optional<BottomTestedLoop> bottomTested;
   if (limit && resolved && TestsAreCodeFree(current, limit, increment)) {
     bottomTested.emplace(increment, current, limit, exit);

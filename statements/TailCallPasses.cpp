@@ -82,28 +82,6 @@ bool IsJumpLine(uint8_t op) { return op == Jump || op == IfEQI || op == IfNEI ||
 
 bool IsConditionalJump(uint8_t op) { return op == IfEQI || op == IfNEI || op == IfLTI || op == IfLTU; }
 
-// Arithmetic that neither raises nor reaches beyond its operands.
-bool IsPlainArithmetic(uint8_t op) {
-  switch (op) {
-    case Move:
-    case Add:
-    case Sub:
-    case Mul:
-    case Neg:
-    case CmpEQ:
-    case CmpNE:
-    case CmpLT:
-    case CmpLE:
-    case BitAnd:
-    case BitOr:
-    case BitXor:
-    case BitNot:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool IsStackCheck(const TacLine* line) {
   return line->op == CallIntrinsic && line->opA->GetValue().uSInt32 == kIntrinsicRuntimeCheckStack &&
          line->next != nullptr && line->next->op == IfNEI;
@@ -278,7 +256,7 @@ class PassBuilder {
     const TacLine* line = mLines[at];
     if (!IsBaseCaseInput(line->opA, written) || !IsBaseCaseInput(line->opB, written)) return false;
     if (IsConditionalJump(line->op)) return line->result->IsConstant();
-    if (!IsPlainArithmetic(line->op) || !IsPlainValue(line->result->mType)) return false;
+    if (!ComputesOnly(line->op) || !IsPlainValue(line->result->mType)) return false;
     for (const TacAddr* operand : {line->opA, line->opB}) {
       if (operand != nilTacAddr && !IsPlainValue(operand->mType)) return false;
     }

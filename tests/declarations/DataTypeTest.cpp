@@ -185,6 +185,25 @@ TEST(DataTypeTest, UnknownNameIsANamedTypeCarryingTheNameAsWritten) {
     EXPECT_EQ(widget.Declaration(), nullptr);
 }
 
+// The name is kept as it was when the type was made, in a record of its
+// own: a later relabelling of the string it came from does not reach it.
+TEST(DataTypeTest, NamedTypesKeepTheNameAsItWasGiven) {
+    QUORstring written("Shape");
+    written.SetEncoding(kEncodingUTF8);
+    DataType shape(written);
+    written.SetEncoding(kEncodingASCII);
+    EXPECT_EQ(shape.GetTypeName().Encoding(), kEncodingUTF8);
+    EXPECT_EQ(Str(shape.GetTypeName()), "Shape");
+    EXPECT_EQ(DataType(written).GetTypeName().Encoding(), kEncodingASCII);
+
+    DataType copy = shape;
+    EXPECT_EQ(copy, shape);
+    EXPECT_EQ(DataType(QUORstring("Shape")), shape);
+    EXPECT_EQ(DataType(QUORstring("SHAPE")) == shape, QUORstring("SHAPE").Compare(written) == 0);
+    EXPECT_NE(DataType(QUORstring("Shapes")), shape);
+    EXPECT_EQ(Str(DataType(QUORstring()).GetTypeName()), "");
+}
+
 TEST(DataTypeTest, CompositeNames) {
     EXPECT_EQ(Str(TypeToName(DataType(kReal64Type).MakeArray(3))), "Double(,,)");
     EXPECT_EQ(Str(TypeToName(DataType(kSInt32Type).MakeArray(2).MakeReference())), "Int32(,)");

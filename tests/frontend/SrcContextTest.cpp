@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "declarations/LabelUtilities.h"
+#include "declarations/PropertyDeclaration.h"
 #include "engine/codestorage.h"
 #include "frontend/ParseStart.h"
 #include "support/AssertionCapture.h"
@@ -50,17 +53,34 @@ TEST_F(SrcContextTest, NamedStorageKeepsTheFirstTypeAndOffset) {
   EXPECT_EQ(mContext.GlobalAddr(DataType(kSInt32Type), QUORstring("COUNT")), global);
 }
 
-// The declaration is only a key: a second one at the same address (one
-// freed, another made) with another link name must get its own global.
+// A module variable's global is the named global of its link name, kept by
+// the declaration for the compile that made it: the next compile makes its
+// own, and a declaration made since starts without one.
 TEST_F(SrcContextTest, DeclaredGlobalsAreTheNamedGlobalsOfTheirLinkNames) {
-  int declaration = 0;
-  TacVariable* total = mContext.GlobalAddr(DataType(kSInt32Type), QUORstring("Total"));
-  EXPECT_EQ(mContext.DeclaredGlobalAddr(&declaration, DataType(kSInt32Type), QUORstring("TOTAL")), total);
-  EXPECT_EQ(mContext.DeclaredGlobalAddr(&declaration, DataType(kSInt32Type), QUORstring("TOTAL")), total);
-  TacVariable* other = mContext.DeclaredGlobalAddr(&declaration, DataType(kStringType), QUORstring("other"));
-  EXPECT_NE(other, total);
-  EXPECT_EQ(other->mType.GetMainType(), kStringType);
-  EXPECT_EQ(mContext.GlobalAddr(DataType(kStringType), QUORstring("Other")), other);
+  auto total = std::make_unique<PropertyDeclaration>();
+  total->mType = DataType(kSInt32Type);
+  total->mLinkName = QUORstring("TOTAL");
+  TacVariable* named = mContext.GlobalAddr(DataType(kSInt32Type), QUORstring("Total"));
+  EXPECT_EQ(mContext.DeclaredGlobalAddr(total.get()), named);
+  EXPECT_EQ(mContext.DeclaredGlobalAddr(total.get()), named);
+
+  PropertyDeclaration other;
+  other.mType = DataType(kStringType);
+  other.mLinkName = QUORstring("other");
+  TacVariable* otherGlobal = mContext.DeclaredGlobalAddr(&other);
+  EXPECT_NE(otherGlobal, named);
+  EXPECT_EQ(otherGlobal->mType.GetMainType(), kStringType);
+  EXPECT_EQ(mContext.GlobalAddr(DataType(kStringType), QUORstring("Other")), otherGlobal);
+
+  std::unique_ptr<PropertyDeclaration> copy(total->Clone());
+  EXPECT_EQ(copy->mOperand, nullptr);
+  {
+    SrcContext next;
+    TacVariable* fresh = next.DeclaredGlobalAddr(total.get());
+    EXPECT_NE(fresh, named);
+    EXPECT_STREQ(fresh->GetName().CString(), "TOTAL");
+  }
+  BeginParse(&mContext);
 }
 
 TEST_F(SrcContextTest, StartsWithTheDefaultSwitchesAndNoError) {
