@@ -265,6 +265,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // Return value, saved registers, EBP and the return; its start is where
   // a later jump back to it lands.
   void EmitRoutineTail(const TacAddr* result);
+  // RET, the arguments popped first where the routine pops its own.
+  void ReturnToCaller();
   // Each Jump line's JMP to a tail no longer than itself becomes that tail.
   void CopyShortTailIntoJumps(uint32_t headLength);
   void SaveRegistersInFrame(const bool saved[3], uint32_t frameSize);
@@ -403,23 +405,32 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
 
   // ---- Values carried round loops (CGIA32LoopCarry.cpp)
   static constexpr int32_t kCarriedValues = 3;
+  // Doubles carried in XMM registers besides.
+  static constexpr int32_t kCarriedDoubles = 2;
   // Those and the callee-saved registers that keep what the flow brings.
-  static constexpr int32_t kCarriedSlots = kCarriedValues + 3;
+  static constexpr int32_t kCarriedSlots = kCarriedValues + kCarriedDoubles + 3;
   struct CarriedValue {
     int32_t reg;
     const TacAddr* operand;
+    bool xmm = false;
   };
   struct LabelUses;
   struct LabelState;
   static bool IsReloadable(const TacAddr* operand);
+  // A Double variable that a load brings back into an XMM register.
+  static bool IsReloadableDouble(const TacAddr* operand);
+  static uint32_t XMMScheme(int32_t reg) { return 0xFF000000u | (1u << reg); }
   static bool IsLoopHead(const LabelUses* uses, bool fallsThrough, int32_t jumpsSeen);
-  static int32_t CarriedCandidates(const LabelUses& uses, const TacAddr* (&into)[kCarriedValues], bool& yields);
+  // The words (or with doubles the Doubles) a loop's lines read most into
+  // registers, at most capacity of them.
+  int32_t CarriedCandidates(const LabelUses& uses, bool doubles, const TacAddr** into, int32_t capacity) const;
   static bool WrittenInLoop(const LabelUses& uses, const TacAddr* operand);
   // Promises the head's values and loads those the flow does not bring.
   void EnterLoopHead(LabelState& state, const LabelUses& uses);
   bool CarriedValuesHeld(const LabelState& state) const;
   // Before a jump to the label: a loop head's values not held are loaded.
   void BringCarriedValues(int32_t label);
+  void BringCarriedBank(const LabelState& state, bool xmm);
 
   // ---- Reference counting (CGIA32RefCount.cpp)
   // The field of a jump taken when the line's opA is Nil, for LandPastCall,
@@ -505,6 +516,10 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
     const TacAddr* index = nullptr;
     int32_t indexRegister = kNoRegister;
     SavedValues saved;
+    // Else, when yields is set, the yield entry's call, after which the
+    // registers get back saved and the XMM registers savedXMM.
+    bool yields = false;
+    SavedValues savedXMM;
     // Else the nil-object call, keeping these registers.
     uint32_t keptRegisters = 0;
   };
@@ -519,7 +534,11 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void EmitColdWay(const ColdWay& way);
 
   // ---- Loop yield (CGIA32Yield.cpp)
-  void EmitLoopYield();
+  void EmitLoopYield(const TacLine& line);
+  // Leaves in the registers only what they hold again after the yield's
+  // call when the way of the call loads saved and savedXMM.
+  void KeepWhatTheYieldBringsBack(SavedValues& saved, SavedValues& savedXMM);
+  void EmitYieldCall(const ColdWay& way);
 
   // ---- Passes (CGIA32Passes.cpp)
   static bool IsPassJump(const TacLine& line);
@@ -545,6 +564,11 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   bool IsInlineStackCheck(const TacLine& line) const;
   void EmitInlineStackCheck(const TacLine& line);
   void CompareESPWithStackLimit();
+  // In the head of a checked routine with a large frame, just after the
+  // frame is allocated: the branch to the exit that EmitLargeFrameExit
+  // places behind the epilogue.
+  void CheckLargeFrame(uint32_t frameBytes);
+  void EmitLargeFrameExit();
   // The calls behind the epilogue; the body starts at bodyStart.
   void EmitStackCheckCalls(uint32_t bodyStart);
 
@@ -662,6 +686,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   };
   std::vector<ArgumentHomeEntry> mArgumentHomes;
   int32_t mCallingConvention = 0;
+  static constexpr uint32_t kNoLargeFrameBranch = 0;
+  uint32_t mLargeFrameBranch = kNoLargeFrameBranch;  // end of the head's branch field
   // A comparison leaves its Boolean result here with the flags that hold
   // it: result is 1 exactly when the condition holds. BeginLine moves it to
   // the "previous line" pair, so only the next line can use the flags.

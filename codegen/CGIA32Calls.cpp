@@ -216,7 +216,7 @@ void CGIA32::GenerateCallIntrinsic(const TacLine& line) {
     return;
   }
   if (functionID == kIntrinsicQUORYieldToQV) {
-    EmitLoopYield();
+    EmitLoopYield(line);
     return;
   }
   EmitIntrinsicCall(static_cast<int32_t>(functionID), line.result);

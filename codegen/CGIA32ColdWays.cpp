@@ -1,6 +1,6 @@
 // CGIA32 cold ways: the code that runs only when a test fails, the slot
-// call of an element access that the fast way could not serve and the call
-// of the nil-object entry. Each waits until the next unconditional jump and
+// call of an element access that the fast way could not serve, the call
+// of the yield entry and the call of the nil-object entry. Each waits until the next unconditional jump and
 // is placed behind it, so the usual way falls through its tests instead of
 // jumping over that code; the cold way jumps back when done. No handler
 // record lies between the test and the cold way (the ways still waiting are
@@ -94,6 +94,8 @@ void CGIA32::EmitColdWay(const ColdWay& way) {
     ForgetAll();
     if (way.index != nullptr) LoadTacAddr(way.index, 1u << way.indexRegister);
     ReloadValues(way.saved);
+  } else if (way.yields) {
+    EmitYieldCall(way);
   } else {
     CallNilEntryKeeping(way.keptRegisters);
   }

@@ -322,6 +322,11 @@ void CGIA32::EmitRoutineTail(const TacAddr* result) {
   mTailStart = CodeBufferLength();
   if (result != nilTacAddr && result != mReturnInEAX) LoadReturnValue(result);
   RestoreFrameFromEBP(mFrame.saved, mFrame.frameSize);
+  ReturnToCaller();
+  mTailEnd = CodeBufferLength();
+}
+
+void CGIA32::ReturnToCaller() {
   uint32_t argumentSize = ArgumentAreaSize();
   if (mCallingConvention == 1 && argumentSize > 0) {
     Pop(kECX);
@@ -329,7 +334,6 @@ void CGIA32::EmitRoutineTail(const TacAddr* result) {
     Push(kECX);
   }
   Ret();
-  mTailEnd = CodeBufferLength();
 }
 
 void CGIA32::CopyShortTailIntoJumps(uint32_t headLength) {
@@ -363,23 +367,27 @@ void CGIA32::GenerateFunctionBody(const TacLine& line) {
 
   DecideFrame();
   const FrameShape& frame = mFrame;
+  uint32_t frameBytes = frame.frameSize + 4 * frame.savedCount + frame.outgoing;
+  uint32_t bodyImports = LinkItemCount();
   Push(kEBP);
   MovLoad32(kModRegister, kEBP, kESP);
   if (frame.outgoing == 0) {
     if (frame.frameSize > 0) SubImm32(kModRegister, kESP, static_cast<int32_t>(frame.frameSize));
+    CheckLargeFrame(frameBytes);
     for (int32_t i = 0; i < 3; ++i) {
       if (frame.saved[i]) Push(kSavedRegisters[i]);
     }
   } else {
-    SubImm32(kModRegister, kESP, static_cast<int32_t>(frame.frameSize + 4 * frame.savedCount + frame.outgoing));
+    SubImm32(kModRegister, kESP, static_cast<int32_t>(frameBytes));
+    CheckLargeFrame(frameBytes);
     SaveRegistersInFrame(frame.saved, frame.frameSize);
   }
-  PatchStackReloads(body, frame.frameSize + 4 * frame.savedCount + frame.outgoing);
-  PatchPasses(body, frame.frameSize + 4 * frame.savedCount + frame.outgoing);
+  PatchStackReloads(body, frameBytes);
+  PatchPasses(body, frameBytes);
   CopyParameters();
 
   uint32_t headLength = mFunc->Length();
-  OffsetImports(headLength);
+  OffsetImports(headLength, bodyImports);
   mFunc->SetCapacity(headLength + body->Length() + 64);
   mFunc->AppendCode(body);
   mFunc->AppendMoved(*body, headLength);
@@ -389,6 +397,7 @@ void CGIA32::GenerateFunctionBody(const TacLine& line) {
   CopyShortTailIntoJumps(headLength);
   mParameters = SimpleVector<const TacAddr*>();
   EmitStackCheckCalls(headLength);
+  EmitLargeFrameExit();
   MoveImportsTo(mFunc);
   mArgumentHomes.clear();
   EndFunction();

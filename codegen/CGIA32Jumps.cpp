@@ -196,7 +196,8 @@ void CGIA32::EnterLabel(int32_t label) {
   int32_t jumpsSeen = state.arriving ? state.arrivals.jumps : 0;
   bool allKnown = uses != nullptr && uses->definitions == 1 && uses->jumps == jumpsSeen &&
                   (fallsThrough || jumpsSeen > 0);
-  if (!allKnown && IsLoopHead(uses, fallsThrough, jumpsSeen)) {
+  bool loopHead = !allKnown && IsLoopHead(uses, fallsThrough, jumpsSeen);
+  if (loopHead) {
     EnterLoopHead(state, *uses);
   } else if (!allKnown) {
     ForgetAll();
@@ -220,7 +221,12 @@ void CGIA32::EnterLabel(int32_t label) {
     }
     if (!UnderCurrentObjectBase(arrived)) ForgetAll();
   }
-  for (RegisterInfo& info : mXMMRegisters) info.ForgetAll();
+  // Arrivals keep no XMM registers: the fall into a label that no jump
+  // reaches keeps them, and a loop head the Doubles it carries.
+  bool onlyFallsIn = allKnown && jumpsSeen == 0;
+  if (!loopHead && !onlyFallsIn) {
+    for (RegisterInfo& info : mXMMRegisters) info.ForgetAll();
+  }
   state.arriving = false;
   mEndedInJump = false;
 }

@@ -2,7 +2,7 @@
 // falls into and that only later lines jump to is a loop's head. The few
 // variables the loop reads most are promised to be in registers there: the
 // one where the flow brings them, or a callee-saved register loaded just
-// before the head. Every jump back first loads what its way no longer
+// before the head; the Doubles its SSE2 sums read most, in XMM registers. Every jump back first loads what its way no longer
 // holds, so a pass starts with them in place instead of reading memory, and
 // a loop variable's chain from one pass to the next stays in a register.
 // Memory is still written on every store: only reads are saved.
@@ -92,16 +92,23 @@ bool CGIA32::IsReloadable(const TacAddr* operand) {
   return (storage == kGlobalDataStorage || storage == kStackDataStorage) && !TemporaryLiveness::IsTemporary(operand);
 }
 
+bool CGIA32::IsReloadableDouble(const TacAddr* operand) {
+  if (operand == nilTacAddr || operand->IsConstant() || operand->mType.GetMainType() != kReal64Type) return false;
+  uint8_t storage = operand->GetStorageClass();
+  return (storage == kGlobalDataStorage || storage == kStackDataStorage) && !TemporaryLiveness::IsTemporary(operand);
+}
+
 bool CGIA32::IsLoopHead(const LabelUses* uses, bool fallsThrough, int32_t jumpsSeen) {
   return uses != nullptr && uses->definitions == 1 && fallsThrough && jumpsSeen == 0 && uses->jumps > 0 &&
          !uses->handlerJumps && uses->lastJump != nullptr;
 }
 
 // The variables the lines from the head to its last jump read most, most
-// read first; answers how many (at most kCarriedValues), none for a loop
-// whose registers are forgotten on its way. yields: a pass yields to the
-// host, which leaves only EBX, ESI and EDI.
-int32_t CGIA32::CarriedCandidates(const LabelUses& uses, const TacAddr* (&into)[kCarriedValues], bool& yields) {
+// read first; answers how many, none for a loop whose registers are
+// forgotten on its way. Doubles count only where the SSE2 half of a sum
+// reads them.
+int32_t CGIA32::CarriedCandidates(const LabelUses& uses, bool doubles, const TacAddr** into,
+                                  int32_t capacity) const {
   struct Count {
     const TacAddr* operand;
     int32_t reads;
@@ -117,13 +124,13 @@ int32_t CGIA32::CarriedCandidates(const LabelUses& uses, const TacAddr* (&into)[
     if (line->op == Peek && OneDimensionKind(line->opA) != kNoArrayElementKind && line->next != nullptr &&
         line->next->op == Peek && line->next->opA == line->result)
       slot = line->result;
-    yields = yields || IsLoopYield(*line);
     const TacAddr* places[] = {line->opA, line->opB, line->result};
     for (int32_t place = 0; place < 3; ++place) {
       const TacAddr* operand = places[place];
       if (operand == nilTacAddr || operand->IsConstant()) continue;
+      if (doubles && operand->mType.GetMainType() != kReal64Type) continue;
       bool read = place != 2;
-      if (read && !ReadsIntoRegister(*line)) continue;
+      if (read && !(doubles ? IsCheckedSSE2Line(*line) : ReadsIntoRegister(*line))) continue;
       int32_t i = 0;
       while (i < distinct && counts[i].operand != operand) ++i;
       if (i == distinct) {
@@ -135,7 +142,7 @@ int32_t CGIA32::CarriedCandidates(const LabelUses& uses, const TacAddr* (&into)[
     if (line == uses.lastJump) break;
   }
   int32_t chosen = 0;
-  while (chosen < kCarriedValues) {
+  while (chosen < capacity) {
     int32_t best = -1;
     for (int32_t i = 0; i < distinct; ++i) {
       if (counts[i].reads > 0 && !counts[i].writtenFirst && (best < 0 || counts[i].reads > counts[best].reads))
@@ -143,7 +150,8 @@ int32_t CGIA32::CarriedCandidates(const LabelUses& uses, const TacAddr* (&into)[
     }
     if (best < 0) break;
     counts[best].reads = 0;
-    if (IsReloadable(counts[best].operand)) into[chosen++] = counts[best].operand;
+    const TacAddr* operand = counts[best].operand;
+    if (doubles ? IsReloadableDouble(operand) : IsReloadable(operand)) into[chosen++] = operand;
   }
   return chosen;
 }
@@ -161,19 +169,16 @@ bool CGIA32::WrittenInLoop(const LabelUses& uses, const TacAddr* operand) {
 void CGIA32::EnterLoopHead(LabelState& state, const LabelUses& uses) {
   mEnteredLoopHead = uses.definition;
   const TacAddr* candidates[kCarriedValues];
-  bool yields = false;
-  int32_t count = CarriedCandidates(uses, candidates, yields);
+  int32_t count = CarriedCandidates(uses, false, candidates, kCarriedValues);
   CarriedValue carried[kCarriedSlots];
   int32_t promised = 0;
   uint32_t taken = 0;
-  // Where the flow brings a value it stays, unless the yield would take it.
-  const uint32_t staying = yields ? (1u << kEBX) | (1u << kESI) | (1u << kEDI) : kSelectAnyGPR;
   for (int32_t c = 0; c < count; ++c) {
     for (int32_t r = 0; r < kRegisterCount; ++r) {
-      if ((taken & (1u << r)) != 0 || (staying & (1u << r)) == 0 || !mRegisters[r].HasTacAddr(candidates[c])) continue;
+      if ((taken & (1u << r)) != 0 || !mRegisters[r].HasTacAddr(candidates[c])) continue;
       // Results and element reads come in EAX: a value there would be
       // copied back on every pass, so it moves once to ECX or EDX if free.
-      if (r == kEAX) r = FreeRegister(staying & ~taken & ((1u << kECX) | (1u << kEDX)));
+      if (r == kEAX) r = FreeRegister(~taken & ((1u << kECX) | (1u << kEDX)));
       if (r == kNoRegister) break;
       if (!mRegisters[r].HasTacAddr(candidates[c])) LoadTacAddr(candidates[c], 1u << r);
       carried[promised++] = CarriedValue{r, candidates[c]};
@@ -208,19 +213,39 @@ void CGIA32::EnterLoopHead(LabelState& state, const LabelUses& uses) {
       break;
     }
   }
+  // A Double stays in the XMM register the flow brings it in, else the
+  // first one not taken.
+  const TacAddr* doubles[kCarriedDoubles];
+  int32_t doubleCount = count == 0 ? 0 : CarriedCandidates(uses, true, doubles, kCarriedDoubles);
+  uint32_t xmmTaken = 0;
+  for (int32_t c = 0; c < doubleCount; ++c) {
+    int32_t chosen = kNoRegister;
+    for (int32_t r = 0; r < kXMMRegisterCount && chosen == kNoRegister; ++r) {
+      if ((xmmTaken & (1u << r)) == 0 && mXMMRegisters[r].HasTacAddr(doubles[c])) chosen = r;
+    }
+    for (int32_t r = 0; r < kXMMRegisterCount && chosen == kNoRegister; ++r) {
+      if ((xmmTaken & (1u << r)) == 0) chosen = r;
+    }
+    LoadTacAddr(doubles[c], XMMScheme(chosen));
+    carried[promised++] = CarriedValue{chosen, doubles[c], true};
+    xmmTaken |= 1u << chosen;
+  }
   ForgetAll();
   mStackDepth = kStackDepthUnknown;
   state.carriedCount = promised;
   for (int32_t i = 0; i < promised; ++i) {
     state.carried[i] = carried[i];
-    ClaimRegister(carried[i].reg);
-    mRegisters[carried[i].reg].RecordTacAddr(carried[i].operand);
+    RegisterInfo& info = Bank(carried[i].xmm)[carried[i].reg];
+    ClaimRegister(info);
+    info.RecordTacAddr(carried[i].operand);
   }
 }
 
 bool CGIA32::CarriedValuesHeld(const LabelState& state) const {
   for (int32_t i = 0; i < state.carriedCount; ++i) {
-    if (!mRegisters[state.carried[i].reg].HasTacAddr(state.carried[i].operand)) return false;
+    const CarriedValue& value = state.carried[i];
+    const RegisterInfo& info = value.xmm ? mXMMRegisters[value.reg] : mRegisters[value.reg];
+    if (!info.HasTacAddr(value.operand)) return false;
   }
   return true;
 }
@@ -228,36 +253,45 @@ bool CGIA32::CarriedValuesHeld(const LabelState& state) const {
 void CGIA32::BringCarriedValues(int32_t label) {
   const LabelState* state = DefinedLabel(label);
   if (state == nullptr || CarriedValuesHeld(*state)) return;
+  for (bool xmm : {false, true}) BringCarriedBank(*state, xmm);
+}
+
+void CGIA32::BringCarriedBank(const LabelState& state, bool xmm) {
+  RegisterInfo* bank = Bank(xmm);
   uint32_t targets = 0;
-  for (int32_t i = 0; i < state->carriedCount; ++i) {
-    const CarriedValue& value = state->carried[i];
-    if (!mRegisters[value.reg].HasTacAddr(value.operand)) targets |= 1u << value.reg;
+  for (int32_t i = 0; i < state.carriedCount; ++i) {
+    const CarriedValue& value = state.carried[i];
+    if (value.xmm == xmm && !bank[value.reg].HasTacAddr(value.operand)) targets |= 1u << value.reg;
   }
   // Copies first, from registers no load below overwrites; then loads.
   for (bool copies : {true, false}) {
-    for (int32_t i = 0; i < state->carriedCount; ++i) {
-      const CarriedValue& value = state->carried[i];
-      if (mRegisters[value.reg].HasTacAddr(value.operand)) continue;
+    for (int32_t i = 0; i < state.carriedCount; ++i) {
+      const CarriedValue& value = state.carried[i];
+      if (value.xmm != xmm || bank[value.reg].HasTacAddr(value.operand)) continue;
       int32_t from = kNoRegister;
       for (int32_t r = 0; r < kRegisterCount && copies; ++r) {
-        if ((targets & (1u << r)) == 0 && mRegisters[r].HasTacAddr(value.operand)) from = r;
+        if ((targets & (1u << r)) == 0 && bank[r].HasTacAddr(value.operand)) from = r;
       }
       if (copies && from == kNoRegister) continue;
-      ClaimRegister(value.reg);
+      ClaimRegister(bank[value.reg]);
       if (from != kNoRegister) {
-        MovLoad32(kModRegister, value.reg, from);
+        if (xmm) {
+          MovsdLoad(kModRegister, value.reg, from);
+        } else {
+          MovLoad32(kModRegister, value.reg, from);
+        }
       } else {
-        LoadFromMemory(value.operand, value.reg, 1u << value.reg);
+        LoadFromMemory(value.operand, value.reg, xmm ? XMMScheme(value.reg) : 1u << value.reg);
       }
-      mRegisters[value.reg].RecordTacAddr(value.operand);
+      bank[value.reg].RecordTacAddr(value.operand);
     }
   }
 }
 
 void CGIA32::JumpIfToLabel(IA32Condition condition, int32_t label) {
   label = ThreadedLabel(label);
-  // Carried values are words, brought by MOVs, which leave the flags the
-  // jump tests; the way on finds them loaded too.
+  // Carried values are brought by MOVs and MOVSDs, which leave the flags
+  // the jump tests; the way on finds them loaded too.
   BringCarriedValues(label);
   JccRel32(condition, JumpDisplacement(label, 2));
 }

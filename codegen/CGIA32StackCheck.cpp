@@ -2,6 +2,10 @@
 // left, costs a compare of ESP with the run time's limit word and a branch
 // not taken; below the limit the branch leads behind the epilogue to the
 // call of RuntimeCheckStack, which raises, and on to the routine's exit.
+// A frame too large for the margin is also checked as soon as it is
+// allocated, before its variables are cleared: below the limit a branch
+// leads behind the epilogue too, where the routine raises and returns at
+// once, with nothing yet to release.
 #include "codegen/CGIA32.h"
 
 #include "codegen/Intrinsics.h"
@@ -14,6 +18,9 @@ constexpr int32_t kModRegister = 3;
 constexpr int32_t kRmAbsolute = 5;
 constexpr int32_t kJccLength = 6;
 constexpr int32_t kJmpLength = 5;
+// Frames this large may reach past the stack's end from above the limit,
+// where the margin below the limit no longer covers them.
+constexpr uint32_t kLargeFrameBytes = 64 * 1024;
 
 }  // namespace
 
@@ -42,6 +49,28 @@ void CGIA32::EmitInlineStackCheck(const TacLine& line) {
   for (int32_t reg : {kEAX, kECX, kEDX}) mRegisters[reg].ForgetAll();
   for (RegisterInfo& info : mXMMRegisters) info.ForgetAll();
   RecordArrival(raisedLabel);
+}
+
+void CGIA32::CheckLargeFrame(uint32_t frameBytes) {
+  mLargeFrameBranch = kNoLargeFrameBranch;
+  if (frameBytes < kLargeFrameBytes || mStackCheckCalls.empty()) return;
+  CompareESPWithStackLimit();
+  JccRel32(kConditionBelow, 0);
+  mLargeFrameBranch = CodeBufferLength();
+}
+
+void CGIA32::EmitLargeFrameExit() {
+  if (mLargeFrameBranch == kNoLargeFrameBranch) return;
+  mFunc->Write32(mLargeFrameBranch - 4, CodeBufferLength() - mLargeFrameBranch);
+  // The call runs at the limit, inside the margin, so that it raises.
+  MovLoad32(kModIndirect, kESP, kRmAbsolute);
+  Emit32(0);
+  AddLocalImport(kLinkRuntimeDataAddress, QUORstring(kStackLimitLinkName), -4);
+  AddLocalImport(kLinkRuntimeCall, mIntrinsicLinkNames[kIntrinsicRuntimeCheckStack], 1);
+  CallRel32(0);
+  MovLoad32(kModRegister, kESP, kEBP);
+  Pop(kEBP);
+  ReturnToCaller();
 }
 
 void CGIA32::EmitStackCheckCalls(uint32_t bodyStart) {

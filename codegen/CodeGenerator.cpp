@@ -140,8 +140,8 @@ void CodeGenerator::MoveImportsTo(UnitStorage* targetFunc) {
   targetFunc->mImports = std::move(mLinkItems);
 }
 
-void CodeGenerator::OffsetImports(uint32_t delta) {
-  for (uint32_t i = 0; i < mLinkItems.size(); ++i) mLinkItems[i].offset += delta;
+void CodeGenerator::OffsetImports(uint32_t delta, uint32_t count) {
+  for (uint32_t i = 0; i < mLinkItems.size() && i < count; ++i) mLinkItems[i].offset += delta;
 }
 
 SymbolTable* CodeGenerator::EntryScope(const TacLine& line) const {

@@ -174,7 +174,8 @@ class CodeGenerator {
   void AddImport(uint8_t kind, const QUORstring& name, const QUORstring& library, int32_t offset);
   void AddLocalImport(uint8_t kind, const QUORstring& name, int32_t offset);
   void MoveImportsTo(UnitStorage* targetFunc);
-  void OffsetImports(uint32_t delta);
+  // The first count link items moved by delta (the rest are already in place).
+  void OffsetImports(uint32_t delta, uint32_t count = UINT32_MAX);
   uint32_t LinkItemCount() const { return mLinkItems.size(); }
   // Enters a global the code refers to in the unit's table of globals,
   // with its size; a unit refers to few globals again and again.

@@ -20,9 +20,10 @@ static_assert(kQtyIntrinsics == 140, "the intrinsic numbering is an interface");
 // The run time's stack limit word, which routine entries compare the stack
 // pointer with before they call RuntimeCheckStack.
 constexpr char kStackLimitLinkName[] = "RuntimeStackLimit";
-// The words a loop pass tests before it calls the yield entry: the address
-// of the tick reading it calls, and the tick when the host last had time.
-constexpr char kTickReadingLinkName[] = "RuntimeTickReading";
+// The words a loop pass tests before it calls the yield entry: the
+// platform's cell of its tick count (null: call the entry), and the tick
+// when the host last had time.
+constexpr char kTickCountCellLinkName[] = "RuntimeTickCountCell";
 constexpr char kLastYieldTickLinkName[] = "RuntimeLastYieldTick";
 
 // The run time's function table of one-dimensional arrays of an element

@@ -10,6 +10,7 @@
 #include "runtime/RuntimeExceptions.h"
 #include "runtime/RuntimeObjects.h"
 #include "runtime/RuntimeStrings.h"
+#include "standin/win32/Win32.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ const OwnEntry kOwnEntries[] = {
     Bind("RemoteDebuggerStartup", &RemoteDebuggerStartup),
     Bind("RuntimeCheckStack", &RuntimeCheckStack),
     Bind(kStackLimitLinkName, StackLimitWord()),
-    Bind(kTickReadingLinkName, TickReadingWord()),
+    Bind(kTickCountCellLinkName, TickCountCell()),
     Bind(kLastYieldTickLinkName, LastYieldTickWord()),
     Bind("RuntimeNewClass", &RuntimeNewClass),
     Bind("RuntimeNewObject", &RuntimeNewObject),

@@ -16,10 +16,6 @@ namespace {
 
 ScriptRunCallbacks* gRunningContext = nullptr;
 DWORD gLastYieldTick = 0;
-// Generated loops call the platform's tick reading through this word and
-// compare its answer with gLastYieldTick, so that a pass whose tick has not
-// changed never enters the yield entry.
-const TickReading gTickReading = &GetTickCount;
 // Below this a routine is not entered; 0 until a run records it.
 uintptr_t gStackLimit = 0;
 
@@ -130,7 +126,6 @@ int32_t RuntimeCheckStack() noexcept {
 }
 
 const uintptr_t* StackLimitWord() noexcept { return &gStackLimit; }
-const TickReading* TickReadingWord() noexcept { return &gTickReading; }
 const uint32_t* LastYieldTickWord() noexcept { return &gLastYieldTick; }
 void RuntimeDebugEntry() noexcept {}
 void RemoteDebuggerStartup() noexcept {}

@@ -33,10 +33,8 @@ RUNTIME_EXPORT int32_t RuntimeCheckStack() noexcept;
 // The limit word itself: routine entries compare the stack pointer with it
 // and call RuntimeCheckStack only below it.
 const uintptr_t* StackLimitWord() noexcept;
-// The words loops test before they call YieldEntry: one holds the address
-// of the platform's GetTickCount, the other the tick of the last yield.
-using TickReading = uint32_t (*)();
-const TickReading* TickReadingWord() noexcept;
+// The tick of the last yield, which loops compare with the platform's
+// count before they call YieldEntry.
 const uint32_t* LastYieldTickWord() noexcept;
 RUNTIME_EXPORT void RuntimeDebugEntry() noexcept;
 RUNTIME_EXPORT void RemoteDebuggerStartup() noexcept;

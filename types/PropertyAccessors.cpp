@@ -24,8 +24,11 @@ struct AccessorSignature {
   bool isGet = false;
 };
 
+// A property mined without a type (a head that did not compile, say a
+// second one of the same name) is taken as none: its head was reported.
 PropertyDeclaration* CurrentProperty() {
-  return static_cast<PropertyDeclaration*>(gContext->blocks.CurrentProperty());
+  auto* property = static_cast<PropertyDeclaration*>(gContext->blocks.CurrentProperty());
+  return property != nullptr && property->mType.GetMainType() != kNoType ? property : nullptr;
 }
 
 SemRef TypedIdentifier(const char* name, const DataType& type, const SourceRange& range) {

@@ -1,7 +1,7 @@
 // GetTickCount: a millisecond count that a timer thread keeps up to date
 // from the coarse monotonic clock, as the platform's clock interrupt keeps
-// its own, so that a reading is one load (script loops read it on every
-// pass); or a test's source.
+// its own, so that a reading is two loads, which script loops make inline
+// through the count's cell on every pass; or a test's source.
 #include "standin/win32/Win32Control.h"
 
 #include <pthread.h>
@@ -130,6 +130,15 @@ void SetManualTickCount(DWORD milliseconds) {
 }
 
 }  // namespace win32standin
+
+const DWORD* const* TickCountCell() {
+  // Loops read the cell and the count with plain loads, as a reading's
+  // acquire and relaxed loads are on this processor.
+  static_assert(sizeof(win32standin::publishedTicks) == sizeof(const DWORD*) &&
+                std::atomic<const std::atomic<DWORD>*>::is_always_lock_free);
+  static_assert(sizeof(std::atomic<DWORD>) == sizeof(DWORD) && std::atomic<DWORD>::is_always_lock_free);
+  return reinterpret_cast<const DWORD* const*>(&win32standin::publishedTicks);
+}
 
 DWORD GetTickCount() {
   const std::atomic<DWORD>* published = win32standin::publishedTicks.load(std::memory_order_acquire);

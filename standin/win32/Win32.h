@@ -30,6 +30,11 @@ WIN32_API BOOL IsValidCodePage(UINT codePage);
 
 // Milliseconds of the monotonic clock, wrapping at 32 bits.
 WIN32_API DWORD GetTickCount();
+// The word that holds the address of the count GetTickCount answers while
+// the platform keeps it in memory, as the system keeps its tick in a page
+// every process reads; null while GetTickCount must be called (a test's
+// source, or no timer keeping the count). Loops read it on every pass.
+WIN32_API const DWORD* const* TickCountCell();
 
 // Writes caption and text to standard error (or hands them to the test hook)
 // and returns 1 (OK) at once.

@@ -1,11 +1,14 @@
 // Values a loop carries in registers from one pass to the next: the head
 // expects them there, and every way back brings what it no longer holds,
 // also through a conditional jump; a yield and an element access's slot
-// call that write a carried global make the loop read the new value.
+// call that write a carried global make the loop read the new value, a
+// Double carried in an XMM register too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <string>
 
 #include "CodeFixture.h"
 #include "Disassembler.h"
@@ -17,22 +20,27 @@
 
 namespace {
 
-// The instructions from the target of the routine's last backward jmp to
-// that jmp: one pass of its loop.
+// The instructions from the target of the routine's backward jmp that
+// goes back farthest to that jmp: one pass of its loop (a cold way's jmp
+// back lands inside the loop).
 std::vector<DecodedInstruction> LoopPass(const UnitStorage& routine) {
   std::vector<DecodedInstruction> code = DisassembleIA32(BytesOf(routine));
-  for (size_t end = code.size(); end-- > 0;) {
+  size_t loopEnd = code.size();
+  uint32_t head = 0;
+  for (size_t end = 0; end < code.size(); ++end) {
     const std::string& text = code[end].text;
     if (text.rfind("jmp 0x", 0) != 0) continue;
     uint32_t target = static_cast<uint32_t>(std::strtoul(text.c_str() + 4, nullptr, 16));
-    if (target >= code[end].offset) continue;
-    std::vector<DecodedInstruction> pass;
-    for (size_t i = 0; i <= end; ++i) {
-      if (code[i].offset >= target) pass.push_back(code[i]);
-    }
-    return pass;
+    if (target >= code[end].offset || (loopEnd != code.size() && target >= head)) continue;
+    loopEnd = end;
+    head = target;
   }
-  return {};
+  std::vector<DecodedInstruction> pass;
+  for (size_t i = 0; i < loopEnd; ++i) {
+    if (code[i].offset >= head) pass.push_back(code[i]);
+  }
+  if (loopEnd != code.size()) pass.push_back(code[loopEnd]);
+  return pass;
 }
 
 size_t FrameLoads(const std::vector<DecodedInstruction>& code) {
@@ -143,11 +151,9 @@ void CloseCounterLoop(CodeFixture& f, TacAddr* counter) {
 
 uint32_t gTick = 0;
 uint32_t gLastTick = 0;
-uint32_t (*gTickReading)() = nullptr;
+const uint32_t* gTickCell = &gTick;
 int32_t* gCounter = nullptr;
 int32_t* gLimit = nullptr;
-
-uint32_t ReadTick() { return gTick; }
 
 // The host's time, in which other code moves the loop's global counter on.
 void SkippingYield() {
@@ -169,8 +175,7 @@ TEST(CGIA32LoopCarry, AGlobalTheHostWritesInItsTimeIsReadAgain) {
   f.End(sum);
   SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
   ASSERT_TRUE(unit);
-  gTickReading = &ReadTick;
-  TestLinker linker({{"RuntimeTickReading", &gTickReading},
+  TestLinker linker({{"RuntimeTickCountCell", &gTickCell},
                      {"RuntimeLastYieldTick", &gLastTick},
                      {"QUORYieldToQV", reinterpret_cast<const void*>(&SkippingYield)}});
   ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
@@ -184,6 +189,60 @@ TEST(CGIA32LoopCarry, AGlobalTheHostWritesInItsTimeIsReadAgain) {
     gLastTick = 500;
     gTick = c.tick;
     EXPECT_EQ(static_cast<int32_t>(GeneratedCallArguments().Call(linker.Entry("F"))), c.sum) << c.tick;
+  }
+  EXPECT_TRUE(f.errors.codes.empty());
+}
+
+double* gDoubleSum = nullptr;
+
+// The host's time, in which other code sets the loop's Double to 100.
+void DoubleWritingYield() {
+  gLastTick = gTick;
+  *gDoubleSum = 100.0;
+}
+
+// F() with the globals G and S: for G = 1 to 10: S = S + 2; yield; next;
+// return Int32(S). S stays in an XMM register from pass to pass; the
+// host's write in the first pass is read again.
+TEST(CGIA32LoopCarry, ADoubleTheSumsReadStaysInAnXMMRegisterAndAWriteInTheHostsTimeIsReadAgain) {
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* sum = f.Local(kSInt32Type);
+  TacAddr* result = f.Local(kSInt32Type);
+  TacAddr* g = f.Global(kSInt32Type, "G");
+  TacAddr* s = f.Global(kReal64Type, "S");
+  f.Params({});
+  OpenCounterLoop(f, g, 1, f.Int(10), sum);
+  f.Line(Add, s, f.Dbl(2.0), s);
+  f.Line(CallIntrinsic, f.Int(kIntrinsicQUORYieldToQV));
+  CloseCounterLoop(f, g);
+  f.Line(Convert, s, nullptr, result);
+  f.End(result);
+  SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+  ASSERT_TRUE(unit);
+  std::vector<DecodedInstruction> pass = LoopPass(*FindRoutine(*unit, "F"));
+  ASSERT_FALSE(pass.empty());
+  EXPECT_TRUE(std::any_of(pass.begin(), pass.end(), [](const DecodedInstruction& d) {
+    return d.text.rfind("addsd xmm", 0) == 0;
+  }));
+  // The one XMM load in the pass takes the x87's sum where the two differ.
+  EXPECT_EQ(std::count_if(pass.begin(), pass.end(), [](const DecodedInstruction& d) {
+    return d.text.rfind("movsd xmm", 0) == 0 && d.text.find("PTR") != std::string::npos;
+  }), 1);
+  std::map<std::string, const void*> externals = TestLinker::RuntimeEntries();
+  externals.insert({{"RuntimeTickCountCell", &gTickCell},
+                    {"RuntimeLastYieldTick", &gLastTick},
+                    {"QUORYieldToQV", reinterpret_cast<const void*>(&DoubleWritingYield)}});
+  TestLinker linker(externals);
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  gDoubleSum = static_cast<double*>(linker.Global("S"));
+  // A new tick in the first pass: 100 + 9 * 2.
+  for (uint32_t tick : {500u, 501u}) {
+    *gDoubleSum = 0.0;
+    gLastTick = 500;
+    gTick = tick;
+    EXPECT_EQ(static_cast<int32_t>(GeneratedCallArguments().Call(linker.Entry("F"))), tick == 500 ? 20 : 118)
+        << tick;
   }
   EXPECT_TRUE(f.errors.codes.empty());
 }

@@ -46,9 +46,8 @@ TEST_F(LinkTable, OwnEntriesWinInAnyLetterCaseAndAreNeverAskedOfTheHost) {
   EXPECT_EQ(Bound("RuntimeNewObject"), AddressOf(&RuntimeNewObject));
   EXPECT_EQ(Bound("RuntimeAppendString"), AddressOf(&RuntimeAppendString));
   EXPECT_EQ(Bound("RuntimeStackLimit"), AddressOf(StackLimitWord()));
-  EXPECT_EQ(Bound("RuntimeTickReading"), AddressOf(TickReadingWord()));
+  EXPECT_EQ(Bound("RuntimeTickCountCell"), AddressOf(TickCountCell()));
   EXPECT_EQ(Bound("RuntimeLastYieldTick"), AddressOf(LastYieldTickWord()));
-  EXPECT_EQ(*TickReadingWord(), &GetTickCount);
   for (const char* name : {"RuntimeInit", "QUORYieldToQV", "RuntimeNewObject", "RuntimeRaiseException",
                            "RaiseOutOfBoundsException", "RuntimeCheckStack", "RuntimeAppendString"})
     EXPECT_EQ(host.ResolverAsks(name), 0) << name;

@@ -67,11 +67,26 @@ TEST(GetTickCount, GoesOnInAForkedChild) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// Under a test source the cell is empty, so that loops call GetTickCount.
 TEST(GetTickCount, TakesATestSource) {
     win32standin::SetTickSource([]() -> DWORD { return 0xFFFFFFF0u; });
     EXPECT_EQ(GetTickCount(), 0xFFFFFFF0u);
+    EXPECT_EQ(*TickCountCell(), nullptr);
     win32standin::SetTickSource(nullptr);
     EXPECT_NE(GetTickCount(), 0xFFFFFFF0u);
+}
+
+// While the timer keeps the count, the cell points at what GetTickCount
+// answers.
+TEST(GetTickCount, TheCellHoldsTheCountTheTimerKeeps) {
+    GetTickCount();
+    const DWORD* const* cell = TickCountCell();
+    ASSERT_NE(*cell, nullptr);
+    DWORD before = **cell;
+    DWORD ticks = GetTickCount();
+    DWORD after = **cell;
+    EXPECT_LE(Ahead(before, ticks), 0);
+    EXPECT_LE(Ahead(ticks, after), 0);
 }
 
 }  // namespace
