@@ -13,7 +13,7 @@ namespace {
 constexpr int32_t kModDisp8 = 1;
 constexpr int32_t kModDisp32 = 2;
 constexpr int32_t kTryRegionJump = 4;  // over the kind word
-constexpr int32_t kHandlerJump = 14;   // over the rest of the record and the ESP reload
+constexpr int32_t kHandlerJump = 16;   // over the rest of the record, the ESP reload and the EMMS
 // The record's catch displacement is 16 bits wide.
 constexpr int32_t kFarthestCatchDisplacement = -32768;
 // The word under EBP that a far catch variable's exception comes through.
@@ -82,6 +82,9 @@ void CGIA32::GenerateTryHandler(const TacLine& line) {
   Emit16(0);
   Emit16(farCatch ? kCatchSlot : catchOffset);
   ReloadStackPointer();
+  // A raise out of a routine that returns a float leaves that result on
+  // the x87 stack, which nothing pops: the handler starts with it empty.
+  Emms();
   ENGINE_ASSERT(CodeBufferLength() == expectedCodeLength);
   if (farCatch) {
     MovLoad32Disp(kModDisp8, kEAX, kEBP, kCatchSlot);

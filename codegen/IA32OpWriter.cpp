@@ -409,6 +409,7 @@ void IA32OpWriter::Fchs() { Bytes({0xD9, 0xE0}); }
 void IA32OpWriter::Fcompp() { Bytes({0xDE, 0xD9}); }
 void IA32OpWriter::Fdivp() { Bytes({0xDE, 0xF9}); }
 void IA32OpWriter::Fld1() { Bytes({0xD9, 0xE8}); }
+void IA32OpWriter::Emms() { Bytes({0x0F, 0x77}); }
 void IA32OpWriter::Fldz() { Bytes({0xD9, 0xEE}); }
 void IA32OpWriter::Fmulp() { Bytes({0xDE, 0xC9}); }
 void IA32OpWriter::Fnstsw() { Bytes({0xDF, 0xE0}); }

@@ -187,6 +187,8 @@ class IA32OpWriter {
   void Fcompp();
   void Fdivp();
   void Fld1();
+  // Marks every x87 register empty; the control word stays.
+  void Emms();
   void Fldz();
   void Fmulp();
   void Fnstsw();

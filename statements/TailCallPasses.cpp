@@ -377,9 +377,10 @@ class PassBuilder {
   void EmitBaseCase(const std::vector<TacAddr*>& values, TacAddr* past, WriteValue writeValue) {
     std::vector<std::pair<const TacAddr*, TacAddr*>> renamed;
     for (size_t i = 0; i < mParameters.size(); ++i) renamed.emplace_back(mParameters[i], values[i]);
+    // The latest write of a name is the one its later reads see.
     auto read = [&](TacAddr* operand) {
-      for (const auto& name : renamed) {
-        if (name.first == operand) return name.second;
+      for (auto name = renamed.rbegin(); name != renamed.rend(); ++name) {
+        if (name->first == operand) return name->second;
       }
       return operand;
     };

@@ -368,13 +368,14 @@ TEST(CGIA32Markers, RecordsHaveTheTryMarkerLayout) {
   std::vector<uint32_t> offsets;
   for (uint32_t i = 0; i < 4; ++i) offsets.push_back(routine->mTryMarkers[i]);
   // Behind the 9-byte prologue of a frame with locals.
-  EXPECT_EQ(offsets, (std::vector<uint32_t>{9, 9 + 9, 9 + 28, 9 + 47}));
+  EXPECT_EQ(offsets, (std::vector<uint32_t>{9, 9 + 9, 9 + 30, 9 + 51}));
 
   Bytes begin(code.begin() + offsets[0], code.begin() + offsets[0] + 9);
   EXPECT_EQ(begin, (Bytes{0xE9, 0x04, 0, 0, 0, 0x12, 0x04, 0, 0}));
-  Bytes handler(code.begin() + offsets[1], code.begin() + offsets[1] + 19);
-  // L = 12: the handler takes ESP back to EBP - 12.
-  EXPECT_EQ(handler, (Bytes{0xE9, 0x0E, 0, 0, 0, 0x11, 0x04, 0, 0, 0, 0, 0, 0, 0x8D, 0xA5, 0xF4, 0xFF, 0xFF, 0xFF}));
+  Bytes handler(code.begin() + offsets[1], code.begin() + offsets[1] + 21);
+  // L = 12: the handler takes ESP back to EBP - 12 and starts with the x87
+  // stack empty.
+  EXPECT_EQ(handler, (Bytes{0xE9, 0x10, 0, 0, 0, 0x11, 0x04, 0, 0, 0, 0, 0, 0, 0x8D, 0xA5, 0xF4, 0xFF, 0xFF, 0xFF, 0x0F, 0x77}));
   TryMarker record;
   std::memcpy(&record, code.data() + offsets[2], sizeof record);
   EXPECT_EQ(record.jump, kTryMarkerJumpNear);
@@ -382,11 +383,11 @@ TEST(CGIA32Markers, RecordsHaveTheTryMarkerLayout) {
   EXPECT_EQ(record.reserved, 0);
   EXPECT_EQ(record.catchOffset, -12);
   // The label comes right after the TryEnd record.
-  EXPECT_EQ(static_cast<int32_t>(record.jumpTarget), 19 + 9 - 5);
+  EXPECT_EQ(static_cast<int32_t>(record.jumpTarget), 21 + 9 - 5);
   Bytes end(code.begin() + offsets[3], code.begin() + offsets[3] + 9);
   EXPECT_EQ(end, (Bytes{0xE9, 0x04, 0, 0, 0, 0x13, 0x04, 0, 0}));
-  EXPECT_EQ(Disassembly(Bytes(code.begin() + offsets[1] + 13, code.begin() + offsets[1] + 19)),
-            Texts{"lea esp,[ebp-0xc]"});
+  EXPECT_EQ(Disassembly(Bytes(code.begin() + offsets[1] + 13, code.begin() + offsets[1] + 21)),
+            (Texts{"lea esp,[ebp-0xc]", "emms"}));
 }
 
 TEST(CGIA32Markers, HandlerCodeReloadsEveryOperandFromMemory) {
@@ -404,9 +405,9 @@ TEST(CGIA32Markers, HandlerCodeReloadsEveryOperandFromMemory) {
   const UnitStorage* routine = FindRoutine(*unit, "F");
   ASSERT_EQ(routine->mTryMarkers.size(), 1u);
   Bytes code = BytesOf(*routine);
-  // After the record and its ESP reload, x is loaded again, not taken from
-  // the register that stored it.
-  Bytes handler(code.begin() + routine->mTryMarkers[0] + 19, code.end());
+  // After the record, its ESP reload and the x87 reset, x is loaded again,
+  // not taken from the register that stored it.
+  Bytes handler(code.begin() + routine->mTryMarkers[0] + 21, code.end());
   EXPECT_EQ(Disassembly(handler)[0], "mov eax,DWORD PTR [ebp-0x4]");
 }
 
