@@ -39,7 +39,10 @@ void ReportCountErrors(const ParameterWalk& walk, const SemRef& args) {
 }  // namespace
 
 SemRef PassArgument(const DataType& parameter, SemRef arg, SemRef code) {
-  if (!ENGINE_ASSERT(parameter.GetMainType() != kNoType) || !ENGINE_ASSERT(arg) || !ENGINE_ASSERT(code)) return arg;
+  if (!ENGINE_ASSERT(arg) || !ENGINE_ASSERT(code)) return arg;
+  // Only a header that is a syntax error gives a parameter no type; that
+  // error is reported where the header stands, even after the call.
+  if (parameter.GetMainType() == kNoType) return arg;
   if (parameter.GetMainType() != kReferenceType) return ConvertOperandToType(arg, parameter, code);
   if (!arg->IsSymbol()) {
     ReportErrorAt(kErrorByRefNotVariable, arg->mRange);
