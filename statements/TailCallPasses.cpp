@@ -36,7 +36,7 @@ namespace {
 
 bool IsReturnJump(const TacLine* line) {
   return line != nullptr && line->op == Jump && line->result->IsConstant() &&
-         line->result->GetValue().uSInt32 == ReturnPlaceholder()->GetValue().uSInt32;
+         line->result->GetValue().uSInt32 == gReturnTarget->GetValue().uSInt32;
 }
 
 bool Mentions(const TacLine* line, const TacAddr* var) {
