@@ -78,9 +78,7 @@ bool BarsPasses(uint8_t op) {
   }
 }
 
-bool IsConditionalJump(uint8_t op) { return op == IfEQI || op == IfNEI || op == IfLTI || op == IfLTU; }
 
-bool IsJumpLine(uint8_t op) { return op == Jump || IsConditionalJump(op); }
 
 bool IsStackCheck(const TacLine* line) {
   return line->op == CallIntrinsic && line->opA->GetValue().uSInt32 == kIntrinsicRuntimeCheckStack &&
