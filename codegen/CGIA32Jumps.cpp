@@ -263,6 +263,7 @@ void CGIA32::GenerateLabel(const TacLine& line) {
   state.defined = true;
   state.offset = here;
   if (label == mPassHead) StorePassBase();
+  if (label == mPassResume) EnterPassResume(state);
   if (state.fixups.empty()) return;
   for (int32_t position : state.fixups) {
     mFunc->Write32(static_cast<uint32_t>(position), static_cast<uint32_t>(here - (position + 4)));
