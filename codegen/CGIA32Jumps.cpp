@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int32_t kModRegister = 3;
 // Lines a threaded jump looks through; more would be a loop of jumps.
 constexpr int32_t kThreadedLines = 16;
 // Room for the labels of a small routine before the tables grow.

@@ -19,14 +19,7 @@
 
 namespace {
 
-constexpr int32_t kModIndirect = 0;
-constexpr int32_t kModRegister = 3;
-constexpr int32_t kRmSib = 4;
-constexpr int32_t kNoIndex = 4;
-constexpr int32_t kModDisp8 = 1;
-constexpr int32_t kModDisp32 = 2;
 constexpr int32_t kCallBytes = 8;  // the return address and the saved EBP
-constexpr int32_t kJccLength = 6;
 
 int32_t ModFor(int32_t disp) { return (disp >= -128 && disp <= 127) ? kModDisp8 : kModDisp32; }
 
