@@ -9,13 +9,6 @@
 
 namespace {
 
-constexpr int32_t kModIndirect = 0;
-constexpr int32_t kModDisp8 = 1;
-constexpr int32_t kModDisp32 = 2;
-constexpr int32_t kModRegister = 3;
-constexpr int32_t kRmAbsolute = 5;
-constexpr int32_t kRmSib = 4;
-
 bool IsByteType(MainType type) { return OperandCategoryOf(type) == OperandCategory::kByte; }
 
 // Constants whose whole value is their first word. The 8- and 16-bit
