@@ -83,6 +83,8 @@ void CGIA32::BeginFunction(const QUORstring& name) {
   mAbsorbedStackTest = nullptr;
   mPassHead = kNoLabel;
   mPassBaseSlot = false;
+  mPassResume = kNoLabel;
+  mPassResumes = false;
   mPassCheckResume = kNoPassCheck;
   mPassFields.clear();
   mLineJumps.clear();

@@ -551,6 +551,11 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // The code emitted so far ends at the pass head: its stack check is the
   // head's first code, which passes make themselves.
   bool AtPassHead() const;
+  // At the label past the head's leading test, which every pass has made
+  // already: it becomes where passes go on, expecting the registers' frame
+  // values as they are here, when nothing but the head's check and that
+  // test lies between.
+  void EnterPassResume(LabelState& state);
   // ESP back to where the frame's calls start: EBP - K, or in a routine
   // with passes the current pass's base.
   void ReloadFrameBottom();
@@ -736,6 +741,10 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // offsets, with the depth it starts from.
   int32_t mPassHead = kNoLabel;
   bool mPassBaseSlot = false;
+  // The label past the head's test that the passes name, and whether they
+  // go on there (kNoLabel, false: none, or they go back to the head).
+  int32_t mPassResume = kNoLabel;
+  bool mPassResumes = false;
   static constexpr uint32_t kNoPassCheck = ~0u;
   uint32_t mPassCheckResume = kNoPassCheck;
   // 4 when the locals start one word lower, under the slot through which

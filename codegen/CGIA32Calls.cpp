@@ -11,12 +11,6 @@
 
 namespace {
 
-constexpr int32_t kModIndirect = 0;
-constexpr int32_t kModRegister = 3;
-constexpr int32_t kModDisp8 = 1;
-constexpr int32_t kModDisp32 = 2;
-constexpr int32_t kRmSib = 4;
-constexpr int32_t kNoIndex = 4;
 constexpr uint32_t kUnknownPushedBytes = ~0u;
 
 }  // namespace

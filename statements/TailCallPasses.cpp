@@ -17,7 +17,8 @@
 // Where the body first returns at once when a test of its parameters
 // holds, with plain arithmetic of them, the self calls left and the passes
 // make that test and Return in place: no frame is opened for a leaf of the
-// recursion, as none would have been more than one call deep.
+// recursion, as none would have been more than one call deep. A pass that
+// made the test names the label past the head's, where it may go on.
 #include "statements/TailCallPasses.h"
 
 #include <vector>
@@ -78,9 +79,7 @@ bool BarsPasses(uint8_t op) {
   }
 }
 
-bool IsConditionalJump(uint8_t op) { return op == IfEQI || op == IfNEI || op == IfLTI || op == IfLTU; }
 
-bool IsJumpLine(uint8_t op) { return op == Jump || IsConditionalJump(op); }
 
 bool IsStackCheck(const TacLine* line) {
   return line->op == CallIntrinsic && line->opA->GetValue().uSInt32 == kIntrinsicRuntimeCheckStack &&
@@ -355,8 +354,12 @@ class PassBuilder {
     for (size_t i = 0; i < count; ++i) {
       if (values[i] != mParameters[i]) Emit(Move, values[i], nilTacAddr, mParameters[i], sourceLine);
     }
-    if (mBaseCase.jump != kNowhere) EmitBaseCaseReturn(sourceLine);
-    Emit(Jump, mLines[0]->opA, nilTacAddr, mPassHead, sourceLine);
+    TacAddr* resume = nilTacAddr;
+    if (mBaseCase.jump != kNowhere) {
+      EmitBaseCaseReturn(sourceLine);
+      resume = PastBaseCase();
+    }
+    Emit(Jump, mLines[0]->opA, resume, mPassHead, sourceLine);
   }
 
   // Any other Return gives the accumulator plus its value.
@@ -432,6 +435,20 @@ class PassBuilder {
       }
     }
     return false;
+  }
+
+  // The label past the head's base case, where a pass that made the test
+  // may go on, when no later line reads what the head's test computed;
+  // else nil.
+  TacAddr* PastBaseCase() const {
+    for (size_t at = mBaseCase.first; at < mBaseCase.jump; ++at) {
+      const TacAddr* made = mLines[at]->result;
+      if (!made->IsTemporary()) continue;
+      for (size_t later = mBaseCase.jump + 1; later < mLines.size(); ++later) {
+        if (Mentions(mLines[later], made)) return nilTacAddr;
+      }
+    }
+    return mLines[mBaseCase.jump + 1]->opA;
   }
 
   // With the parameters set, a pass that meets the base case returns.
