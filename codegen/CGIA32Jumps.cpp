@@ -13,7 +13,6 @@ constexpr int32_t kThreadedLines = 16;
 // Room for the labels of a small routine before the tables grow.
 constexpr uint32_t kExpectedLabels = 64;
 
-bool IsConditionalJump(uint8_t op) { return op == IfEQI || op == IfNEI || op == IfLTI || op == IfLTU; }
 
 int32_t LabelNumber(const TacAddr* label) { return label->GetValue().uSInt32; }
 

@@ -39,7 +39,7 @@ namespace {
 
 bool IsReturnJump(const TacLine* line) {
   return line != nullptr && line->op == Jump && line->result->IsConstant() &&
-         line->result->GetValue().uSInt32 == ReturnPlaceholder()->GetValue().uSInt32;
+         line->result->GetValue().uSInt32 == gReturnTarget->GetValue().uSInt32;
 }
 
 bool Mentions(const TacLine* line, const TacAddr* var) {
@@ -81,9 +81,7 @@ bool BarsPasses(uint8_t op) {
   }
 }
 
-bool IsConditionalJump(uint8_t op) { return op == IfEQI || op == IfNEI || op == IfLTI || op == IfLTU; }
 
-bool IsJumpLine(uint8_t op) { return op == Jump || IsConditionalJump(op); }
 
 bool IsStackCheck(const TacLine* line) {
   return line->op == CallIntrinsic && line->opA->GetValue().uSInt32 == kIntrinsicRuntimeCheckStack &&
