@@ -288,8 +288,10 @@ bool CGIA32::ReadOnBothWaysOfItsTest(const TacLine& line) const {
   const LabelUses* uses = FindUses(jump->result->GetValue().uSInt32);
   if (uses == nullptr || uses->definitions != 1 || uses->jumps != 1 || uses->handlerJumps) return false;
   const TacLine* argument = uses->definition->next;
-  if (argument == nullptr || argument->op != Argument || argument->opA != result || argument->next == nullptr ||
-      !IsCallOp(argument->next->op) || mLiveness.ReaderCount(result) != 3)
+  // A call by name stores its word arguments first thing.
+  const TacLine* call = argument == nullptr ? nullptr : argument->next;
+  if (call == nullptr || argument->op != Argument || argument->opA != result || call->op != CallByName ||
+      IsStructureOperand(call->result) || mLiveness.ReaderCount(result) != 3)
     return false;
   // The label lies ahead, after a jump that does not fall into it.
   const TacLine* before = jump;
