@@ -102,6 +102,10 @@ class SymbolTable {
   // A compiler temporary, hidden from the debugger and found by no lookup.
   // Its number is unique, so the tables a block hoists it into take it as is.
   Symbol* AddTemporary(uint32_t number, const DataType& type);
+  // Whether a block's temporary of the type has twins in the tables
+  // outside it (see HoistTemporary): one that holds a reference, or a
+  // structure.
+  static bool HasTwins(const DataType& type) { return type.RefCounted() || type.GetMainType() == kStructureType; }
   // Innermost first; *table is set to each enclosing table tried, so a
   // caller that starts it at this table learns which table holds the symbol.
   bool LookupVariable(const QUORstring& name, SymbolTable** table, Symbol** symbol) {
