@@ -82,6 +82,9 @@ class Symbol {
   SymbolVariable mVariable;  // mName of the operand is the link name
   uint8_t mNeedsInitialization = 1;
   uint8_t mNeedsFinalization = 1;
+  // A temporary that every way to a read of it writes first (the line that
+  // makes its value): while no GoTo can enter a statement it needs no zero.
+  uint8_t mWrittenBeforeRead = 0;
   uint8_t mShowInDebugger = 1;
   uint8_t mIndexed = 1;  // 0 for temporaries and hidden names
 };

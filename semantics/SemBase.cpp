@@ -177,6 +177,29 @@ SemRef NewSemCode(const DataType& type, const SourceRange* range) {
   return handle;
 }
 
+namespace {
+
+// A counted temporary or a structure keeps its zero: releases read it.
+void MarkWrittenBeforeRead(SymbolList& temporaries) {
+  Symbol* made = temporaries[temporaries.size() - 1];
+  if (!SymbolTable::HasTwins(made->mVariable.mType)) made->mWrittenBeforeRead = 1;
+}
+
+}  // namespace
+
+SemRef NewComputedSemCode(const DataType& type, const SourceRange* range) {
+  SemRef handle = NewSemCode(type, range);
+  SemCode& code = static_cast<SemCode&>(*handle);
+  if (code.mResult) MarkWrittenBeforeRead(code.mTemporaries);
+  return handle;
+}
+
+SemRef NewWrittenTemp(const SemRef& code, const DataType& type) {
+  SemRef temporary = code->NewTemp(type, nullptr);
+  if (temporary) MarkWrittenBeforeRead(*code->Temporaries());
+  return temporary;
+}
+
 SemRef NewSemCodeWithResult(const SemRef& result, const SourceRange* range) {
   SemCode* code = new SemCode(range);
   code->mResult = result;

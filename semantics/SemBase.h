@@ -158,6 +158,12 @@ inline const DataType* OperandTypeInPlace(const SemBase& value) {
 SemRef NewSemBase();
 SemRef NewSemValue(TacAddr* addr, const SourceRange* range = nullptr);
 SemRef NewSemCode(const DataType& type, const SourceRange* range = nullptr);
+// Code whose own lines write its result on every way through them before
+// anything can read it (its operation's line, or one on each branch of a
+// join): the result's temporary takes no zero where its scope starts.
+SemRef NewComputedSemCode(const DataType& type, const SourceRange* range = nullptr);
+// A temporary of the code that the code's next line writes, in the same way.
+SemRef NewWrittenTemp(const SemRef& code, const DataType& type);
 SemRef NewSemCodeWithResult(const SemRef& result, const SourceRange* range = nullptr);
 SemRef NewSemIdentifier(const QUORstring& name);
 SemRef NewSemIdentifierAt(const QUORstring& name, const SourceRange& range);
