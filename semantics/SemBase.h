@@ -95,6 +95,9 @@ class SemCode : public SemBase {
   SemRef Clone() const override;
   CodeList* Code() override { return &mCode; }
   SemRef NewTemp(const DataType& type, const SourceRange* range) override;
+  // writtenBeforeRead: the code writes it before any line can read it
+  // (see NewComputedSemCode).
+  SemRef MakeTemp(const DataType& type, const SourceRange* range, bool writtenBeforeRead);
   SymbolList* Temporaries() override { return &mTemporaries; }
   DataType GetType() const override { return mResult ? mResult->GetType() : DataType(kNoType); }
   TacAddr* GetAddr() const override { return mResult ? mResult->GetAddr() : nilTacAddr; }
