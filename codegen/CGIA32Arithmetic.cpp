@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr int32_t kModIndirect = 0;
-constexpr int32_t kModRegister = 3;
-
 bool Is32BitClass(ArithmeticClass c) { return c == kSigned32Class || c == kUnsigned32Class; }
 bool Is64BitIntegerClass(ArithmeticClass c) { return c == kSigned64Class || c == kUnsigned64Class; }
 

@@ -19,11 +19,6 @@
 
 namespace {
 
-constexpr int32_t kModIndirect = 0;
-constexpr int32_t kModDisp8 = 1;
-constexpr int32_t kModRegister = 3;
-constexpr int32_t kRmSib = 4;
-
 constexpr int32_t kTableOffset = static_cast<int32_t>(offsetof(ArrayHeader, functions));
 constexpr int32_t kBufferOffset = static_cast<int32_t>(offsetof(ArrayRecord, buffer));
 constexpr int32_t kUpperBoundOffset = static_cast<int32_t>(offsetof(ArrayRecord, upperBounds));

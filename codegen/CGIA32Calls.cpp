@@ -11,12 +11,6 @@
 
 namespace {
 
-constexpr int32_t kModIndirect = 0;
-constexpr int32_t kModRegister = 3;
-constexpr int32_t kModDisp8 = 1;
-constexpr int32_t kModDisp32 = 2;
-constexpr int32_t kRmSib = 4;
-constexpr int32_t kNoIndex = 4;
 constexpr uint32_t kUnknownPushedBytes = ~0u;
 
 }  // namespace
@@ -225,9 +219,13 @@ void CGIA32::GenerateCallIntrinsic(const TacLine& line) {
 void CGIA32::GenerateCallByName(const TacLine& line) {
   PushArguments(line.result);
   if (!ENGINE_ASSERT(mFunc)) return;
-  AddImport(CallsRuntimeEntry(line) ? kLinkRuntimeCall : kLinkCallByName, line.opA->GetValue().uString,
-            line.opB->GetValue().uString, 1);
-  CallRel32(0);
+  if (mSecondEntryLabel != kNoLabel && line.opA == mOwnName) {
+    CallSecondEntry();
+  } else {
+    AddImport(CallsRuntimeEntry(line) ? kLinkRuntimeCall : kLinkCallByName, line.opA->GetValue().uString,
+              line.opB->GetValue().uString, 1);
+    CallRel32(0);
+  }
   FinishCall(line.result, LeavesItsArguments(line));
 }
 

@@ -11,12 +11,6 @@
 
 #include "engine/EngineAssert.h"
 
-namespace {
-
-constexpr int32_t kJmpLength = 5;
-
-}  // namespace
-
 void CGIA32::DeferColdWay(ColdWay& way, uint32_t sourceLine) {
   way.join = CodeBufferLength();
   way.sourceLine = sourceLine;

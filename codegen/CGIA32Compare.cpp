@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr int32_t kModIndirect = 0;
-constexpr int32_t kModRegister = 3;
-
 using SetForm = void (IA32OpWriter::*)(int32_t mod, int32_t rm);
 
 }  // namespace

@@ -12,9 +12,6 @@
 
 namespace {
 
-constexpr int32_t kModIndirect = 0;
-constexpr int32_t kRmAbsolute = 5;
-
 // The bits of the Single that holds the Double exactly, if one does.
 bool SingleImage(const ConstantValue& value, uint32_t& bits) {
   double wide = value.AsReal64();

@@ -18,10 +18,6 @@
 
 namespace {
 
-constexpr int32_t kModRegister = 3;
-constexpr int32_t kModDisp8 = 1;
-constexpr int32_t kModDisp32 = 2;
-constexpr uint32_t kJmpLength = 5;
 constexpr uint8_t kNop = 0x90;
 // Callee-saved registers in the order the prologue pushes them.
 constexpr int32_t kSavedRegisters[] = {kEBX, kESI, kEDI};
@@ -392,6 +388,7 @@ void CGIA32::GenerateFunctionBody(const TacLine& line) {
   mFunc->AppendCode(body);
   mFunc->AppendMoved(*body, headLength);
   delete body;
+  PatchSecondEntry(headLength, frameBytes);
 
   if (!mTailEmitted) EmitRoutineTail(line.opA);
   CopyShortTailIntoJumps(headLength);

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int32_t kModRegister = 3;
 // Lines of a loop looked at for its variables; a longer loop is judged by
 // its start.
 constexpr int32_t kCarryScanLines = 512;

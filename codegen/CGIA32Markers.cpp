@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int32_t kModDisp8 = 1;
-constexpr int32_t kModDisp32 = 2;
 constexpr int32_t kTryRegionJump = 4;  // over the kind word
 constexpr int32_t kHandlerJump = 16;   // over the rest of the record, the ESP reload and the EMMS
 // The record's catch displacement is 16 bits wide.

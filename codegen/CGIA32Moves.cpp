@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int32_t kModIndirect = 0;
-constexpr int32_t kModRegister = 3;
 // Lines looked at behind a Clear for the Move that overwrites it.
 constexpr int32_t kOverwriteLines = 24;
 

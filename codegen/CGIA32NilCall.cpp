@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int32_t kModRegister = 3;
 constexpr int32_t kCallerSaved[] = {kEAX, kECX, kEDX};
 constexpr int32_t kCallerSavedCount = static_cast<int32_t>(std::size(kCallerSaved));
 

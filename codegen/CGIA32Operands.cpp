@@ -9,13 +9,6 @@
 
 namespace {
 
-constexpr int32_t kModIndirect = 0;
-constexpr int32_t kModDisp8 = 1;
-constexpr int32_t kModDisp32 = 2;
-constexpr int32_t kModRegister = 3;
-constexpr int32_t kRmAbsolute = 5;
-constexpr int32_t kRmSib = 4;
-
 bool IsByteType(MainType type) { return OperandCategoryOf(type) == OperandCategory::kByte; }
 
 // Constants whose whole value is their first word. The 8- and 16-bit
@@ -147,7 +140,6 @@ bool Is32BitOperand(const TacAddr* operand) {
 
 bool IsComparison(uint8_t op) { return op == CmpEQ || op == CmpNE || op == CmpLT || op == CmpLE; }
 bool IsAddSubMul(uint8_t op) { return op == Add || op == Sub || op == Mul; }
-bool IsConditionalJump(uint8_t op) { return op == IfEQI || op == IfNEI || op == IfLTI || op == IfLTU; }
 bool HasFloatOperands(const TacLine& line) { return line.opA->mType.IsFloat() && line.opB->mType.IsFloat(); }
 bool Has32BitOperands(const TacLine& line) { return Is32BitOperand(line.opA) && Is32BitOperand(line.opB); }
 

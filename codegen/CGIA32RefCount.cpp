@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int32_t kModRegister = 3;
-
 bool NilDoesNothing(MainType type) { return type != kExternalWStringType && type != kCFStringRefType; }
 
 }  // namespace

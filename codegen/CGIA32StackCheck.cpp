@@ -13,11 +13,6 @@
 
 namespace {
 
-constexpr int32_t kModIndirect = 0;
-constexpr int32_t kModRegister = 3;
-constexpr int32_t kRmAbsolute = 5;
-constexpr int32_t kJccLength = 6;
-constexpr int32_t kJmpLength = 5;
 // Frames this large may reach past the stack's end from above the limit,
 // where the margin below the limit no longer covers them.
 constexpr uint32_t kLargeFrameBytes = 64 * 1024;

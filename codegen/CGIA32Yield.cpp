@@ -12,10 +12,6 @@
 
 namespace {
 
-constexpr int32_t kModIndirect = 0;
-constexpr int32_t kModRegister = 3;
-constexpr int32_t kRmAbsolute = 5;
-
 bool IsCalleeSaved(int32_t reg) { return reg == kEBX || reg == kESI || reg == kEDI; }
 
 // The host may run code that writes globals and fields, never this frame.

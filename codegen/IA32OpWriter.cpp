@@ -33,11 +33,7 @@ constexpr int32_t kDigitFdiv = 6;
 constexpr int32_t kDigitSetcc = 0;
 constexpr int32_t kDigitBswap = 1;
 
-constexpr int32_t kModIndirect = 0;
-constexpr int32_t kModRegister = 3;
 constexpr int32_t kDigitMovImm = 0;
-constexpr int32_t kRmSib = 4;
-constexpr int32_t kNoIndex = 4;
 constexpr int32_t kBaseEsp = 4;
 
 // Field values are composed in unsigned arithmetic, so that a value out of

@@ -32,6 +32,19 @@ constexpr IA32Condition OppositeCondition(IA32Condition condition) {
   return static_cast<IA32Condition>(condition ^ 1);
 }
 
+// ModRM and SIB field values callers pass to the forms below.
+constexpr int32_t kModIndirect = 0;  // [rm]; with kRmAbsolute, a bare disp32
+constexpr int32_t kModDisp8 = 1;     // [rm + disp8]
+constexpr int32_t kModDisp32 = 2;    // [rm + disp32]
+constexpr int32_t kModRegister = 3;  // rm names a register
+constexpr int32_t kRmSib = 4;        // a SIB byte follows the ModRM
+constexpr int32_t kRmAbsolute = 5;
+constexpr int32_t kNoIndex = 4;  // SIB index field: no index register
+
+// Lengths of the rel32 jumps, whose displacement counts from their end.
+constexpr int32_t kJmpLength = 5;
+constexpr int32_t kJccLength = 6;
+
 class IA32OpWriter {
  public:
   // The slot is read for every byte: a generator moving on to the next

@@ -163,12 +163,12 @@ void SemList::SetType(const DataType& type) {
   for (SemRef e = mHead; e; e = e->mNext) e->SetType(type);
 }
 
-SemIdentifier::SemIdentifier(const QUORstring& name, const SourceRange* range)
-    : SemBase(range), mType(kNoType), mName(name) {
+SemIdentifier::SemIdentifier(const QUORstring& name, const SourceRange* range, NameFacts* nameFacts)
+    : SemBase(range), mType(kNoType), mName(name), mNameFacts(nameFacts) {
   mClass = Tag("Iden");
 }
 
-SemRef SemIdentifier::Clone() const { return NewSemIdentifierAt(mName, mRange); }
+SemRef SemIdentifier::Clone() const { return NewSemIdentifierAt(mName, mRange, mNameFacts); }
 
 SemRef NewSemBase() { return Wrap(new SemBase()); }
 
@@ -203,8 +203,8 @@ SemRef NewSemCodeWithResult(const SemRef& result, const SourceRange* range) {
 
 SemRef NewSemIdentifier(const QUORstring& name) { return Wrap(new SemIdentifier(name, nullptr)); }
 
-SemRef NewSemIdentifierAt(const QUORstring& name, const SourceRange& range) {
-  return Wrap(new SemIdentifier(name, &range));
+SemRef NewSemIdentifierAt(const QUORstring& name, const SourceRange& range, NameFacts* nameFacts) {
+  return Wrap(new SemIdentifier(name, &range, nameFacts));
 }
 
 SemRef NewSemList(const SemRef& head) {

@@ -15,6 +15,7 @@
 
 class SemBase;
 class Symbol;
+struct NameFacts;
 using SemRef = SmartRef<SemBase>;
 
 // The class tags of the values (SemBase::mClass): four characters, the
@@ -133,7 +134,7 @@ class SemList : public SemBase {
 
 class SemIdentifier : public SemBase {
  public:
-  SemIdentifier(const QUORstring& name, const SourceRange* range);
+  SemIdentifier(const QUORstring& name, const SourceRange* range, NameFacts* nameFacts = nullptr);
   QUORstring toString() const override { return mName; }
   bool IsIdentifier() const override { return true; }
   SemRef Clone() const override;
@@ -142,7 +143,14 @@ class SemIdentifier : public SemBase {
 
   DataType mType;
   QUORstring mName;
+  NameFacts* mNameFacts;  // the scanner's, for a shared name; else null
 };
+
+// The scanner's facts of an identifier's shared name, as the scanner gave
+// them (see FactsOfSharedName); null for any other value.
+inline NameFacts* ScannedNameFacts(const SemBase& value) {
+  return value.mClass == kSemIdentifierTag ? static_cast<const SemIdentifier&>(value).mNameFacts : nullptr;
+}
 
 // The type of a value of a variable or constant, read where it lies; null
 // for every other kind of value.
@@ -169,7 +177,9 @@ SemRef NewComputedSemCode(const DataType& type, const SourceRange* range = nullp
 SemRef NewWrittenTemp(const SemRef& code, const DataType& type);
 SemRef NewSemCodeWithResult(const SemRef& result, const SourceRange* range = nullptr);
 SemRef NewSemIdentifier(const QUORstring& name);
-SemRef NewSemIdentifierAt(const QUORstring& name, const SourceRange& range);
+// nameFacts: the scanner's facts of the name (a TokenValue's), kept so
+// what is learnt about the name is found again.
+SemRef NewSemIdentifierAt(const QUORstring& name, const SourceRange& range, NameFacts* nameFacts = nullptr);
 SemRef NewSemList(const SemRef& head);
 
 // Inline: every operator and join widens a range.

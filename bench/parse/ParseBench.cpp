@@ -1,7 +1,10 @@
 // Lines per second of the front end on a synthetic program of 100000 lines
 // (declarations, expressions, nested blocks inside methods and at the top
 // level): the declaration miner's pass with the resolution of what it
-// mined, then the parser's, as a compile runs them. Prints the rate of both together and of the parse alone.
+// mined, then the parser's, as a compile runs them, each made afresh
+// several times. Prints the best rate of both together and of the parse
+// alone.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -18,6 +21,9 @@
 namespace {
 
 constexpr int kLines = 100000;
+// Best of several runs, as the other benches take, so that one run slowed by
+// the machine or by first-touch page faults does not stand for the rate.
+constexpr int kRuns = 5;
 
 const char* const kBlock[] = {
     "Sub Work#(a As Integer, b As Double)",
@@ -81,17 +87,20 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-}  // namespace
+// One mining and parse of the program, as a compile runs them.
+struct PassTimes {
+  double mining = 0;
+  double parsing = 0;
+  int result = 0;
+};
 
-int main() {
-  std::string program = SyntheticProgram();
-  CountingListener listener;
-
+PassTimes MineAndParse(const std::string& program, CountingListener& listener) {
+  PassTimes times;
   auto start = std::chrono::steady_clock::now();
   bool failed = false;
   ModuleDeclaration* module = MineDeclarations(program.c_str(), &failed);
   ResolveDeclarations(module);
-  double mining = Seconds(start);
+  times.mining = Seconds(start);
 
   module->Lock();
   SrcContext* context = new SrcContext;
@@ -100,18 +109,35 @@ int main() {
   context->blocks.Push(module);
   auto parseStart = std::chrono::steady_clock::now();
   StartScanning(program.c_str());
-  int result = yyparse();
-  double parsing = Seconds(parseStart);
+  times.result = yyparse();
+  times.parsing = Seconds(parseStart);
   context->blocks.Pop(module);
   delete context;
   module->Unlock();
+  return times;
+}
 
-  std::printf("parse result %d over %d lines\n", result, kLines);
+}  // namespace
+
+int main() {
+  std::string program = SyntheticProgram();
+  CountingListener listener;
+  PassTimes best;
+  best.mining = best.parsing = 1e30;
+  double bestBoth = 1e30;
+  for (int run = 0; run < kRuns; ++run) {
+    PassTimes times = MineAndParse(program, listener);
+    bestBoth = std::min(bestBoth, times.mining + times.parsing);
+    best.parsing = std::min(best.parsing, times.parsing);
+    best.result |= times.result;
+  }
+
+  std::printf("parse result %d over %d lines, best of %d runs\n", best.result, kLines, kRuns);
   if (listener.mReports != 0) {
     std::printf("WARNING: %d compile errors reported (first: error %d at line %d); the rates include reporting\n",
                 listener.mReports, listener.mFirst, listener.mFirstLine);
   }
-  std::printf("mining and parsing: %.0f lines per second\n", kLines / (mining + parsing));
-  std::printf("parsing alone:      %.0f lines per second\n", kLines / parsing);
-  return result;
+  std::printf("mining and parsing: %.0f lines per second\n", kLines / bestBoth);
+  std::printf("parsing alone:      %.0f lines per second\n", kLines / best.parsing);
+  return best.result;
 }

@@ -2,7 +2,9 @@
 // Format.
 #include "standin/host/NumberText.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -133,6 +135,11 @@ std::string ShortestNumberText(double value) {
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
   if (value == 0) return "0";
   char text[32];
+  // A whole Int32 reads back from its own digits: the search below would
+  // end there, after a formatting and a reading per digit.
+  if (value >= -2147483648.0 && value < 2147483648.0 &&
+      static_cast<double>(static_cast<int32_t>(value)) == value)
+    return std::string(text, std::to_chars(text, text + sizeof text, static_cast<int32_t>(value)).ptr);
   int precision = 1;
   for (; precision < 17; ++precision) {
     std::snprintf(text, sizeof text, "%.*g", precision, value);
