@@ -85,6 +85,10 @@ void CGIA32::BeginFunction(const QUORstring& name) {
   mPassBaseSlot = false;
   mPassResume = kNoLabel;
   mPassResumes = false;
+  mSecondEntryLabel = kNoLabel;
+  mOwnName = nullptr;
+  mOwnCallFields.clear();
+  mInSecondEntry = false;
   mPassCheckResume = kNoPassCheck;
   mPassFields.clear();
   mLineJumps.clear();
