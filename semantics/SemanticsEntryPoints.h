@@ -9,6 +9,7 @@
 
 #include "codegen/InterRep.h"
 #include "declarations/datatypes.h"
+#include "engine/EngineAssert.h"
 #include "engine/SmartRef.h"
 #include "declarations/MethodContainer.h"
 #include "engine/SimpleVector.h"
@@ -118,7 +119,11 @@ SemRef UnwrapReference(SemRef op, const SemRef& code);
 SemRef ConvertNumeric(SemRef op, const DataType& newtype, const SemRef& code);
 DataType CommonOperandType(const DataType& left, const DataType& right);
 // Appends Unlock of the operand when its type is reference counted.
-void EmitUnlockIfRefCounted(TacAddr* operand, const SemRef& code);
+// Inline: every operator's result asks.
+inline void EmitUnlockIfRefCounted(TacAddr* operand, const SemRef& code) {
+  if (!ENGINE_ASSERT(operand) || !ENGINE_ASSERT(code)) return;
+  if (operand->mType.RefCounted()) code->AddLine(Unlock, operand, nilTacAddr, nilTacAddr);
+}
 
 // Operators on objects: calls of the operand classes' operator methods.
 SemRef& ExprObjectBinaryOperator(SemRef& result, SemRef left, uint32_t opCode, SemRef right);

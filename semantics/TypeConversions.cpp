@@ -274,8 +274,3 @@ SemRef ConvertNumeric(SemRef op, const DataType& newtype, const SemRef& code) {
   code->AddLine(Convert, op->GetAddr(), nilTacAddr, out->GetAddr());
   return out;
 }
-
-void EmitUnlockIfRefCounted(TacAddr* operand, const SemRef& code) {
-  if (!ENGINE_ASSERT(operand) || !ENGINE_ASSERT(code)) return;
-  if (operand->mType.RefCounted()) code->AddLine(Unlock, operand, nilTacAddr, nilTacAddr);
-}
