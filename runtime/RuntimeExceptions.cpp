@@ -50,6 +50,17 @@ void HandOver(const TryMarker* marker, uintptr_t fp, uintptr_t callerFp, ObjectH
   sHandOverCount += 1;
 }
 
+// A second raise that meets a frame whose return was redirected into a
+// handler not yet entered takes the earlier exception's place there; the
+// catch variable's reference to the earlier one is given back.
+void HandOverAgain(const TryMarker* marker, uintptr_t fp, uintptr_t callerFp, ObjectHeader* exception) {
+  int16_t offset = marker->catchOffset;
+  ObjectHeader* earlier = nullptr;
+  if (offset != 0 && callerFp != 0) earlier = *reinterpret_cast<ObjectHeader**>(callerFp + offset);
+  HandOver(marker, fp, callerFp, exception);
+  RuntimeUnlockObject(earlier);
+}
+
 uintptr_t CurrentStackBound() {
   RaiseStackContext* context = GetRaiseStackContext();
   return context != nullptr ? context->StackBound() : 0;
@@ -90,6 +101,11 @@ __attribute__((noinline)) uintptr_t RaiseThroughFrames(ObjectHeader* exception, 
     // any distance: a routine's locals may take more than a page.
     if (next <= fp || next > bound) break;
     const uint8_t* ret = FrameAt(fp)->returnAddress;
+    const TryMarker* pending = catchable && ret != nullptr ? HandlerStartingAt(ret) : nullptr;
+    if (pending != nullptr) {
+      HandOverAgain(pending, fp, next, exception);
+      return 0;
+    }
     const TryMarker* marker = catchable && ret != nullptr ? FindTryMarker(ret) : nullptr;
     if (marker != nullptr) {
       HandOver(marker, fp, next, exception);
