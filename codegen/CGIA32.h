@@ -258,7 +258,7 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // every write is followed by a jump to one label, from which the normal
   // flow reaches the end only through labels and a handler's jump over its
   // code, and nothing else jumps there but the stack check. Null otherwise.
-  const TacAddr* ReturnKeptInEAX(const TacLine& entry, int32_t& returnLabel) const;
+  const TacAddr* ReturnKeptInEAX(const TacLine& entry, const TacLine& body, int32_t& returnLabel) const;
   // Fixes the frame's layout from the registers the body used and its
   // outgoing area; after that the body may use no further saved register.
   void DecideFrame();

@@ -29,15 +29,19 @@ void CGIA32::ReadPassesAhead(const TacLine& entry) {
   mPassBaseSlot = false;
   mPassCheckResume = kNoPassCheck;
   mPassFields.clear();
-  for (const TacLine* l = entry.next; l != nullptr && l->op != FunctionBody && l->op != MainBody; l = l->next) {
+  for (const TacLine* l : mLiveness.ControlLines()) {
     if (IsPassJump(*l)) mPassHead = l->result->GetValue().uSInt32;
-    if (!IsCallOp(l->op)) continue;
+  }
+  // Only a routine with passes asks how its calls leave their arguments.
+  const std::vector<const TacLine*>& lines = mLiveness.Lines();
+  for (size_t i = 1; mPassHead != kNoLabel && !mPassBaseSlot && i < lines.size(); ++i) {
+    const TacLine& line = *lines[i];
+    if (!IsCallOp(line.op)) continue;
     // The routine's own calls leave their arguments: it has passes only
     // under the C convention.
-    bool ownCall = l->op == CallByName && l->opA == entry.opA;
-    if (!ownCall && !LeavesItsArguments(*l)) mPassBaseSlot = true;
+    bool ownCall = line.op == CallByName && line.opA == entry.opA;
+    if (!ownCall && !LeavesItsArguments(line)) mPassBaseSlot = true;
   }
-  mPassBaseSlot = mPassBaseSlot && mPassHead != kNoLabel;
 }
 
 int32_t CGIA32::PassBaseSlot() const { return -static_cast<int32_t>(LocalsSize() + 4); }
