@@ -85,10 +85,12 @@ void CodeGenerator::BeginFunction(const QUORstring& name) {
   mFunc = mCode->NewStorage();
   if (!ENGINE_ASSERT(mFunc)) return;
   mFunc->mName = name;
+  mFunc->ReserveEntries(mLineEntriesHint);
 }
 
 void CodeGenerator::EndFunction() {
   if (!ENGINE_ASSERT(mFunc)) return;
+  mLineEntriesHint = mFunc->Count();
   if (ENGINE_ASSERT(mCode)) {
     mCode->mStorages.Append(mFunc);
   } else {
