@@ -83,6 +83,12 @@ void CGIA32::BeginFunction(const QUORstring& name) {
   mAbsorbedStackTest = nullptr;
   mPassHead = kNoLabel;
   mPassBaseSlot = false;
+  mPassResume = kNoLabel;
+  mPassResumes = false;
+  mSecondEntryLabel = kNoLabel;
+  mOwnName = nullptr;
+  mOwnCallFields.clear();
+  mInSecondEntry = false;
   mPassCheckResume = kNoPassCheck;
   mPassFields.clear();
   mLineJumps.clear();

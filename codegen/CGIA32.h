@@ -551,6 +551,24 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // The code emitted so far ends at the pass head: its stack check is the
   // head's first code, which passes make themselves.
   bool AtPassHead() const;
+  // At the label past the head's leading test, which every pass has made
+  // already: it becomes where passes go on, expecting the registers' frame
+  // values as they are here, when nothing but the head's check and that
+  // test lies between.
+  void EnterPassResume(LabelState& state);
+  // A Label that names the routine is its second entry, where its own calls
+  // enter with a frame of their own past the head's leading test: a copy of
+  // the prologue, whose frame size is patched at the end.
+  void EnterSecondEntry();
+  // Falling from the second entry into the label after it, the frame values
+  // that the jumps there left in registers are loaded, so the label keeps
+  // them.
+  void BringArrivedValues(int32_t label);
+  void CallSecondEntry();
+  // The copy of the prologue holds when the head is that alone, without
+  // saved registers, parameter copies or a large frame's check: the own
+  // calls enter there, else at the head.
+  void PatchSecondEntry(uint32_t headLength, uint32_t frameBytes);
   // ESP back to where the frame's calls start: EBP - K, or in a routine
   // with passes the current pass's base.
   void ReloadFrameBottom();
@@ -736,6 +754,19 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // offsets, with the depth it starts from.
   int32_t mPassHead = kNoLabel;
   bool mPassBaseSlot = false;
+  // The label past the head's test that the passes name, and whether they
+  // go on there (kNoLabel, false: none, or they go back to the head).
+  int32_t mPassResume = kNoLabel;
+  bool mPassResumes = false;
+  // The second entry's label (kNoLabel: none), the routine's link name,
+  // the body offsets of the entry and its frame size field, the fields of
+  // the own calls, and whether the flow falls from the entry's code.
+  int32_t mSecondEntryLabel = kNoLabel;
+  const TacAddr* mOwnName = nullptr;
+  uint32_t mSecondEntry = 0;
+  uint32_t mSecondEntryFrameField = 0;
+  std::vector<uint32_t> mOwnCallFields;
+  bool mInSecondEntry = false;
   static constexpr uint32_t kNoPassCheck = ~0u;
   uint32_t mPassCheckResume = kNoPassCheck;
   // 4 when the locals start one word lower, under the slot through which

@@ -13,7 +13,6 @@ constexpr int32_t kThreadedLines = 16;
 // Room for the labels of a small routine before the tables grow.
 constexpr uint32_t kExpectedLabels = 64;
 
-bool IsConditionalJump(uint8_t op) { return op == IfEQI || op == IfNEI || op == IfLTI || op == IfLTU; }
 
 int32_t LabelNumber(const TacAddr* label) { return label->GetValue().uSInt32; }
 
@@ -253,7 +252,10 @@ void CGIA32::GenerateLabel(const TacLine& line) {
   int32_t label = line.opA->GetValue().uSInt32;
   if (label == mPassHead) {
     EnterPassHead();
+  } else if (label == mSecondEntryLabel) {
+    EnterSecondEntry();
   } else {
+    BringArrivedValues(label);
     EnterLabel(label);
   }
   int32_t here = static_cast<int32_t>(CodeBufferLength());
@@ -262,6 +264,7 @@ void CGIA32::GenerateLabel(const TacLine& line) {
   state.defined = true;
   state.offset = here;
   if (label == mPassHead) StorePassBase();
+  if (label == mPassResume) EnterPassResume(state);
   if (state.fixups.empty()) return;
   for (int32_t position : state.fixups) {
     mFunc->Write32(static_cast<uint32_t>(position), static_cast<uint32_t>(here - (position + 4)));

@@ -140,7 +140,6 @@ bool Is32BitOperand(const TacAddr* operand) {
 
 bool IsComparison(uint8_t op) { return op == CmpEQ || op == CmpNE || op == CmpLT || op == CmpLE; }
 bool IsAddSubMul(uint8_t op) { return op == Add || op == Sub || op == Mul; }
-bool IsConditionalJump(uint8_t op) { return op == IfEQI || op == IfNEI || op == IfLTI || op == IfLTU; }
 bool HasFloatOperands(const TacLine& line) { return line.opA->mType.IsFloat() && line.opB->mType.IsFloat(); }
 bool Has32BitOperands(const TacLine& line) { return Is32BitOperand(line.opA) && Is32BitOperand(line.opB); }
 

@@ -9,7 +9,12 @@
 //
 // Where the head's stack check is the first code after it, the pass makes
 // that compare itself and goes on past the head's: the one branch taken
-// per pass is the jump back.
+// per pass is the jump back. A pass that names a label (opB) has made the
+// head's leading test on its own and found it failing, as the head would:
+// it goes on at that label, past the test, bringing the frame values the
+// head's code leaves in registers there. A Label that names the routine is
+// where its own calls enter, which made that test too: a copy of the
+// prologue, used only where the real one is no more than that.
 #include "codegen/CGIA32.h"
 
 #include "engine/EngineAssert.h"
@@ -29,8 +34,21 @@ void CGIA32::ReadPassesAhead(const TacLine& entry) {
   mPassBaseSlot = false;
   mPassCheckResume = kNoPassCheck;
   mPassFields.clear();
+  mPassResume = kNoLabel;
+  mPassResumes = false;
+  bool resumesAgree = true;
+  mSecondEntryLabel = kNoLabel;
+  mOwnName = entry.opA;
+  mOwnCallFields.clear();
+  mInSecondEntry = false;
   for (const TacLine* l : mLiveness.ControlLines()) {
-    if (IsPassJump(*l)) mPassHead = l->result->GetValue().uSInt32;
+    if (l->op == Label && l->opB == entry.opA) mSecondEntryLabel = l->opA->GetValue().uSInt32;
+    if (IsPassJump(*l)) {
+      mPassHead = l->result->GetValue().uSInt32;
+      int32_t resume = l->opB != nilTacAddr ? l->opB->GetValue().uSInt32 : kNoLabel;
+      resumesAgree = resumesAgree && (mPassResume == kNoLabel || mPassResume == resume) && resume != kNoLabel;
+      mPassResume = resume;
+    }
   }
   // Only a routine with passes asks how its calls leave their arguments.
   const std::vector<const TacLine*>& lines = mLiveness.Lines();
@@ -42,6 +60,8 @@ void CGIA32::ReadPassesAhead(const TacLine& entry) {
     bool ownCall = line.op == CallByName && line.opA == entry.opA;
     if (!ownCall && !LeavesItsArguments(line)) mPassBaseSlot = true;
   }
+  // Going on past the head would skip its store of the pass base.
+  if (!resumesAgree || mPassBaseSlot) mPassResume = kNoLabel;
 }
 
 int32_t CGIA32::PassBaseSlot() const { return -static_cast<int32_t>(LocalsSize() + 4); }
@@ -60,6 +80,75 @@ void CGIA32::StorePassBase() {
 bool CGIA32::AtPassHead() const {
   const LabelState* head = mPassHead == kNoLabel ? nullptr : DefinedLabel(mPassHead);
   return head != nullptr && head->offset == static_cast<int32_t>(CodeBufferLength());
+}
+
+void CGIA32::EnterPassResume(LabelState& state) {
+  mPassResumes = mPassCheckResume != kNoPassCheck && mStackDepth == 0 && mObjectBase == nilTacAddr;
+  if (!mPassResumes) return;
+  // A variable per register, which a pass brings with a load; the rest,
+  // which a pass would not bring, is forgotten.
+  state.carriedCount = 0;
+  for (int32_t r = 0; r < kRegisterCount; ++r) {
+    for (int32_t i = 0; i < mRegisters[r].mRecordedTacAddrs; ++i) {
+      const TacAddr* operand = mRegisters[r].GetTacAddr(i);
+      if (!IsReloadable(operand)) continue;
+      state.carried[state.carriedCount++] = CarriedValue{r, operand};
+      break;
+    }
+  }
+  ForgetAll();
+  for (int32_t i = 0; i < state.carriedCount; ++i) mRegisters[state.carried[i].reg].RecordTacAddr(state.carried[i].operand);
+}
+
+void CGIA32::EnterSecondEntry() {
+  ForgetAll();
+  mStackDepth = 0;
+  mEndedInJump = false;
+  mSecondEntry = CodeBufferLength();
+  Push(kEBP);
+  MovLoad32(kModRegister, kEBP, kESP);
+  SubImm32(kModRegister, kESP, 0);
+  mSecondEntryFrameField = CodeBufferLength() - 4;
+  mInSecondEntry = true;
+}
+
+void CGIA32::BringArrivedValues(int32_t label) {
+  bool falls = mInSecondEntry && !mEndedInJump;
+  mInSecondEntry = false;
+  const LabelState& state = StateOf(label);
+  if (!falls || !state.arriving || !UnderCurrentObjectBase(state.arrivals)) return;
+  for (int32_t r = 0; r < kRegisterCount; ++r) {
+    const RegisterInfo& held = state.arrivals.held[r];
+    for (int32_t i = 0; i < held.mRecordedTacAddrs; ++i) {
+      const TacAddr* operand = held.GetTacAddr(i);
+      if (!IsReloadable(operand) || mRegisters[r].HasTacAddr(operand)) continue;
+      ClaimRegister(r);
+      LoadFromMemory(operand, r, 1u << r);
+      mRegisters[r].RecordTacAddr(operand);
+      break;
+    }
+  }
+}
+
+void CGIA32::CallSecondEntry() {
+  CallRel32(0);
+  mOwnCallFields.push_back(CodeBufferLength() - 4);
+}
+
+void CGIA32::PatchSecondEntry(uint32_t headLength, uint32_t frameBytes) {
+  if (mSecondEntryLabel == kNoLabel) return;
+  bool holds = mFrame.savedCount == 0 && mLargeFrameBranch == kNoLargeFrameBranch && !mPassBaseSlot &&
+               mArgumentHomes.size() == mParameters.size() && mCallingConvention == 0;
+  uint32_t target = 0;
+  if (holds) {
+    mFunc->Write32(headLength + mSecondEntryFrameField, frameBytes);
+    target = headLength + mSecondEntry;
+  }
+  for (uint32_t field : mOwnCallFields) {
+    uint32_t at = headLength + field;
+    mFunc->Write32(at, target - (at + 4));
+  }
+  mOwnCallFields.clear();
 }
 
 void CGIA32::ReloadFrameBottom() {
@@ -86,8 +175,14 @@ void CGIA32::EmitPassJump(const TacLine& line) {
   if (mPassCheckResume != kNoPassCheck) {
     // Below the limit the jump back meets the head's check, which fails.
     CompareESPWithStackLimit();
+    int32_t resume = static_cast<int32_t>(mPassCheckResume);
+    if (mPassResumes) {
+      // The loads leave the flags alone.
+      BringCarriedValues(mPassResume);
+      resume = DefinedLabel(mPassResume)->offset;
+    }
     int32_t here = static_cast<int32_t>(CodeBufferLength());
-    JccRel32(kConditionAboveOrEqual, static_cast<int32_t>(mPassCheckResume) - (here + kJccLength));
+    JccRel32(kConditionAboveOrEqual, resume - (here + kJccLength));
   }
   JmpRel32(JumpDisplacement(mPassHead, 1));
   mEndedInJump = true;

@@ -119,6 +119,10 @@ inline bool IsCallOp(uint8_t op) {
   return op == CallIntrinsic || op == CallByName || op == CallIndirect || op == CallIndirectNative;
 }
 
+constexpr bool IsConditionalJump(uint8_t op) { return op == IfEQI || op == IfNEI || op == IfLTI || op == IfLTU; }
+// The lines whose result is the label they may jump to.
+constexpr bool IsJumpLine(uint8_t op) { return op == Jump || IsConditionalJump(op); }
+
 // Operations on values alone: no call, jump, pointer or raise on the way.
 bool ComputesOnly(uint8_t op);
 

@@ -33,7 +33,6 @@ void Refill(std::vector<T>& table, size_t count, uint8_t byte) {
 
 constexpr bool EndsRoutine(uint8_t op) { return op == FunctionBody || op == MainBody; }
 
-constexpr bool IsConditionalJump(uint8_t op) { return op == IfEQI || op == IfNEI || op == IfLTI || op == IfLTU; }
 
 // The operations whose result place receives a whole new value; in any
 // other operation a variable in that place counts as read.

@@ -32,6 +32,10 @@ public:
     PropertyDeclaration* FindProperty(const QUORstring& name) const;
     // hash: the name's CaseBlindHash, taken once for a whole resolution.
     PropertyDeclaration* FindProperty(const QUORstring& name, uint32_t hash) const;
+    // The own index alone.
+    PropertyDeclaration* FindOwnProperty(const QUORstring& name, uint32_t hash) const {
+        return mProperties.Find(name, hash);
+    }
     ConstantDeclaration* FindConstant(const QUORstring& name) const;
     TypeDeclaration* FindType(const QUORstring& name) const;
     ModuleDeclaration* FindModule(const QUORstring& name) const;

@@ -11,6 +11,7 @@
 #include "frontend/MinerReaders.h"
 #include "frontend/MinerTokens.h"
 #include "frontend/Scanner.h"
+#include "frontend/ScannerWords.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ DataType TypeOfToken(int32_t token) {
     case kObjectKeyword:
       return DataType(kObjectType);
     case kIdentifierToken:
-      return DataType::FromName(CurrentTokenValue().name);
+      return TypeFromName(CurrentTokenValue().name, CurrentTokenValue().nameFacts);
     default:
       return DataType(kNoType);
   }

@@ -239,7 +239,7 @@ void CountLeadingName() {
     }
     SetValue(nullptr);
     sValue.isIdentifier = true;
-    sValue.name = SharedName(start, length, hash);
+    sValue.name = SharedName(start, length, hash, &sValue.nameFacts);
     CountLeadingName();
     return kIdentifierToken;
   }

@@ -9,6 +9,7 @@
 #include "frontend/SourceRange.h"
 
 class TacAddr;
+struct NameFacts;
 
 enum TokenCode : int32_t {
   kEndOfTextToken = -1,
@@ -37,6 +38,7 @@ enum TokenCode : int32_t {
 struct TokenValue {
   bool isIdentifier = false;
   QUORstring name;
+  NameFacts* nameFacts = nullptr;  // see SharedName
   TacAddr* operand = nullptr;
   SourceRange range;
 };

@@ -40,7 +40,7 @@ extern SemRef gPlaceholderValue;
 inline void LoadTokenSemanticValue(SemRef& into) {
   const TokenValue& value = CurrentTokenValue();
   if (value.isIdentifier) {
-    into = NewSemIdentifierAt(value.name, value.range);
+    into = NewSemIdentifierAt(value.name, value.range, value.nameFacts);
     return;
   }
   if (value.operand != nullptr) {

@@ -11,6 +11,32 @@ struct Name {
   QUORstring text;
   uint32_t hash;
   int32_t next;  // index of the next name in the bin, or -1
+  NameFacts* facts;
+};
+
+// The facts of the names, slot i for name i, in blocks that never move:
+// identifiers keep their name's slot. Blocks are kept for the next names.
+class FactSlots {
+ public:
+  FactSlots() = default;
+  FactSlots(const FactSlots&) = delete;
+  FactSlots& operator=(const FactSlots&) = delete;
+  ~FactSlots() {
+    for (uint32_t i = 0; i < mBlocks.size(); ++i) delete[] mBlocks[i];
+  }
+
+  // Slot index, made fresh for the record.
+  NameFacts* Renew(uint32_t index, const QUORstring& name) {
+    while (index / kPerBlock >= mBlocks.size()) mBlocks.Append(new NameFacts[kPerBlock]);
+    NameFacts* facts = &mBlocks[index / kPerBlock][index % kPerBlock];
+    *facts = NameFacts();
+    facts->record = name.Record();
+    return facts;
+  }
+
+ private:
+  static constexpr uint32_t kPerBlock = 1024;
+  SimpleVector<NameFacts*> mBlocks;
 };
 
 bool SameBytes(const char* a, const char* b, uint32_t length) {
@@ -39,7 +65,8 @@ class NameTable {
   const Name& Add(const QUORstring& text, uint32_t hash) {
     if (mNames.size() >= mBins.size()) Grow();
     uint32_t bin = hash & (mBins.size() - 1);
-    int32_t index = static_cast<int32_t>(mNames.Append(Name{text, hash, mBins[bin]}));
+    NameFacts* facts = mFacts.Renew(mNames.size(), text);
+    int32_t index = static_cast<int32_t>(mNames.Append(Name{text, hash, mBins[bin], facts}));
     mBins[bin] = index;
     return mNames[index];
   }
@@ -69,6 +96,7 @@ class NameTable {
 
   SimpleVector<int32_t> mBins;
   SimpleVector<Name> mNames;
+  FactSlots mFacts;
 };
 
 // Lives until the library is unloaded.
@@ -76,13 +104,28 @@ NameTable sNames(4096);
 
 }  // namespace
 
-QUORstring SharedName(const char* text, uint32_t length, uint32_t hash) {
-  if (const Name* name = sNames.Find(text, length, hash)) return name->text;
-  QUORstring name;
-  name.SetBytes(text, length);
-  if (length == 0) return name;
-  name.SetEncoding(kEncodingUTF8);
-  return sNames.Add(name, hash).text;
+QUORstring SharedName(const char* text, uint32_t length, uint32_t hash, NameFacts** facts) {
+  const Name* known = sNames.Find(text, length, hash);
+  if (known == nullptr) {
+    QUORstring name;
+    name.SetBytes(text, length);
+    *facts = nullptr;
+    if (length == 0) return name;
+    name.SetEncoding(kEncodingUTF8);
+    known = &sNames.Add(name, hash);
+  }
+  *facts = known->facts;
+  return known->text;
+}
+
+DataType TypeFromName(const QUORstring& name, NameFacts* facts) {
+  facts = FactsOfSharedName(facts, name);
+  if (facts == nullptr) return DataType::FromName(name);
+  if (!facts->typeKnown) {
+    facts->type = DataType::FromName(name);
+    facts->typeKnown = true;
+  }
+  return facts->type;
 }
 
 void ForgetNames() { sNames.Clear(); }

@@ -6,7 +6,11 @@
 #include <array>
 #include <cstdint>
 
+#include "declarations/datatypes.h"
 #include "engine/QUORstring.h"
+#include "engine/stringmap.h"
+
+class PropertyDeclaration;
 
 // Every byte with ASCII lower-case letters made upper-case, as a table:
 // the scanner folds each byte of every word it reads.
@@ -115,11 +119,51 @@ inline int32_t KeywordCode(const char* text, uint32_t length, uint32_t hash) {
   return 0;
 }
 
+// What the compiler works out from a shared name at its first use and
+// reads at every later one, kept beside the record. A slot is handed to
+// the next name once the names are forgotten: record tells whose it is.
+struct NameFacts {
+  const QUORstringRecord* record = nullptr;
+  // CaseBlindHash of the name, taken at the first lookup: many names are
+  // never looked up.
+  bool hashKnown = false;
+  uint32_t caseBlindHash = 0;
+  // DataType::FromName of the name, once typeKnown is set: it depends on
+  // the spelling alone.
+  bool typeKnown = false;
+  DataType type;
+  // The module variable last found under the name in a module's own index;
+  // good while that module holds as many variables, in the same compile.
+  const void* propertyModule = nullptr;
+  uint32_t propertyCompile = 0;
+  uint32_t propertyCount = 0;
+  PropertyDeclaration* property = nullptr;
+};
+
 // An identifier's name in UTF-8, one record per spelling from the scan
 // that first meets it until the names are forgotten: the miner's scan and
 // the parser's scan of one compile hand out the same records, so lookups
 // of a parsed name among the mined declarations find the record itself.
-QUORstring SharedName(const char* text, uint32_t length, uint32_t hash);
+// *facts is set to the name's facts (null for the empty name).
+QUORstring SharedName(const char* text, uint32_t length, uint32_t hash, NameFacts** facts);
+// The facts when they are still name's (a token's or an identifier's facts
+// outlive the table's names when those are forgotten); else null. Inline:
+// every name the compiler resolves asks.
+inline NameFacts* FactsOfSharedName(NameFacts* facts, const QUORstring& name) {
+  return facts != nullptr && facts->record == name.Record() ? facts : nullptr;
+}
+// CaseBlindHash(name), from the facts when they are name's.
+inline uint32_t SharedNameHash(NameFacts* facts, const QUORstring& name) {
+  facts = FactsOfSharedName(facts, name);
+  if (facts == nullptr) return CaseBlindHash(name);
+  if (!facts->hashKnown) {
+    facts->caseBlindHash = CaseBlindHash(name);
+    facts->hashKnown = true;
+  }
+  return facts->caseBlindHash;
+}
+// DataType::FromName, taken once per shared name; facts may be null.
+DataType TypeFromName(const QUORstring& name, NameFacts* facts);
 // Called when a compile ends.
 void ForgetNames();
 // Called when a scan starts: scans outside any compile (declaration lines,

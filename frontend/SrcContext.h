@@ -74,10 +74,12 @@ class SrcContext : public OperandPool {
   stringmap<TacVariable*> mFieldAddrs{256};
   stringmap<TacVariable*> mGlobalAddrs{256};
   SimpleVector<DataBlock*> mDataBlocks;
+  // Unique in the process: what a record kept across compiles is checked
+  // against.
+  const uint32_t mCompileNumber;
 
  private:
   LabelConstants mLabelConstants;
-  uint32_t mCompileNumber;  // unique in the process
 
   TacVariable* NamedStorage(stringmap<TacVariable*>& cache, const DataType& type, uint8_t storageClass,
                             const QUORstring& name, int32_t offset);

@@ -7,11 +7,12 @@
 #include "frontend/CompileErrorReport.h"
 #include "frontend/ParseStart.h"
 #include "frontend/Scanner.h"
+#include "frontend/ScannerWords.h"
 #include "frontend/SrcContext.h"
 
 SemRef IdentName(const SemRef& ident) {
   if (!ENGINE_ASSERT(ident)) return ident;
-  DataType type = DataType::FromName(ident->toString());
+  DataType type = TypeFromName(ident->toString(), ScannedNameFacts(*ident));
   if (type.GetMainType() == kNamedType) {
     ModuleDeclaration* module = static_cast<ModuleDeclaration*>(gContext->blocks.CurrentModule());
     TypeDeclaration* declaration = module != nullptr ? module->FindType(ident->toString()) : nullptr;

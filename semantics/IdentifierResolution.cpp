@@ -10,6 +10,7 @@
 #include "engine/utility.h"
 #include "frontend/CompileErrorReport.h"
 #include "frontend/ParseStart.h"
+#include "frontend/ScannerWords.h"
 #include "frontend/SrcContext.h"
 #include "semantics/ArgumentPairing.h"
 #include "semantics/CompilerServices.h"
@@ -30,7 +31,8 @@ class NameUse {
   NameUse(const SemRef& ident, const SemRef& args, const SemRef& value, uint8_t shouldHaveResult, uint8_t error)
       : ident(ident),
         name(ident->toString()),
-        hash(CaseBlindHash(name)),
+        facts(FactsOfSharedName(ScannedNameFacts(*ident), name)),
+        hash(SharedNameHash(facts, name)),
         args(args),
         value(value),
         shouldHaveResult(shouldHaveResult),
@@ -44,6 +46,7 @@ class NameUse {
 
   const SemRef& ident;
   QUORstring name;
+  NameFacts* facts;  // null for a name the scanner did not share
   uint32_t hash;  // of name, for every table and index searched
   const SemRef& args;
   const SemRef& value;
@@ -88,8 +91,23 @@ PropertyDeclaration* FindPropertyOf(const ClassDeclaration* open, const NameUse&
   return open->FindProperty(use.name);
 }
 
+// Most names a module's code reads are its own variables, read again and
+// again: the one found last is kept with the name's facts.
 PropertyDeclaration* FindPropertyOf(const ModuleDeclaration* module, const NameUse& use) {
-  return module->FindProperty(use.name, use.hash);
+  NameFacts* facts = use.facts;
+  if (facts == nullptr) return module->FindProperty(use.name, use.hash);
+  uint32_t count = module->Properties().size();
+  if (facts->propertyModule == module && facts->propertyCompile == gContext->mCompileNumber &&
+      facts->propertyCount == count) {
+    return facts->property;
+  }
+  PropertyDeclaration* own = module->FindOwnProperty(use.name, use.hash);
+  if (own == nullptr) return module->FindProperty(use.name, use.hash);
+  facts->propertyModule = module;
+  facts->propertyCompile = gContext->mCompileNumber;
+  facts->propertyCount = count;
+  facts->property = own;
+  return own;
 }
 
 // A class's or module's property, else its constant, when the builder takes
@@ -127,8 +145,8 @@ SemRef SearchModule(NameUse& use, ModuleDeclaration* module) {
   return HasCandidates(candidates) ? CallChosen(use, candidates, SemRef()) : SemRef();
 }
 
-DataType NamedType(const QUORstring& name, ModuleDeclaration* module) {
-  DataType type = DataType::FromName(name);
+DataType NamedType(const QUORstring& name, NameFacts* facts, ModuleDeclaration* module) {
+  DataType type = TypeFromName(name, facts);
   if (type.GetMainType() != kNamedType) return type;
   TypeDeclaration* declared = module != nullptr ? module->FindType(name) : nullptr;
   return declared != nullptr ? declared->GetDataType() : DataType(kNoType);
@@ -138,7 +156,7 @@ DataType NamedType(const QUORstring& name, ModuleDeclaration* module) {
 // or module that a member access follows.
 SemRef SearchNames(NameUse& use, ModuleDeclaration* module, bool callOnly) {
   bool statement = use.shouldHaveResult == kProhibitFunctionResult;
-  DataType type = NamedType(use.name, module);
+  DataType type = NamedType(use.name, use.facts, module);
   if (type.GetMainType() != kNoType) {
     if (use.args && !statement) {
       SemRef cast;

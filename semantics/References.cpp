@@ -33,8 +33,9 @@ SemRef Store(const SemRef& target, const SemRef& args, const SemRef& value) {
   return code;
 }
 
-// Taken by value: a caller done with its reference hands it over.
-SemRef ReadOf(SemRef reference, const SemRef& args) {
+// Taken by value: a caller done with its reference hands it over. Inline:
+// every name read ends here.
+[[gnu::always_inline]] inline SemRef ReadOf(SemRef reference, const SemRef& args) {
   return args ? LoadArrayElement(reference, args) : reference;
 }
 
@@ -117,6 +118,10 @@ SemRef MakeModulePropertyReference(PropertyDeclaration* propRef, const SourceRan
                                    const SemRef& value, uint8_t shouldHaveResult, uint8_t* ifFailedErr) {
   if (!ENGINE_ASSERT(propRef) || !ENGINE_ASSERT(ifFailedErr)) return SemRef();
   if (ArgumentsOnNonArray(args, propRef->mType)) return Decline(ifFailedErr, kErrorNotAnArray);
+  // Most uses read a plain variable: its value is the result.
+  if (!value && !args && !propRef->mCustomAccessors && shouldHaveResult != kProhibitFunctionResult) {
+    return GlobalValue(propRef, &range);
+  }
   SemRef storage = GlobalValue(propRef, &range);
   if (!storage) return SemRef();
   if (value) {

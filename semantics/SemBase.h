@@ -15,6 +15,7 @@
 
 class SemBase;
 class Symbol;
+struct NameFacts;
 using SemRef = SmartRef<SemBase>;
 
 // The class tags of the values (SemBase::mClass): four characters, the
@@ -95,6 +96,9 @@ class SemCode : public SemBase {
   SemRef Clone() const override;
   CodeList* Code() override { return &mCode; }
   SemRef NewTemp(const DataType& type, const SourceRange* range) override;
+  // writtenBeforeRead: the code writes it before any line can read it
+  // (see NewComputedSemCode).
+  SemRef MakeTemp(const DataType& type, const SourceRange* range, bool writtenBeforeRead);
   SymbolList* Temporaries() override { return &mTemporaries; }
   DataType GetType() const override { return mResult ? mResult->GetType() : DataType(kNoType); }
   TacAddr* GetAddr() const override { return mResult ? mResult->GetAddr() : nilTacAddr; }
@@ -130,7 +134,7 @@ class SemList : public SemBase {
 
 class SemIdentifier : public SemBase {
  public:
-  SemIdentifier(const QUORstring& name, const SourceRange* range);
+  SemIdentifier(const QUORstring& name, const SourceRange* range, NameFacts* nameFacts = nullptr);
   QUORstring toString() const override { return mName; }
   bool IsIdentifier() const override { return true; }
   SemRef Clone() const override;
@@ -139,7 +143,14 @@ class SemIdentifier : public SemBase {
 
   DataType mType;
   QUORstring mName;
+  NameFacts* mNameFacts;  // the scanner's, for a shared name; else null
 };
+
+// The scanner's facts of an identifier's shared name, as the scanner gave
+// them (see FactsOfSharedName); null for any other value.
+inline NameFacts* ScannedNameFacts(const SemBase& value) {
+  return value.mClass == kSemIdentifierTag ? static_cast<const SemIdentifier&>(value).mNameFacts : nullptr;
+}
 
 // The type of a value of a variable or constant, read where it lies; null
 // for every other kind of value.
@@ -158,9 +169,17 @@ inline const DataType* OperandTypeInPlace(const SemBase& value) {
 SemRef NewSemBase();
 SemRef NewSemValue(TacAddr* addr, const SourceRange* range = nullptr);
 SemRef NewSemCode(const DataType& type, const SourceRange* range = nullptr);
+// Code whose own lines write its result on every way through them before
+// anything can read it (its operation's line, or one on each branch of a
+// join): the result's temporary takes no zero where its scope starts.
+SemRef NewComputedSemCode(const DataType& type, const SourceRange* range = nullptr);
+// A temporary of the code that the code's next line writes, in the same way.
+SemRef NewWrittenTemp(const SemRef& code, const DataType& type);
 SemRef NewSemCodeWithResult(const SemRef& result, const SourceRange* range = nullptr);
 SemRef NewSemIdentifier(const QUORstring& name);
-SemRef NewSemIdentifierAt(const QUORstring& name, const SourceRange& range);
+// nameFacts: the scanner's facts of the name (a TokenValue's), kept so
+// what is learnt about the name is found again.
+SemRef NewSemIdentifierAt(const QUORstring& name, const SourceRange& range, NameFacts* nameFacts = nullptr);
 SemRef NewSemList(const SemRef& head);
 
 // Inline: every operator and join widens a range.

@@ -16,6 +16,7 @@
 #include "frontend/SrcContext.h"
 #include "frontend/StatementWrappers.h"
 #include "semantics/SemanticsEntryPoints.h"
+#include "statements/BoundedForLoops.h"
 #include "statements/StatementCode.h"
 #include "statements/StatementsEntryPoints.h"
 
@@ -155,6 +156,15 @@ class BottomTestedLoop {
   TacAddr* mBody = nullptr;
 };
 
+// The assignment of the variable plus the step. A variable looked up again
+// gives a value equal to the first: a copy of that stands for the second
+// lookup.
+SemRef IncrementOf(const SemRef& variable, const SemRef& current, const SemRef& increment, bool resolved) {
+  SemRef sum = current && current->mClass == kSemValueTag ? current->Clone() : LoopVariableValue(variable);
+  if (resolved) ExprBinaryOperator(sum, SemRef(sum), kOperatorAdd, increment);
+  return ResolveIdentifier(variable, SemRef(), sum, kProhibitFunctionResult, kErrorNotFound, false);
+}
+
 }  // namespace
 
 SemRef EmptyStatement(const SemRef&) {
@@ -293,15 +303,21 @@ SemRef CompileForNext(const SemRef& variable, const SemRef& start, int32_t direc
     SemRef negated;
     increment = ExprNegate(negated, increment);
   }
-  code->AddLine(Label, top, nilTacAddr, nilTacAddr);
   // A loop variable that resolved to nothing, or a step that did not
   // compile, has been reported; the tests and increment would only add
   // errors about it.
   SemRef current = LoopVariableValue(variable);
   bool resolved = current && current->GetType().GetMainType() != kNoType &&
                   increment->GetType().GetMainType() != kNoType;
+  bool codeFreeTests = limit && resolved && TestsAreCodeFree(current, limit, increment);
+  TacAddr* again = gContext->mContinueLabelStack.Pop().mLabel;
+  if (codeFreeTests) {
+    AppendBoundedPasses(code, CountingLoop{current, limit, increment, body, again, top},
+                        [&] { return IncrementOf(variable, current, increment, resolved); });
+  }
+  code->AddLine(Label, top, nilTacAddr, nilTacAddr);
   std::optional<BottomTestedLoop> bottomTested;
-  if (limit && resolved && TestsAreCodeFree(current, limit, increment)) {
+  if (codeFreeTests) {
     bottomTested.emplace(increment, current, limit, exit);
     bottomTested->AppendEntryTest(code);
   } else if (limit && resolved) {
@@ -315,14 +331,9 @@ SemRef CompileForNext(const SemRef& variable, const SemRef& start, int32_t direc
   }
   AppendIfCode(code, body);
   AddYieldIfBackgroundTasks(code);
-  TacAddr* again = gContext->mContinueLabelStack.Pop().mLabel;
   code->AddLine(Label, again, nilTacAddr, nilTacAddr);
   SemRef next = NewStatementCode();
-  // A variable looked up again gives a value equal to the first: a copy of
-  // that stands for the second lookup.
-  SemRef sum = current && current->mClass == kSemValueTag ? current->Clone() : LoopVariableValue(variable);
-  if (resolved) ExprBinaryOperator(sum, SemRef(sum), kOperatorAdd, increment);
-  AppendIfCode(next, ResolveIdentifier(variable, SemRef(), sum, kProhibitFunctionResult, kErrorNotFound, false));
+  AppendIfCode(next, IncrementOf(variable, current, increment, resolved));
   if (bottomTested) {
     bottomTested->AppendPassTest(next);
   } else {

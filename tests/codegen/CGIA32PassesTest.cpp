@@ -38,8 +38,9 @@ struct PassingRoutine {
   TacAddr* sum;
   TacAddr* a;
 
+  // With resume set, the pass names that label as where it goes on.
   template <typename Body>
-  PassingRoutine(const char* name, Body body) {
+  PassingRoutine(const char* name, Body body, int32_t resume = 0) {
     f.Begin(name);
     n = f.Local(kSInt32Type);
     TacAddr* r = f.Local(kSInt32Type);
@@ -53,7 +54,7 @@ struct PassingRoutine {
     f.Line(CallIntrinsic, f.Int(kIntrinsicRuntimeCheckStack), nullptr, raised);
     f.Line(IfNEI, raised, f.Int(0), f.Int(1));
     body(*this, value);
-    f.Line(Jump, f.LinkName(name), nullptr, f.Int(10));
+    f.Line(Jump, f.LinkName(name), resume != 0 ? f.Int(resume) : nullptr, f.Int(10));
     f.Line(Label, f.Int(4));
     f.Line(Add, value, sum, r);
     f.Line(Jump, nullptr, nullptr, f.Int(3));
@@ -91,6 +92,27 @@ PassingRoutine PassingCount() {
     f.Line(Add, f.Int(1), p.sum, p.sum);
     f.Line(Sub, p.n, f.Int(1), p.n);
   });
+}
+
+// Count whose pass makes the head's test itself and names the label past
+// it (20): the code there reads n, which the head's test left in a
+// register, and the pass has just used that register for the sum.
+PassingRoutine ResumingCount() {
+  return PassingRoutine(
+      "Count",
+      [](PassingRoutine& p, TacAddr* value) {
+        CodeFixture& f = p.f;
+        f.Line(Move, f.Int(0), nullptr, value);
+        f.Line(IfEQI, p.n, f.Int(0), f.Int(4));
+        f.Line(Label, f.Int(20));
+        f.Line(Sub, p.n, f.Int(1), p.n);
+        f.Line(Add, p.n, p.sum, p.a);
+        f.Line(Sub, p.a, p.n, p.a);
+        f.Line(Add, f.Int(1), p.sum, p.sum);
+        f.Line(IfEQI, p.n, f.Int(0), f.Int(4));
+        f.Line(Move, p.sum, nullptr, p.a);
+      },
+      20);
 }
 
 int32_t HexOperand(const std::string& text) { return static_cast<int32_t>(std::stoul(text.substr(text.find("0x")), nullptr, 16)); }
@@ -165,6 +187,40 @@ TEST(CGIA32Passes, PassesGiveTheSumsOfTheCallsAndTakeTheirStack) {
   EXPECT_EQ(gChecks, 1);
   EXPECT_LT(gCheckFrame, here - 65536);
   EXPECT_GT(gCheckFrame, here - 65536 - 4096);
+}
+
+// The pass goes on past the head's test, with what the code there expects
+// in registers brought back: the sums stay right, and runaway passes still
+// end in the check.
+TEST(CGIA32Passes, APassThatMadeTheHeadsTestGoesOnPastIt) {
+  PassingRoutine count = ResumingCount();
+  ASSERT_TRUE(count.unit);
+  const UnitStorage& code = *FindRoutine(*count.unit, "Count");
+  std::vector<DecodedInstruction> decoded = DisassembleIA32(BytesOf(code));
+  Texts text;
+  for (const DecodedInstruction& d : decoded) text.push_back(d.text);
+  std::string listing = ::testing::PrintToString(text);
+  auto check = std::find(text.begin(), text.end(), "cmp esp,DWORD PTR ds:0x0");
+  ASSERT_NE(check, text.end()) << listing;
+  // Past the head's test, its branch to the Return.
+  auto test = std::find_if(check, text.end(), [](const std::string& s) { return s.rfind("je ", 0) == 0; });
+  ASSERT_LT(test + 1, text.end()) << listing;
+  uint32_t past = decoded[static_cast<size_t>(test - text.begin()) + 1].offset;
+  EXPECT_NE(std::find(text.begin(), text.end(), "jae " + Hex(past)), text.end()) << listing;
+  TestLinker linker({{"RuntimeStackLimit", &gLimit},
+                     {"RuntimeCheckStack", reinterpret_cast<const void*>(&CheckThatRaises)}});
+  ASSERT_TRUE(linker.Link(*count.unit)) << linker.Failure();
+  gLimit = 0;
+  gChecks = 0;
+  for (uint32_t n : {0u, 1u, 2u, 100000u}) {
+    EXPECT_EQ(GeneratedCallArguments().Word(n).Call(linker.Entry("Count")), n) << n;
+  }
+  EXPECT_EQ(gChecks, 0);
+  uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  gLimit = here - 65536;
+  GeneratedCallArguments().Word(0x7FFFFFFF).Call(linker.Entry("Count"));
+  gLimit = 0;
+  EXPECT_EQ(gChecks, 1);
 }
 
 }  // namespace

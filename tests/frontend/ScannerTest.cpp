@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ScanText.h"
+#include "frontend/ScannerWords.h"
 #include "support/AssertionCapture.h"
 
 namespace {
@@ -510,4 +511,32 @@ TEST(Scanner, DroppingALineLeavesWhatReadingItsTokensLeaves) {
     EXPECT_EQ(AfterDroppedLine(source, true), AfterDroppedLine(source, false)) << source;
   }
   EXPECT_EQ(AfterDroppedLine("g = g + 1\nx = 2", true), "EOL@0 [\n] id:x@1/0[x] :=@1/-1[=] int@1/4[2] EOT@1/-1[2]");
+}
+
+// The facts kept with a name reach only uses of that very record: once the
+// names are forgotten, a slot handed to the next name answers for it alone.
+TEST(Scanner, NameFactsBelongToTheirRecordAlone) {
+  ForgetNames();
+  StartScanning("Integer integer");
+  ASSERT_EQ(NextToken(), kIdentifierToken);
+  QUORstring first = CurrentTokenValue().name;
+  NameFacts* facts = CurrentTokenValue().nameFacts;
+  ASSERT_NE(facts, nullptr);
+  EXPECT_EQ(TypeFromName(first, facts).GetMainType(), kSInt32Type);
+  ASSERT_EQ(NextToken(), kIdentifierToken);
+  EXPECT_NE(CurrentTokenValue().nameFacts, facts) << "another spelling is another record";
+  EXPECT_EQ(SharedNameHash(facts, first), CaseBlindHash(first));
+
+  ForgetNames();
+  StartScanning("Widget");
+  ASSERT_EQ(NextToken(), kIdentifierToken);
+  QUORstring next = CurrentTokenValue().name;
+  ASSERT_EQ(CurrentTokenValue().nameFacts, facts) << "the first slot is given to the first name again";
+  EXPECT_EQ(FactsOfSharedName(facts, first), nullptr);
+  EXPECT_EQ(FactsOfSharedName(facts, next), facts);
+  EXPECT_EQ(TypeFromName(next, facts).GetMainType(), kNamedType);
+  EXPECT_EQ(TypeFromName(first, facts).GetMainType(), kSInt32Type);
+  EXPECT_EQ(SharedNameHash(facts, next), CaseBlindHash(next));
+  EXPECT_EQ(TypeFromName(QUORstring("Double"), nullptr).GetMainType(), kReal64Type);
+  ForgetNames();
 }
