@@ -21,22 +21,10 @@ public:
     QUORstring Print(const Declaration* container) const override;
     void CopyInto(Declaration* target) const override;
 
-    void AddProperty(PropertyDeclaration* property) {
-        mProperties.Add(property);
-        ++sMembersAdded;
-    }
-    void AddConstant(ConstantDeclaration* constant) {
-        mConstants.Add(constant);
-        ++sMembersAdded;
-    }
-    void AddType(TypeDeclaration* type) {
-        mTypes.Add(type);
-        ++sMembersAdded;
-    }
-    void AddModule(ModuleDeclaration* module) {
-        mModules.Add(module);
-        ++sMembersAdded;
-    }
+    void AddProperty(PropertyDeclaration* property) { AddMember(mProperties, property); }
+    void AddConstant(ConstantDeclaration* constant) { AddMember(mConstants, constant); }
+    void AddType(TypeDeclaration* type) { AddMember(mTypes, type); }
+    void AddModule(ModuleDeclaration* module) { AddMember(mModules, module); }
     // Set once, by the resolution step; clearing is always allowed.
     void SetParent(ModuleDeclaration* it);
     ModuleDeclaration* GetParent() const { return mParent; }
@@ -76,6 +64,11 @@ protected:
 private:
     struct InnerNames;
 
+    template <class List, class T>
+    void AddMember(List& list, T* member) {
+        list.Add(member);
+        ++sMembersAdded;
+    }
     template <class T>
     T* ScopedFind(IndexedList<T> ModuleDeclaration::*list, const QUORstring& name, uint32_t hash) const;
     void RelinkSuperclasses(ModuleDeclaration* copy) const;
