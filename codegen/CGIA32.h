@@ -197,6 +197,12 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
     }
   }
   bool StoredResultStaysInRegister(const TacLine& line) const;
+  // The result is compared with a constant at once, only the jump after
+  // reading the flags, and read first thing on both ways: by the line after
+  // the jump, which loads it first, and past the label that the jump alone
+  // leads to by the one argument of a call. Nothing else reads it, so each
+  // way finds it in the register.
+  bool ReadOnBothWaysOfItsTest(const TacLine& line) const;
   // Any register but the one that holds operand when that is the line
   // before's unstored result: loading another operand first must not take
   // it.
