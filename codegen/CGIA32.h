@@ -197,6 +197,12 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
     }
   }
   bool StoredResultStaysInRegister(const TacLine& line) const;
+  // The result is compared with a constant at once, only the jump after
+  // reading the flags, and read first thing on both ways: by the line after
+  // the jump, which loads it first, and past the label that the jump alone
+  // leads to by the one argument of a call. Nothing else reads it, so each
+  // way finds it in the register.
+  bool ReadOnBothWaysOfItsTest(const TacLine& line) const;
   // Any register but the one that holds operand when that is the line
   // before's unstored result: loading another operand first must not take
   // it.
@@ -326,6 +332,13 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   };
   static const IntegerUpdate kIntegerAdd, kIntegerSub;
   void EmitAddOrSub32(const TacLine& line, const IntegerUpdate& forms);
+  // A 64-bit variable plus or minus an operand, which the Move after takes
+  // back: the low and high words added (subtracted) into its memory.
+  bool EmitAddOrSub64InPlace(const TacLine& line, const IntegerUpdate& forms, RegMemDispForm highIntoMemory);
+  // An Int32 converted to Int64 that the next line, a 64-bit sum, alone
+  // reads: the sum loads the Int32 sign-extended and the Convert makes no
+  // code.
+  bool WidensForNextSum(const TacLine& line) const;
   const TacAddr* VariableUpdatedInPlace(const TacLine& line, const IntegerUpdate& forms) const;
   // A word variable of the frame or a global that no register holds.
   bool LiesInMemoryOnly(const TacAddr* operand);
@@ -556,6 +569,19 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // values as they are here, when nothing but the head's check and that
   // test lies between.
   void EnterPassResume(LabelState& state);
+  // A Label that names the routine is its second entry, where its own calls
+  // enter with a frame of their own past the head's leading test: a copy of
+  // the prologue, whose frame size is patched at the end.
+  void EnterSecondEntry();
+  // Falling from the second entry into the label after it, the frame values
+  // that the jumps there left in registers are loaded, so the label keeps
+  // them.
+  void BringArrivedValues(int32_t label);
+  void CallSecondEntry();
+  // The copy of the prologue holds when the head is that alone, without
+  // saved registers, parameter copies or a large frame's check: the own
+  // calls enter there, else at the head.
+  void PatchSecondEntry(uint32_t headLength, uint32_t frameBytes);
   // ESP back to where the frame's calls start: EBP - K, or in a routine
   // with passes the current pass's base.
   void ReloadFrameBottom();
@@ -720,6 +746,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // next line alone reads it, as the operand it pushes first, it stays there
   // (mX87Top) instead of a store and a load.
   const TacAddr* mConvertKeptOnStack = nullptr;
+  // The Convert that WidensForNextSum, until its next line.
+  const TacLine* mWidening = nullptr;
   // Such an Int32 times a constant that keeps it exact (a Double of at most
   // 22 significant bits, far from overflow and the denormals) stays there
   // too: the store would not change it.
@@ -745,6 +773,15 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // go on there (kNoLabel, false: none, or they go back to the head).
   int32_t mPassResume = kNoLabel;
   bool mPassResumes = false;
+  // The second entry's label (kNoLabel: none), the routine's link name,
+  // the body offsets of the entry and its frame size field, the fields of
+  // the own calls, and whether the flow falls from the entry's code.
+  int32_t mSecondEntryLabel = kNoLabel;
+  const TacAddr* mOwnName = nullptr;
+  uint32_t mSecondEntry = 0;
+  uint32_t mSecondEntryFrameField = 0;
+  std::vector<uint32_t> mOwnCallFields;
+  bool mInSecondEntry = false;
   static constexpr uint32_t kNoPassCheck = ~0u;
   uint32_t mPassCheckResume = kNoPassCheck;
   // 4 when the locals start one word lower, under the slot through which

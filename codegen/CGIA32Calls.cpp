@@ -219,9 +219,13 @@ void CGIA32::GenerateCallIntrinsic(const TacLine& line) {
 void CGIA32::GenerateCallByName(const TacLine& line) {
   PushArguments(line.result);
   if (!ENGINE_ASSERT(mFunc)) return;
-  AddImport(CallsRuntimeEntry(line) ? kLinkRuntimeCall : kLinkCallByName, line.opA->GetValue().uString,
-            line.opB->GetValue().uString, 1);
-  CallRel32(0);
+  if (mSecondEntryLabel != kNoLabel && line.opA == mOwnName) {
+    CallSecondEntry();
+  } else {
+    AddImport(CallsRuntimeEntry(line) ? kLinkRuntimeCall : kLinkCallByName, line.opA->GetValue().uString,
+              line.opB->GetValue().uString, 1);
+    CallRel32(0);
+  }
   FinishCall(line.result, LeavesItsArguments(line));
 }
 

@@ -388,6 +388,7 @@ void CGIA32::GenerateFunctionBody(const TacLine& line) {
   mFunc->AppendCode(body);
   mFunc->AppendMoved(*body, headLength);
   delete body;
+  PatchSecondEntry(headLength, frameBytes);
 
   if (!mTailEmitted) EmitRoutineTail(line.opA);
   CopyShortTailIntoJumps(headLength);

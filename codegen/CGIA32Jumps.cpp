@@ -252,7 +252,10 @@ void CGIA32::GenerateLabel(const TacLine& line) {
   int32_t label = line.opA->GetValue().uSInt32;
   if (label == mPassHead) {
     EnterPassHead();
+  } else if (label == mSecondEntryLabel) {
+    EnterSecondEntry();
   } else {
+    BringArrivedValues(label);
     EnterLabel(label);
   }
   int32_t here = static_cast<int32_t>(CodeBufferLength());

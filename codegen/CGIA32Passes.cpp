@@ -12,7 +12,9 @@
 // per pass is the jump back. A pass that names a label (opB) has made the
 // head's leading test on its own and found it failing, as the head would:
 // it goes on at that label, past the test, bringing the frame values the
-// head's code leaves in registers there.
+// head's code leaves in registers there. A Label that names the routine is
+// where its own calls enter, which made that test too: a copy of the
+// prologue, used only where the real one is no more than that.
 #include "codegen/CGIA32.h"
 
 #include "engine/EngineAssert.h"
@@ -35,7 +37,12 @@ void CGIA32::ReadPassesAhead(const TacLine& entry) {
   mPassResume = kNoLabel;
   mPassResumes = false;
   bool resumesAgree = true;
+  mSecondEntryLabel = kNoLabel;
+  mOwnName = entry.opA;
+  mOwnCallFields.clear();
+  mInSecondEntry = false;
   for (const TacLine* l = entry.next; l != nullptr && l->op != FunctionBody && l->op != MainBody; l = l->next) {
+    if (l->op == Label && l->opB == entry.opA) mSecondEntryLabel = l->opA->GetValue().uSInt32;
     if (IsPassJump(*l)) {
       mPassHead = l->result->GetValue().uSInt32;
       int32_t resume = l->opB != nilTacAddr ? l->opB->GetValue().uSInt32 : kNoLabel;
@@ -87,6 +94,57 @@ void CGIA32::EnterPassResume(LabelState& state) {
   }
   ForgetAll();
   for (int32_t i = 0; i < state.carriedCount; ++i) mRegisters[state.carried[i].reg].RecordTacAddr(state.carried[i].operand);
+}
+
+void CGIA32::EnterSecondEntry() {
+  ForgetAll();
+  mStackDepth = 0;
+  mEndedInJump = false;
+  mSecondEntry = CodeBufferLength();
+  Push(kEBP);
+  MovLoad32(kModRegister, kEBP, kESP);
+  SubImm32(kModRegister, kESP, 0);
+  mSecondEntryFrameField = CodeBufferLength() - 4;
+  mInSecondEntry = true;
+}
+
+void CGIA32::BringArrivedValues(int32_t label) {
+  bool falls = mInSecondEntry && !mEndedInJump;
+  mInSecondEntry = false;
+  const LabelState& state = StateOf(label);
+  if (!falls || !state.arriving || !UnderCurrentObjectBase(state.arrivals)) return;
+  for (int32_t r = 0; r < kRegisterCount; ++r) {
+    const RegisterInfo& held = state.arrivals.held[r];
+    for (int32_t i = 0; i < held.mRecordedTacAddrs; ++i) {
+      const TacAddr* operand = held.GetTacAddr(i);
+      if (!IsReloadable(operand) || mRegisters[r].HasTacAddr(operand)) continue;
+      ClaimRegister(r);
+      LoadFromMemory(operand, r, 1u << r);
+      mRegisters[r].RecordTacAddr(operand);
+      break;
+    }
+  }
+}
+
+void CGIA32::CallSecondEntry() {
+  CallRel32(0);
+  mOwnCallFields.push_back(CodeBufferLength() - 4);
+}
+
+void CGIA32::PatchSecondEntry(uint32_t headLength, uint32_t frameBytes) {
+  if (mSecondEntryLabel == kNoLabel) return;
+  bool holds = mFrame.savedCount == 0 && mLargeFrameBranch == kNoLargeFrameBranch && !mPassBaseSlot &&
+               mArgumentHomes.size() == mParameters.size() && mCallingConvention == 0;
+  uint32_t target = 0;
+  if (holds) {
+    mFunc->Write32(headLength + mSecondEntryFrameField, frameBytes);
+    target = headLength + mSecondEntry;
+  }
+  for (uint32_t field : mOwnCallFields) {
+    uint32_t at = headLength + field;
+    mFunc->Write32(at, target - (at + 4));
+  }
+  mOwnCallFields.clear();
 }
 
 void CGIA32::ReloadFrameBottom() {

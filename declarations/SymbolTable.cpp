@@ -104,17 +104,27 @@ Symbol* SymbolTable::AddTemporary(uint32_t number, const DataType& type) {
   return symbol;
 }
 
-// A block's temporary has a twin in every enclosing block and in the first
-// enclosing table that is none, which gives the storage all of them share.
-// Each twin is an operand of its own: the lines of a block name only its
-// own. A compile makes tens of thousands, so the storage is given first and
-// each twin is made as its copy.
+// A block's temporary takes its storage from the first enclosing table that
+// is no block. The lines of a block name only its own temporaries, so one
+// that holds no reference and is no structure needs nothing outside its
+// block: its entry zeroes it, and nothing else reads or releases it. One
+// that does has a twin in every enclosing block and in the storage table,
+// which release (or zero) it where each starts and ends: an Exit or a raise
+// may leave its own block before its release. Each twin is an operand of
+// its own; a compile makes thousands, so the storage's is made first and
+// each other twin is its copy.
 Symbol* SymbolTable::HoistTemporary(uint32_t number, const DataType& type) {
   SymbolTable* storage = mNext;
   for (; storage != nullptr && storage->mHoistsVariables; storage = storage->mNext) {
     if (!ENGINE_ASSERT(storage->IsOpen())) return nullptr;
   }
   if (!ENGINE_ASSERT(storage) || !ENGINE_ASSERT(storage->IsOpen())) return nullptr;
+  if (!HasTwins(type)) {
+    Symbol* temporary = new Symbol(number, type, storage->mStorageClass);
+    storage->OnAddSymbol(temporary);
+    mSymbols.Append(temporary);
+    return temporary;
+  }
   Symbol* shared = new Symbol(number, type, storage->mStorageClass);
   storage->OnAddSymbol(shared);
   Symbol* temporary = new Symbol(*shared, Symbol::kTwin);

@@ -84,6 +84,9 @@ class Symbol {
   SymbolVariable mVariable;  // mName of the operand is the link name
   uint8_t mNeedsInitialization = 1;
   uint8_t mNeedsFinalization = 1;
+  // A temporary that every way to a read of it writes first (the line that
+  // makes its value): while no GoTo can enter a statement it needs no zero.
+  uint8_t mWrittenBeforeRead = 0;
   uint8_t mShowInDebugger = 1;
   uint8_t mIndexed = 1;  // 0 for temporaries and hidden names
 };
@@ -106,6 +109,10 @@ class SymbolTable {
   // A compiler temporary, hidden from the debugger and found by no lookup.
   // Its number is unique, so the tables a block hoists it into take it as is.
   Symbol* AddTemporary(uint32_t number, const DataType& type);
+  // Whether a block's temporary of the type has twins in the tables
+  // outside it (see HoistTemporary): one that holds a reference, or a
+  // structure.
+  static bool HasTwins(const DataType& type) { return type.RefCounted() || type.GetMainType() == kStructureType; }
   // Innermost first; *table is set to each enclosing table tried, so a
   // caller that starts it at this table learns which table holds the symbol.
   bool LookupVariable(const QUORstring& name, SymbolTable** table, Symbol** symbol) {

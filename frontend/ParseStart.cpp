@@ -12,6 +12,8 @@ TacAddr* gIntZero = nullptr;
 TacAddr* gTrue = nullptr;
 TacAddr* gFalse = nullptr;
 TacAddr* gDoubleZero = nullptr;
+TacAddr* gEndOfStatementTarget = nullptr;
+TacAddr* gReturnTarget = nullptr;
 
 namespace {
 
@@ -23,7 +25,7 @@ void MakeOnce(TacAddr*& operand, MainType mainType, const ConstantValue& value) 
 // after every table made while it ran.
 struct SharedOperandsOwner {
   ~SharedOperandsOwner() {
-    for (TacAddr** operand : {&gIntOne, &gIntZero, &gTrue, &gFalse, &gDoubleZero, &nilTacAddr}) {
+    for (TacAddr** operand : {&gIntOne, &gIntZero, &gTrue, &gFalse, &gDoubleZero, &gEndOfStatementTarget, &gReturnTarget, &nilTacAddr}) {
       delete *operand;
       *operand = nullptr;
     }
@@ -38,6 +40,8 @@ void MakeSharedOperands() {
   MakeOnce(gTrue, kBooleanType, ConstantValue(1));
   MakeOnce(gFalse, kBooleanType, ConstantValue(0));
   MakeOnce(gDoubleZero, kReal64Type, ConstantValue(0u, 0u));
+  MakeOnce(gEndOfStatementTarget, kSInt32Type, ConstantValue(-1));
+  MakeOnce(gReturnTarget, kSInt32Type, ConstantValue(-2));
   MakeOnce(nilTacAddr, kNoType, ConstantValue(0));
 }
 

@@ -20,6 +20,12 @@ ClassRecord* sStackOverflowClass = nullptr;
 ClassRecord* sFunctionNotFoundClass = nullptr;
 UnhandledExceptionHook sHook = nullptr;
 
+// The latest hand-over: which frame's return it redirected, and how many
+// there have been, so run-time code that called a routine can tell whether
+// a raise left that routine through its own frame.
+uintptr_t sLastRedirectedFrame = 0;
+uint32_t sHandOverCount = 0;
+
 // Where the function-not-found message goes inside the exception.
 constexpr uint32_t kMessageFieldOffset = 28;
 
@@ -40,6 +46,8 @@ void HandOver(const TryMarker* marker, uintptr_t fp, uintptr_t callerFp, ObjectH
     RuntimeLockObject(exception);
   }
   FrameAt(fp)->returnAddress = reinterpret_cast<const uint8_t*>(marker) + kTryMarkerSize;
+  sLastRedirectedFrame = fp;
+  sHandOverCount += 1;
 }
 
 uintptr_t CurrentStackBound() {
@@ -142,6 +150,12 @@ void RestoreRaiseSettings(const RaiseSettings& settings) noexcept {
   sOutOfMemoryClass = settings.outOfMemoryClass;
   sStackOverflowClass = settings.stackOverflowClass;
   sFunctionNotFoundClass = settings.functionNotFoundClass;
+}
+
+uint32_t RaiseHandOverCount() noexcept { return sHandOverCount; }
+
+bool RaiseRedirected(uint32_t handOversBefore, const void* frame) noexcept {
+  return sHandOverCount != handOversBefore && sLastRedirectedFrame == reinterpret_cast<uintptr_t>(frame);
 }
 
 void RuntimeRaiseException(ObjectHeader* exception) noexcept {

@@ -33,6 +33,12 @@ RUNTIME_EXPORT void RuntimeRaiseFunctionNotFoundException(QUORstringRecord* func
 // Reports the exception through the unhandled-exception hook.
 RUNTIME_EXPORT void RuntimeUnhandledException(ObjectHeader* exception) noexcept;
 
+// For run-time code that calls a routine of the script: take the count
+// before the call; afterwards RaiseRedirected says whether a raise since
+// then made the return out of the given frame enter a handler.
+uint32_t RaiseHandOverCount() noexcept;
+bool RaiseRedirected(uint32_t handOversBefore, const void* frame) noexcept;
+
 // Set by the engine at the start of every run.
 using UnhandledExceptionHook = void (*)(ObjectHeader* exception);
 void SetUnhandledExceptionHook(UnhandledExceptionHook hook) noexcept;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/EngineAssert.h"
+#include "runtime/HandlerTable.h"
 #include "runtime/RuntimeExceptions.h"
 #include "runtime/RuntimeStrings.h"
 #include "runtime/ScriptRoutineCall.h"
@@ -77,14 +78,14 @@ void FreeInterfaceTables(ClassRecord* record) {
   }
 }
 
-// Objects that reached count 0 while a finalization loop ran, last in first
-// out. Grown with realloc, so running out of memory never throws.
-class PendingFinalizations {
+// A list of objects, taken last in first out. Grown with realloc, so
+// running out of memory never throws.
+class ObjectList {
  public:
-  PendingFinalizations() = default;
-  PendingFinalizations(const PendingFinalizations&) = delete;
-  PendingFinalizations& operator=(const PendingFinalizations&) = delete;
-  ~PendingFinalizations() { std::free(mItems); }
+  ObjectList() = default;
+  ObjectList(const ObjectList&) = delete;
+  ObjectList& operator=(const ObjectList&) = delete;
+  ~ObjectList() { std::free(mItems); }
 
   // False when there is no room and none can be had.
   bool Push(ObjectHeader* object) noexcept {
@@ -100,6 +101,15 @@ class PendingFinalizations {
   }
   bool IsEmpty() const noexcept { return mCount == 0; }
   ObjectHeader* Pop() noexcept { return mItems[--mCount]; }
+  // False when the object is not in the list.
+  bool Remove(const ObjectHeader* object) noexcept {
+    for (uint32_t i = 0; i < mCount; ++i) {
+      if (mItems[i] != object) continue;
+      mItems[i] = mItems[--mCount];
+      return true;
+    }
+    return false;
+  }
 
  private:
   ObjectHeader** mItems = nullptr;
@@ -107,8 +117,14 @@ class PendingFinalizations {
   uint32_t mCapacity = 0;
 };
 
-PendingFinalizations sPending;
+// Objects that reached count 0 while a finalization loop ran.
+ObjectList sPending;
 bool sFinalizing = false;
+// Objects whose destructor a raise left while generated code gave back
+// their last reference: that code returns into a handler without clearing
+// its copy, and the handler gives the reference back once more. They live
+// until then and are freed without running their destructors again.
+ObjectList sRaisedOutOfDestructor;
 
 void LinkClass(ClassRecord* record) {
   record->next = sClassListHead;
@@ -179,20 +195,39 @@ void RunClassInitializers(ClassRecord* classRecord, ObjectHeader* object) {
   if (classRecord->initializer != nullptr) CallScriptRoutine(classRecord->initializer, object);
 }
 
-// Runs the destructors from the object's class up; false when one of them
-// kept a reference, which leaves the object alive.
-bool RunDestructors(ObjectHeader* object) {
+// Whether generated code called the run-time entry whose frame this is.
+bool CalledFromGeneratedCode(const void* frame) {
+  if (frame == nullptr) return false;
+  return IsInRegisteredRoutine(static_cast<const void* const*>(frame)[1]);
+}
+
+enum class DestructorsEnd { kDone, kRevived, kLeftForHandler };
+
+// Runs the destructors from the object's class up. One of them may keep a
+// reference, which revives the object. A raise may leave them while
+// generated code releases the object through the run-time entry whose
+// frame is releaseFrame: that code then returns into a handler without
+// clearing its copy, and the object lives on, with that reference, until
+// the handler gives it back.
+DestructorsEnd RunDestructors(ObjectHeader* object, const void* releaseFrame) {
+  if (sRaisedOutOfDestructor.Remove(object)) return DestructorsEnd::kDone;
   object->refCount = 1;
+  bool raisedIntoCaller = false;
   for (ClassRecord* c = object->classRecord; c != nullptr; c = c->superclass) {
     if (c->destructor == nullptr) continue;
+    const uint32_t handOvers = RaiseHandOverCount();
     CallScriptRoutine(c->destructor, object);
     if (object->refCount > 1) {
       object->refCount -= 1;
-      return false;
+      return DestructorsEnd::kRevived;
     }
+    raisedIntoCaller = raisedIntoCaller || RaiseRedirected(handOvers, releaseFrame);
+  }
+  if (raisedIntoCaller && CalledFromGeneratedCode(releaseFrame) && sRaisedOutOfDestructor.Push(object)) {
+    return DestructorsEnd::kLeftForHandler;
   }
   object->refCount = 0;
-  return true;
+  return DestructorsEnd::kDone;
 }
 
 void FinalizeAndFree(ObjectHeader* object) {
@@ -208,15 +243,18 @@ void FinalizeAndFree(ObjectHeader* object) {
 
 // Destructors run at once; finalization never nests: an object released
 // inside a finalizer waits in the queue until the running loop takes it.
-void DestroyObject(ObjectHeader* object) {
-  if (!RunDestructors(object)) return;
-  if (sFinalizing && sPending.Push(object)) return;
+// True when the object was left for a handler.
+bool DestroyObject(ObjectHeader* object, const void* releaseFrame) {
+  DestructorsEnd end = RunDestructors(object, releaseFrame);
+  if (end != DestructorsEnd::kDone) return end == DestructorsEnd::kLeftForHandler;
+  if (sFinalizing && sPending.Push(object)) return false;
   bool outermost = !sFinalizing;
   sFinalizing = true;
   FinalizeAndFree(object);
-  if (!outermost) return;
+  if (!outermost) return false;
   while (!sPending.IsEmpty()) FinalizeAndFree(sPending.Pop());
   sFinalizing = false;
+  return false;
 }
 
 bool IsOnClassChain(const ObjectHeader* object, const ClassRecord* classRecord) {
@@ -327,16 +365,28 @@ void RuntimeLockObject(ObjectHeader* object) noexcept {
   if (object != nullptr && object->refCount != 0) object->refCount += 1;
 }
 
-void RuntimeUnlockObject(ObjectHeader* object) noexcept {
-  if (object == nullptr || object->refCount <= 0) return;
+namespace {
+
+// releaseFrame: the frame of the run-time entry that releases it. True
+// when the object was left for a handler.
+bool ReleaseObject(ObjectHeader* object, const void* releaseFrame) {
+  if (object == nullptr || object->refCount <= 0) return false;
   object->refCount -= 1;
-  if (object->refCount == 0) DestroyObject(object);
+  return object->refCount == 0 && DestroyObject(object, releaseFrame);
+}
+
+}  // namespace
+
+void RuntimeUnlockObject(ObjectHeader* object) noexcept {
+  ReleaseObject(object, __builtin_frame_address(0));
 }
 
 void RuntimeLockUnlockObjects(ObjectHeader* newObject, ObjectHeader* oldObject) noexcept {
   if (newObject == oldObject) return;
   RuntimeLockObject(newObject);
-  RuntimeUnlockObject(oldObject);
+  // The store of the new value that follows in the caller does not happen
+  // when the old value's destructor raised into a handler.
+  if (ReleaseObject(oldObject, __builtin_frame_address(0))) ReleaseObject(newObject, nullptr);
 }
 
 bool RuntimeObjectIsa(ObjectHeader* object, ClassRecord* classRecord) noexcept {

@@ -68,8 +68,10 @@ SemRef FoldInteger(uint32_t opCode, T a, T b, const TacAddr& left, const TacAddr
   return MakeSemConstant(static_cast<T>(opCode == kOperatorModulo ? a % b : a / b), common, &range);
 }
 
-// The operand as the run time holds it in the common integer type.
+// The operand as the run time holds it in the common integer type; an
+// Int32 is read in place, the commonest case.
 int64_t AsSigned(const TacAddr& operand, const DataType& common) {
+  if (operand.mType.GetMainType() == kSInt32Type) return operand.GetValue().uSInt32;
   int64_t value = ConstantAsSInt64(operand);
   return common.StorageSize() == 4 ? static_cast<int32_t>(value) : value;
 }

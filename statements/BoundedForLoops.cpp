@@ -1,10 +1,10 @@
-// The leading passes of a For loop, made in front of its checked loop: a
-// copy of the body whose element accesses at the loop variable go to the
-// unchecked slots, entered while the variable lies from 0 up to the least
-// of the limit and those arrays' upper bounds. Only a body that cannot
-// change what the entry tests read qualifies: it calls nothing but element
-// slots of arrays without references (they change no bound) and the nil
-// raise, and writes none of the variable, limit, step and arrays.
+// The copy of a For loop made in front of its checked loop: its body's
+// element accesses at the loop variable go to the unchecked slots, and it
+// is entered only when the variable lies from 0 up to the limit within
+// those arrays' bounds on every pass. Only a body that cannot change what
+// the entry tests read qualifies: it calls nothing but element slots of
+// arrays without references (they change no bound) and the nil raise, and
+// writes none of the variable, limit, step and arrays.
 #include "statements/BoundedForLoops.h"
 
 #include <algorithm>
@@ -157,21 +157,10 @@ void JumpOnLess(const SemRef& code, TacAddr* left, TacAddr* right, bool less, Ta
   code->AddLine(less ? IfNEI : IfEQI, test, gFalse, label);
 }
 
-// The least of the limit and every array's upper bound, or the checked
-// loop for a nil array; the checked loop also when the last increment could
-// wrap past the bound.
-TacAddr* AppendLastIndex(const SemRef& code, const CountingLoop& loop, const std::vector<TacAddr*>& arrays) {
-  TacAddr* last = NewInt32Temp(code);
-  code->AddLine(Move, loop.limit->GetAddr(), nilTacAddr, last);
-  for (TacAddr* array : arrays) {
-    code->AddLine(IfEQI, array, gIntZero, loop.checked);
-    TacAddr* upper = NewInt32Temp(code);
-    EmitSlotCall(code, NewPtrTemp(code), array, kSlotUBound, {gIntOne}, upper, CallIndirect);
-    TacAddr* kept = NewLabel();
-    JumpOnLess(code, upper, last, false, kept);
-    code->AddLine(Move, upper, nilTacAddr, last);
-    code->AddLine(Label, kept, nilTacAddr, nilTacAddr);
-  }
+// Every pass's increment stays within Int32, and every array reaches the
+// limit; else, and for a nil array, the checked loop.
+void AppendBoundsTests(const SemRef& code, const CountingLoop& loop, const std::vector<TacAddr*>& arrays) {
+  TacAddr* limit = loop.limit->GetAddr();
   TacAddr* step = loop.step->GetAddr();
   TacAddr* room;
   if (step->IsConstant()) {
@@ -180,8 +169,13 @@ TacAddr* AppendLastIndex(const SemRef& code, const CountingLoop& loop, const std
     room = NewInt32Temp(code);
     code->AddLine(Sub, Int32Constant(INT32_MAX), step, room);
   }
-  JumpOnLess(code, room, last, true, loop.checked);
-  return last;
+  JumpOnLess(code, room, limit, true, loop.checked);
+  for (TacAddr* array : arrays) {
+    code->AddLine(IfEQI, array, gIntZero, loop.checked);
+    TacAddr* upper = NewInt32Temp(code);
+    EmitSlotCall(code, NewPtrTemp(code), array, kSlotUBound, {gIntOne}, upper, CallIndirect);
+    JumpOnLess(code, upper, limit, true, loop.checked);
+  }
 }
 
 // The body again, its labels and temporaries its own, Continue going to
@@ -233,13 +227,13 @@ void AppendBoundedPasses(const SemRef& code, const CountingLoop& loop, const std
   // From 0 up, by a step of 0 or more.
   if (!step->IsConstant()) JumpOnLess(code, step, gIntZero, true, loop.checked);
   JumpOnLess(code, index, gIntZero, true, loop.checked);
-  TacAddr* last = AppendLastIndex(code, loop, scan.Arrays());
-  JumpOnLess(code, last, index, true, loop.checked);
+  AppendBoundsTests(code, loop, scan.Arrays());
+  JumpOnLess(code, limit, index, true, loop.checked);
   TacAddr* pass = NewLabel();
   TacAddr* again = NewLabel();
   code->AddLine(Label, pass, nilTacAddr, nilTacAddr);
   AppendBodyCopy(code, loop, scan, again);
   code->AddLine(Label, again, nilTacAddr, nilTacAddr);
   AppendIfCode(code, increment());
-  JumpOnLess(code, last, index, false, pass);
+  JumpOnLess(code, limit, index, false, pass);
 }

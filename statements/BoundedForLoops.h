@@ -1,8 +1,9 @@
-// The leading passes of a For loop whose body reads and writes array
-// elements at the loop variable: while the variable lies within the limit
-// and every such array's bounds, a copy of the body runs with those
-// accesses unchecked; the checked loop takes over at the first pass beyond,
-// so an index out of bounds raises at the same element as without the copy.
+// A For loop whose body reads and writes array elements at the loop
+// variable, made twice: when at its entry the variable starts at 0 or more
+// and every such array's upper bound reaches the limit, a copy of the body
+// runs every pass with those accesses unchecked; otherwise the checked loop
+// runs them all, so an index out of bounds raises at the same element as
+// it would without the copy.
 #pragma once
 
 #include <functional>

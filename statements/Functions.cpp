@@ -24,6 +24,10 @@ namespace {
 
 constexpr int32_t kObjectHeaderSize = 24;  // object fields start after the header
 
+// The return jumps made when the routine being compiled began; headers and
+// bodies come in pairs, never nested.
+uint32_t sReturnJumpsAtHeader = 0;
+
 ClassDeclaration* CurrentClass() { return static_cast<ClassDeclaration*>(gContext->blocks.CurrentClass()); }
 MethodDeclaration* CurrentMethod() { return static_cast<MethodDeclaration*>(gContext->blocks.CurrentMethod()); }
 ModuleDeclaration* CurrentModule() { return static_cast<ModuleDeclaration*>(gContext->blocks.CurrentModule()); }
@@ -179,6 +183,7 @@ void DeclareImplicitSelf(const SemRef& shared) {
 SemRef CompileMethodHeader(const SemRef& name, const SemRef& alias, const SemRef& parameters,
                            const SemRef& returnType, const SemRef& handles, const SemRef& shared) {
   if (!ENGINE_ASSERT(name && name->IsIdentifier()) || !ENGINE_ASSERT(CurrentMethod() == nullptr)) return SemRef();
+  sReturnJumpsAtHeader = ReturnJumpsMade();
   QUORstring key = HeaderKey(name, alias, parameters, returnType, handles, shared);
   MethodDeclaration* method = FindHeaderMethod(key);
   if (method == nullptr) {
@@ -270,7 +275,7 @@ SemRef CompileMethod(const SemRef&, const SemRef& scope, const SemRef& parameter
   routine->AddLine(Label, gContext->mExitLabelStack.Pop().mLabel, nilTacAddr, nilTacAddr);
   TacAddr* returnLabel = NewLabel();
   routine->AddLine(Label, returnLabel, nilTacAddr, nilTacAddr);
-  PatchReturnJumps(routine->Code(), returnLabel);
+  if (ReturnJumpsMade() != sReturnJumpsAtHeader) PatchReturnJumps(routine->Code(), returnLabel);
   AppendIfCode(routine, exit);
   uint16_t convention = gContext->mOptions.mCallingConvention;
   if (convention != 0) routine->AddLine(SetRoutineOption, gIntZero, Int32Constant(convention), nilTacAddr);

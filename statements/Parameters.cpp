@@ -67,26 +67,31 @@ DataType FormType(const SemRef& modifiers, const DataType& declared, const SemRe
   return formed;
 }
 
-// A parameter's written role word (the last of them counts), followed by
-// its typed identifier.
-struct HeaderParameter {
-  SemRef roleWord;
-  SemRef ident;
-};
+enum class HeaderRole : uint8_t { kNone, kExtends, kAssigns, kParamArray };
 
-SimpleVector<HeaderParameter> HeaderParameters(const SemRef& parameters) {
-  SimpleVector<HeaderParameter> found;
-  SemRef roleWord;
+HeaderRole RoleOf(const SemRef& word) {
+  if (NameIs(word, "EXTENDS")) return HeaderRole::kExtends;
+  if (NameIs(word, "ASSIGNS")) return HeaderRole::kAssigns;
+  if (NameIs(word, "PARAMARRAY")) return HeaderRole::kParamArray;
+  return HeaderRole::kNone;
+}
+
+// Calls visit(role, type) for each typed identifier of a header's list in
+// order, with the role word written last before it (the last of them
+// counts). Role words are never typed, and no parameter bears their names.
+template <class Visit>
+void ForEachHeaderParameter(const SemRef& parameters, Visit visit) {
+  HeaderRole role = HeaderRole::kNone;
   ForEachElement(parameters, [&](const SemRef& item) {
-    if (!item->IsIdentifier()) return;
-    if (NameIs(item, "EXTENDS") || NameIs(item, "ASSIGNS") || NameIs(item, "PARAMARRAY")) {
-      roleWord = item;
-    } else if (item->GetType().GetMainType() != kNoType) {
-      found.Append(HeaderParameter{roleWord, item});
-      roleWord.Clear();
+    if (item->mClass != kSemIdentifierTag) return;
+    const DataType& type = static_cast<const SemIdentifier&>(*item).mType;
+    if (type.GetMainType() != kNoType) {
+      visit(role, type);
+      role = HeaderRole::kNone;
+    } else if (HeaderRole written = RoleOf(item); written != HeaderRole::kNone) {
+      role = written;
     }
   });
-  return found;
 }
 
 }  // namespace
@@ -152,23 +157,22 @@ QUORstring MangleMethodHeader(QUORstring linkName, const SemRef& parameters, con
   // The markers follow the roles that the declaration table records: an
   // extension's first parameter, a setter's last, a ParamArray among the
   // last two; a word elsewhere is the prologue's error, not another name.
-  // They go into the name in front of the type codes.
+  // They go into the name in front of the type codes, which they never move.
   LinkNameBuilder name(linkName.CString());
-  bool precededBySelf = std::strchr(linkName.CString(), '%') != nullptr;
-  SimpleVector<HeaderParameter> params = HeaderParameters(parameters);
-  uint32_t count = params.size() + (precededBySelf ? 1 : 0);
-  for (uint32_t i = 0; i < params.size(); ++i) {
-    uint32_t position = i + (precededBySelf ? 1 : 0);
-    const SemRef& word = params[i].roleWord;
-    if (NameIs(word, "EXTENDS") && position == 0) {
+  uint32_t position = std::strchr(linkName.CString(), '%') != nullptr ? 1 : 0;
+  uint32_t count = position;
+  ForEachHeaderParameter(parameters, [&count](HeaderRole, const DataType&) { ++count; });
+  ForEachHeaderParameter(parameters, [&](HeaderRole role, const DataType& type) {
+    if (role == HeaderRole::kExtends && position == 0) {
       name.InsertMarker('$');
-    } else if (NameIs(word, "ASSIGNS") && position + 1 == count) {
+    } else if (role == HeaderRole::kAssigns && position + 1 == count) {
       name.InsertMarker('=');
-    } else if (NameIs(word, "PARAMARRAY") && position + 2 >= count) {
+    } else if (role == HeaderRole::kParamArray && position + 2 >= count) {
       name.InsertMarker('*');
     }
-  }
-  for (uint32_t i = 0; i < params.size(); ++i) name.AppendParameterCode(params[i].ident->GetType());
+    name.AppendParameterCode(type);
+    ++position;
+  });
   if (result) name.InsertResultCode(result->GetType());
   return name.Name();
 }

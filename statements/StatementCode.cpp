@@ -7,6 +7,7 @@
 #include "declarations/SymbolUtilities.h"
 #include "engine/utility.h"
 #include "frontend/ParseStart.h"
+#include "frontend/Scanner.h"
 #include "frontend/SrcContext.h"
 #include "frontend/StatementWrappers.h"
 #include "semantics/SemanticsEntryPoints.h"
@@ -17,12 +18,46 @@ void AppendIfCode(const SemRef& code, const SemRef& value) {
   if (value && value->Code() != nullptr) code->Append(value);
 }
 
-TacAddr* EndOfStatementPlaceholder() { return Int32Constant(-1); }
-TacAddr* ReturnPlaceholder() { return Int32Constant(-2); }
+namespace {
+
+uint32_t sReturnJumps = 0;  // counts across compiles
+
+}  // namespace
+
+TacAddr* EndOfStatementPlaceholder() { return gEndOfStatementTarget; }
+
+TacAddr* ReturnPlaceholder() {
+  ++sReturnJumps;
+  return gReturnTarget;
+}
+
+uint32_t ReturnJumpsMade() { return sReturnJumps; }
+
+namespace {
+
+// The Boolean result of a condition that is code holding it alone, as a
+// conversion to Boolean would take it; empty for any other condition.
+SemRef BooleanResultOfCode(const SemBase& condition) {
+  static const DataType kBoolean(kBooleanType);
+  if (condition.mClass != kSemCodeTag) return SemRef();
+  SemRef result = condition.SoleResultValue();
+  if (!result || *ValueTypeInPlace(*result) != kBoolean) return SemRef();
+  return result;
+}
+
+}  // namespace
 
 TacAddr* AppendBooleanTest(const SemRef& condition, const SemRef& code) {
   // A condition whose own action failed has been reported already.
   if (!condition) return gFalse;
+  // Such code joins the statement itself, with the range and releases a
+  // test value of its own would have given it.
+  if (SemRef result = BooleanResultOfCode(*condition)) {
+    condition->ExtendSourceRange(LineRange(static_cast<uint32_t>(CurrentLine())));
+    ReleaseTemporaries(condition);
+    code->Append(condition);
+    return result->GetAddr();
+  }
   SemRef test = NewStatementCode();
   SemRef converted = ConvertOperandToType(condition, DataType(kBooleanType), test);
   test = ReleaseTemporaries(test);

@@ -18,7 +18,9 @@
 // holds, with plain arithmetic of them, the self calls left and the passes
 // make that test and Return in place: no frame is opened for a leaf of the
 // recursion, as none would have been more than one call deep. A pass that
-// made the test names the label past the head's, where it may go on.
+// made the test names the label past the head's, where it may go on; and
+// where every self call left makes it, they enter there too, through a
+// second entry that opens the frame, clears and checks as the head does.
 #include "statements/TailCallPasses.h"
 
 #include <vector>
@@ -37,7 +39,7 @@ namespace {
 
 bool IsReturnJump(const TacLine* line) {
   return line != nullptr && line->op == Jump && line->result->IsConstant() &&
-         line->result->GetValue().uSInt32 == ReturnPlaceholder()->GetValue().uSInt32;
+         line->result->GetValue().uSInt32 == gReturnTarget->GetValue().uSInt32;
 }
 
 bool Mentions(const TacLine* line, const TacAddr* var) {
@@ -128,6 +130,7 @@ struct SelfCall {
 // The body's first Return, made when lines[test] does not jump past it to
 // the label at lines[jump + 1]; lines[first .. jump - 1] compute it.
 struct BaseCase {
+  size_t check = kNowhere;
   size_t first = kNowhere;
   size_t test = kNowhere;
   size_t jump = kNowhere;
@@ -276,6 +279,7 @@ class PassBuilder {
     while (at < mLines.size() && mLines[at]->op == Clear) ++at;
     if (at + 2 >= mLines.size() || !IsStackCheck(mLines[at])) return;
     BaseCase found;
+    found.check = at;
     found.first = at + 2;
     std::vector<const TacAddr*> written;
     for (at = found.first; found.jump == kNowhere; ++at) {
@@ -296,6 +300,30 @@ class PassBuilder {
       size_t first = ArgumentsStart(i);
       if (first != kNowhere) mSelfCalls.push_back(SelfCall{first, i});
     }
+  }
+
+  // Every self call left is one that makes the base case's test in place,
+  // so that all of them may enter past it.
+  bool EverySelfCallTests() const {
+    size_t calls = 0;
+    for (size_t i = 0; i < mLines.size(); ++i) calls += IsSelfCall(mLines[i]) && !InTailSite(i) ? 1 : 0;
+    return calls > 0 && calls == mSelfCalls.size();
+  }
+
+  // The self calls' own entry, past the head's base case: a Label that
+  // names the routine, then what the head runs before its test, the
+  // accumulator cleared last.
+  void EmitSecondEntry(uint32_t sourceLine) {
+    Emit(Label, NewLabel(), mLines[0]->opA, nilTacAddr, sourceLine);
+    for (size_t at = 1; at < mBaseCase.check; ++at) {
+      if (mLines[at]->op == Clear) mRoutine->Code()->AddLineCopy(*mLines[at]);
+    }
+    const TacLine& check = *mLines[mBaseCase.check];
+    TacAddr* raised = NewTemp(check.result->mType);
+    Emit(check.op, check.opA, check.opB, raised, check.sourceLine);
+    const TacLine& test = *check.next;
+    Emit(test.op, raised, test.opB, test.result, test.sourceLine);
+    Emit(Move, gIntZero, nilTacAddr, mAccumulator, sourceLine);
   }
 
   bool InTailSite(size_t at) const {
@@ -478,6 +506,7 @@ class PassBuilder {
     for (const TailSite& found : mSites) additions.push_back(AdditionPlace(found));
     size_t site = 0;
     size_t self = 0;
+    bool secondEntry = mBaseCase.jump != kNowhere && EverySelfCallTests();
     for (size_t i = 0; i < mLines.size(); ++i) {
       const TacLine& line = *mLines[i];
       for (size_t s = 0; s < mSites.size(); ++s) {
@@ -493,6 +522,7 @@ class PassBuilder {
         i = mSelfCalls[self++].call;
         continue;
       }
+      if (secondEntry && i == mBaseCase.jump + 1) EmitSecondEntry(line.sourceLine);
       if (IsReturnJump(line.next) && line.result == mReturn) {
         EmitReturnValue(line.op, line.opA, line.opB, line.sourceLine, mReturn);
         continue;

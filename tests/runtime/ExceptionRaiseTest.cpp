@@ -260,7 +260,9 @@ TEST_F(ExceptionRaise, TheInstalledStackContextBoundsTheWalk) {
 
 // destructor(object) of generated code that raises: the exception leaves
 // the destructor, passes the run-time frames of the unlock and reaches the
-// script's handler around the unlock, and the object is still freed.
+// script's handler around the unlock. The code that called the unlock never
+// cleared its copy, so the object waits for its handler to give that back;
+// then it is freed, its destructor not run again.
 TEST_F(ExceptionRaise, ExceptionFromADestructorReachesTheScriptHandler) {
   Routine destructor;
   destructor.Prologue(8).MoveToEax(Word(RaiseIllegalCastException)).Bytes({0xFF, 0xD0});  // call eax
@@ -272,6 +274,9 @@ TEST_F(ExceptionRaise, ExceptionFromADestructorReachesTheScriptHandler) {
   EXPECT_EQ(Caught(Run(kTry, {Word(RuntimeUnlockObject), Word(object), 0, 0})),
             "IllegalCastException count 1");
   EXPECT_EQ(gGoneOn, 1u) << "the destructor goes on after the raise";
+  EXPECT_EQ(object->refCount, 1);
+  RuntimeUnlockObject(object);
+  EXPECT_EQ(gGoneOn, 1u) << "destroyed once";
 }
 
 // A routine that pops its own argument (StdCall) called as a finalizer.

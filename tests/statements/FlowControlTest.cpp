@@ -3,9 +3,12 @@
 #include "statements/StatementsFixture.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "declarations/LabelUtilities.h"
 #include "frontend/LabelStack.h"
+#include "semantics/CompilerServices.h"
+#include "types/ArraySlotCall.h"
 
 namespace {
 
@@ -369,6 +372,70 @@ TEST_F(FlowControlTest, LabelsAndGoToShareOneNumberPerNameAndTheLabelCounter) {
   EXPECT_EQ(Golden(place), "Label L1, - -> -\n");
   EXPECT_EQ(Golden(back), "Jump -, - -> L1\n");
   EXPECT_EQ(own->GetValue().uSInt32, 2);
+}
+
+// For i = 0 To n (Step step): a(i) = 1 and what more adds, the lines
+// made; BackgroundTasks is off unless asked.
+struct ElementLoopCase {
+  const char* what;
+  MainType counter;
+  MainType element;
+  int32_t step;
+  bool nextIndex;   // a(i + 1) instead of a(i)
+  bool writesLimit;
+  bool calls;
+  bool yields;
+  bool unchecked;  // the passes within the bounds are made
+};
+
+class ElementLoopTest : public FlowControlTest {
+ protected:
+  std::string Loop(const ElementLoopCase& c) {
+    mContext.mOptions.mBackgroundTasks = c.yields ? 1 : 0;
+    Var("i", DataType(c.counter));
+    SemRef n = Var("n", DataType(kSInt32Type));
+    SemRef a = Var("a", DataType(c.element).MakeArray(1));
+    SemRef start = BeginForLoop(Ident("i"), Int(0));
+    SemRef body = NewSemCode(DataType(kNoType));
+    SemRef index = ResolveVar("i");
+    if (c.nextIndex) ExprBinaryOperator(index, SemRef(index), kOperatorAdd, Int(1));
+    SemRef value = c.element == kStringType ? Str("x") : Int(1);
+    StoreArrayElement(a, index, value, body);
+    if (c.writesLimit) body->AddLine(Move, gIntZero, nilTacAddr, n->GetAddr());
+    if (c.calls) body->Append(Stmt("other"));
+    return Golden(CompileForNext(Ident("i"), start, 0, n, c.step == 1 ? SemRef() : Int(c.step), body, SemRef()));
+  }
+};
+
+// The Peeks of a slot at offset from a table.
+size_t SlotPeeks(const std::string& code, int32_t offset) {
+  std::regex peek("Peek t\\d+, i32 " + std::to_string(offset) + " ->");
+  return static_cast<size_t>(std::distance(std::sregex_iterator(code.begin(), code.end(), peek), std::sregex_iterator()));
+}
+
+TEST_F(ElementLoopTest, OnlyABodyThatChangesNothingTheEntryReadsGetsUncheckedPasses) {
+  const ElementLoopCase cases[] = {
+      {"plain", kSInt32Type, kSInt32Type, 1, false, false, false, false, true},
+      {"step 3", kSInt32Type, kUInt8Type, 3, false, false, false, false, true},
+      {"counting down", kSInt32Type, kSInt32Type, -1, false, false, false, false, false},
+      {"Int64 counter", kSInt64Type, kSInt32Type, 1, false, false, false, false, false},
+      {"strings", kSInt32Type, kStringType, 1, false, false, false, false, false},
+      {"other index", kSInt32Type, kSInt32Type, 1, true, false, false, false, false},
+      {"limit written", kSInt32Type, kSInt32Type, 1, false, true, false, false, false},
+      {"a call", kSInt32Type, kSInt32Type, 1, false, false, true, false, false},
+      {"a yield", kSInt32Type, kSInt32Type, 1, false, false, false, true, false},
+  };
+  for (const ElementLoopCase& c : cases) {
+    PushScope(new BlockScopeTable);
+    std::string code = Loop(c);
+    PopScope();
+    // The checked loop stays as it was in every case; the entry reads the
+    // bound once.
+    EXPECT_EQ(SlotPeeks(code, kSlotSet), 1u) << c.what << "\n" << code;
+    EXPECT_EQ(SlotPeeks(code, kSlotSetUnchecked), c.unchecked ? 1u : 0u) << c.what << "\n" << code;
+    EXPECT_EQ(SlotPeeks(code, kSlotUBound), c.unchecked ? 1u : 0u) << c.what << "\n" << code;
+  }
+  EXPECT_TRUE(Errors().empty());
 }
 
 }  // namespace
