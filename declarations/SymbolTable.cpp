@@ -37,7 +37,10 @@ void SymbolVariable::CopyStorage(const SymbolVariable& other) {
 }
 
 Symbol::Symbol(const QUORstring& name, const DataType& type, uint8_t storageClass)
-    : mName(name), mNameHash(CaseBlindHash(name)), mVariable(type, storageClass) {}
+    : Symbol(name, CaseBlindHash(name), type, storageClass) {}
+
+Symbol::Symbol(const QUORstring& name, uint32_t hash, const DataType& type, uint8_t storageClass)
+    : mName(name), mNameHash(hash), mVariable(type, storageClass) {}
 
 Symbol::Symbol(uint32_t temporaryNumber, const DataType& type, uint8_t storageClass)
     : mNameHash(0), mVariable(temporaryNumber, type, storageClass), mShowInDebugger(0), mIndexed(0) {}
@@ -78,9 +81,9 @@ SymbolTable::~SymbolTable() {
   }
 }
 
-Symbol* SymbolTable::AddSymbol(const QUORstring& name, const DataType& type) {
+Symbol* SymbolTable::AddSymbol(const QUORstring& name, uint32_t hash, const DataType& type) {
   if (!ENGINE_ASSERT(IsOpen())) return nullptr;
-  return Enter(new Symbol(name, type, mStorageClass));
+  return Enter(new Symbol(name, hash, type, mStorageClass));
 }
 
 Symbol* SymbolTable::AddHiddenSymbol(const QUORstring& name, const DataType& type) {
@@ -101,17 +104,27 @@ Symbol* SymbolTable::AddTemporary(uint32_t number, const DataType& type) {
   return symbol;
 }
 
-// A block's temporary has a twin in every enclosing block and in the first
-// enclosing table that is none, which gives the storage all of them share.
-// Each twin is an operand of its own: the lines of a block name only its
-// own. A compile makes tens of thousands, so the storage is given first and
-// each twin is made as its copy.
+// A block's temporary takes its storage from the first enclosing table that
+// is no block. The lines of a block name only its own temporaries, so one
+// that holds no reference and is no structure needs nothing outside its
+// block: its entry zeroes it, and nothing else reads or releases it. One
+// that does has a twin in every enclosing block and in the storage table,
+// which release (or zero) it where each starts and ends: an Exit or a raise
+// may leave its own block before its release. Each twin is an operand of
+// its own; a compile makes thousands, so the storage's is made first and
+// each other twin is its copy.
 Symbol* SymbolTable::HoistTemporary(uint32_t number, const DataType& type) {
   SymbolTable* storage = mNext;
   for (; storage != nullptr && storage->mHoistsVariables; storage = storage->mNext) {
     if (!ENGINE_ASSERT(storage->IsOpen())) return nullptr;
   }
   if (!ENGINE_ASSERT(storage) || !ENGINE_ASSERT(storage->IsOpen())) return nullptr;
+  if (!HasTwins(type)) {
+    Symbol* temporary = new Symbol(number, type, storage->mStorageClass);
+    storage->OnAddSymbol(temporary);
+    mSymbols.Append(temporary);
+    return temporary;
+  }
   Symbol* shared = new Symbol(number, type, storage->mStorageClass);
   storage->OnAddSymbol(shared);
   Symbol* temporary = new Symbol(*shared, Symbol::kTwin);
@@ -209,8 +222,7 @@ Symbol* SymbolTable::FindServedVariable(const QUORstring& name, uint32_t hash) c
 
 // Tables beyond the storage table give storage of their own, so their
 // variables cannot clash with a new one here.
-bool SymbolTable::StorageHolds(const QUORstring& name) const {
-  uint32_t hash = CaseBlindHash(name);
+bool SymbolTable::StorageHolds(const QUORstring& name, uint32_t hash) const {
   for (const SymbolTable* scope = this; scope != nullptr; scope = scope->mNext) {
     if (scope->mIndexedCount != 0 && scope->FindInIndex(name, hash) != nullptr) return true;
     if (!scope->mHoistsVariables) return false;

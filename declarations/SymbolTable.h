@@ -55,6 +55,8 @@ class Symbol {
   RECYCLED_BLOCKS
 
   Symbol(const QUORstring& name, const DataType& type, uint8_t storageClass);
+  // hash: the name's CaseBlindHash.
+  Symbol(const QUORstring& name, uint32_t hash, const DataType& type, uint8_t storageClass);
   // A temporary: hidden from the debugger and never indexed, so it has no hash.
   Symbol(uint32_t temporaryNumber, const DataType& type, uint8_t storageClass);
   // A temporary's twin: its own operand of the shared one's storage, with
@@ -82,6 +84,9 @@ class Symbol {
   SymbolVariable mVariable;  // mName of the operand is the link name
   uint8_t mNeedsInitialization = 1;
   uint8_t mNeedsFinalization = 1;
+  // A temporary that every way to a read of it writes first (the line that
+  // makes its value): while no GoTo can enter a statement it needs no zero.
+  uint8_t mWrittenBeforeRead = 0;
   uint8_t mShowInDebugger = 1;
   uint8_t mIndexed = 1;  // 0 for temporaries and hidden names
 };
@@ -96,12 +101,18 @@ class SymbolTable {
   SymbolTable(const SymbolTable&) = delete;
   SymbolTable& operator=(const SymbolTable&) = delete;
 
-  Symbol* AddSymbol(const QUORstring& name, const DataType& type);
+  Symbol* AddSymbol(const QUORstring& name, const DataType& type) { return AddSymbol(name, CaseBlindHash(name), type); }
+  // hash: the name's CaseBlindHash.
+  Symbol* AddSymbol(const QUORstring& name, uint32_t hash, const DataType& type);
   // A symbol under a hidden name (see Symbol::kHidden), in no index.
   Symbol* AddHiddenSymbol(const QUORstring& name, const DataType& type);
   // A compiler temporary, hidden from the debugger and found by no lookup.
   // Its number is unique, so the tables a block hoists it into take it as is.
   Symbol* AddTemporary(uint32_t number, const DataType& type);
+  // Whether a block's temporary of the type has twins in the tables
+  // outside it (see HoistTemporary): one that holds a reference, or a
+  // structure.
+  static bool HasTwins(const DataType& type) { return type.RefCounted() || type.GetMainType() == kStructureType; }
   // Innermost first; *table is set to each enclosing table tried, so a
   // caller that starts it at this table learns which table holds the symbol.
   bool LookupVariable(const QUORstring& name, SymbolTable** table, Symbol** symbol) {
@@ -119,7 +130,8 @@ class SymbolTable {
   bool ServesVariables() const { return mServesVariables; }
   // Whether this table, or a block between it and the table that gives its
   // variables their storage, or that table, holds a variable of the name.
-  bool StorageHolds(const QUORstring& name) const;
+  // hash: the name's CaseBlindHash.
+  bool StorageHolds(const QUORstring& name, uint32_t hash) const;
   // True when looking the symbol's name up in this table finds the symbol.
   bool FindsFirst(const Symbol* symbol) const;
   void SetEnclosing(SymbolTable* enclosing, uint32_t line);

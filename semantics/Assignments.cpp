@@ -83,19 +83,21 @@ bool OwnsItsString(const TacAddr* variable) {
 
 // A temporary that is never set is neither cleared nor released, nor is
 // the hidden twin outside each block whose storage it shares (twins share
-// the temporary's number).
+// the temporary's number); one without twins is in its own table alone.
 void ForgetTemporary(const TacAddr* temporary) {
   if (!temporary->IsTemporary()) return;
   uint32_t number = static_cast<const SymbolVariable*>(temporary)->TemporaryNumber();
+  bool twinned = SymbolTable::HasTwins(temporary->mType);
   for (SymbolTable* table = gContext->mSymbols; table != nullptr; table = table->Enclosing()) {
-    for (uint32_t i = table->SymbolCount(); i-- > 0;) {
+    bool found = false;
+    for (uint32_t i = table->SymbolCount(); i-- > 0 && !found;) {
       Symbol* symbol = table->SymbolAt(i);
       if (!symbol->IsTemporary() || symbol->TemporaryNumber() != number) continue;
       symbol->mNeedsInitialization = 0;
       symbol->mNeedsFinalization = 0;
-      break;
+      found = true;
     }
-    if (table->GetStorageScope() == table) break;
+    if ((found && !twinned) || table->GetStorageScope() == table) break;
   }
 }
 

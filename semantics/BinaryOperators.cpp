@@ -82,7 +82,7 @@ void EmitStringOperation(SemRef& left, uint32_t opCode, SemRef& right, const Sem
     code->AddLine(CallIntrinsic, GetIntrinsic(kIntrinsicRuntimeAddString), nilTacAddr, result);
     return;
   }
-  SemRef order = code->NewTemp(DataType(kSInt32Type), nullptr);
+  SemRef order = NewWrittenTemp(code, DataType(kSInt32Type));
   TacAddr* t = order->GetAddr();
   code->AddLine(CallIntrinsic, GetIntrinsic(kIntrinsicRuntimeStringCompare), nilTacAddr, t);
   if (!IsComparisonOperator(opCode)) {
@@ -132,7 +132,7 @@ SemRef& BinaryOperation(SemRef& result, SemRef& left, uint32_t opCode, SemRef& r
     if (result) return result;
   }
   const DataType& operandType = OperandType(opCode, common);
-  SemRef code = NewSemCode(ResultType(opCode, operandType), &range);
+  SemRef code = NewComputedSemCode(ResultType(opCode, operandType), &range);
   // The result's operand stays the code's own temporary throughout.
   TacAddr* resultAddr = code->GetAddr();
   EmitUnlockIfRefCounted(resultAddr, code);
@@ -170,7 +170,7 @@ SemRef& ExprBitwiseOperator(SemRef& result, SemRef left, SemRef right, uint8_t o
   }
   DataType common = CommonOperandType(LookThroughReference(left->GetType()), LookThroughReference(right->GetType()));
   SourceRange range = MergeSourceRanges(left->mRange, right->mRange);
-  SemRef code = NewSemCode(common, &range);
+  SemRef code = NewComputedSemCode(common, &range);
   left = ConvertOperandToType(std::move(left), common, code);
   right = ConvertOperandToType(std::move(right), common, code);
   code->AddLine(operation, left->GetAddr(), right->GetAddr(), code->GetAddr());

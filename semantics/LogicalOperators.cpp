@@ -90,7 +90,7 @@ SemRef& LogicalOperation(const LogicalOperator& op, SemRef& result, SemRef& left
     firstLabel = NewLabel();
     secondLabel = NewLabel();
   }
-  SemRef code = NewSemCode(kBoolean, &range);
+  SemRef code = NewComputedSemCode(kBoolean, &range);
   if (op.jump != Nop) {
     EmitShortCircuit(op, left, right, code, firstLabel, secondLabel);
   } else {

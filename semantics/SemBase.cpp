@@ -97,11 +97,15 @@ SemRef SemCode::Clone() const {
   return handle;
 }
 
-SemRef SemCode::NewTemp(const DataType& type, const SourceRange* range) {
+SemRef SemCode::NewTemp(const DataType& type, const SourceRange* range) { return MakeTemp(type, range, false); }
+
+// A counted temporary or a structure keeps its zero: releases read it.
+SemRef SemCode::MakeTemp(const DataType& type, const SourceRange* range, bool writtenBeforeRead) {
   uint32_t number = sTemporaryCounter++;
   if (!ENGINE_ASSERT(gContext) || !ENGINE_ASSERT(gContext->mSymbols)) return SemRef();
   Symbol* symbol = gContext->mSymbols->AddTemporary(number, type);
   if (symbol == nullptr) return SemRef();
+  symbol->mWrittenBeforeRead = writtenBeforeRead && !SymbolTable::HasTwins(type);
   mTemporaries.Append(symbol);
   return NewSemValue(&symbol->mVariable, range);
 }
@@ -170,11 +174,25 @@ SemRef NewSemBase() { return Wrap(new SemBase()); }
 
 SemRef NewSemValue(TacAddr* addr, const SourceRange* range) { return Wrap(new SemValue(addr, range)); }
 
-SemRef NewSemCode(const DataType& type, const SourceRange* range) {
+namespace {
+
+inline SemRef MakeSemCode(const DataType& type, const SourceRange* range, bool writtenBeforeRead) {
   SemCode* code = new SemCode(range);
   SemRef handle = Wrap(code);
-  if (type.GetMainType() != kNoType) code->mResult = code->NewTemp(type, range);
+  if (type.GetMainType() != kNoType) code->mResult = code->MakeTemp(type, range, writtenBeforeRead);
   return handle;
+}
+
+}  // namespace
+
+SemRef NewSemCode(const DataType& type, const SourceRange* range) { return MakeSemCode(type, range, false); }
+
+SemRef NewComputedSemCode(const DataType& type, const SourceRange* range) { return MakeSemCode(type, range, true); }
+
+// Only code makes temporaries; anything else reports as NewTemp does.
+SemRef NewWrittenTemp(const SemRef& code, const DataType& type) {
+  if (code->mClass != kSemCodeTag) return code->NewTemp(type, nullptr);
+  return static_cast<SemCode&>(*code).MakeTemp(type, nullptr, true);
 }
 
 SemRef NewSemCodeWithResult(const SemRef& result, const SourceRange* range) {

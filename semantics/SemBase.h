@@ -96,6 +96,9 @@ class SemCode : public SemBase {
   SemRef Clone() const override;
   CodeList* Code() override { return &mCode; }
   SemRef NewTemp(const DataType& type, const SourceRange* range) override;
+  // writtenBeforeRead: the code writes it before any line can read it
+  // (see NewComputedSemCode).
+  SemRef MakeTemp(const DataType& type, const SourceRange* range, bool writtenBeforeRead);
   SymbolList* Temporaries() override { return &mTemporaries; }
   DataType GetType() const override { return mResult ? mResult->GetType() : DataType(kNoType); }
   TacAddr* GetAddr() const override { return mResult ? mResult->GetAddr() : nilTacAddr; }
@@ -166,6 +169,12 @@ inline const DataType* OperandTypeInPlace(const SemBase& value) {
 SemRef NewSemBase();
 SemRef NewSemValue(TacAddr* addr, const SourceRange* range = nullptr);
 SemRef NewSemCode(const DataType& type, const SourceRange* range = nullptr);
+// Code whose own lines write its result on every way through them before
+// anything can read it (its operation's line, or one on each branch of a
+// join): the result's temporary takes no zero where its scope starts.
+SemRef NewComputedSemCode(const DataType& type, const SourceRange* range = nullptr);
+// A temporary of the code that the code's next line writes, in the same way.
+SemRef NewWrittenTemp(const SemRef& code, const DataType& type);
 SemRef NewSemCodeWithResult(const SemRef& result, const SourceRange* range = nullptr);
 SemRef NewSemIdentifier(const QUORstring& name);
 // nameFacts: the scanner's facts of the name (a TokenValue's), kept so

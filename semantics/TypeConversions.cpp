@@ -270,7 +270,7 @@ SemRef ConvertNumeric(SemRef op, const DataType& newtype, const SemRef& code) {
   if (op->IsConstant() && newtype.IsInteger() && newtype.StorageSize() < 8 && source.IsFloat()) {
     return FoldFloatToWord(op, newtype);
   }
-  SemRef out = code->NewTemp(DataType(newtype.GetMainType()), nullptr);
+  SemRef out = NewWrittenTemp(code, DataType(newtype.GetMainType()));
   code->AddLine(Convert, op->GetAddr(), nilTacAddr, out->GetAddr());
   return out;
 }

@@ -24,7 +24,7 @@ DataType NegatedType(const DataType& type) {
 // The one-operand line of the operation into a new temporary of resultType.
 SemRef EmitUnary(uint8_t operation, SemRef& operand, const DataType& operandType, const DataType& resultType,
                  TacAddr* opB, const SourceRange* range) {
-  SemRef code = NewSemCode(resultType, range);
+  SemRef code = NewComputedSemCode(resultType, range);
   operand = ConvertOperandToType(operand, operandType, code);
   code->AddLine(operation, operand->GetAddr(), opB, code->GetAddr());
   return code;

@@ -18,20 +18,22 @@ namespace {
 // The hidden twin of a variable of a nested block.
 bool IsHiddenTwin(const Symbol* symbol) { return !symbol->IsTemporary() && !symbol->mShowInDebugger; }
 
-// A nested block clears its own variables where it starts, and only a GoTo
-// to a label inside it enters it elsewhere; without any label in the
-// compile a twin's Clear is overwritten before anything can read it.
-bool TwinsNeedClearing() { return gContext == nullptr || gContext->mLabelNames.Count() != 0; }
+// A nested block clears its own variables where it starts and each
+// statement writes its temporaries' values before reading them; only a
+// GoTo to a label enters a block or a loop elsewhere. Without any label in
+// the compile a twin's Clear, or one of a temporary written before it is
+// read, is overwritten before anything can read it.
+bool GoToMayEnter() { return gContext == nullptr || gContext->mLabelNames.Count() != 0; }
 
 // Inline: the loops below run it for every symbol of every scope, after
-// checking the code once.
-inline void InitializeInScope(Symbol* oneVar, bool sharesStorage, bool clearsTwins, CodeLines& lines) {
+// checking the code once. mayEnter: GoToMayEnter().
+inline void InitializeInScope(Symbol* oneVar, bool sharesStorage, bool mayEnter, CodeLines& lines) {
   if (!oneVar->mNeedsInitialization) return;
   if (sharesStorage && oneVar->mVariable.mType.RefCounted()) {
     lines.Add(Unlock, &oneVar->mVariable, nilTacAddr, nilTacAddr);
     return;
   }
-  if (!clearsTwins && IsHiddenTwin(oneVar)) return;
+  if (!mayEnter && (oneVar->mWrittenBeforeRead || (sharesStorage && IsHiddenTwin(oneVar)))) return;
   lines.Add(Clear, nilTacAddr, nilTacAddr, &oneVar->mVariable);
 }
 
@@ -46,16 +48,16 @@ inline void FinalizeInScope(Symbol* oneSym, CodeLines& lines) {
 void InitializeVariable(Symbol* oneVar, const SemRef& code) {
   if (!ENGINE_ASSERT(oneVar) || !ENGINE_ASSERT(code)) return;
   CodeLines lines(*code);
-  InitializeInScope(oneVar, false, true, lines);
+  InitializeInScope(oneVar, false, GoToMayEnter(), lines);
 }
 
 void InitializeVariables(SymbolTable* table, const SemRef& code) {
   if (table == nullptr || !ENGINE_ASSERT(code)) return;
   bool sharesStorage = table->GetStorageScope() != table;
-  bool clearsTwins = !sharesStorage || TwinsNeedClearing();
+  bool mayEnter = GoToMayEnter();
   CodeLines lines(*code);
   for (uint32_t i = 0, n = table->SymbolCount(); i < n; ++i)
-    InitializeInScope(table->SymbolAt(i), sharesStorage, clearsTwins, lines);
+    InitializeInScope(table->SymbolAt(i), sharesStorage, mayEnter, lines);
 }
 
 void FinalizeSymbol(Symbol* oneSym, const SemRef& code) {

@@ -184,10 +184,11 @@ TEST_F(SymbolTableTest, TheFirstTableHoldingANameDecidesWhetherItIsAVariable) {
 }
 
 // Temporaries of a block three deep, made with the routine's storage and
-// during its statics: every twin up to the routine has the routine twin's
-// storage, link name and flags, and is an operand of its own (the code
-// generator tells operands apart by identity).
-TEST_F(SymbolTableTest, BlockTemporariesShareTheRoutineTwinsStorageAtEveryDepth) {
+// during its statics. A counted one has a twin in every block up to the
+// routine, each with the routine twin's storage, link name and flags and
+// an operand of its own (the code generator tells operands apart by
+// identity); any other is its own block's alone, in the routine's storage.
+TEST_F(SymbolTableTest, BlockTemporariesTakeTheRoutinesStorageAndOnlyCountedOnesHaveTwins) {
   MethodScopeTable* routine = new MethodScopeTable(QUORstring("F"));
   PushScope(routine);
   std::vector<BlockScopeTable*> blocks;
@@ -204,35 +205,39 @@ TEST_F(SymbolTableTest, BlockTemporariesShareTheRoutineTwinsStorageAtEveryDepth)
   for (int depth = 0; depth < 3; ++depth) PopScope();
   PopScope();
 
-  ASSERT_EQ(routine->SymbolCount(), 3u);
-  const Symbol* made[] = {stacked, stat, after};
-  for (uint32_t i = 0; i < 3; ++i) {
-    const Symbol* own = routine->SymbolAt(i);
-    EXPECT_EQ(own->TemporaryNumber(), 7 + i);
-    EXPECT_TRUE(own->mVariable.IsTemporary());
-    for (const BlockScopeTable* block : blocks) {
-      ASSERT_EQ(block->SymbolCount(), 3u);
-      const Symbol* twin = block->SymbolAt(i);
-      EXPECT_EQ(twin->TemporaryNumber(), own->TemporaryNumber()) << i;
-      EXPECT_TRUE(twin->mVariable.IsTemporary()) << i;
-      EXPECT_EQ(twin->mVariable.mStorageClass, own->mVariable.mStorageClass) << i;
-      EXPECT_EQ(twin->mVariable.mOffset, own->mVariable.mOffset) << i;
-      EXPECT_STREQ(twin->mVariable.GetName().CString(), own->mVariable.GetName().CString()) << i;
-      EXPECT_EQ(twin->mVariable.mType, own->mVariable.mType) << i;
-      EXPECT_EQ(twin->mNeedsInitialization, own->mNeedsInitialization) << i;
-      EXPECT_EQ(twin->mNeedsFinalization, own->mNeedsFinalization) << i;
-      EXPECT_EQ(twin->mShowInDebugger, 0) << i;
-    }
-    std::set<const Symbol*> operands{own};
-    for (const BlockScopeTable* block : blocks) operands.insert(block->SymbolAt(i));
-    EXPECT_EQ(operands.size(), blocks.size() + 1) << i;
-    EXPECT_EQ(blocks.back()->SymbolAt(i), made[i]);
+  ASSERT_EQ(routine->SymbolCount(), 1u);
+  const Symbol* own = routine->SymbolAt(0);
+  EXPECT_EQ(own->TemporaryNumber(), 7u);
+  EXPECT_TRUE(own->mVariable.IsTemporary());
+  std::set<const Symbol*> operands{own};
+  for (const BlockScopeTable* block : blocks) {
+    ASSERT_EQ(block->SymbolCount(), block == inner ? 3u : 1u);
+    const Symbol* twin = block->SymbolAt(0);
+    EXPECT_EQ(twin->TemporaryNumber(), own->TemporaryNumber());
+    EXPECT_TRUE(twin->mVariable.IsTemporary());
+    EXPECT_EQ(twin->mVariable.mStorageClass, own->mVariable.mStorageClass);
+    EXPECT_EQ(twin->mVariable.mOffset, own->mVariable.mOffset);
+    EXPECT_STREQ(twin->mVariable.GetName().CString(), own->mVariable.GetName().CString());
+    EXPECT_EQ(twin->mVariable.mType, own->mVariable.mType);
+    EXPECT_EQ(twin->mNeedsInitialization, own->mNeedsInitialization);
+    EXPECT_EQ(twin->mNeedsFinalization, own->mNeedsFinalization);
+    EXPECT_EQ(twin->mShowInDebugger, 0);
+    operands.insert(twin);
   }
-  EXPECT_EQ(routine->SymbolAt(0)->mVariable.mStorageClass, kStackDataStorage);
-  EXPECT_EQ(routine->SymbolAt(1)->mVariable.mStorageClass, kGlobalDataStorage);
-  EXPECT_EQ(routine->SymbolAt(1)->mNeedsInitialization + routine->SymbolAt(1)->mNeedsFinalization, 0);
-  EXPECT_EQ(routine->SymbolAt(2)->mVariable.mOffset, 8);  // after the string's slot, aligned
-  EXPECT_STREQ(routine->SymbolAt(0)->mVariable.GetName().CString(), "F.00000007");
+  EXPECT_EQ(operands.size(), blocks.size() + 1);
+  EXPECT_EQ(inner->SymbolAt(0), stacked);
+  EXPECT_EQ(inner->SymbolAt(1), stat);
+  EXPECT_EQ(inner->SymbolAt(2), after);
+  EXPECT_EQ(own->mVariable.mStorageClass, kStackDataStorage);
+  EXPECT_STREQ(own->mVariable.GetName().CString(), "F.00000007");
+  EXPECT_EQ(stat->mVariable.mStorageClass, kGlobalDataStorage);
+  EXPECT_EQ(stat->mNeedsInitialization + stat->mNeedsFinalization, 0);
+  EXPECT_STREQ(stat->mVariable.GetName().CString(), "F.00000008");
+  EXPECT_EQ(after->mVariable.mStorageClass, kStackDataStorage);
+  EXPECT_EQ(after->mVariable.mOffset, 8);  // after the string's slot, aligned
+  EXPECT_EQ(after->mShowInDebugger, 0);
+  EXPECT_STREQ(after->mVariable.GetName().CString(), "F.00000009");
+  EXPECT_EQ(routine->GetFrameSize(), 16u);
 }
 
 // A table made where a freed one lay starts with an empty index; a named

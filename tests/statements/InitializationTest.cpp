@@ -3,6 +3,8 @@
 
 #include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "codegen/TacPrinter.h"
 #include "declarations/ClassDeclaration.h"
@@ -88,6 +90,41 @@ TEST_F(InitializationTest, TwinsOfNestedBlocksAreClearedOnlyOnceALabelExists) {
   PopScope();
   EXPECT_EQ(Lines(withoutLabels), "Clear -, - -> k\nUnlock s, - -> -\n");
   EXPECT_EQ(Lines(withALabel), "Clear -, - -> k\nClear -, - -> j\nUnlock s, - -> -\n");
+}
+
+// The results of operations are written before anything reads them, so
+// they are zeroed only once a GoTo may enter a statement elsewhere; a
+// counted result keeps its zero (the releases read it), and so does a
+// temporary made without that promise.
+TEST_F(InitializationTest, ComputedResultsAreZeroedOnlyOnceALabelExists) {
+  BlockScopeTable* block = new BlockScopeTable;
+  PushScope(block);
+  SemRef sum = NewComputedSemCode(DataType(kSInt32Type));
+  SemRef text = NewComputedSemCode(DataType(kStringType));
+  SemRef plain = NewSemCode(DataType(kReal64Type));
+  SemRef converted = NewWrittenTemp(plain, DataType(kSInt64Type));
+  auto operands = [](const SemRef& code) {
+    std::vector<std::pair<uint8_t, const TacAddr*>> made;
+    for (const TacLine* line = code->Code()->Head(); line != nullptr; line = line->next)
+      made.emplace_back(line->op, line->op == Clear ? line->result : line->opA);
+    return made;
+  };
+  using Lines = std::vector<std::pair<uint8_t, const TacAddr*>>;
+  SemRef withoutLabels = NewSemCode(DataType(kNoType));
+  InitializeVariables(block, withoutLabels);
+  EXPECT_EQ(operands(withoutLabels), (Lines{{Unlock, text->GetAddr()}, {Clear, plain->GetAddr()}}));
+  mContext.NameIndexConstant(QUORstring("there"));
+  SemRef withALabel = NewSemCode(DataType(kNoType));
+  InitializeVariables(block, withALabel);
+  EXPECT_EQ(operands(withALabel), (Lines{{Clear, sum->GetAddr()},
+                                          {Unlock, text->GetAddr()},
+                                          {Clear, plain->GetAddr()},
+                                          {Clear, converted->GetAddr()}}));
+  PopScope();
+  SemRef routine = NewSemCode(DataType(kNoType));
+  InitializeVariables(mMethod, routine);
+  ASSERT_EQ(operands(routine).size(), 1u);  // the counted result's twin
+  EXPECT_EQ(operands(routine)[0].first, Clear);
 }
 
 TEST_F(InitializationTest, ClassesReleaseTheirOwnStoredCountedFields) {
