@@ -269,7 +269,36 @@ bool CGIA32::StoredResultStaysInRegister(const TacLine& line) const {
   // The Return's jump after it takes the value into EAX; nothing reads its memory.
   if (line.result == mReturnInEAX) return true;
   if (line.next->opB == line.result) return LoadsOpBSecond(*line.next) && mLiveness.OnlyNextLineReadsResultAsOpB(line);
+  if (ReadOnBothWaysOfItsTest(line)) return true;
   return (LoadsOpAFirst(*line.next) || PushedFromRegister(line)) && mLiveness.OnlyNextLineReadsResult(line);
+}
+
+bool CGIA32::ReadOnBothWaysOfItsTest(const TacLine& line) const {
+  const TacAddr* result = line.result;
+  const TacLine* test = line.next;
+  const TacLine* jump = test->next;
+  if (!IsComparison(test->op) || test->opA != result || !IsPlainImmediate(test->opB) || !Has32BitOperands(*test) ||
+      CategoryOf(result->mType) != Category::kWord || !TemporaryLiveness::IsTemporary(result))
+    return false;
+  if (jump == nullptr || !TestsForZero(*jump, test->result) || !jump->result->IsConstant() ||
+      !mLiveness.OnlyNextLineReadsResult(*test))
+    return false;
+  const TacLine* onward = jump->next;
+  if (onward == nullptr || onward->opA != result || onward->opB == result || !LoadsOpAFirst(*onward)) return false;
+  const LabelUses* uses = FindUses(jump->result->GetValue().uSInt32);
+  if (uses == nullptr || uses->definitions != 1 || uses->jumps != 1 || uses->handlerJumps) return false;
+  const TacLine* argument = uses->definition->next;
+  // A call by name stores its word arguments first thing.
+  const TacLine* call = argument == nullptr ? nullptr : argument->next;
+  if (call == nullptr || argument->op != Argument || argument->opA != result || call->op != CallByName ||
+      IsStructureOperand(call->result) || mLiveness.ReaderCount(result) != 3)
+    return false;
+  // The label lies ahead, after a jump that does not fall into it.
+  const TacLine* before = jump;
+  for (const TacLine* l = onward; l != nullptr && l->op != FunctionBody && l->op != MainBody; before = l, l = l->next) {
+    if (l == uses->definition) return before->op == Jump && !IsPassJump(*before);
+  }
+  return false;
 }
 
 uint32_t CGIA32::SchemeSparing(const TacAddr* operand) {
@@ -530,6 +559,7 @@ void CGIA32::AllocateRegisterPair(int32_t& high, int32_t& low, uint32_t scheme) 
 }
 
 void CGIA32::LoadTacAddr64(const TacAddr* operand, int32_t& high, int32_t& low, uint32_t scheme) {
+  if (mWidening != nullptr && operand == mWidening->result) operand = mWidening->opA;
   ENGINE_ASSERT(operand->mType.IsInteger() or kCurrencyType == operand->mType.GetMainType());
   if (operand->mType.StorageSize() == 8) {
     AllocateRegisterPair(high, low, scheme);

@@ -17,8 +17,6 @@ uint32_t NewOperandPass() {
   return pass != 0 ? pass : ++sLastPass;
 }
 
-ConstantValue::ConstantValue(int32_t value) : uSInt32(value) {}
-
 ConstantValue::ConstantValue(uint32_t lowWord, uint32_t highWord)
     : uSInt32(static_cast<int32_t>(lowWord)), uHighWord(highWord) {}
 

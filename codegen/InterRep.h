@@ -17,7 +17,8 @@ struct ConstantValue {
   QUORstring uString;
 
   ConstantValue() = default;
-  explicit ConstantValue(int32_t value);
+  // Inline: every label and Int32 constant is made through it.
+  explicit ConstantValue(int32_t value) : uSInt32(value) {}
   ConstantValue(uint32_t lowWord, uint32_t highWord);
   explicit ConstantValue(double value);
 

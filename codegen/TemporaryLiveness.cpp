@@ -416,6 +416,12 @@ bool TemporaryLiveness::OnlyNextLineReadsResultAsOpB(const TacLine& line) const 
   return next != nullptr && next->opB == line.result && next->opA != line.result && NextLineIsOnlyReader(line);
 }
 
+uint32_t TemporaryLiveness::ReaderCount(const TacAddr* operand) const {
+  uint32_t number = NumberOf(operand);
+  if (number == kNoLine || !IsJudged(number)) return kNotCounted;
+  return mOperands[number].readers;
+}
+
 bool TemporaryLiveness::NextLineIsOnlyReader(const TacLine& line) const {
   uint32_t reader = IndexOf(line.next);
   uint32_t operand = NumberOf(line.result);

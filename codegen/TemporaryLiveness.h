@@ -25,11 +25,18 @@ class TemporaryLiveness {
   bool OnlyNextLineReadsResult(const TacLine& line) const;
   // The same with the next line reading it as its opB, and not as its opA.
   bool OnlyNextLineReadsResultAsOpB(const TacLine& line) const;
+  // The lines that read the operand, a judged temporary; kNotCounted when
+  // it is not judged.
+  static constexpr uint32_t kNotCounted = UINT32_MAX;
+  uint32_t ReaderCount(const TacAddr* operand) const;
   // True when no path on from the line, nor any handler, reads the operand,
   // a judged temporary, before writing it; false whenever that is not
   // certain.
   bool DeadAfter(const TacLine& line, const TacAddr* operand) const;
 
+  // The routine's lines in order, through its FunctionBody or MainBody line
+  // when it has one.
+  const std::vector<const TacLine*>& Lines() const { return mLines; }
   // The routine's Label, jump and TryHandler lines, in order.
   const std::vector<const TacLine*>& ControlLines() const { return mControlLines; }
 

@@ -9,14 +9,10 @@ Symbol* SymbolList::ReportPastEnd(uint32_t i) const {
   return nullptr;
 }
 
-void SymbolList::AppendCopies(const SymbolList& other) {
-  uint32_t count = other.mCount;
-  if (!ENGINE_ASSERT(&other != this)) return;
-  if (mCount + count > mCapacity) Grow(mCount + count);
-  Symbol** items = Items() + mCount;
-  Symbol* const* from = other.Items();
-  for (uint32_t i = 0; i < count; ++i) items[i] = from[i];
-  mCount += count;
+bool SymbolList::MakeRoomFor(const SymbolList& other) {
+  if (!ENGINE_ASSERT(&other != this)) return false;
+  if (mCount + other.mCount > mCapacity) Grow(mCount + other.mCount);
+  return true;
 }
 
 // Capacities double from 8, so a block is one of the recycler's classes.

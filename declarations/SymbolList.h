@@ -22,9 +22,16 @@ class SymbolList {
     if (mCount == mCapacity) Grow(mCount + 1);
     Items()[mCount++] = symbol;
   }
-  // Most joins bring no temporaries: that case stays inline.
+  // Most joins bring no temporaries or a few that fit: those cases stay
+  // inline.
   void AppendAll(const SymbolList& other) {
-    if (other.mCount != 0) AppendCopies(other);
+    uint32_t count = other.mCount;
+    if (count == 0) return;
+    if ((mCount + count > mCapacity || &other == this) && !MakeRoomFor(other)) return;
+    Symbol** items = Items() + mCount;
+    Symbol* const* from = other.Items();
+    for (uint32_t i = 0; i < count; ++i) items[i] = from[i];
+    mCount += count;
   }
   // Empty, with its block given back.
   void Clear() noexcept {
@@ -38,7 +45,9 @@ class SymbolList {
   Symbol* const* Items() const noexcept { return mCapacity > kInlineItems ? mBlock : mInline; }
   Symbol** Items() noexcept { return mCapacity > kInlineItems ? mBlock : mInline; }
   Symbol* ReportPastEnd(uint32_t i) const;
-  void AppendCopies(const SymbolList& other);
+  // Grows to take the other's symbols as well; false, after an assertion,
+  // for the list itself.
+  bool MakeRoomFor(const SymbolList& other);
   void GiveBlock() noexcept;
   void Grow(uint32_t needed);
 

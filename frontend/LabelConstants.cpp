@@ -12,12 +12,9 @@ LabelConstants::~LabelConstants() {
   }
 }
 
-TacConstant* LabelConstants::New(int32_t number) {
-  if (mUsed == kPerBlock) {
-    Block* block = new Block;
-    block->previous = mNewest;
-    mNewest = block;
-    mUsed = 0;
-  }
-  return new (mNewest->slots[mUsed++]) TacConstant(DataType(kSInt32Type), ConstantValue(number));
+void LabelConstants::StartBlock() {
+  Block* block = new Block;
+  block->previous = mNewest;
+  mNewest = block;
+  mUsed = 0;
 }

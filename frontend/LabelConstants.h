@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 
 #include "codegen/InterRep.h"
 
@@ -15,10 +16,16 @@ class LabelConstants {
   LabelConstants(const LabelConstants&) = delete;
   LabelConstants& operator=(const LabelConstants&) = delete;
 
-  // An Int32 constant of the number, alive until the store goes.
-  TacConstant* New(int32_t number);
+  // An Int32 constant of the number, alive until the store goes. Inline:
+  // every label takes one.
+  TacConstant* New(int32_t number) {
+    if (mUsed == kPerBlock) StartBlock();
+    return new (mNewest->slots[mUsed++]) TacConstant(DataType(kSInt32Type), ConstantValue(number));
+  }
 
  private:
+  void StartBlock();
+
   static constexpr uint32_t kPerBlock = 256;
   struct Block {
     Block* previous;

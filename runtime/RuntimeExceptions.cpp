@@ -20,9 +20,10 @@ ClassRecord* sStackOverflowClass = nullptr;
 ClassRecord* sFunctionNotFoundClass = nullptr;
 UnhandledExceptionHook sHook = nullptr;
 
-// The latest hand-over: which frame's return it redirected, and how many
-// there have been, so run-time code that called a routine can tell whether
-// a raise left that routine through its own frame.
+// The latest hand-over to a script's handler (not the end of the run):
+// which frame's return it redirected, and how many there have been, so
+// run-time code that called a routine can tell whether a raise left that
+// routine through its own frame.
 uintptr_t sLastRedirectedFrame = 0;
 uint32_t sHandOverCount = 0;
 
@@ -46,8 +47,6 @@ void HandOver(const TryMarker* marker, uintptr_t fp, uintptr_t callerFp, ObjectH
     RuntimeLockObject(exception);
   }
   FrameAt(fp)->returnAddress = reinterpret_cast<const uint8_t*>(marker) + kTryMarkerSize;
-  sLastRedirectedFrame = fp;
-  sHandOverCount += 1;
 }
 
 // A second raise that meets a frame whose return was redirected into a
@@ -109,6 +108,8 @@ __attribute__((noinline)) uintptr_t RaiseThroughFrames(ObjectHeader* exception, 
     const TryMarker* marker = catchable && ret != nullptr ? FindTryMarker(ret) : nullptr;
     if (marker != nullptr) {
       HandOver(marker, fp, next, exception);
+      sLastRedirectedFrame = fp;
+      sHandOverCount += 1;
       return 0;
     }
     if (!IsInRegisteredRoutine(ret)) {

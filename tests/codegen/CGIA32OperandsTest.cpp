@@ -136,6 +136,66 @@ TEST(CGIA32Operands, ATemporaryReadAsOpBByTheNextLineIsNotStored) {
   }
 }
 
+// A temporary compared with a constant at once and read first on both ways
+// of the test, past the label by the one argument of a call, stays in its
+// register when the jump is the label's only way in and nothing else reads
+// it; else it is stored.
+TEST(CGIA32Operands, ATemporaryTestedAndReadOnBothWaysIsNotStored) {
+  struct Case {
+    const char* label;
+    bool secondJump;  // another jump to the label, before the temporary is made
+    bool readAgain;   // the way on reads it twice
+    bool stored;
+  };
+  const Case cases[] = {
+      {"both ways", false, false, false},
+      {"second jump", true, false, true},
+      {"read again", false, true, true},
+  };
+  for (const Case& c : cases) {
+    // F(a): t = a - 1; if t < 2: t + 100 (+ t); else F(t) + 1000.
+    CodeFixture f;
+    f.Begin("F");
+    TacAddr* a = f.Local(kSInt32Type);
+    TacAddr* r = f.Local(kSInt32Type);
+    TacAddr* called = f.Local(kSInt32Type);
+    TacAddr* t = f.Global(kSInt32Type, "0000002A");
+    TacAddr* less = f.Global(kBooleanType, "0000002B");
+    f.Params({a});
+    if (c.secondJump) f.Line(IfEQI, a, f.Int(0), f.Int(1));
+    f.Line(Sub, a, f.Int(1), t);
+    f.Line(CmpLT, t, f.Int(2), less);
+    f.Line(IfEQI, less, f.Int(0), f.Int(1));
+    f.Line(Add, t, f.Int(100), r);
+    if (c.readAgain) f.Line(Add, r, t, r);
+    f.Line(Jump, nullptr, nullptr, f.Int(2));
+    f.Line(Label, f.Int(1));
+    f.Line(Argument, t);
+    f.Line(CallByName, f.LinkName("F"), nullptr, called);
+    f.Line(Add, called, f.Int(1000), r);
+    f.Line(Label, f.Int(2));
+    f.End(r);
+    SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+    ASSERT_TRUE(unit) << c.label;
+    Texts links = LinkItemNames(*FindRoutine(*unit, "F"));
+    EXPECT_EQ(std::count(links.begin(), links.end(), "0000002A") != 0, c.stored) << c.label;
+    TestLinker linker;
+    ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+    for (int32_t n : {1, 2, 3, 6}) {
+      int32_t expected = 0;
+      for (int32_t m = n - 1; ; --m, expected += 1000) {
+        if (m < 2) {
+          expected += m + 100 + (c.readAgain ? m : 0);
+          break;
+        }
+      }
+      EXPECT_EQ(GeneratedCallArguments().Word(static_cast<uint32_t>(n)).Call(linker.Entry("F")),
+                static_cast<uint32_t>(expected))
+          << c.label << " " << n;
+    }
+  }
+}
+
 TEST(CGIA32Operands, GlobalsAndLiteralsRecordTheirAddressFields) {
   CodeFixture f;
   f.BeginWithoutScope("F");

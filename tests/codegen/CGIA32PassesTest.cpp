@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <sstream>
 
 #include "CodeFixture.h"
@@ -115,6 +116,22 @@ PassingRoutine ResumingCount() {
       20);
 }
 
+// The run time's stack limit word and the check that raises below it.
+std::map<std::string, const void*> StackCheckExternals() {
+  return {{"RuntimeStackLimit", &gLimit}, {"RuntimeCheckStack", reinterpret_cast<const void*>(&CheckThatRaises)}};
+}
+
+// The routine's instructions and their texts.
+struct Listing {
+  std::vector<DecodedInstruction> decoded;
+  Texts text;
+  std::string printed;
+  explicit Listing(const UnitStorage& code) : decoded(DisassembleIA32(BytesOf(code))) {
+    for (const DecodedInstruction& d : decoded) text.push_back(d.text);
+    printed = ::testing::PrintToString(text);
+  }
+};
+
 int32_t HexOperand(const std::string& text) { return static_cast<int32_t>(std::stoul(text.substr(text.find("0x")), nullptr, 16)); }
 
 std::string Hex(uint32_t value) {
@@ -129,10 +146,10 @@ TEST(CGIA32Passes, APassLowersESPByTheCallsFrameAndMakesTheHeadsStackCheck) {
   PassingRoutine fib = PassingFib();
   ASSERT_TRUE(fib.unit);
   const UnitStorage& code = *FindRoutine(*fib.unit, "Fib");
-  std::vector<DecodedInstruction> decoded = DisassembleIA32(BytesOf(code));
-  Texts text;
-  for (const DecodedInstruction& d : decoded) text.push_back(d.text);
-  std::string listing = ::testing::PrintToString(text);
+  Listing shown(code);
+  const std::vector<DecodedInstruction>& decoded = shown.decoded;
+  const Texts& text = shown.text;
+  const std::string& listing = shown.printed;
   ASSERT_GE(text.size(), 3u);
   ASSERT_EQ(text[2].rfind("sub esp,0x", 0), 0u) << listing;
   int32_t frame = HexOperand(text[2]);
@@ -158,11 +175,9 @@ TEST(CGIA32Passes, PassesGiveTheSumsOfTheCallsAndTakeTheirStack) {
   PassingRoutine count = PassingCount();
   ASSERT_TRUE(fib.unit);
   ASSERT_TRUE(count.unit);
-  TestLinker linker({{"RuntimeStackLimit", &gLimit},
-                     {"RuntimeCheckStack", reinterpret_cast<const void*>(&CheckThatRaises)}});
+  TestLinker linker(StackCheckExternals());
   ASSERT_TRUE(linker.Link(*fib.unit)) << linker.Failure();
-  TestLinker countLinker({{"RuntimeStackLimit", &gLimit},
-                          {"RuntimeCheckStack", reinterpret_cast<const void*>(&CheckThatRaises)}});
+  TestLinker countLinker(StackCheckExternals());
   ASSERT_TRUE(countLinker.Link(*count.unit)) << countLinker.Failure();
   gLimit = 0;
   gChecks = 0;
@@ -196,10 +211,10 @@ TEST(CGIA32Passes, APassThatMadeTheHeadsTestGoesOnPastIt) {
   PassingRoutine count = ResumingCount();
   ASSERT_TRUE(count.unit);
   const UnitStorage& code = *FindRoutine(*count.unit, "Count");
-  std::vector<DecodedInstruction> decoded = DisassembleIA32(BytesOf(code));
-  Texts text;
-  for (const DecodedInstruction& d : decoded) text.push_back(d.text);
-  std::string listing = ::testing::PrintToString(text);
+  Listing shown(code);
+  const std::vector<DecodedInstruction>& decoded = shown.decoded;
+  const Texts& text = shown.text;
+  const std::string& listing = shown.printed;
   auto check = std::find(text.begin(), text.end(), "cmp esp,DWORD PTR ds:0x0");
   ASSERT_NE(check, text.end()) << listing;
   // Past the head's test, its branch to the Return.
@@ -207,8 +222,7 @@ TEST(CGIA32Passes, APassThatMadeTheHeadsTestGoesOnPastIt) {
   ASSERT_LT(test + 1, text.end()) << listing;
   uint32_t past = decoded[static_cast<size_t>(test - text.begin()) + 1].offset;
   EXPECT_NE(std::find(text.begin(), text.end(), "jae " + Hex(past)), text.end()) << listing;
-  TestLinker linker({{"RuntimeStackLimit", &gLimit},
-                     {"RuntimeCheckStack", reinterpret_cast<const void*>(&CheckThatRaises)}});
+  TestLinker linker(StackCheckExternals());
   ASSERT_TRUE(linker.Link(*count.unit)) << linker.Failure();
   gLimit = 0;
   gChecks = 0;
