@@ -31,6 +31,7 @@ void CGIA32::BeginLine(const TacLine& line) {
   if (!mColdWays.empty() && mFunc != nullptr && PlacesColdWaysBefore(line)) EmitColdWays();
   // Only a label asks how the line before it ended.
   if (line.op != Label) mEndedInJump = false;
+  if (mWidening != nullptr && mWidening->next != &line) mWidening = nullptr;
   mHeldResult = mUnstoredResult;
   mUnstoredResult = ResultStaysInRegister(line) ? line.result : nullptr;
   ENGINE_ASSERT(mX87Top == nullptr or mX87TopReader == &line);
@@ -77,6 +78,7 @@ void CGIA32::BeginFunction(const QUORstring& name) {
   mRedirectedResult = nullptr;
   mAbsorbedMove = nullptr;
   mConvertKeptOnStack = nullptr;
+  mWidening = nullptr;
   mProductKeptOnStack = nullptr;
   mX87Top = nullptr;
   mStackCheckCalls.clear();

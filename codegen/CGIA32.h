@@ -264,7 +264,7 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // every write is followed by a jump to one label, from which the normal
   // flow reaches the end only through labels and a handler's jump over its
   // code, and nothing else jumps there but the stack check. Null otherwise.
-  const TacAddr* ReturnKeptInEAX(const TacLine& entry, int32_t& returnLabel) const;
+  const TacAddr* ReturnKeptInEAX(const TacLine& entry, const TacLine& body, int32_t& returnLabel) const;
   // Fixes the frame's layout from the registers the body used and its
   // outgoing area; after that the body may use no further saved register.
   void DecideFrame();
@@ -332,6 +332,13 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   };
   static const IntegerUpdate kIntegerAdd, kIntegerSub;
   void EmitAddOrSub32(const TacLine& line, const IntegerUpdate& forms);
+  // A 64-bit variable plus or minus an operand, which the Move after takes
+  // back: the low and high words added (subtracted) into its memory.
+  bool EmitAddOrSub64InPlace(const TacLine& line, const IntegerUpdate& forms, RegMemDispForm highIntoMemory);
+  // An Int32 converted to Int64 that the next line, a 64-bit sum, alone
+  // reads: the sum loads the Int32 sign-extended and the Convert makes no
+  // code.
+  bool WidensForNextSum(const TacLine& line) const;
   const TacAddr* VariableUpdatedInPlace(const TacLine& line, const IntegerUpdate& forms) const;
   // A word variable of the frame or a global that no register holds.
   bool LiesInMemoryOnly(const TacAddr* operand);
@@ -739,6 +746,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // next line alone reads it, as the operand it pushes first, it stays there
   // (mX87Top) instead of a store and a load.
   const TacAddr* mConvertKeptOnStack = nullptr;
+  // The Convert that WidensForNextSum, until its next line.
+  const TacLine* mWidening = nullptr;
   // Such an Int32 times a constant that keeps it exact (a Double of at most
   // 22 significant bits, far from overflow and the denormals) stays there
   // too: the store would not change it.

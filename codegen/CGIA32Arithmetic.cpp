@@ -108,6 +108,36 @@ void CGIA32::EmitBinary64(const TacLine& line, RegMemForm low, RegMemForm high) 
   StoreTacAddr64(hiA, loA, line.result);
 }
 
+bool CGIA32::EmitAddOrSub64InPlace(const TacLine& line, const IntegerUpdate& forms, RegMemDispForm highIntoMemory) {
+  const TacAddr* target = VariableUpdatedInPlace(line, forms);
+  if (target == nullptr || target->mType.StorageSize() != 8 ||
+      (target->GetStorageClass() != kGlobalDataStorage && target->GetStorageClass() != kStackDataStorage))
+    return false;
+  const TacAddr* other = target == line.opA ? line.opB : line.opA;
+  int32_t high, low;
+  LoadTacAddr64(other, high, low, kSelectAnyGPR);
+  MemoryOperand m = AddressOf(target, 0, RemoveFromScheme(high, RemoveFromScheme(low, kSelectAnyGPR)));
+  (this->*forms.intoMemory)(m.mod, low, m.rm, m.disp);
+  if (m.global != nullptr) RecordGlobalReference(m.global, -4);
+  m.disp += 4;
+  if (m.mod == kModDisp8 && m.disp > 127) m.mod = kModDisp32;
+  (this->*highIntoMemory)(m.mod, high, m.rm, m.disp);
+  if (m.global != nullptr) RecordGlobalReference(m.global, -4);
+  ForgetOperand(target, false);
+  if (target != line.result) mAbsorbedMove = line.next;
+  return true;
+}
+
+bool CGIA32::WidensForNextSum(const TacLine& line) const {
+  const TacLine* next = line.next;
+  if (next == nullptr || (next->op != TacOp::Add && next->op != TacOp::Sub) ||
+      line.opA->mType.GetMainType() != kSInt32Type || line.result->mType.GetMainType() != kSInt64Type ||
+      (next->opA == line.result) == (next->opB == line.result))
+    return false;
+  return next->opA == line.result ? mLiveness.OnlyNextLineReadsResult(line)
+                                  : mLiveness.OnlyNextLineReadsResultAsOpB(line);
+}
+
 const CGIA32::X87Operation CGIA32::kX87Add{&IA32OpWriter::Faddp, &IA32OpWriter::FaddSingleDisp,
                                           &IA32OpWriter::FaddDoubleDisp};
 const CGIA32::X87Operation CGIA32::kX87Sub{&IA32OpWriter::Fsubp, &IA32OpWriter::FsubSingleDisp,
@@ -211,7 +241,7 @@ void CGIA32::GenerateAdd(const TacLine& line) {
     EmitAddOrSub32(line, kIntegerAdd);
   } else if (c == kFloatClass) {
     EmitBinaryFloat(line, &IA32OpWriter::AddPd, kX87Add);
-  } else {
+  } else if (!EmitAddOrSub64InPlace(line, kIntegerAdd, &IA32OpWriter::AdcStoreDisp)) {
     EmitBinary64(line, &IA32OpWriter::Add, &IA32OpWriter::Adc);
   }
 }
@@ -222,7 +252,7 @@ void CGIA32::GenerateSub(const TacLine& line) {
     EmitAddOrSub32(line, kIntegerSub);
   } else if (c == kFloatClass) {
     EmitBinaryFloat(line, &IA32OpWriter::SubPd, kX87Sub);
-  } else {
+  } else if (!EmitAddOrSub64InPlace(line, kIntegerSub, &IA32OpWriter::SbbStoreDisp)) {
     EmitBinary64(line, &IA32OpWriter::Sub, &IA32OpWriter::Sbb);
   }
 }

@@ -239,6 +239,10 @@ void CGIA32::GenerateConvert(const TacLine& line) {
   ENGINE_ASSERT(line.opA->mType.IsNumeric());
   ENGINE_ASSERT(line.result->mType.IsNumeric());
   if (!ENGINE_ASSERT(not line.result->IsConstant())) return;
+  if (WidensForNextSum(line)) {
+    mWidening = &line;
+    return;
+  }
   ConversionType from = Fold(line.opA->mType.GetMainType(), false);
   ConversionType to = Fold(line.result->mType.GetMainType(), true);
   int32_t action = (from == kCvtNone || to == kCvtNone) ? kUnsupported : kConversions[from][to];

@@ -113,6 +113,11 @@ void CGIA32::GenerateFunctionEntry(const TacLine& line) {
 // passes also one it writes); and whether calls of the routine, its own
 // among them, find their arguments still pushed.
 void CGIA32::ReadRoutineAhead(const TacLine& entry) {
+  // The routine's lines as its liveness indexed them, which it starts at
+  // the entry.
+  const std::vector<const TacLine*>& lines = mLiveness.Lines();
+  if (!ENGINE_ASSERT(!lines.empty() and lines.front() == &entry)) return;
+  const TacLine* end = lines.back()->op == FunctionBody || lines.back()->op == MainBody ? lines.back() : nullptr;
   ReadPassesAhead(entry);
   mCatchSlotBytes = 0;
   if (HasFarCatchVariable(entry)) mCatchSlotBytes = 4;
@@ -125,15 +130,15 @@ void CGIA32::ReadRoutineAhead(const TacLine& entry) {
     at += static_cast<int32_t>(ArgumentBytes(params[i]));
   }
   bool stdCall = false;
-  const TacLine* l = entry.next;
-  for (; l != nullptr && l->op != FunctionBody; l = l->next) {
-    if (l->op == SetRoutineOption && l->opA->GetValue().uSInt32 == 0) stdCall = l->opB->GetValue().uSInt32 == 1;
+  const bool passes = mPassHead != kNoLabel;
+  const size_t bodyEnd = end != nullptr ? lines.size() - 1 : lines.size();
+  for (size_t i = 1; i < bodyEnd; ++i) {
+    const TacLine& line = *lines[i];
+    if (line.op == SetRoutineOption && line.opA->GetValue().uSInt32 == 0) stdCall = line.opB->GetValue().uSInt32 == 1;
     // A pass writes the next call's arguments over this call's own.
-    bool passWrites = mPassHead != kNoLabel && !ChangesOrExposesOpA(l->op);
-    for (size_t i = mArgumentHomes.size(); i-- > 0 && !passWrites;) {
-      if (IsWritten(*l, mArgumentHomes[i].param)) {
-        mArgumentHomes.erase(mArgumentHomes.begin() + static_cast<long>(i));
-      }
+    bool passWrites = passes && !ChangesOrExposesOpA(line.op);
+    for (size_t h = mArgumentHomes.size(); h-- > 0 && !passWrites;) {
+      if (IsWritten(line, mArgumentHomes[h].param)) mArgumentHomes.erase(mArgumentHomes.begin() + static_cast<long>(h));
     }
   }
   if (stdCall) {
@@ -143,15 +148,16 @@ void CGIA32::ReadRoutineAhead(const TacLine& entry) {
   }
   // A tail placed early must know the result and whether it removes the
   // arguments.
-  mFunctionResult = l != nullptr ? l->opA : nilTacAddr;
+  mFunctionResult = end != nullptr ? end->opA : nilTacAddr;
   mCallingConvention = stdCall ? 1 : 0;
-  mReturnInEAX = mOptions.mReadArgumentsInPlace ? ReturnKeptInEAX(entry, mReturnLabel) : nullptr;
+  mReturnInEAX = mOptions.mReadArgumentsInPlace && end != nullptr && end->op == FunctionBody
+                     ? ReturnKeptInEAX(entry, *end, mReturnLabel)
+                     : nullptr;
 }
 
-const TacAddr* CGIA32::ReturnKeptInEAX(const TacLine& entry, int32_t& returnLabel) const {
-  const TacLine* end = entry.next;
-  while (end != nullptr && end->op != FunctionBody) end = end->next;
-  if (end == nullptr || end->opA == nilTacAddr) return nullptr;
+const TacAddr* CGIA32::ReturnKeptInEAX(const TacLine& entry, const TacLine& body, int32_t& returnLabel) const {
+  if (body.opA == nilTacAddr) return nullptr;
+  const TacLine* end = &body;
   const TacAddr* value = end->opA;
   if (!IsWordOperandType(value->mType.GetMainType()) || value->mType.RefCounted()) return nullptr;
   // Every write of the value is followed by the jump to the return label.

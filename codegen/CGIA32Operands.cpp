@@ -559,6 +559,7 @@ void CGIA32::AllocateRegisterPair(int32_t& high, int32_t& low, uint32_t scheme) 
 }
 
 void CGIA32::LoadTacAddr64(const TacAddr* operand, int32_t& high, int32_t& low, uint32_t scheme) {
+  if (mWidening != nullptr && operand == mWidening->result) operand = mWidening->opA;
   ENGINE_ASSERT(operand->mType.IsInteger() or kCurrencyType == operand->mType.GetMainType());
   if (operand->mType.StorageSize() == 8) {
     AllocateRegisterPair(high, low, scheme);

@@ -41,7 +41,7 @@ void CGIA32::ReadPassesAhead(const TacLine& entry) {
   mOwnName = entry.opA;
   mOwnCallFields.clear();
   mInSecondEntry = false;
-  for (const TacLine* l = entry.next; l != nullptr && l->op != FunctionBody && l->op != MainBody; l = l->next) {
+  for (const TacLine* l : mLiveness.ControlLines()) {
     if (l->op == Label && l->opB == entry.opA) mSecondEntryLabel = l->opA->GetValue().uSInt32;
     if (IsPassJump(*l)) {
       mPassHead = l->result->GetValue().uSInt32;
@@ -49,13 +49,17 @@ void CGIA32::ReadPassesAhead(const TacLine& entry) {
       resumesAgree = resumesAgree && (mPassResume == kNoLabel || mPassResume == resume) && resume != kNoLabel;
       mPassResume = resume;
     }
-    if (!IsCallOp(l->op)) continue;
+  }
+  // Only a routine with passes asks how its calls leave their arguments.
+  const std::vector<const TacLine*>& lines = mLiveness.Lines();
+  for (size_t i = 1; mPassHead != kNoLabel && !mPassBaseSlot && i < lines.size(); ++i) {
+    const TacLine& line = *lines[i];
+    if (!IsCallOp(line.op)) continue;
     // The routine's own calls leave their arguments: it has passes only
     // under the C convention.
-    bool ownCall = l->op == CallByName && l->opA == entry.opA;
-    if (!ownCall && !LeavesItsArguments(*l)) mPassBaseSlot = true;
+    bool ownCall = line.op == CallByName && line.opA == entry.opA;
+    if (!ownCall && !LeavesItsArguments(line)) mPassBaseSlot = true;
   }
-  mPassBaseSlot = mPassBaseSlot && mPassHead != kNoLabel;
   // Going on past the head would skip its store of the pass base.
   if (!resumesAgree || mPassBaseSlot) mPassResume = kNoLabel;
 }

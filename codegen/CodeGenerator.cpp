@@ -85,10 +85,12 @@ void CodeGenerator::BeginFunction(const QUORstring& name) {
   mFunc = mCode->NewStorage();
   if (!ENGINE_ASSERT(mFunc)) return;
   mFunc->mName = name;
+  mFunc->ReserveEntries(mLineEntriesHint);
 }
 
 void CodeGenerator::EndFunction() {
   if (!ENGINE_ASSERT(mFunc)) return;
+  mLineEntriesHint = mFunc->Count();
   if (ENGINE_ASSERT(mCode)) {
     mCode->mStorages.Append(mFunc);
   } else {
@@ -115,12 +117,11 @@ void CodeGenerator::AddImport(uint8_t kind, const QUORstring& name, const QUORst
     ReportError(121);
     return;
   }
-  LinkItem item;
+  LinkItem& item = mLinkItems.AppendSlot();
   item.kind = kind;
   item.mName = name;
   item.mSourceLibrary = library;
   item.offset = CodeBufferLength() + static_cast<uint32_t>(offset);
-  mLinkItems.Append(std::move(item));
 }
 
 void CodeGenerator::AddLocalImport(uint8_t kind, const QUORstring& name, int32_t offset) {
@@ -136,8 +137,12 @@ void CodeGenerator::NoteGlobal(const TacAddr* global) {
 
 void CodeGenerator::MoveImportsTo(UnitStorage* targetFunc) {
   if (!ENGINE_ASSERT(targetFunc) || !ENGINE_ASSERT(targetFunc->mImports.size() == 0)) return;
-  if (mLinkItems.size() == 0) return;
+  uint32_t count = mLinkItems.size();
+  if (count == 0) return;
   targetFunc->mImports = std::move(mLinkItems);
+  // Routines of a unit need much the same number: room made once, not by
+  // doubling in every routine.
+  mLinkItems.SetCapacity(count);
 }
 
 void CodeGenerator::OffsetImports(uint32_t delta, uint32_t count) {

@@ -221,5 +221,6 @@ class CodeGenerator {
   void DropOpenFunction();
 
   SimpleVector<LinkItem> mLinkItems;  // of the current routine
+  uint32_t mLineEntriesHint = 0;      // line index entries of the last routine
   PointerNumbering mNotedGlobals;     // of the unit
 };

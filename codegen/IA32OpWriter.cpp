@@ -208,6 +208,12 @@ void IA32OpWriter::AddStoreDisp(int32_t mod, int32_t reg, int32_t rm, int32_t di
 void IA32OpWriter::SubStoreDisp(int32_t mod, int32_t reg, int32_t rm, int32_t disp) {
   DispForm(0x29, mod, reg, rm, disp);
 }
+void IA32OpWriter::AdcStoreDisp(int32_t mod, int32_t reg, int32_t rm, int32_t disp) {
+  DispForm(0x11, mod, reg, rm, disp);
+}
+void IA32OpWriter::SbbStoreDisp(int32_t mod, int32_t reg, int32_t rm, int32_t disp) {
+  DispForm(0x19, mod, reg, rm, disp);
+}
 
 void IA32OpWriter::Imul(int32_t mod, int32_t reg, int32_t rm) {
   ModRMForm({0x0F, 0xAF}, mod, reg, rm);

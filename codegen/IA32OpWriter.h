@@ -87,6 +87,8 @@ class IA32OpWriter {
   void SubDisp(int32_t mod, int32_t reg, int32_t rm, int32_t disp);
   void AddStoreDisp(int32_t mod, int32_t reg, int32_t rm, int32_t disp);
   void SubStoreDisp(int32_t mod, int32_t reg, int32_t rm, int32_t disp);
+  void AdcStoreDisp(int32_t mod, int32_t reg, int32_t rm, int32_t disp);
+  void SbbStoreDisp(int32_t mod, int32_t reg, int32_t rm, int32_t disp);
 
   // r/m32 op immediate; the imm8 forms sign-extend and write the low 8
   // bits unchecked.

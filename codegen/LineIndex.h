@@ -29,6 +29,11 @@ class LineIndex {
   void Add(uint32_t offset, uint32_t line) {
     if (mIndex.size() == 0 || mLastLine != line) AddEntry(offset, line);
   }
+  // Room for n entries, so that a routine as long as the last one fills its
+  // index without regrowing it.
+  void ReserveEntries(uint32_t n) {
+    if (n > mIndex.Capacity()) mIndex.SetCapacity(n);
+  }
   // Moves every entry by delta, for a prologue put in front of the body.
   void Offset(uint32_t delta);
   // Adds the body's entries behind a prologue of delta bytes, as Add would

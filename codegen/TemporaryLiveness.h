@@ -34,6 +34,9 @@ class TemporaryLiveness {
   // certain.
   bool DeadAfter(const TacLine& line, const TacAddr* operand) const;
 
+  // The routine's lines in order, through its FunctionBody or MainBody line
+  // when it has one.
+  const std::vector<const TacLine*>& Lines() const { return mLines; }
   // The routine's Label, jump and TryHandler lines, in order.
   const std::vector<const TacLine*>& ControlLines() const { return mControlLines; }
 

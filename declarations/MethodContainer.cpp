@@ -5,34 +5,29 @@
 
 MethodContainer::MethodContainer() {}
 
-MethodContainer::~MethodContainer() {
-    for (uint32_t i = 0; i < mGroups.size(); ++i) delete mGroups[i];
-    mMethods.ReleaseAll();
-}
+MethodContainer::~MethodContainer() { mMethods.ReleaseAll(); }
 
 void MethodContainer::AddMethod(MethodDeclaration* it) {
     if (!ENGINE_ASSERT(it)) return;
     uint32_t index = mMethods.Add(it);
+    mNextInGroup.Append(kEndOfGroup);
     if (!mNameMap) mNameMap.reset(new stringmap<uint32_t>(256));
     uint32_t group = 0;
     if (mNameMap->GetEntry(it->GetName(), &group)) {
-        OverloadGroup* baseList = mGroups[group];
-        if (!ENGINE_ASSERT(baseList)) return;
-        baseList->Append(index);
-        return;
+        mNextInGroup[mGroups[group].last] = index;
+        mGroups[group].last = index;
+    } else {
+        mNameMap->SetEntry(it->GetName(), mGroups.Append(OverloadGroup{index, index}));
     }
-    OverloadGroup* fresh = new OverloadGroup;
-    fresh->Append(index);
-    mNameMap->SetEntry(it->GetName(), mGroups.Append(fresh));
+    OnMethodAdded();
 }
 
 MethodListRef MethodContainer::FindMethods(const QUORstring& name, uint8_t callKind) const {
     uint32_t group = 0;
     if (!mNameMap || !mNameMap->GetEntry(name, &group)) return MethodListRef();
-    const OverloadGroup& members = *mGroups[group];
     MethodListRef found(new MethodList);
-    for (uint32_t i = 0; i < members.size(); ++i) {
-        MethodDeclaration* method = mMethods[members[i]];
+    for (uint32_t i = mGroups[group].first; i != kEndOfGroup; i = mNextInGroup[i]) {
+        MethodDeclaration* method = mMethods[i];
         if (method->MatchesCallKind(callKind)) found->Append(method);
     }
     return found;

@@ -28,15 +28,26 @@ public:
     MethodDeclaration* FindMethodByLinkID(const QUORstring& linkID) const;
     const LockedList<MethodDeclaration>& Methods() const { return mMethods; }
 
+protected:
+    // Told of each method added, after it is in the list.
+    virtual void OnMethodAdded() {}
+
 private:
-    typedef SimpleVector<uint32_t> OverloadGroup;
+    // The methods of one name, chained in the order added through
+    // mNextInGroup: a group costs no block of its own.
+    struct OverloadGroup {
+        uint32_t first;
+        uint32_t last;
+    };
+    static constexpr uint32_t kEndOfGroup = 0xFFFFFFFFu;
 
     // Remade when a method was added or any link ID set since it was made.
     void IndexLinkIDs() const;
 
     LockedList<MethodDeclaration> mMethods;
-    std::unique_ptr<stringmap<uint32_t>> mNameMap;  // made with the first method
-    SimpleVector<OverloadGroup*> mGroups;
+    std::unique_ptr<stringmap<uint32_t>> mNameMap;  // name to group; made with the first method
+    SimpleVector<OverloadGroup> mGroups;
+    SimpleVector<uint32_t> mNextInGroup;  // per method: the next of its group, or kEndOfGroup
     // Link ID to the first method of that ID; a header lookup per method
     // must not walk the whole list.
     mutable std::unique_ptr<stringmap<uint32_t>> mLinkIDIndex;

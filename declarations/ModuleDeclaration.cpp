@@ -4,6 +4,31 @@
 #include "declarations/ClassDeclaration.h"
 #include "engine/EngineAssert.h"
 
+uint32_t ModuleDeclaration::sMembersAdded = 0;
+
+// Each name held by the modules inside, with the places of the modules that
+// hold it; and each module's name, with the first module of that name.
+struct ModuleDeclaration::InnerNames {
+    uint32_t membersAdded = 0;
+    stringmap<uint32_t> holderLists;  // name to its list in holders
+    OwningVector<SimpleVector<uint32_t>> holders;
+    stringmap<uint32_t> modules;
+
+    void Note(const QUORstring& name, uint32_t module) {
+        uint32_t at = 0;
+        if (!holderLists.GetEntry(name, &at)) {
+            at = holders.Append(new SimpleVector<uint32_t>);
+            holderLists.SetEntry(name, at);
+        }
+        SimpleVector<uint32_t>& list = *holders[at];
+        if (list.size() == 0 || list[list.size() - 1] != module) list.Append(module);
+    }
+    template <class T>
+    void NoteAll(const LockedList<T>& members, uint32_t module) {
+        for (uint32_t i = 0; i < members.size(); ++i) Note(members[i]->GetName(), module);
+    }
+};
+
 ModuleDeclaration::ModuleDeclaration()
     : mProperties(16), mConstants(16), mTypes(256), mParent(nullptr) {}
 
@@ -24,11 +49,34 @@ T* ModuleDeclaration::ScopedFind(IndexedList<T> ModuleDeclaration::*list, const 
                                   uint32_t hash) const {
     if (T* own = (this->*list).Find(name, hash)) return own;
     if (mParent) return mParent->ScopedFind(list, name, hash);
-    for (uint32_t i = 0; i < mModules.size(); ++i) {
-        T* found = (mModules[i]->*list).Find(name, hash);
+    const SimpleVector<uint32_t>* holders = InnerHolders(name, hash);
+    for (uint32_t i = 0; holders != nullptr && i < holders->size(); ++i) {
+        T* found = (mModules[(*holders)[i]]->*list).Find(name, hash);
         if (found && kPublic == found->GetScope()) return found;
     }
     return nullptr;
+}
+
+const ModuleDeclaration::InnerNames& ModuleDeclaration::Inner() const {
+    if (mInner && mInner->membersAdded == sMembersAdded) return *mInner;
+    mInner.reset(new InnerNames);
+    mInner->membersAdded = sMembersAdded;
+    for (uint32_t i = 0; i < mModules.size(); ++i) {
+        const ModuleDeclaration& inner = *mModules[i];
+        mInner->NoteAll(inner.Properties(), i);
+        mInner->NoteAll(inner.Constants(), i);
+        mInner->NoteAll(inner.Types(), i);
+        mInner->NoteAll(inner.Methods(), i);
+        if (!mInner->modules.Contains(inner.GetName())) mInner->modules.SetEntry(inner.GetName(), i);
+    }
+    return *mInner;
+}
+
+const SimpleVector<uint32_t>* ModuleDeclaration::InnerHolders(const QUORstring& name, uint32_t hash) const {
+    if (mModules.size() == 0) return nullptr;
+    const InnerNames& inner = Inner();
+    uint32_t at = 0;
+    return inner.holderLists.GetEntry(name, hash, &at) ? inner.holders[at] : nullptr;
 }
 
 PropertyDeclaration* ModuleDeclaration::FindProperty(const QUORstring& name) const {
@@ -48,8 +96,8 @@ TypeDeclaration* ModuleDeclaration::FindType(const QUORstring& name) const {
 }
 
 ModuleDeclaration* ModuleDeclaration::FindModule(const QUORstring& name) const {
-    for (uint32_t i = 0; i < mModules.size(); ++i)
-        if (0 == mModules[i]->GetName().Compare(name)) return mModules[i];
+    uint32_t at = 0;
+    if (mModules.size() != 0 && Inner().modules.GetEntry(name, &at)) return mModules[at];
     return mParent ? mParent->FindModule(name) : nullptr;
 }
 
@@ -70,8 +118,9 @@ MethodListRef ModuleDeclaration::FindMethodsInScope(const QUORstring& name, uint
         MethodListRef outer = mParent->FindMethodsInScope(name, callKind);
         for (uint32_t i = 0; outer && i < outer->size(); ++i) AppendFound(found, (*outer)[i]);
     } else {
-        for (uint32_t m = 0; m < mModules.size(); ++m) {
-            MethodListRef inner = mModules[m]->MethodContainer::FindMethods(name, callKind);
+        const SimpleVector<uint32_t>* holders = InnerHolders(name, CaseBlindHash(name));
+        for (uint32_t m = 0; holders != nullptr && m < holders->size(); ++m) {
+            MethodListRef inner = mModules[(*holders)[m]]->MethodContainer::FindMethods(name, callKind);
             for (uint32_t i = 0; inner && i < inner->size(); ++i)
                 if (kPublic == (*inner)[i]->GetScope()) AppendFound(found, (*inner)[i]);
         }

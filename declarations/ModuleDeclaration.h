@@ -3,6 +3,8 @@
 // top-level module holds a script's global declarations.
 #pragma once
 
+#include <memory>
+
 #include "declarations/ConstantDeclaration.h"
 #include "declarations/Declaration.h"
 #include "declarations/MethodContainer.h"
@@ -19,10 +21,10 @@ public:
     QUORstring Print(const Declaration* container) const override;
     void CopyInto(Declaration* target) const override;
 
-    void AddProperty(PropertyDeclaration* property) { mProperties.Add(property); }
-    void AddConstant(ConstantDeclaration* constant) { mConstants.Add(constant); }
-    void AddType(TypeDeclaration* type) { mTypes.Add(type); }
-    void AddModule(ModuleDeclaration* module) { mModules.Add(module); }
+    void AddProperty(PropertyDeclaration* property) { AddMember(mProperties, property); }
+    void AddConstant(ConstantDeclaration* constant) { AddMember(mConstants, constant); }
+    void AddType(TypeDeclaration* type) { AddMember(mTypes, type); }
+    void AddModule(ModuleDeclaration* module) { AddMember(mModules, module); }
     // Set once, by the resolution step; clearing is always allowed.
     void SetParent(ModuleDeclaration* it);
     ModuleDeclaration* GetParent() const { return mParent; }
@@ -56,14 +58,35 @@ public:
     // Set by the resolution step; the prefix of the members' link names.
     QUORstring mQualifiedName;
 
+protected:
+    void OnMethodAdded() override { ++sMembersAdded; }
+
 private:
+    struct InnerNames;
+
+    template <class List, class T>
+    void AddMember(List& list, T* member) {
+        list.Add(member);
+        ++sMembersAdded;
+    }
     template <class T>
     T* ScopedFind(IndexedList<T> ModuleDeclaration::*list, const QUORstring& name, uint32_t hash) const;
     void RelinkSuperclasses(ModuleDeclaration* copy) const;
+    // The places of the modules directly inside this one that hold a member
+    // of the name, in order; null when none does.
+    const SimpleVector<uint32_t>* InnerHolders(const QUORstring& name, uint32_t hash) const;
+    const InnerNames& Inner() const;
+
+    // Members added to any module: a module's index of the names inside it
+    // is remade when this has moved on since it was made.
+    static uint32_t sMembersAdded;
 
     IndexedList<PropertyDeclaration> mProperties;
     IndexedList<ConstantDeclaration> mConstants;
     IndexedList<TypeDeclaration> mTypes;
     LockedList<ModuleDeclaration> mModules;
     ModuleDeclaration* mParent;  // not owned
+    // The names inside the modules held, made at the first lookup that needs
+    // them: an outermost module's lookups would otherwise ask every module.
+    mutable std::unique_ptr<InnerNames> mInner;
 };

@@ -37,7 +37,10 @@ void SymbolVariable::CopyStorage(const SymbolVariable& other) {
 }
 
 Symbol::Symbol(const QUORstring& name, const DataType& type, uint8_t storageClass)
-    : mName(name), mNameHash(CaseBlindHash(name)), mVariable(type, storageClass) {}
+    : Symbol(name, CaseBlindHash(name), type, storageClass) {}
+
+Symbol::Symbol(const QUORstring& name, uint32_t hash, const DataType& type, uint8_t storageClass)
+    : mName(name), mNameHash(hash), mVariable(type, storageClass) {}
 
 Symbol::Symbol(uint32_t temporaryNumber, const DataType& type, uint8_t storageClass)
     : mNameHash(0), mVariable(temporaryNumber, type, storageClass), mShowInDebugger(0), mIndexed(0) {}
@@ -78,9 +81,9 @@ SymbolTable::~SymbolTable() {
   }
 }
 
-Symbol* SymbolTable::AddSymbol(const QUORstring& name, const DataType& type) {
+Symbol* SymbolTable::AddSymbol(const QUORstring& name, uint32_t hash, const DataType& type) {
   if (!ENGINE_ASSERT(IsOpen())) return nullptr;
-  return Enter(new Symbol(name, type, mStorageClass));
+  return Enter(new Symbol(name, hash, type, mStorageClass));
 }
 
 Symbol* SymbolTable::AddHiddenSymbol(const QUORstring& name, const DataType& type) {
@@ -219,8 +222,7 @@ Symbol* SymbolTable::FindServedVariable(const QUORstring& name, uint32_t hash) c
 
 // Tables beyond the storage table give storage of their own, so their
 // variables cannot clash with a new one here.
-bool SymbolTable::StorageHolds(const QUORstring& name) const {
-  uint32_t hash = CaseBlindHash(name);
+bool SymbolTable::StorageHolds(const QUORstring& name, uint32_t hash) const {
   for (const SymbolTable* scope = this; scope != nullptr; scope = scope->mNext) {
     if (scope->mIndexedCount != 0 && scope->FindInIndex(name, hash) != nullptr) return true;
     if (!scope->mHoistsVariables) return false;

@@ -55,6 +55,8 @@ class Symbol {
   RECYCLED_BLOCKS
 
   Symbol(const QUORstring& name, const DataType& type, uint8_t storageClass);
+  // hash: the name's CaseBlindHash.
+  Symbol(const QUORstring& name, uint32_t hash, const DataType& type, uint8_t storageClass);
   // A temporary: hidden from the debugger and never indexed, so it has no hash.
   Symbol(uint32_t temporaryNumber, const DataType& type, uint8_t storageClass);
   // A temporary's twin: its own operand of the shared one's storage, with
@@ -99,7 +101,9 @@ class SymbolTable {
   SymbolTable(const SymbolTable&) = delete;
   SymbolTable& operator=(const SymbolTable&) = delete;
 
-  Symbol* AddSymbol(const QUORstring& name, const DataType& type);
+  Symbol* AddSymbol(const QUORstring& name, const DataType& type) { return AddSymbol(name, CaseBlindHash(name), type); }
+  // hash: the name's CaseBlindHash.
+  Symbol* AddSymbol(const QUORstring& name, uint32_t hash, const DataType& type);
   // A symbol under a hidden name (see Symbol::kHidden), in no index.
   Symbol* AddHiddenSymbol(const QUORstring& name, const DataType& type);
   // A compiler temporary, hidden from the debugger and found by no lookup.
@@ -126,7 +130,8 @@ class SymbolTable {
   bool ServesVariables() const { return mServesVariables; }
   // Whether this table, or a block between it and the table that gives its
   // variables their storage, or that table, holds a variable of the name.
-  bool StorageHolds(const QUORstring& name) const;
+  // hash: the name's CaseBlindHash.
+  bool StorageHolds(const QUORstring& name, uint32_t hash) const;
   // True when looking the symbol's name up in this table finds the symbol.
   bool FindsFirst(const Symbol* symbol) const;
   void SetEnclosing(SymbolTable* enclosing, uint32_t line);

@@ -9,6 +9,7 @@
 #include "frontend/CompileErrorReport.h"
 #include "frontend/ParseStart.h"
 #include "frontend/Scanner.h"
+#include "frontend/ScannerWords.h"
 #include "frontend/SrcContext.h"
 
 namespace {
@@ -56,7 +57,7 @@ uint8_t MemberConflict(const QUORstring& name, SymbolTable* current) {
 uint8_t NameConflict(const SemRef& ident) {
   SymbolTable* current = gContext->mSymbols;
   QUORstring name = ident->toString();
-  if (current->StorageHolds(name)) return kErrorDuplicateName;
+  if (current->StorageHolds(name, SharedNameHash(ScannedNameFacts(*ident), name))) return kErrorDuplicateName;
   if (gContext->blocks.CurrentMethod() == nullptr) return MemberConflict(name, current);
   return current->FindConstant(name) != nullptr ? kErrorNameIsConstant : 0;
 }
@@ -83,7 +84,8 @@ void PopScope() {
 
 Symbol* AddVariableSymbol(const SemRef& ident) {
   if (!ENGINE_ASSERT(gContext) || !ENGINE_ASSERT(ident)) return nullptr;
-  return gContext->mSymbols->AddSymbol(ident->toString(), ident->GetType());
+  QUORstring name = ident->toString();
+  return gContext->mSymbols->AddSymbol(name, SharedNameHash(ScannedNameFacts(*ident), name), ident->GetType());
 }
 
 Symbol* DeclareVariableSymbol(const SemRef& ident) {

@@ -77,6 +77,13 @@ class SimpleVector {
     return mQtyItems++;
   }
 
+  // A new last item for the caller to set whole: it may hold what an
+  // earlier item held. Saves building the item aside and moving it in.
+  T& AppendSlot() {
+    MakeRoomForOne();
+    return mBuf[mQtyItems++];
+  }
+
   T& operator[](uint32_t i) {
     if (!ENGINE_ASSERT(i < mQtyItems)) return Scratch();
     return mBuf[i];

@@ -120,9 +120,9 @@ void LinkStorage::AddLocalImport(uint8_t kind, const QUORstring& imported, uint3
 
 void LinkStorage::TakeOverImports(const LinkStorage& other) {
   for (uint32_t i = 0; i < other.mImports.size(); ++i) {
-    LinkItem item = other.mImports[i];
+    LinkItem& item = mImports.AppendSlot();
+    item = other.mImports[i];
     item.offset += Length();
-    mImports.Append(std::move(item));
   }
 }
 

@@ -128,3 +128,14 @@ const TryMarker* FindTryMarker(const void* returnAddress) noexcept {
   return CoveringHandler(routine->start, routine->markerOffsets.data(),
                          uint32_t(routine->markerOffsets.size()), uint32_t(address - routine->start));
 }
+
+const TryMarker* HandlerStartingAt(const void* address) noexcept {
+  uintptr_t at = reinterpret_cast<uintptr_t>(address);
+  const RoutineHandlers* routine = RoutineAt(at);
+  if (routine == nullptr || at - routine->start < kTryMarkerSize) return nullptr;
+  uint32_t offset = uint32_t(at - routine->start - kTryMarkerSize);
+  const std::vector<uint32_t>& offsets = routine->markerOffsets;
+  if (!std::binary_search(offsets.begin(), offsets.end(), offset)) return nullptr;
+  const auto* marker = reinterpret_cast<const TryMarker*>(routine->start + offset);
+  return MarkerKind(marker) == kTryHandlerMarker ? marker : nullptr;
+}

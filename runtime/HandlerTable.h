@@ -28,3 +28,8 @@ bool IsInRegisteredRoutine(const void* address) noexcept;
 // first handler after it in its routine that is not inside a try region
 // opened after it; null when none or when no routine holds the address.
 const TryMarker* FindTryMarker(const void* returnAddress) noexcept;
+// The handler marker right before address when address is where that
+// handler's code starts: no call returns there, only a return that a raise
+// redirected into the handler and whose code has not run yet. Null for any
+// other address.
+const TryMarker* HandlerStartingAt(const void* address) noexcept;

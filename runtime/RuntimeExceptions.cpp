@@ -20,9 +20,10 @@ ClassRecord* sStackOverflowClass = nullptr;
 ClassRecord* sFunctionNotFoundClass = nullptr;
 UnhandledExceptionHook sHook = nullptr;
 
-// The latest hand-over: which frame's return it redirected, and how many
-// there have been, so run-time code that called a routine can tell whether
-// a raise left that routine through its own frame.
+// The latest hand-over to a script's handler (not the end of the run):
+// which frame's return it redirected, and how many there have been, so
+// run-time code that called a routine can tell whether a raise left that
+// routine through its own frame.
 uintptr_t sLastRedirectedFrame = 0;
 uint32_t sHandOverCount = 0;
 
@@ -46,8 +47,17 @@ void HandOver(const TryMarker* marker, uintptr_t fp, uintptr_t callerFp, ObjectH
     RuntimeLockObject(exception);
   }
   FrameAt(fp)->returnAddress = reinterpret_cast<const uint8_t*>(marker) + kTryMarkerSize;
-  sLastRedirectedFrame = fp;
-  sHandOverCount += 1;
+}
+
+// A second raise that meets a frame whose return was redirected into a
+// handler not yet entered takes the earlier exception's place there; the
+// catch variable's reference to the earlier one is given back.
+void HandOverAgain(const TryMarker* marker, uintptr_t fp, uintptr_t callerFp, ObjectHeader* exception) {
+  int16_t offset = marker->catchOffset;
+  ObjectHeader* earlier = nullptr;
+  if (offset != 0 && callerFp != 0) earlier = *reinterpret_cast<ObjectHeader**>(callerFp + offset);
+  HandOver(marker, fp, callerFp, exception);
+  RuntimeUnlockObject(earlier);
 }
 
 uintptr_t CurrentStackBound() {
@@ -90,9 +100,16 @@ __attribute__((noinline)) uintptr_t RaiseThroughFrames(ObjectHeader* exception, 
     // any distance: a routine's locals may take more than a page.
     if (next <= fp || next > bound) break;
     const uint8_t* ret = FrameAt(fp)->returnAddress;
+    const TryMarker* pending = catchable && ret != nullptr ? HandlerStartingAt(ret) : nullptr;
+    if (pending != nullptr) {
+      HandOverAgain(pending, fp, next, exception);
+      return 0;
+    }
     const TryMarker* marker = catchable && ret != nullptr ? FindTryMarker(ret) : nullptr;
     if (marker != nullptr) {
       HandOver(marker, fp, next, exception);
+      sLastRedirectedFrame = fp;
+      sHandOverCount += 1;
       return 0;
     }
     if (!IsInRegisteredRoutine(ret)) {

@@ -27,10 +27,17 @@ bool HasCandidates(const MethodListRef& list) { return list && list->size() > 0;
 // Most names are variables: the argument list a call takes is made only
 // when a search first meets routines.
 class NameUse {
+  // An identifier's own name, else the value's name kept in *own.
+  static const QUORstring& NameOf(const SemBase& value, QUORstring* own) {
+    if (value.mClass == kSemIdentifierTag) return static_cast<const SemIdentifier&>(value).mName;
+    *own = value.toString();
+    return *own;
+  }
+
  public:
   NameUse(const SemRef& ident, const SemRef& args, const SemRef& value, uint8_t shouldHaveResult, uint8_t error)
       : ident(ident),
-        name(ident->toString()),
+        name(NameOf(*ident, &mOwnName)),
         facts(FactsOfSharedName(ScannedNameFacts(*ident), name)),
         hash(SharedNameHash(facts, name)),
         args(args),
@@ -45,7 +52,12 @@ class NameUse {
   }
 
   const SemRef& ident;
-  QUORstring name;
+
+ private:
+  QUORstring mOwnName;  // the name of a value that is no identifier
+
+ public:
+  const QUORstring& name;
   NameFacts* facts;  // null for a name the scanner did not share
   uint32_t hash;  // of name, for every table and index searched
   const SemRef& args;

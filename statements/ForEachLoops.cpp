@@ -59,7 +59,10 @@ SemRef CompileForEach(const SemRef& variable, const SemRef& collection, const Se
   code->AddLine(IfEQI, array->GetAddr(), gIntZero, exit);
   EmitSlotCall(code, NewPtrTemp(code), array->GetAddr(), kSlotUBound, {gIntOne}, upperBound, CallIndirect);
   code->AddLine(IfLTI, upperBound, counter, exit);
-  SemRef element = LoadElementOfNonNilArray(array, NewSemValue(counter));
+  // The index lies within the bound just fetched unless the release of the
+  // element before, which comes between, runs code that shrinks the array.
+  bool indexTested = !array->GetType().GetElementDataType().RefCounted();
+  SemRef element = LoadElementOfNonNilArray(array, NewSemValue(counter), indexTested);
   AppendIfCode(code, ResolveIdentifier(variable, SemRef(), element, kProhibitFunctionResult, kErrorNotFound, false));
   code->AddLine(Add, counter, gIntOne, counter);
   AppendIfCode(code, body);

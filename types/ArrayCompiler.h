@@ -40,8 +40,8 @@ void EmitIndexArguments(const SemRef& array, const SimpleVector<TacAddr*>& leadi
                         const SemRef& code);
 
 // LoadArrayElement without the nil test, for a caller that has tested the
-// array itself.
-SemRef LoadElementOfNonNilArray(SemRef array, SemRef indexes);
+// array itself; and without the bounds test when it has tested the index.
+SemRef LoadElementOfNonNilArray(SemRef array, SemRef indexes, bool indexTested);
 // The element type of an array, or of the array a reference refers to.
 bool FindArrayElementType(const SemRef& expr, DataType* outType);
 // The value converted to the element type into code, as Set and Insert

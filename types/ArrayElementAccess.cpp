@@ -21,7 +21,7 @@ namespace {
 bool BoundsChecking() { return gContext->mOptions.mBoundsChecking != 0; }
 
 // A structure element is read as its address inside the array.
-SemRef LoadElement(SemRef array, SemRef indexes, bool nilTest) {
+SemRef LoadElement(SemRef array, SemRef indexes, bool nilTest, bool boundsTest) {
   if (!ENGINE_ASSERT(array)) return NewSemCode(DataType(kNoType));
   SourceRange range = indexes ? MergeSourceRanges(array->Range(), indexes->Range()) : array->Range();
   DataType type = LookThroughReference(array->GetType());
@@ -35,7 +35,8 @@ SemRef LoadElement(SemRef array, SemRef indexes, bool nilTest) {
   SemRef converted = nilTest ? ConvertCheckedArray(array, type, code) : ConvertOperandToType(array, type, code);
   // Get adds a reference: the temporary lets go of what an earlier pass left.
   EmitUnlockIfRefCounted(code->GetAddr(), code);
-  TacAddr* fn = LoadArraySlot(code, converted->GetAddr(), BoundsChecking() ? kSlotGet : kSlotGetUnchecked);
+  bool checked = boundsTest && BoundsChecking();
+  TacAddr* fn = LoadArraySlot(code, converted->GetAddr(), checked ? kSlotGet : kSlotGetUnchecked);
   SimpleVector<TacAddr*> leading;
   leading.Append(converted->GetAddr());
   EmitIndexArguments(converted, leading, indexes, code);
@@ -45,9 +46,11 @@ SemRef LoadElement(SemRef array, SemRef indexes, bool nilTest) {
 
 }  // namespace
 
-SemRef LoadArrayElement(SemRef array, SemRef indexes) { return LoadElement(array, indexes, true); }
+SemRef LoadArrayElement(SemRef array, SemRef indexes) { return LoadElement(array, indexes, true, true); }
 
-SemRef LoadElementOfNonNilArray(SemRef array, SemRef indexes) { return LoadElement(array, indexes, false); }
+SemRef LoadElementOfNonNilArray(SemRef array, SemRef indexes, bool indexTested) {
+  return LoadElement(array, indexes, false, !indexTested);
+}
 
 TacAddr* PassElementValue(const SemRef& value, const DataType& element, const SemRef& code) {
   TacAddr* passed = ConvertOperandToType(value, element, code)->GetAddr();

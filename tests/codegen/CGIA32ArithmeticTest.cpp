@@ -182,6 +182,53 @@ TEST(CGIA32Arithmetic, WordVariablesNoRegisterHoldsAreUpdatedWhereTheyLie) {
   }
 }
 
+// Int64 variables updated by a sum that the next Move takes back: add and
+// adc (sub and sbb) into their words, an Int32 widened for the sum alone
+// sign-extended in registers instead of stored.
+TEST(CGIA32Arithmetic, SixtyFourBitVariablesAreUpdatedWhereTheyLie) {
+  CodeFixture f;
+  f.Begin("F");
+  TacAddr* a = f.Local(kSInt32Type);
+  TacAddr* acc = f.Local(kSInt64Type);
+  TacAddr* total = f.Global(kSInt64Type, "Total");
+  TacAddr* kept = f.Global(kSInt64Type, "Kept");
+  TacAddr* widened = f.Global(kSInt64Type, "0000002A");  // named as temporaries are
+  TacAddr* sum = f.Global(kSInt64Type, "0000002B");
+  TacAddr* narrowed = f.Global(kSInt64Type, "0000002C");
+  TacAddr* difference = f.Global(kSInt64Type, "0000002D");
+  f.Params({a});
+  f.Line(Convert, a, nullptr, widened);
+  f.Line(Add, total, widened, sum);
+  f.Line(Move, sum, nullptr, total);
+  f.Line(Move, f.Const(kSInt64Type, 5, 1), nullptr, acc);
+  f.Line(Convert, a, nullptr, narrowed);
+  f.Line(Sub, acc, narrowed, difference);
+  f.Line(Move, difference, nullptr, acc);
+  f.Line(Add, acc, total, acc);
+  f.Line(Move, acc, nullptr, kept);
+  f.End(a);
+  SmartRef<CompiledUnit> unit = f.Generate(AlignedOptions());
+  ASSERT_TRUE(unit);
+  Texts code = Disassembly(*FindRoutine(*unit, "F"));
+  auto has = [&](const char* prefix) {
+    return std::any_of(code.begin(), code.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+  };
+  for (const char* update :
+       {"add DWORD PTR ds:0x0,", "adc DWORD PTR ds:0x4,", "sub DWORD PTR [ebp", "sbb DWORD PTR [ebp"})
+    EXPECT_TRUE(has(update)) << update << ::testing::PrintToString(code);
+  TestLinker linker;
+  ASSERT_TRUE(linker.Link(*unit)) << linker.Failure();
+  auto* totalWords = static_cast<int64_t*>(linker.Global("Total"));
+  auto* keptWords = static_cast<int64_t*>(linker.Global("Kept"));
+  for (int32_t value : {0, 7, -1, INT32_MIN, INT32_MAX}) {
+    *totalWords = 0xFFFFFFFFLL;
+    GeneratedCallArguments().Word(static_cast<uint32_t>(value)).Call(linker.Entry("F"));
+    int64_t expectedTotal = 0xFFFFFFFFLL + value;
+    EXPECT_EQ(*totalWords, expectedTotal) << value;
+    EXPECT_EQ(*keptWords, 0x100000005LL - value + expectedTotal) << value;
+  }
+}
+
 // A product by a constant goes to a free register, so the variable it reads
 // stays in its own for the next line instead of being loaded again.
 TEST(CGIA32Arithmetic, AProductByAConstantLeavesItsVariableWhereLaterReadsFindIt) {

@@ -114,6 +114,26 @@ TEST_F(Tree, MethodOverloadsFromEveryScope) {
     EXPECT_FALSE(a->FindMethodsInScope(Q("Go"), 3));
 }
 
+TEST_F(Tree, LookupsSeeWhatTheModulesGainedSinceTheLastOne) {
+    EXPECT_EQ(top->FindConstant(Q("Late")), nullptr);
+    EXPECT_FALSE(top->FindMethodsInScope(Q("Run"), 0));
+    EXPECT_EQ(top->FindModule(Q("D")), nullptr);
+    ConstantDeclaration* late = Constant("Late", 3);
+    b->AddConstant(late);
+    EXPECT_EQ(top->FindConstant(Q("late")), late);
+    MethodDeclaration* run = Method("Run", {});
+    b->AddMethod(run);
+    EXPECT_EQ(Found(top->FindMethodsInScope(Q("RUN"), 0)), std::vector<const MethodDeclaration*>{run});
+    ModuleDeclaration* d = new ModuleDeclaration;
+    d->SetName(Q("D"));
+    top->AddModule(d);
+    EXPECT_EQ(a->FindModule(Q("d")), d);
+    ModuleDeclaration* again = new ModuleDeclaration;
+    again->SetName(Q("d"));
+    top->AddModule(again);
+    EXPECT_EQ(top->FindModule(Q("D")), d) << "the first module of a name";
+}
+
 TEST_F(Tree, PrintsMembersGroupByGroupAndNestedModulesAsBlocks) {
     top->AddConstant(Constant("Limit", 1));
     top->AddConstant(Constant("Limit", 2));

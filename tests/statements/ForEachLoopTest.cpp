@@ -7,6 +7,7 @@ namespace {
 class ForEachLoopTest : public StatementsTest {
  protected:
   ForEachLoopTest() {
+    PushScope(new MethodScopeTable(QUORstring("F")));
     mContext.mOptions.mNilObjectChecking = 1;
     Var("x", DataType(kStringType));
   }
@@ -31,6 +32,24 @@ TEST_F(ForEachLoopTest, LinesOfTheLoop) {
   EXPECT_TRUE(Errors().empty());
   EXPECT_EQ(gContext->mExitLabelStack.Count(), 100u);
   EXPECT_EQ(gContext->mContinueLabelStack.Count(), 100u);
+}
+
+// The index lies within the bound just fetched, so a plain element is read
+// without a second bounds test; an object's is read checked, since the
+// release of the element before may run code that shrinks the array.
+TEST_F(ForEachLoopTest, PlainElementsAreReadWithoutASecondBoundsTest) {
+  Var("n", DataType(kSInt32Type));
+  Var("o", DataType(kObjectType));
+  for (MainType element : {kSInt32Type, kObjectType}) {
+    SemRef variable = Ident(element == kSInt32Type ? "n" : "o");
+    SemRef array = Var(element == kSInt32Type ? "a" : "b", DataType(element).MakeArray(1));
+    SemRef start = BeginForEach(variable, array);
+    std::string lines = Golden(CompileForEach(variable, array, start, SemRef(), SemRef()));
+    bool plain = element == kSInt32Type;
+    EXPECT_EQ(lines.find(", i32 8 -> t") != std::string::npos, plain) << lines;
+    EXPECT_EQ(lines.find(", i32 0 -> t") != std::string::npos, !plain) << lines;
+  }
+  EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(ForEachLoopTest, ValuesThatCannotBeWalked) {
