@@ -276,7 +276,9 @@ TEST_F(ScriptRun, RoutinesNamedLikeRunTimeEntriesLeaveTheEnginesCallsAlone) {
 
 // A second script run from the host's yield, inside the first: each has
 // its own globals, handlers and exceptions, both stop runaway recursion at
-// the same limit, and the outer run goes on from where it yielded.
+// the same limit, and the outer run goes on from where it yielded. The
+// tick is the test's and moves on at the outer run's first Print, so the
+// yield comes in the loop after it however loaded the machine is.
 TEST_F(ScriptRun, AScriptRunInsideTheYieldOfAnotherLeavesTheOuterRunIntact) {
   struct Case {
     const char* label;
@@ -289,10 +291,10 @@ TEST_F(ScriptRun, AScriptRunInsideTheYieldOfAnotherLeavesTheOuterRunIntact) {
        "Dim total As Integer = 7\nTry\n  Dim b(1) As Integer\n  b(2) = 1\nCatch\n  Print \"inner caught\"\n"
        "End Try\nPrint Str(total)\n",
        "Dim total As Integer\nFunction Add(a As Integer, b As Integer) As Integer\n  Return a + b\n"
-       "End Function\nFor i As Integer = 1 To 3000000\n  total = Add(total, 1)\nNext\nTry\n"
+       "End Function\nPrint \"begin\"\nFor i As Integer = 1 To 3000000\n  total = Add(total, 1)\nNext\nTry\n"
        "  Dim a(1) As Integer\n  a(3) = 1\nCatch e\n  Print \"outer caught\"\nEnd Try\n"
        "Print Str(total)\n",
-       {"Print inner caught", "Print 7", "Print outer caught", "Print 3000000"}},
+       {"Print begin", "Print inner caught", "Print 7", "Print outer caught", "Print 3000000"}},
       {"runaway recursion in both, the inner run from inside the outer one's",
        "Function Down(n As Integer, s As String) As Integer\n  Dim t As String = s + Str(n)\n"
        "  Return Down(n + 1, s) + Len(t)\nEnd Function\nTry\n  Call Down(1, \"\")\n"
@@ -300,11 +302,13 @@ TEST_F(ScriptRun, AScriptRunInsideTheYieldOfAnotherLeavesTheOuterRunIntact) {
        "Function Spin(n As Integer) As Integer\n  Dim k As Integer\n"
        "  For i As Integer = 1 To 3000000\n    k = k + 1\n  Next\n  Return k\nEnd Function\n"
        "Function Down(n As Integer, s As String) As Integer\n  Dim t As String = s + Str(n)\n"
-       "  If n = 50 Then Call Spin(n)\n  Return Down(n + 1, s) + Len(t)\nEnd Function\n"
+       "  If n = 50 Then\n    Print \"spin\"\n    Call Spin(n)\n  End If\n  Return Down(n + 1, s) + Len(t)\nEnd Function\n"
        "For pass As Integer = 1 To 2\n  Try\n    Call Down(1, \"\")\n"
        "  Catch e As StackOverflowException\n    Print \"outer stopped \" + Str(pass)\n  End Try\nNext\n",
-       {"Print inner stopped", "Print outer stopped 1", "Print outer stopped 2"}},
+       {"Print spin", "Print inner stopped", "Print outer stopped 1", "Print spin", "Print outer stopped 2"}},
   };
+  // Each case starts at a tick no earlier yield has seen.
+  uint32_t tick = 1000;
   for (const Case& c : cases) {
     void* inner = host.NewInstance("QvScript");
     ASSERT_NE(inner, nullptr) << c.label;
@@ -313,6 +317,11 @@ TEST_F(ScriptRun, AScriptRunInsideTheYieldOfAnotherLeavesTheOuterRunIntact) {
     host.WriteProperty(inner, "Source", reinterpret_cast<uint32_t>(innerSource));
     host.UnlockString(innerSource);
     bool ranInner = false;
+    win32standin::SetManualTickCount(++tick);
+    gDuringPrint = [&tick] {
+      win32standin::SetManualTickCount(++tick);
+      gDuringPrint = nullptr;
+    };
     host.SetYieldHandler([&] {
       if (ranInner) return;
       ranInner = true;
@@ -325,6 +334,7 @@ TEST_F(ScriptRun, AScriptRunInsideTheYieldOfAnotherLeavesTheOuterRunIntact) {
     host.SetYieldHandler(nullptr);
     host.UnlockObject(inner);
   }
+  win32standin::SetTickSource(nullptr);
 }
 
 // The tick is the test's: the host gets time in the pass whose tick reading
