@@ -122,22 +122,22 @@ PassTimes MineAndParse(const std::string& program, CountingListener& listener) {
 int main() {
   std::string program = SyntheticProgram();
   CountingListener listener;
-  PassTimes best;
-  best.mining = best.parsing = 1e30;
   double bestBoth = 1e30;
+  double bestParsing = 1e30;
+  int result = 0;
   for (int run = 0; run < kRuns; ++run) {
     PassTimes times = MineAndParse(program, listener);
     bestBoth = std::min(bestBoth, times.mining + times.parsing);
-    best.parsing = std::min(best.parsing, times.parsing);
-    best.result |= times.result;
+    bestParsing = std::min(bestParsing, times.parsing);
+    result |= times.result;
   }
 
-  std::printf("parse result %d over %d lines, best of %d runs\n", best.result, kLines, kRuns);
+  std::printf("parse result %d over %d lines, best of %d runs\n", result, kLines, kRuns);
   if (listener.mReports != 0) {
     std::printf("WARNING: %d compile errors reported (first: error %d at line %d); the rates include reporting\n",
                 listener.mReports, listener.mFirst, listener.mFirstLine);
   }
   std::printf("mining and parsing: %.0f lines per second\n", kLines / bestBoth);
-  std::printf("parsing alone:      %.0f lines per second\n", kLines / best.parsing);
-  return best.result;
+  std::printf("parsing alone:      %.0f lines per second\n", kLines / bestParsing);
+  return result;
 }
