@@ -100,13 +100,13 @@ SemRef DeclareVariable(const SemRef& ident) {
 
 // Resolution searches the scopes of variables first inside routines and
 // outside classes; a variable there that a lookup finds is its value.
-SemRef DeclaredVariableValue(Symbol* symbol, const SemRef& ident) {
-  if (symbol == nullptr || !ENGINE_ASSERT(gContext) || !ENGINE_ASSERT(ident)) return SemRef();
+TacVariable* DeclaredVariableOperand(Symbol* symbol) {
+  if (symbol == nullptr || !ENGINE_ASSERT(gContext)) return nullptr;
   BlockStack& blocks = gContext->blocks;
-  if (blocks.CurrentMethod() == nullptr && blocks.CurrentClass() != nullptr) return SemRef();
+  if (blocks.CurrentMethod() == nullptr && blocks.CurrentClass() != nullptr) return nullptr;
   SymbolTable* current = gContext->mSymbols;
-  if (!current->ServesVariables() || !current->FindsFirst(symbol)) return SemRef();
-  return NewSemValue(&symbol->mVariable, &ident->Range());
+  if (!current->ServesVariables() || !current->FindsFirst(symbol)) return nullptr;
+  return &symbol->mVariable;
 }
 
 void CheckNameNotInUse(const SemRef& ident) {
