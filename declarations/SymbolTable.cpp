@@ -399,6 +399,3 @@ bool BlockScopeTable::IsMethodScope() const { return ENGINE_ASSERT(mNext) && mNe
 
 bool BlockScopeTable::IsClassScope() const { return ENGINE_ASSERT(mNext) && mNext->IsClassScope(); }
 
-SymbolTable* BlockScopeTable::GetStorageScope() {
-  return ENGINE_ASSERT(mNext) ? mNext->GetStorageScope() : this;
-}

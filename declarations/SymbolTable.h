@@ -9,6 +9,7 @@
 
 #include "codegen/InterRep.h"
 #include "engine/BlockRecycler.h"
+#include "engine/EngineAssert.h"
 #include "engine/QUORstring.h"
 #include "declarations/MethodContainer.h"
 #include "declarations/MethodDeclaration.h"
@@ -176,7 +177,13 @@ class SymbolTable {
   virtual void UseNormalDispatch() { mPendingDispatch = MethodDeclaration::Normal; }
   virtual bool IsMethodScope() const { return false; }
   virtual bool IsClassScope() const { return false; }
-  virtual SymbolTable* GetStorageScope() { return this; }
+  // The first table out from here that is no block. Inline: every block's
+  // entry asks.
+  SymbolTable* GetStorageScope() {
+    SymbolTable* scope = this;
+    while (scope->mHoistsVariables && ENGINE_ASSERT(scope->mNext)) scope = scope->mNext;
+    return scope;
+  }
 
   uint32_t SymbolCount() const { return mSymbols.size(); }
   Symbol* SymbolAt(uint32_t i) const { return mSymbols[i]; }
@@ -283,7 +290,6 @@ class BlockScopeTable : public SymbolTable {
   void EndStatics() override;
   bool IsMethodScope() const override;
   bool IsClassScope() const override;
-  SymbolTable* GetStorageScope() override;
 
  private:
   // What makes the hidden names of its shadows unique: its address.

@@ -16,12 +16,14 @@ namespace {
 
 // The rank bounds that follow a name in the group's list, as one value for
 // the array allocation: copies, as the list's own elements stay linked.
-SemRef BoundsValue(const SemRef& firstBound, uint32_t rank) {
+SemRef BoundsValue(const SemRef& name, uint32_t rank) {
   SemRef list;
-  SemRef bound = firstBound;
-  for (uint32_t i = 0; i < rank; ++i, bound = bound->Next()) list = AppendToList(list, bound->Clone());
+  const SemRef* bound = &name->mNext;
+  for (uint32_t i = 0; i < rank; ++i, bound = &(*bound)->mNext) list = AppendToList(list, (*bound)->Clone());
   return list;
 }
+
+bool IsName(const SemRef& element) { return element->mClass == kSemIdentifierTag; }
 
 // Evaluated once: a value with code is replaced by a plain value of its
 // result, its code going to the group first.
@@ -47,7 +49,7 @@ void DeclareLocalVariable(const SemRef& name, uint32_t rank, const DataType& dec
   name->SetType(dimensions == 0 ? declared : declared.MakeArray(dimensions));
   Symbol* symbol = DeclareVariableSymbol(name);
   SemRef array;
-  if (dimensions > 0 && !initial) array = CompileArrayAllocation(BoundsValue(name->Next(), rank), declared);
+  if (dimensions > 0 && !initial) array = CompileArrayAllocation(BoundsValue(name, rank), declared);
   const SemRef& value = initial ? initial : array;
   if (!value) return;
   group->ExtendSourceRange(name->Range());
@@ -60,14 +62,15 @@ SemRef DeclareVariableGroup(const SemRef& names, const SemRef& type, const SemRe
   SemRef group = NewSemCode(DataType(kNoType));
   SemRef value = SharedInitialValue(initial, group);
   DataType declared = type ? type->GetType() : DataType(kNoType);
-  SemRef element = names && names->IsList() ? names->Head() : names;
-  while (element) {
-    SemRef next = element->Next();
+  SemRef first = names && names->IsList() ? names->Head() : names;
+  // The list's own links are followed: no handle is copied on the way.
+  for (const SemRef* element = &first; *element;) {
+    const SemRef* next = &(*element)->mNext;
     uint32_t rank = 0;
-    for (; next && !next->IsIdentifier(); next = next->Next()) ++rank;
+    for (; *next && !IsName(*next); next = &(*next)->mNext) ++rank;
     // Bounds before the first name belong to none.
-    if (element->IsIdentifier()) DeclareLocalVariable(element, rank, declared, value, group);
-    element = std::move(next);
+    if (IsName(*element)) DeclareLocalVariable(*element, rank, declared, value, group);
+    element = next;
   }
   return group;
 }
