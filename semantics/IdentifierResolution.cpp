@@ -81,8 +81,9 @@ SemRef CallChosen(NameUse& use, const MethodListRef& candidates, const SemRef& b
 // code keeps its block-scoped variables the same way.
 SemRef SearchMethodScope(NameUse& use) {
   if (Symbol* symbol = gContext->mSymbols->FindServedVariable(use.name, use.hash)) {
-    SemRef variable = NewSemValue(&symbol->mVariable, &use.ident->Range());
-    if (SemRef r = MakeVariableReference(variable, use.args, use.value, use.shouldHaveResult, &use.error)) return r;
+    SemRef r = MakeVariableReference(&symbol->mVariable, use.ident->mRange, use.args, use.value, use.shouldHaveResult,
+                                     &use.error);
+    if (r) return r;
   }
   if (ConstantDeclaration* constant = gContext->mSymbols->FindConstant(use.name)) {
     if (SemRef r = MakeConstantReference(use.ident, constant, use.args, use.value, use.shouldHaveResult, &use.error)) {
