@@ -170,6 +170,24 @@ bool CompileReferenceAppend(TacAddr* reference, TacAddr* value, const SemRef& co
   return true;
 }
 
+// Whether giving back a value of the type can run a destructor, which may
+// raise.
+bool ReleaseCanRaise(const DataType& type) {
+  const MainType main = type.GetMainType();
+  return main == kObjectType || main == kVariantType || main == kArrayType;
+}
+
+// A store through a reference whose old value's release can raise: the new
+// value goes in first and the old one, read into old, is given back after.
+// A raise out of its destructor then leaves the place holding the new value
+// and the handler releasing old's one reference, so nothing names a freed
+// object.
+void StoreThenRelease(TacAddr* reference, TacAddr* newValue, TacAddr* old, const SemRef& code) {
+  code->AddLine(Lock, newValue, nilTacAddr, nilTacAddr);
+  code->AddLine(Poke, newValue, nilTacAddr, reference);
+  code->AddLine(Unlock, old, nilTacAddr, nilTacAddr);
+}
+
 }  // namespace
 
 void CompileAssignment(TacAddr* lhs, const SemRef& rhs, const SemRef& code) {
@@ -189,6 +207,10 @@ void CompileAssignment(TacAddr* lhs, const SemRef& rhs, const SemRef& code) {
     if (target.RefCounted()) {
       TacAddr* old = code->NewTemp(target, nullptr)->GetAddr();
       code->AddLine(Peek, lhs, nilTacAddr, old);
+      if (ReleaseCanRaise(target)) {
+        StoreThenRelease(lhs, newValue, old, code);
+        return;
+      }
       code->AddLine(SwapLocks, newValue, old, nilTacAddr);
     }
     code->AddLine(Poke, newValue, nilTacAddr, lhs);
