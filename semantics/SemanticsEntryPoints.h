@@ -105,6 +105,16 @@ bool IsInstanceContext();
 
 // Conversions and the common operand type.
 SemRef ConvertOperandToType(SemRef op, const DataType& newtype, const SemRef& code);
+// The same conversion, the handle given the converted value: no handle
+// moves in and out.
+void ConvertOperandByRules(SemRef& op, const DataType& newtype, const SemRef& code);
+// As ConvertOperandByRules. Inline: every operator converts its operands,
+// and most are values of the type already, which stay as they are.
+inline void ConvertOperandInPlace(SemRef& op, const DataType& newtype, const SemRef& code) {
+  const DataType* own = op && code ? ValueTypeInPlace(*op) : nullptr;
+  if (own != nullptr && own->GetMainType() != kNoType && *own == newtype) return;
+  ConvertOperandByRules(op, newtype, code);
+}
 bool CanConvertImplicitly(const DataType& newtype, DataType source, int32_t* steps);
 bool CanUnwrapReference(const DataType& target, const DataType& source);
 bool CanConvertNumeric(const DataType& target, const DataType& source);
