@@ -230,8 +230,8 @@ SemRef ResolveCall(SemRef ident, SemRef args, uint8_t shouldHaveResult);
 bool ArgumentsOnNonArray(const SemRef& args, const DataType& type);
 SemRef MakeConstantReference(const SemRef& ident, ConstantDeclaration* constRef, const SemRef& args,
                              const SemRef& value, uint8_t shouldHaveResult, uint8_t* ifFailedErr);
-SemRef MakeVariableReference(const SemRef& varsym, const SemRef& args, const SemRef& value, uint8_t shouldHaveResult,
-                             uint8_t* ifFailedErr);
+SemRef MakeVariableReference(TacVariable* variable, const SourceRange& range, const SemRef& args, const SemRef& value,
+                             uint8_t shouldHaveResult, uint8_t* ifFailedErr);
 SemRef MakeClassPropertyReference(PropertyDeclaration* propRef, const SourceRange& range, const SemRef& args,
                                   const SemRef& value, uint8_t shouldHaveResult, uint8_t* ifFailedErr);
 SemRef MakeModulePropertyReference(PropertyDeclaration* propRef, const SourceRange& range, const SemRef& args,
