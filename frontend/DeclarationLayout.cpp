@@ -163,11 +163,15 @@ void LayoutClass(ClassDeclaration* owner, const ModuleDeclaration* module) {
 }
 
 // A class whose chain of superclasses leads back to it is left without
-// superclass and layout.
+// superclass and laid out as a root, so its tables stay sound; its Inherits
+// line reports the cycle.
 void LayoutSubclass(ClassDeclaration* child, ClassDeclaration* parent, const ModuleDeclaration* module) {
   if (child->GetSuperclass() != nullptr) return;
   for (const ClassDeclaration* up = parent; up != nullptr; up = up->GetSuperclass()) {
-    if (up == child) return;
+    if (up == child) {
+      LayoutRootClass(child, module);
+      return;
+    }
   }
   child->SetSuperclass(parent);
   LayoutClass(parent, module);

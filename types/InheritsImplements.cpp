@@ -34,6 +34,9 @@ SemRef CompileInherits(const SemRef& ident, const SemRef& unused) {
     ReportErrorAt(kErrorNotFound, ident->Range());
   } else if (!decl->IsA(Declaration::kClass)) {
     ReportErrorAt(kErrorNotAClass, ident->Range());
+  } else if (CurrentClass()->GetSuperclass() == nullptr) {
+    // The layout links no superclass whose chain leads back to the class.
+    ReportErrorAt(kErrorCircularInheritance, ident->Range());
   }
   return unused;
 }
