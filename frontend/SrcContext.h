@@ -15,11 +15,11 @@
 #include "frontend/LabelStack.h"
 #include "frontend/OperandPool.h"
 #include "frontend/PragmaOptions.h"
+#include "semantics/SemRef.h"
 
 class CompileErrorListener;
 class DataBlock;
 class PropertyDeclaration;
-class SemBase;
 class SymbolTable;
 
 class SrcContext : public OperandPool {
@@ -54,8 +54,8 @@ class SrcContext : public OperandPool {
   SymbolTable* mSymbols = nullptr;                 // the current scope, one of mAllScopes
   SmartRef<OwningVector<SymbolTable>> mAllScopes;  // every scope made, in order; owns them
   int32_t mMainBodyFrame = 0;                      // its index in mAllScopes; 0 until the frame is made
-  SmartRef<SemBase> mProgramCode;                  // the whole program, filled by the start rule
-  SimpleVector<SmartRef<SemBase>> mSelectCaseTemps;  // subjects of the open Select Case statements
+  SemRef mProgramCode;                             // the whole program, filled by the start rule
+  SimpleVector<SemRef> mSelectCaseTemps;  // subjects of the open Select Case statements
   LabelStack mContinueLabelStack;
   LabelStack mExitLabelStack;
   BlockStack blocks;

@@ -9,14 +9,12 @@
 #include "codegen/InterRep.h"
 #include "engine/QUORstring.h"
 #include "engine/SimpleVector.h"
-#include "engine/SmartRef.h"
 #include "frontend/SourceRange.h"
 #include "declarations/SymbolList.h"
+#include "semantics/SemRef.h"
 
-class SemBase;
 class Symbol;
 struct NameFacts;
-using SemRef = SmartRef<SemBase>;
 
 // The class tags of the values (SemBase::mClass): four characters, the
 // first in the highest byte. Hot paths read a value's kind through them
@@ -29,7 +27,7 @@ constexpr uint32_t kSemValueTag = SemClassTag("Valu");
 constexpr uint32_t kSemCodeTag = SemClassTag("Code");
 constexpr uint32_t kSemIdentifierTag = SemClassTag("Iden");
 
-class SemBase {
+class SemBase : public CountedInObject<SemBase> {
  public:
   RECYCLED_BLOCKS
 
