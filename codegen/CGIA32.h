@@ -212,7 +212,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // The x87 lines whose emitter ends by popping the result, followed by a
   // Move of that result alone to a variable of its type.
   bool FloatResultGoesToNextMove(const TacLine& line) const {
-    return line.next != nullptr && line.next->op == Move && NextMoveTakesFloatResult(line);
+    return line.next != nullptr && line.next->op == Move && line.result->mType.IsFloat() &&
+           NextMoveTakesFloatResult(line);
   }
   bool NextMoveTakesFloatResult(const TacLine& line) const;
   bool ConvertedIntegerStaysOnStack(const TacLine& line) const {

@@ -59,11 +59,15 @@ bool CGIA32::LiesInMemoryOnly(const TacAddr* operand) {
 const TacAddr* CGIA32::VariableUpdatedInPlace(const TacLine& line, const IntegerUpdate& forms) const {
   const TacAddr* target = line.result;
   const TacLine* next = line.next;
+  auto isOperand = [&](const TacAddr* place) { return place == line.opA || (forms.commutes && place == line.opB); };
+  // The Move's destination counts only as an operand, so that is asked
+  // before the liveness.
   if (target != line.opA && target != line.opB && next != nullptr && next->op == TacOp::Move &&
-      next->opA == line.result && SameMainType(next->result, line.result) && mLiveness.OnlyNextLineReadsResult(line)) {
+      next->opA == line.result && isOperand(next->result) && SameMainType(next->result, line.result) &&
+      mLiveness.OnlyNextLineReadsResult(line)) {
     target = next->result;
   }
-  bool operand = target == line.opA || (forms.commutes && target == line.opB);
+  bool operand = isOperand(target);
   if (!operand || line.opA == line.opB || target->IsConstant() || target->IsTemporary() ||
       target == mReturnInEAX) {
     return nullptr;

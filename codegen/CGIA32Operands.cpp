@@ -11,6 +11,12 @@ namespace {
 
 bool IsByteType(MainType type) { return OperandCategoryOf(type) == OperandCategory::kByte; }
 
+// The integers narrower than a register, whose upper bits a register copy
+// may not give their meaning.
+bool IsSmallIntegerType(MainType type) {
+  return type == kSInt8Type || type == kUInt8Type || type == kSInt16Type || type == kUInt16Type;
+}
+
 // Constants whose whole value is their first word. The 8- and 16-bit
 // integers are never given as constants by the front end; their first word
 // holds the whole value all the same.
@@ -265,9 +271,16 @@ bool CGIA32::ProductOfStackTopIsExact(const TacLine& line) const {
 }
 
 bool CGIA32::StoredResultStaysInRegister(const TacLine& line) const {
-  if (line.next == nullptr || !StoresResultLast(line)) return false;
+  const TacLine* next = line.next;
+  if (next == nullptr) return false;
   // The Return's jump after it takes the value into EAX; nothing reads its memory.
-  if (line.result == mReturnInEAX) return true;
+  bool returned = line.result == mReturnInEAX;
+  // Every other way wants a temporary that the next line reads: tested
+  // first, as most results fail them.
+  if (!returned && (!line.result->IsTemporary() || (next->opA != line.result && next->opB != line.result)))
+    return false;
+  if (!StoresResultLast(line)) return false;
+  if (returned) return true;
   if (line.next->opB == line.result) return LoadsOpBSecond(*line.next) && mLiveness.OnlyNextLineReadsResultAsOpB(line);
   if (ReadOnBothWaysOfItsTest(line)) return true;
   return (LoadsOpAFirst(*line.next) || PushedFromRegister(line)) && mLiveness.OnlyNextLineReadsResult(line);
@@ -452,7 +465,7 @@ int32_t CGIA32::LoadTacAddr(const TacAddr* operand, uint32_t scheme) {
         MovLoad32(kModRegister, reg, held);
       }
     }
-    if (!xmm) RederiveSmallInteger(reg, type);
+    if (!xmm && IsSmallIntegerType(type)) RederiveSmallInteger(reg, type);
     RegisterInfo& info = Bank(xmm)[reg];
     ClaimRegister(info);
     info.RecordTacAddr(operand);

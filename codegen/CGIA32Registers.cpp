@@ -25,25 +25,26 @@ int32_t CGIA32::AllocateRegister(uint32_t scheme, int32_t preferred) {
   ENGINE_ASSERT(0 != scheme);
   bool xmm = IsXMMScheme(scheme);
   RegisterInfo* bank = Bank(xmm);
-  int32_t chosen = kNoRegister;
+  // The preferred register when it holds nothing, else the lowest that
+  // holds nothing, else the least recently hit (the lowest of equals).
   if (!xmm && preferred != kNoRegister && RegMatchesScheme(preferred, scheme) &&
       bank[preferred].mRecordedTacAddrs == 0) {
-    chosen = preferred;
+    ClaimRegister(bank[preferred]);
+    return preferred;
   }
-  for (int32_t r = 0; chosen == kNoRegister && r < kRegisterCount; ++r) {
-    if (RegMatchesScheme(r, scheme) && bank[r].mRecordedTacAddrs == 0) chosen = r;
-  }
-  for (int32_t r = 0; chosen == kNoRegister && r < kRegisterCount; ++r) {
-    if (!RegMatchesScheme(r, scheme)) continue;
-    int32_t oldest = r;
-    for (int32_t s = r + 1; s < kRegisterCount; ++s) {
-      if (RegMatchesScheme(s, scheme) && bank[s].mStamp < bank[oldest].mStamp) oldest = s;
+  uint32_t admitted = scheme & ((1u << kRegisterCount) - 1);
+  int32_t oldest = kNoRegister;
+  for (uint32_t left = admitted; left != 0; left &= left - 1) {
+    int32_t r = __builtin_ctz(left);
+    if (bank[r].mRecordedTacAddrs == 0) {
+      oldest = r;
+      break;
     }
-    chosen = oldest;
+    if (oldest == kNoRegister || bank[r].mStamp < bank[oldest].mStamp) oldest = r;
   }
-  if (!ENGINE_ASSERT(chosen >= 0 and chosen < kRegisterCount)) return kEAX;
-  ClaimRegister(bank[chosen]);
-  return chosen;
+  if (!ENGINE_ASSERT(oldest >= 0 and oldest < kRegisterCount)) return kEAX;
+  ClaimRegister(bank[oldest]);
+  return oldest;
 }
 
 int32_t CGIA32::FreeRegister(uint32_t scheme) const {

@@ -167,10 +167,9 @@ bool CodeGenerator::IsFloatOperation(const TacLine& line) {
 
 ArithmeticClass CodeGenerator::CheckTypesMatch(const TacLine& line) {
   ArithmeticClass a = ClassifyType(line.opA->mType);
-  if (line.opB == nilTacAddr) return a;
   // The class follows from the main type alone.
-  ArithmeticClass b =
-      line.opB->mType.GetMainType() == line.opA->mType.GetMainType() ? a : ClassifyType(line.opB->mType);
+  if (line.opB == nilTacAddr || line.opB->mType.GetMainType() == line.opA->mType.GetMainType()) return a;
+  ArithmeticClass b = ClassifyType(line.opB->mType);
   if ((a == kUnsigned32Class && b == kSigned32Class) || (a == kSigned32Class && b == kUnsigned32Class))
     return kSigned32Class;
   if ((a == kUnsigned64Class && b == kSigned64Class) || (a == kSigned64Class && b == kUnsigned64Class))

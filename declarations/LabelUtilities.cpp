@@ -20,5 +20,3 @@ void PatchJumpTargets(CodeList* code, int32_t placeholder, TacAddr* label) {
 }
 
 void PatchForwardJumps(CodeList* code, TacAddr* label) { PatchJumpTargets(code, -1, label); }
-
-void PatchReturnJumps(CodeList* code, TacAddr* label) { PatchJumpTargets(code, -2, label); }

@@ -17,5 +17,3 @@ class TacAddr;
 void PatchJumpTargets(CodeList* code, int32_t placeholder, TacAddr* label);
 // The end of the statement whose clauses are compiled (-1).
 void PatchForwardJumps(CodeList* code, TacAddr* label);
-// The exit of the routine (-2).
-void PatchReturnJumps(CodeList* code, TacAddr* label);

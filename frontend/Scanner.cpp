@@ -89,9 +89,8 @@ bool IsLineEnd(uint8_t c) { return c == '\r' || c == '\n' || c == 0; }
 enum : uint8_t {
   kDigitClass = 1,
   kIdentifierStartClass = 2,
-  kIdentifierPartClass = 4,
-  kLineCarryClass = 8,
-  kEndStartClass = 16,
+  kLineCarryClass = 4,
+  kEndStartClass = 8,
 };
 
 // The bytes that end a line or may carry a token past it (the backslash of
@@ -104,7 +103,6 @@ constexpr std::array<uint8_t, 256> MakeCharClasses() {
     uint8_t byte = static_cast<uint8_t>(c);
     classes[c] = static_cast<uint8_t>((IsDigitChar(byte) ? kDigitClass : 0) |
                                       (IsIdentifierStartChar(byte) ? kIdentifierStartClass : 0) |
-                                      (IsIdentifierPartChar(byte) ? kIdentifierPartClass : 0) |
                                       (IsLineCarry(byte) ? kLineCarryClass : 0) |
                                       (byte == 'e' || byte == 'E' ? kEndStartClass : 0));
   }
@@ -113,10 +111,22 @@ constexpr std::array<uint8_t, 256> MakeCharClasses() {
 
 constexpr std::array<uint8_t, 256> kCharClasses = MakeCharClasses();
 
+// Each byte that may follow a word's first byte, as the word's hash takes
+// it (ASCII letters folded); 0 for a byte that ends the word.
+constexpr std::array<uint8_t, 256> MakeWordBytes() {
+  std::array<uint8_t, 256> bytes{};
+  for (uint32_t c = 0; c < 256; ++c) {
+    uint8_t byte = static_cast<uint8_t>(c);
+    bytes[c] = IsIdentifierPartChar(byte) ? FoldASCIILetter(byte) : 0;
+  }
+  return bytes;
+}
+
+constexpr std::array<uint8_t, 256> kWordBytes = MakeWordBytes();
+
 bool HasClass(uint8_t c, uint8_t charClass) { return (kCharClasses[c] & charClass) != 0; }
 bool IsDigit(uint8_t c) { return HasClass(c, kDigitClass); }
 bool IsIdentifierStart(uint8_t c) { return HasClass(c, kIdentifierStartClass); }
-bool IsIdentifierPart(uint8_t c) { return HasClass(c, kIdentifierPartClass); }
 
 const char* SkipDigits(const char* p) {
   while (IsDigit(static_cast<uint8_t>(*p))) ++p;
@@ -133,29 +143,38 @@ int HexDigitValue(uint8_t c) {
 // The text being scanned, for the count of its lines.
 const char* sText = kEmptyText;
 
-// While the current token is scanned: where it began.
-int32_t sTokenStartColumn;
+// The current token's first byte.
+const char* sTokenStart = kEmptyText;
+
+int32_t TokenStartColumn() { return static_cast<int32_t>(sTokenStart - sState.mLineStart); }
 
 // Set while only token codes are wanted: names are not kept and literals
 // are not made.
 bool sCodesOnly = false;
 
-// Every token starts without a value (NextToken clears it), so only the
-// fields a literal sets are written.
-void SetValue(TacAddr* operand) {
-  sValue.isIdentifier = false;
-  sValue.operand = operand;
-  sValue.range = SourceRange{static_cast<uint32_t>(sState.mTokenLine), sTokenStartColumn,
+// The range of a token with a value, from its first byte (at startColumn
+// of the token's line) to the cursor.
+void SetRange(int32_t startColumn) {
+  sValue.range = SourceRange{static_cast<uint32_t>(sState.mTokenLine), startColumn,
                              static_cast<uint32_t>(sState.mLine), Column()};
 }
 
-// Only an identifier's value holds a name. Inlined into both token loops,
+// Every token starts without a value (NextToken clears it), so only the
+// fields a literal sets are written.
+void SetValueFrom(int32_t startColumn, TacAddr* operand) {
+  sValue.operand = operand;
+  SetRange(startColumn);
+}
+
+void SetValue(TacAddr* operand) { SetValueFrom(TokenStartColumn(), operand); }
+
+// Only an identifier's value holds a name; a token without a value leaves
+// the range alone (see CurrentTokenRange). Inlined into both token loops,
 // which run it for every token.
 [[gnu::always_inline]] inline void ClearValue() {
   if (sValue.isIdentifier) sValue.name = QUORstring();
   sValue.isIdentifier = false;
   sValue.operand = nullptr;
-  sValue.range = SourceRange();
 }
 
 void ClearStatementStartOutsideParens() {
@@ -177,19 +196,22 @@ void CountLineEnd(uint8_t c) {
   }
 }
 
-// Moves past the token's first byte (never past the NUL) and notes where
-// the token began.
-void StartToken(const char* p, uint8_t c) {
-  MoveTo(c != 0 ? p + 1 : p);
+// Notes where the token begins.
+void StartToken(const char* p) {
   sState.mTokenLine = sState.mLine;
-  sTokenStartColumn = static_cast<int32_t>(p - sState.mLineStart);
+  sTokenStart = p;
 }
 
-// c, read from p, is a line feed, a carriage return or the NUL.
+// c, read from p, is a line feed, a carriage return or the NUL (which is
+// never passed).
 [[gnu::always_inline]] inline int32_t LineEnd(const char* p, uint8_t c) {
-  if (c == 0) return kEndOfTextToken;
-  if (c == '\r' && PeekChar() == '\n') ReadChar();
-  SetTokenSpan(p, static_cast<uint32_t>(Cursor() - p));
+  if (c == 0) {
+    MoveTo(p);
+    return kEndOfTextToken;
+  }
+  const char* next = p + (c == '\r' && p[1] == '\n' ? 2 : 1);
+  MoveTo(next);
+  SetTokenSpan(p, static_cast<uint32_t>(next - p));
   return EndOfLine();
 }
 
@@ -197,9 +219,8 @@ void StartToken(const char* p, uint8_t c) {
 int32_t Comment() {
   const char* p = Cursor();
   while (!IsLineEnd(static_cast<uint8_t>(*p))) ++p;
-  uint8_t c = static_cast<uint8_t>(*p);
-  StartToken(p, c);
-  return LineEnd(p, c);
+  StartToken(p);
+  return LineEnd(p, static_cast<uint8_t>(*p));
 }
 
 void CountLeadingName() {
@@ -219,12 +240,14 @@ void CountLeadingName() {
   }
 }
 
-// The first character has been read already. Inlined: most tokens are words.
-[[gnu::always_inline]] inline int32_t IdentifierOrKeyword() {
-  const char* start = Cursor() - 1;
+// The word from start, whose first byte starts an identifier; its hash is
+// taken in the loop that finds its end. Inlined: most tokens are words.
+[[gnu::always_inline]] inline int32_t IdentifierOrKeyword(const char* start) {
   const char* end = start + 1;
   uint32_t hash = WordHashStep(0, static_cast<uint8_t>(*start));
-  while (IsIdentifierPart(static_cast<uint8_t>(*end))) hash = WordHashStep(hash, static_cast<uint8_t>(*end++));
+  for (uint8_t folded; (folded = kWordBytes[static_cast<uint8_t>(*end)]) != 0; ++end) {
+    hash = WordHashStepFolded(hash, folded);
+  }
   MoveTo(end);
   uint32_t length = static_cast<uint32_t>(end - start);
   SetTokenSpan(start, length);
@@ -233,14 +256,11 @@ void CountLeadingName() {
   int32_t code = KeywordCode(start, length, hash);
   if (code == 0) {
     if (length == 1 && start[0] == '_') return kLineContinuationToken;
-    if (sCodesOnly) {
-      CountLeadingName();
-      return kIdentifierToken;
-    }
-    SetValue(nullptr);
+    CountLeadingName();
+    if (sCodesOnly) return kIdentifierToken;
     sValue.isIdentifier = true;
     sValue.name = SharedName(start, length, hash, &sValue.nameFacts);
-    CountLeadingName();
+    SetRange(static_cast<int32_t>(start - sState.mLineStart));
     return kIdentifierToken;
   }
   if (code == kRemKeyword) return Comment();
@@ -261,11 +281,10 @@ uint64_t DigitsValue(const char*& p) {
   return value;
 }
 
-// The first digit has been read already. Digits, an optional fraction and
-// an optional exponent, all as written; the value is taken modulo 2^64.
-int32_t DecimalNumber() {
+// Digits from start, an optional fraction and an optional exponent, all
+// as written; the value is taken modulo 2^64.
+int32_t DecimalNumber(const char* start) {
   ClearStatementStartOutsideParens();
-  const char* start = Cursor() - 1;
   const char* p = start;
   uint64_t value = DigitsValue(p);
   bool real = false;
@@ -283,11 +302,12 @@ int32_t DecimalNumber() {
   SetTokenSpan(start, static_cast<uint32_t>(p - start));
   if (TokenTextOverlong()) return kOverlongToken;
   if (sCodesOnly) return real ? kRealToken : kIntegerToken;
+  int32_t startColumn = static_cast<int32_t>(start - sState.mLineStart);
   if (!real) {
-    SetValue(DecimalLiteral(value));
+    SetValueFrom(startColumn, DecimalLiteral(value));
     return kIntegerToken;
   }
-  SetValue(RealLiteral(TokenTextCopy()));
+  SetValueFrom(startColumn, RealLiteral(TokenTextCopy()));
   return kRealToken;
 }
 
@@ -338,6 +358,7 @@ int32_t PlainString() {
 // Collected as written up to the unescaped closing quote or the end of the
 // text; line ends inside are counted so later lines keep their numbers.
 int32_t EscapedString() {
+  int32_t startColumn = TokenStartColumn();
   std::string text;
   for (;;) {
     uint8_t c = ReadChar();
@@ -351,7 +372,7 @@ int32_t EscapedString() {
       text += static_cast<char>(escaped);
     }
   }
-  if (!sCodesOnly) SetValue(EscapedStringLiteral(text.data(), static_cast<uint32_t>(text.size())));
+  if (!sCodesOnly) SetValueFrom(startColumn, EscapedStringLiteral(text.data(), static_cast<uint32_t>(text.size())));
   return kStringToken;
 }
 
@@ -456,16 +477,14 @@ int32_t Equals() {
   const char* p = Cursor();
   while (*p == ' ' || *p == '\t') ++p;
   uint8_t c = static_cast<uint8_t>(*p);
-  StartToken(p, c);
+  StartToken(p);
 
-  if (IsIdentifierStart(c)) return IdentifierOrKeyword();
-  if (IsDigit(c)) return DecimalNumber();
+  if (IsIdentifierStart(c)) return IdentifierOrKeyword(p);
+  if (IsDigit(c)) return DecimalNumber(p);
+  if (IsLineEnd(c)) return LineEnd(p, c);
+  MoveTo(p + 1);
   uint8_t next;
   switch (c) {
-    case 0:
-    case '\n':
-    case '\r':
-      return LineEnd(p, c);
     case '/':
       next = ReadChar();
       if (next == '/') return Comment();
@@ -570,8 +589,7 @@ void StartStatement() {
 // leaves, apart from what NextToken sets after an end of line.
 void PassLine(const char* lineEnd) {
   const char* next = lineEnd + (lineEnd[0] == '\r' && lineEnd[1] == '\n' ? 2 : 1);
-  sState.mTokenLine = sState.mLine;
-  sTokenStartColumn = static_cast<int32_t>(lineEnd - sState.mLineStart);
+  StartToken(lineEnd);
   SetTokenSpan(lineEnd, static_cast<uint32_t>(next - lineEnd));
   MoveTo(next);
   EndOfLine();

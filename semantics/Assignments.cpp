@@ -170,6 +170,41 @@ bool CompileReferenceAppend(TacAddr* reference, TacAddr* value, const SemRef& co
   return true;
 }
 
+// Whether giving back a value of the type can run a destructor, which may
+// raise.
+bool ReleaseCanRaise(const DataType& type) {
+  const MainType main = type.GetMainType();
+  return main == kObjectType || main == kVariantType || main == kArrayType;
+}
+
+// A store through a reference whose old value's release can raise: the new
+// value goes in first and the old one, read into old, is given back after.
+// A raise out of its destructor then leaves the place holding the new value
+// and the handler releasing old's one reference, so nothing names a freed
+// object.
+void StoreThenRelease(TacAddr* reference, TacAddr* newValue, TacAddr* old, const SemRef& code) {
+  code->AddLine(Lock, newValue, nilTacAddr, nilTacAddr);
+  code->AddLine(Poke, newValue, nilTacAddr, reference);
+  code->AddLine(Unlock, old, nilTacAddr, nilTacAddr);
+}
+
+// The operand of the value to store, with the value's code appended to
+// code. The commonest value, code whose result is a variable already of
+// the target's type, needs no conversion and is appended as it is.
+TacAddr* NewValueIn(const SemRef& rhs, const DataType& target, const SemRef& code) {
+  if (rhs->mClass == kSemCodeTag) {
+    const SemBase* result = static_cast<const SemCode&>(*rhs).mResult.Get();
+    bool value = result != nullptr && result->mClass == kSemValueTag;
+    TacAddr* operand = value ? static_cast<const SemValue*>(result)->mAddr : nilTacAddr;
+    if (operand != nilTacAddr && !operand->IsConstant() && operand->mType.GetMainType() != kNoType &&
+        operand->mType == target) {
+      code->Append(rhs);
+      return operand;
+    }
+  }
+  return ConvertOperandToType(rhs, target, code)->GetAddr();
+}
+
 }  // namespace
 
 void CompileAssignment(TacAddr* lhs, const SemRef& rhs, const SemRef& code) {
@@ -182,13 +217,17 @@ void CompileAssignment(TacAddr* lhs, const SemRef& rhs, const SemRef& code) {
   }
   bool byRef = lhs->mType.GetMainType() == kReferenceType;
   DataType target = byRef ? lhs->mType.GetElementDataType() : lhs->mType;
-  TacAddr* newValue = ConvertOperandToType(rhs, target, code)->GetAddr();
+  TacAddr* newValue = NewValueIn(rhs, target, code);
   if (newValue == lhs) return;
   if (byRef) {
     if (CompileReferenceAppend(lhs, newValue, code)) return;
     if (target.RefCounted()) {
       TacAddr* old = code->NewTemp(target, nullptr)->GetAddr();
       code->AddLine(Peek, lhs, nilTacAddr, old);
+      if (ReleaseCanRaise(target)) {
+        StoreThenRelease(lhs, newValue, old, code);
+        return;
+      }
       code->AddLine(SwapLocks, newValue, old, nilTacAddr);
     }
     code->AddLine(Poke, newValue, nilTacAddr, lhs);

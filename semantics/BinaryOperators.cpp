@@ -74,8 +74,8 @@ uint8_t NumericOperation(uint32_t opCode, const DataType& operandType) {
 void EmitStringOperation(SemRef& left, uint32_t opCode, SemRef& right, const SemRef& code, TacAddr* result,
                          const SourceRange& range) {
   static const DataType kString(kStringType);
-  left = ConvertOperandToType(std::move(left), kString, code);
-  right = ConvertOperandToType(std::move(right), kString, code);
+  ConvertOperandInPlace(left, kString, code);
+  ConvertOperandInPlace(right, kString, code);
   code->AddLine(Argument, left->GetAddr(), nilTacAddr, nilTacAddr);
   code->AddLine(Argument, right->GetAddr(), nilTacAddr, nilTacAddr);
   if (opCode == kOperatorAdd) {
@@ -96,8 +96,8 @@ void EmitStringOperation(SemRef& left, uint32_t opCode, SemRef& right, const Sem
 void EmitNumericOperation(SemRef& left, uint32_t opCode, SemRef& right, const DataType& operandType,
                           const SemRef& code, TacAddr* result, const SourceRange& range) {
   if (opCode == kOperatorGreater || opCode == kOperatorGreaterEqual) std::swap(left, right);
-  left = ConvertOperandToType(std::move(left), operandType, code);
-  right = ConvertOperandToType(std::move(right), operandType, code);
+  ConvertOperandInPlace(left, operandType, code);
+  ConvertOperandInPlace(right, operandType, code);
   uint8_t operation = NumericOperation(opCode, operandType);
   if (operation == kRefused) {
     ReportErrorAt(kErrorOperatorNotApplicable, range);
@@ -144,6 +144,36 @@ SemRef& BinaryOperation(SemRef& result, SemRef& left, uint32_t opCode, SemRef& r
   return result = std::move(code);
 }
 
+// Whole numbers and floats of no declaration: for two operands of one
+// such type the common type is that type, no object, Variant or string
+// rule applies, and every operator has its line.
+bool IsPlainNumber(const DataType& type) {
+  return (type.IsInteger() || type.IsFloat()) && type.Declaration() == nullptr;
+}
+
+// The value SemValue::IsConstant answers, without the call: only values
+// of operands can be constants.
+bool IsConstantValue(const SemBase& value) {
+  return value.mClass == kSemValueTag && static_cast<const SemValue&>(value).mAddr->IsConstant();
+}
+
+// BinaryOperation for two operands of one plain number type.
+SemRef& SameNumberTypeOperation(SemRef& result, SemRef& left, uint32_t opCode, SemRef& right,
+                                const DataType& type) {
+  SourceRange range = MergeSourceRanges(left->mRange, right->mRange);
+  if (IsConstantValue(*left) && IsConstantValue(*right)) {
+    FoldBinaryOperator(result, left, opCode, right, type, range);
+    if (result) return result;
+  }
+  const DataType& operandType = OperandType(opCode, type);
+  SemRef code = NewComputedSemCode(ResultType(opCode, operandType), &range);
+  if (opCode == kOperatorGreater || opCode == kOperatorGreaterEqual) std::swap(left, right);
+  ConvertOperandInPlace(left, operandType, code);
+  ConvertOperandInPlace(right, operandType, code);
+  code->AddLine(NumericOperation(opCode, operandType), left->GetAddr(), right->GetAddr(), code->GetAddr());
+  return result = std::move(code);
+}
+
 }  // namespace
 
 SemRef& ExprBinaryOperator(SemRef& result, SemRef left, uint32_t opCode, SemRef right) {
@@ -156,6 +186,9 @@ SemRef& ExprBinaryOperator(SemRef& result, SemRef left, uint32_t opCode, SemRef 
   const DataType* leftType = OperandTypeInPlace(*left);
   const DataType* rightType = OperandTypeInPlace(*right);
   if (leftType != nullptr && rightType != nullptr) {
+    if (*leftType == *rightType && IsPlainNumber(*leftType)) {
+      return SameNumberTypeOperation(result, left, opCode, right, *leftType);
+    }
     return BinaryOperation(result, left, opCode, right, *leftType, *rightType);
   }
   DataType leftCopy = left->GetType();
@@ -171,8 +204,8 @@ SemRef& ExprBitwiseOperator(SemRef& result, SemRef left, SemRef right, uint8_t o
   DataType common = CommonOperandType(LookThroughReference(left->GetType()), LookThroughReference(right->GetType()));
   SourceRange range = MergeSourceRanges(left->mRange, right->mRange);
   SemRef code = NewComputedSemCode(common, &range);
-  left = ConvertOperandToType(std::move(left), common, code);
-  right = ConvertOperandToType(std::move(right), common, code);
+  ConvertOperandInPlace(left, common, code);
+  ConvertOperandInPlace(right, common, code);
   code->AddLine(operation, left->GetAddr(), right->GetAddr(), code->GetAddr());
   return result = std::move(code);
 }

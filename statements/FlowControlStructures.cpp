@@ -24,6 +24,13 @@ namespace {
 
 QUORstring NameText(const SemRef& name) { return name ? name->toString() : QUORstring(); }
 
+// Where the innermost open Select Case's clauses go on; a clause outside
+// any has been reported.
+TacAddr* SelectCaseEnd() {
+  SimpleVector<TacAddr*>& ends = gContext->mSelectCaseEnds;
+  return ends.size() > 0 ? ends[ends.size() - 1] : NewLabel();
+}
+
 // A stack that holds only the placeholders it starts with has no entry.
 bool HasLoopEntry(const LabelStack& stack) { return stack.Find(kNoLoop, QUORstring()) != nullptr; }
 
@@ -361,6 +368,7 @@ SemRef BeginSelectCase(const SemRef& subject) {
   } else {
     gContext->mSelectCaseTemps.Append(MaterializeExpression(subject, head));
   }
+  gContext->mSelectCaseEnds.Append(NewLabel());
   return AddDebuggerHook(head);
 }
 
@@ -381,7 +389,7 @@ SemRef CompileCaseClause(const SemRef& test, const SemRef& start, const SemRef& 
   AppendIfCode(start, test);
   start->AddLine(IfEQI, test->GetAddr(), gFalse, next);
   AppendIfCode(start, block);
-  start->AddLine(Jump, nilTacAddr, nilTacAddr, EndOfStatementPlaceholder());
+  start->AddLine(Jump, nilTacAddr, nilTacAddr, SelectCaseEnd());
   start->AddLine(Label, next, nilTacAddr, nilTacAddr);
   return start;
 }
@@ -389,7 +397,7 @@ SemRef CompileCaseClause(const SemRef& test, const SemRef& start, const SemRef& 
 SemRef CompileCaseElse(const SemRef& start, const SemRef& block) {
   if (!ENGINE_ASSERT(start)) return start;
   AppendIfCode(start, block);
-  start->AddLine(Jump, nilTacAddr, nilTacAddr, EndOfStatementPlaceholder());
+  start->AddLine(Jump, nilTacAddr, nilTacAddr, SelectCaseEnd());
   SimpleVector<SemRef>& subjects = gContext->mSelectCaseTemps;
   if (!ENGINE_ASSERT(subjects.size() > 0)) return start;
   if (!subjects.pop_back()) ReportErrorAt(kErrorCaseWithoutSelect, start->Range());
@@ -403,9 +411,8 @@ SemRef CompileSelectCase(const SemRef& head, const SemRef& clauses) {
   statement->ExtendSourceRange(head->Range());
   AppendIfCode(statement, head);
   AppendIfCode(statement, clauses);
-  TacAddr* end = NewLabel();
-  statement->AddLine(Label, end, nilTacAddr, nilTacAddr);
-  PatchForwardJumps(statement->Code(), end);
+  statement->AddLine(Label, SelectCaseEnd(), nilTacAddr, nilTacAddr);
+  if (ENGINE_ASSERT(gContext->mSelectCaseEnds.size() > 0)) gContext->mSelectCaseEnds.pop_back();
   if (ENGINE_ASSERT(gContext->mSelectCaseTemps.size() > 0)) gContext->mSelectCaseTemps.pop_back();
   return statement;
 }

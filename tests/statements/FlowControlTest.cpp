@@ -314,19 +314,20 @@ TEST_F(FlowControlTest, SelectCaseComparesTheSubjectAndEndsEachBlockAtTheEnd) {
   std::string text = Golden(statement);
   EXPECT_EQ(text.substr(0, 89),
             "CmpEQ n, i32 1 -> t1\n"
-            "IfEQI t1, bool 0 -> L1\n"
+            "IfEQI t1, bool 0 -> L2\n"
             "CallByName str \"one\", - -> -\n"
-            "Jump -, - -> L5\n");
+            "Jump -, - -> L1\n");
   EXPECT_EQ(text.substr(text.size() - 63),
             "CallByName str \"many\", - -> -\n"
-            "Jump -, - -> L5\n"
-            "Label L5, - -> -\n");
+            "Jump -, - -> L1\n"
+            "Label L1, - -> -\n");
   size_t jumps = 0;
-  for (size_t at = text.find("Jump -, - -> L5"); at != std::string::npos; at = text.find("Jump -, - -> L5", at + 1)) {
+  for (size_t at = text.find("Jump -, - -> L1\n"); at != std::string::npos; at = text.find("Jump -, - -> L1\n", at + 1)) {
     ++jumps;
   }
   EXPECT_EQ(jumps, 3u);
   EXPECT_EQ(mContext.mSelectCaseTemps.size(), 0u);
+  EXPECT_EQ(mContext.mSelectCaseEnds.size(), 0u);
   EXPECT_TRUE(Errors().empty());
 }
 
