@@ -164,7 +164,11 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   static bool IsPlainImmediate(const TacAddr* operand) {
     return operand->IsConstant() && IsPlainImmediateType(operand->mType.GetMainType());
   }
-  static bool IsPlainImmediateType(MainType type);
+  static bool IsPlainImmediateType(MainType type) { return type < kQtyMainTypes && kPlainImmediateTypes.of[type]; }
+  struct MainTypeFlags {
+    bool of[kQtyMainTypes];
+  };
+  static const MainTypeFlags kPlainImmediateTypes;
   // Sets the flags as CMP reg, value does, in the shortest form.
   void CompareWithImmediate(int32_t reg, int32_t value);
   void LoadImmediate(int32_t reg, int32_t value);
@@ -205,8 +209,11 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   bool ReadOnBothWaysOfItsTest(const TacLine& line) const;
   // Any register but the one that holds operand when that is the line
   // before's unstored result: loading another operand first must not take
-  // it.
-  uint32_t SchemeSparing(const TacAddr* operand);
+  // it. Inline: most operands are no such result.
+  uint32_t SchemeSparing(const TacAddr* operand) {
+    return operand == mHeldResult ? SchemeSparingHeldResult() : kSelectAnyGPR;
+  }
+  uint32_t SchemeSparingHeldResult();
   // Asked of every line: the first tests, which turn most lines away, are
   // inline.
   // The x87 lines whose emitter ends by popping the result, followed by a
@@ -390,7 +397,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // Some register holds the operand together with a zero constant.
   bool HoldsZero(const TacAddr* operand) const;
   // A way to the label not yet reached, with what the registers hold now.
-  void RecordArrival(int32_t label);
+  struct LabelState;
+  void RecordArrival(LabelState& state);
   // Counts the jumps to each label and its definitions in the routine the
   // liveness was just built for.
   void CountLabelUses();
@@ -429,7 +437,6 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
     bool xmm = false;
   };
   struct LabelUses;
-  struct LabelState;
   static bool IsReloadable(const TacAddr* operand);
   // A Double variable that a load brings back into an XMM register.
   static bool IsReloadableDouble(const TacAddr* operand);
