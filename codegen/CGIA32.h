@@ -262,7 +262,9 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // ---- Frame (CGIA32Frame.cpp)
   uint32_t LocalsSize() const;
   // Where a local lies from EBP.
-  int32_t LocalDisplacement(const TacAddr* var) const;
+  int32_t LocalDisplacement(const TacAddr* var) const {
+    return -(var->GetOffset() + static_cast<int32_t>(var->mType.StorageSize() + mCatchSlotBytes));
+  }
   void CopyParameters();
   // The bytes of the arguments the caller pushed.
   uint32_t ArgumentAreaSize() const;
@@ -285,7 +287,13 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void CopyShortTailIntoJumps(uint32_t headLength);
   void SaveRegistersInFrame(const bool saved[3], uint32_t frameSize);
   void RestoreFrameFromEBP(const bool saved[3], uint32_t frameSize);
-  const int32_t* ArgumentHome(const TacAddr* param) const;
+  // Inline: asked of every frame operand, and a routine has few homes.
+  const int32_t* ArgumentHome(const TacAddr* param) const {
+    for (const ArgumentHomeEntry& home : mArgumentHomes) {
+      if (home.param == param) return &home.disp;
+    }
+    return nullptr;
+  }
   void LoadReturnValue(const TacAddr* value);
 
   // ---- Calls (CGIA32Calls.cpp)

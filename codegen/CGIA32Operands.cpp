@@ -503,6 +503,8 @@ void CGIA32::StoreTacAddr(int32_t reg, const TacAddr* dest) {
   }
 
   RegisterInfo* bank = Bank(xmm);
+  // Unrolled: most registers fail the filter at once.
+#pragma GCC unroll 8
   for (int32_t r = 0; r < kRegisterCount; ++r) {
     if (bank[r].HasTacAddr(dest)) bank[r].ForgetAll();
   }

@@ -165,10 +165,7 @@ bool CodeGenerator::IsFloatOperation(const TacLine& line) {
   return true;
 }
 
-ArithmeticClass CodeGenerator::CheckTypesMatch(const TacLine& line) {
-  ArithmeticClass a = ClassifyType(line.opA->mType);
-  // The class follows from the main type alone.
-  if (line.opB == nilTacAddr || line.opB->mType.GetMainType() == line.opA->mType.GetMainType()) return a;
+ArithmeticClass CodeGenerator::CheckMixedTypes(const TacLine& line, ArithmeticClass a) {
   ArithmeticClass b = ClassifyType(line.opB->mType);
   if ((a == kUnsigned32Class && b == kSigned32Class) || (a == kSigned32Class && b == kUnsigned32Class))
     return kSigned32Class;

@@ -106,6 +106,7 @@ class RegisterInfo {
   }
   // Its bit may stay: a bit only lets the search look at the list.
   void ForgetTacAddr(const TacAddr* addr) {
+    if ((mHeldBits & BitOf(addr)) == 0) return;
     for (int32_t i = 0; i < mRecordedTacAddrs; ++i) {
       if (mTacAddrs[i] == addr) {
         mTacAddrs[i] = mTacAddrs[--mRecordedTacAddrs];
@@ -204,8 +205,15 @@ class CodeGenerator {
   static ArithmeticClass ClassifyType(const DataType& type) { return ClassOfMainType(type.GetMainType()).arithmetic; }
   // The class of opA with opB; mixed signedness is signed, any other
   // mixture is reported and answered with opA's class. An empty opB takes
-  // opA's class.
-  static ArithmeticClass CheckTypesMatch(const TacLine& line);
+  // opA's class. Inline: nearly every line has operands of one main type,
+  // whose class follows from it alone.
+  static ArithmeticClass CheckTypesMatch(const TacLine& line) {
+    ArithmeticClass a = ClassifyType(line.opA->mType);
+    if (line.opB == nilTacAddr || line.opB->mType.GetMainType() == line.opA->mType.GetMainType()) return a;
+    return CheckMixedTypes(line, a);
+  }
+  // opB of another main type than opA, whose class is a.
+  static ArithmeticClass CheckMixedTypes(const TacLine& line, ArithmeticClass a);
 
   const CodeList* mSource = nullptr;
   SmartRef<ScopeList> mSymbols;
