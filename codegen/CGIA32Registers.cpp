@@ -98,6 +98,7 @@ void CGIA32::ForgetOperandsOthersMayWrite() {
 }
 
 void CGIA32::KeepCommonOperands(RegisterInfo* into, const RegisterInfo* other) {
+#pragma GCC unroll 8
   for (int32_t r = 0; r < kRegisterCount; ++r) {
     // The removal moves the last entry down, which is already seen.
     for (int32_t i = into[r].mRecordedTacAddrs; i-- > 0;) {

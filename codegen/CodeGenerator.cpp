@@ -124,10 +124,6 @@ void CodeGenerator::AddImport(uint8_t kind, const QUORstring& name, const QUORst
   item.offset = CodeBufferLength() + static_cast<uint32_t>(offset);
 }
 
-void CodeGenerator::AddLocalImport(uint8_t kind, const QUORstring& name, int32_t offset) {
-  AddImport(kind, name, QUORstring(), offset);
-}
-
 void CodeGenerator::NoteGlobal(const TacAddr* global) {
   uint32_t noted = mNotedGlobals.Size();
   if (mNotedGlobals.Add(global) != noted) return;

@@ -173,7 +173,9 @@ class CodeGenerator {
   // Records a link item at CodeBufferLength() + offset (offset may be
   // negative, for a field already written); past the limit error 121.
   void AddImport(uint8_t kind, const QUORstring& name, const QUORstring& library, int32_t offset);
-  void AddLocalImport(uint8_t kind, const QUORstring& name, int32_t offset);
+  void AddLocalImport(uint8_t kind, const QUORstring& name, int32_t offset) {
+    AddImport(kind, name, QUORstring(), offset);
+  }
   void MoveImportsTo(UnitStorage* targetFunc);
   // The first count link items moved by delta (the rest are already in place).
   void OffsetImports(uint32_t delta, uint32_t count = UINT32_MAX);
