@@ -858,7 +858,7 @@ IfStatement
   ;
 
 IfBodyStart
-  : %empty                { $$ = EmptyStatement($-2); }
+  : %empty                { $$ = BeginBlockIf(); }
   ;
 
 BlockIf
