@@ -135,9 +135,11 @@ class BottomTestedLoop {
     mBody = NewLabel();
   }
 
-  void AppendEntryTest(const SemRef& code) const {
+  void AppendEntryTest(const SemRef& code) {
     if (mDescending == nullptr) {
-      AppendComparisonJump(code, Passed(), IfNEI, mExit);
+      SemRef passed = Passed();
+      KeepSoleLine(passed);
+      AppendComparisonJump(code, passed, IfNEI, mExit);
     } else {
       AppendComparisonJump(code, Compare(mStep, kOperatorLess, NewSemValue(gIntZero)), IfNEI, mDescending);
       AppendComparisonJump(code, Compare(mVar, kOperatorGreater, mToVal), IfNEI, mExit);
@@ -146,6 +148,10 @@ class BottomTestedLoop {
   }
 
   void AppendPassTest(const SemRef& code) const {
+    if (mEntryTest) {
+      AppendEntryTestAgain(code);
+      return;
+    }
     if (mDescending == nullptr) {
       AppendComparisonJump(code, Passed(), IfEQI, mBody);
       return;
@@ -163,12 +169,34 @@ class BottomTestedLoop {
     return ConstantStepIsNegative(mStep) ? Compare(mVar, kOperatorLess, mToVal) : Compare(mToVal, kOperatorLess, mVar);
   }
 
+  // A test of one line into its own result is kept to be made again.
+  void KeepSoleLine(const SemRef& passed) {
+    const TacLine* line = passed && passed->Code() != nullptr ? passed->Code()->Head() : nullptr;
+    if (line == nullptr || line->next != nullptr || line->result != passed->GetAddr()) return;
+    mEntryTest = passed;
+    mEntryLine = *line;
+    mEntryLine.next = nullptr;
+  }
+
+  // Passed() made again would be the same line into a new result, under
+  // the same range: that line, and the jump back to the body on it.
+  void AppendEntryTestAgain(const SemRef& code) const {
+    TacLine line = mEntryLine;
+    line.result = NewWrittenTemp(mEntryTest, mEntryLine.result->mType)->GetAddr();
+    mEntryTest->Temporaries()->Clear();
+    code->ExtendSourceRange(mEntryTest->Range());
+    code->Code()->AddLineCopy(line);
+    code->AddLine(IfEQI, line.result, gFalse, mBody);
+  }
+
   SemRef mStep;
   SemRef mVar;
   SemRef mToVal;
   TacAddr* mExit;
   TacAddr* mDescending = nullptr;
   TacAddr* mBody = nullptr;
+  SemRef mEntryTest;  // the entry's Passed(), when it is one line
+  TacLine mEntryLine{};
 };
 
 // The assignment of the variable plus the step. A variable looked up again
