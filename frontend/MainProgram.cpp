@@ -54,10 +54,9 @@ void AddMainBody(SemBase& program, const SemRef& items) {
   if (start->Code()->Head() != nullptr) program.Append(start);
   program.AddLine(CallByName, gContext->StringConstant(QUORstring("% initialize")), nilTacAddr, nilTacAddr);
   AppendItems(program, items, false);
-  TacConstant* end = NewLabel();
+  if (gContext->mMainBodyEnd == nullptr) gContext->mMainBodyEnd = NewLabel();
+  TacAddr* end = gContext->mMainBodyEnd;
   program.AddLine(Label, end, nilTacAddr, nilTacAddr);
-  PatchForwardJumps(program.Code(), end);
-  PatchReturnJumps(program.Code(), end);
   program.Append(exit);
   SemRef status = program.NewTemp(DataType(kSInt32Type), nullptr);
   program.AddLine(CallIntrinsic, GetIntrinsic(kIntrinsicRuntimeExit), nilTacAddr, status->GetAddr());

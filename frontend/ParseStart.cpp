@@ -12,8 +12,6 @@ TacAddr* gIntZero = nullptr;
 TacAddr* gTrue = nullptr;
 TacAddr* gFalse = nullptr;
 TacAddr* gDoubleZero = nullptr;
-TacAddr* gEndOfStatementTarget = nullptr;
-TacAddr* gReturnTarget = nullptr;
 
 namespace {
 
@@ -25,7 +23,7 @@ void MakeOnce(TacAddr*& operand, MainType mainType, const ConstantValue& value) 
 // after every table made while it ran.
 struct SharedOperandsOwner {
   ~SharedOperandsOwner() {
-    for (TacAddr** operand : {&gIntOne, &gIntZero, &gTrue, &gFalse, &gDoubleZero, &gEndOfStatementTarget, &gReturnTarget, &nilTacAddr}) {
+    for (TacAddr** operand : {&gIntOne, &gIntZero, &gTrue, &gFalse, &gDoubleZero, &nilTacAddr}) {
       delete *operand;
       *operand = nullptr;
     }
@@ -40,8 +38,6 @@ void MakeSharedOperands() {
   MakeOnce(gTrue, kBooleanType, ConstantValue(1));
   MakeOnce(gFalse, kBooleanType, ConstantValue(0));
   MakeOnce(gDoubleZero, kReal64Type, ConstantValue(0u, 0u));
-  MakeOnce(gEndOfStatementTarget, kSInt32Type, ConstantValue(-1));
-  MakeOnce(gReturnTarget, kSInt32Type, ConstantValue(-2));
   MakeOnce(nilTacAddr, kNoType, ConstantValue(0));
 }
 

@@ -18,10 +18,6 @@ extern TacAddr* gIntZero;
 extern TacAddr* gTrue;
 extern TacAddr* gFalse;
 extern TacAddr* gDoubleZero;
-// The Int32 -1 and -2 that jumps to a statement's end and to the routine's
-// return label carry until their construct patches them; compared by value.
-extern TacAddr* gEndOfStatementTarget;
-extern TacAddr* gReturnTarget;
 // nilTacAddr, the empty operand, is declared with the intermediate code.
 
 // The current context's shared operand of an Int32 value.

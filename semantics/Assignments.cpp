@@ -188,6 +188,23 @@ void StoreThenRelease(TacAddr* reference, TacAddr* newValue, TacAddr* old, const
   code->AddLine(Unlock, old, nilTacAddr, nilTacAddr);
 }
 
+// The operand of the value to store, with the value's code appended to
+// code. The commonest value, code whose result is a variable already of
+// the target's type, needs no conversion and is appended as it is.
+TacAddr* NewValueIn(const SemRef& rhs, const DataType& target, const SemRef& code) {
+  if (rhs->mClass == kSemCodeTag) {
+    const SemBase* result = static_cast<const SemCode&>(*rhs).mResult.Get();
+    bool value = result != nullptr && result->mClass == kSemValueTag;
+    TacAddr* operand = value ? static_cast<const SemValue*>(result)->mAddr : nilTacAddr;
+    if (operand != nilTacAddr && !operand->IsConstant() && operand->mType.GetMainType() != kNoType &&
+        operand->mType == target) {
+      code->Append(rhs);
+      return operand;
+    }
+  }
+  return ConvertOperandToType(rhs, target, code)->GetAddr();
+}
+
 }  // namespace
 
 void CompileAssignment(TacAddr* lhs, const SemRef& rhs, const SemRef& code) {
@@ -200,7 +217,7 @@ void CompileAssignment(TacAddr* lhs, const SemRef& rhs, const SemRef& code) {
   }
   bool byRef = lhs->mType.GetMainType() == kReferenceType;
   DataType target = byRef ? lhs->mType.GetElementDataType() : lhs->mType;
-  TacAddr* newValue = ConvertOperandToType(rhs, target, code)->GetAddr();
+  TacAddr* newValue = NewValueIn(rhs, target, code);
   if (newValue == lhs) return;
   if (byRef) {
     if (CompileReferenceAppend(lhs, newValue, code)) return;

@@ -49,6 +49,20 @@ uint8_t ComparisonOperation(uint32_t opCode) {
   }
 }
 
+// The operation line of the operator on operands of an arithmetic type.
+uint8_t ArithmeticOperation(uint32_t opCode) {
+  if (IsComparisonOperator(opCode)) return ComparisonOperation(opCode);
+  switch (opCode) {
+    case kOperatorAdd: return Add;
+    case kOperatorSubtract: return Sub;
+    case kOperatorMultiply: return Mul;
+    case kOperatorDivide: return Div;
+    case kOperatorIntegerDivide: return Div;
+    case kOperatorModulo: return Modulo;
+    default: return Power;
+  }
+}
+
 // The operation line for a numeric operand type, or kRefused.
 uint8_t NumericOperation(uint32_t opCode, const DataType& operandType) {
   MainType main = operandType.GetMainType();
@@ -59,23 +73,15 @@ uint8_t NumericOperation(uint32_t opCode, const DataType& operandType) {
     if (opCode == kOperatorEqual || opCode == kOperatorNotEqual) return equality ? ComparisonOperation(opCode) : kRefused;
     return ordered ? ComparisonOperation(opCode) : kRefused;
   }
-  if (!arithmetic) return kRefused;
-  switch (opCode) {
-    case kOperatorAdd: return Add;
-    case kOperatorSubtract: return Sub;
-    case kOperatorMultiply: return main == kPtrType ? kRefused : uint8_t{Mul};
-    case kOperatorDivide: return Div;
-    case kOperatorIntegerDivide: return Div;
-    case kOperatorModulo: return Modulo;
-    default: return Power;
-  }
+  if (!arithmetic || (opCode == kOperatorMultiply && main == kPtrType)) return kRefused;
+  return ArithmeticOperation(opCode);
 }
 
 void EmitStringOperation(SemRef& left, uint32_t opCode, SemRef& right, const SemRef& code, TacAddr* result,
                          const SourceRange& range) {
   static const DataType kString(kStringType);
-  left = ConvertOperandToType(std::move(left), kString, code);
-  right = ConvertOperandToType(std::move(right), kString, code);
+  ConvertOperandInPlace(left, kString, code);
+  ConvertOperandInPlace(right, kString, code);
   code->AddLine(Argument, left->GetAddr(), nilTacAddr, nilTacAddr);
   code->AddLine(Argument, right->GetAddr(), nilTacAddr, nilTacAddr);
   if (opCode == kOperatorAdd) {
@@ -96,8 +102,8 @@ void EmitStringOperation(SemRef& left, uint32_t opCode, SemRef& right, const Sem
 void EmitNumericOperation(SemRef& left, uint32_t opCode, SemRef& right, const DataType& operandType,
                           const SemRef& code, TacAddr* result, const SourceRange& range) {
   if (opCode == kOperatorGreater || opCode == kOperatorGreaterEqual) std::swap(left, right);
-  left = ConvertOperandToType(std::move(left), operandType, code);
-  right = ConvertOperandToType(std::move(right), operandType, code);
+  ConvertOperandInPlace(left, operandType, code);
+  ConvertOperandInPlace(right, operandType, code);
   uint8_t operation = NumericOperation(opCode, operandType);
   if (operation == kRefused) {
     ReportErrorAt(kErrorOperatorNotApplicable, range);
@@ -134,13 +140,43 @@ SemRef& BinaryOperation(SemRef& result, SemRef& left, uint32_t opCode, SemRef& r
   const DataType& operandType = OperandType(opCode, common);
   SemRef code = NewComputedSemCode(ResultType(opCode, operandType), &range);
   // The result's operand stays the code's own temporary throughout.
-  TacAddr* resultAddr = code->GetAddr();
+  TacAddr* resultAddr = ResultOperandOf(*code);
   EmitUnlockIfRefCounted(resultAddr, code);
   if (operandType.GetMainType() == kStringType) {
     EmitStringOperation(left, opCode, right, code, resultAddr, range);
   } else {
     EmitNumericOperation(left, opCode, right, operandType, code, resultAddr, range);
   }
+  return result = std::move(code);
+}
+
+// Whole numbers and floats of no declaration: for two operands of one
+// such type the common type is that type, no object, Variant or string
+// rule applies, and every operator has its line.
+bool IsPlainNumber(const DataType& type) {
+  return (type.IsInteger() || type.IsFloat()) && type.Declaration() == nullptr;
+}
+
+// The value SemValue::IsConstant answers, without the call: only values
+// of operands can be constants.
+bool IsConstantValue(const SemBase& value) {
+  return value.mClass == kSemValueTag && static_cast<const SemValue&>(value).mAddr->IsConstant();
+}
+
+// BinaryOperation for two operands of one plain number type.
+SemRef& SameNumberTypeOperation(SemRef& result, SemRef& left, uint32_t opCode, SemRef& right,
+                                const DataType& type) {
+  SourceRange range = MergeSourceRanges(left->mRange, right->mRange);
+  if (IsConstantValue(*left) && IsConstantValue(*right)) {
+    FoldBinaryOperator(result, left, opCode, right, type, range);
+    if (result) return result;
+  }
+  const DataType& operandType = OperandType(opCode, type);
+  SemRef code = NewComputedSemCode(ResultType(opCode, operandType), &range);
+  if (opCode == kOperatorGreater || opCode == kOperatorGreaterEqual) std::swap(left, right);
+  ConvertOperandInPlace(left, operandType, code);
+  ConvertOperandInPlace(right, operandType, code);
+  code->AddLine(ArithmeticOperation(opCode), left->GetAddr(), right->GetAddr(), ResultOperandOf(*code));
   return result = std::move(code);
 }
 
@@ -156,6 +192,9 @@ SemRef& ExprBinaryOperator(SemRef& result, SemRef left, uint32_t opCode, SemRef 
   const DataType* leftType = OperandTypeInPlace(*left);
   const DataType* rightType = OperandTypeInPlace(*right);
   if (leftType != nullptr && rightType != nullptr) {
+    if (*leftType == *rightType && IsPlainNumber(*leftType)) {
+      return SameNumberTypeOperation(result, left, opCode, right, *leftType);
+    }
     return BinaryOperation(result, left, opCode, right, *leftType, *rightType);
   }
   DataType leftCopy = left->GetType();
@@ -168,11 +207,19 @@ SemRef& ExprBitwiseOperator(SemRef& result, SemRef left, SemRef right, uint8_t o
     ReportError(kErrorSyntax);
     return result = NewSemCode(DataType(kNoType));
   }
-  DataType common = CommonOperandType(LookThroughReference(left->GetType()), LookThroughReference(right->GetType()));
+  // Two operands of one type lying in place (no reference) have that type
+  // in common; any other pair is looked through and searched.
+  const DataType* leftType = OperandTypeInPlace(*left);
+  const DataType* rightType = OperandTypeInPlace(*right);
+  bool sameType = leftType != nullptr && rightType != nullptr && *leftType == *rightType &&
+                  leftType->GetMainType() != kReferenceType;
+  DataType common = sameType ? *leftType
+                             : CommonOperandType(LookThroughReference(left->GetType()),
+                                                 LookThroughReference(right->GetType()));
   SourceRange range = MergeSourceRanges(left->mRange, right->mRange);
   SemRef code = NewComputedSemCode(common, &range);
-  left = ConvertOperandToType(std::move(left), common, code);
-  right = ConvertOperandToType(std::move(right), common, code);
-  code->AddLine(operation, left->GetAddr(), right->GetAddr(), code->GetAddr());
+  ConvertOperandInPlace(left, common, code);
+  ConvertOperandInPlace(right, common, code);
+  code->AddLine(operation, left->GetAddr(), right->GetAddr(), ResultOperandOf(*code));
   return result = std::move(code);
 }

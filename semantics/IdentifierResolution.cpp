@@ -23,6 +23,9 @@ constexpr uint8_t kSetterCall = 3;
 
 bool HasCandidates(const MethodListRef& list) { return list && list->size() > 0; }
 
+// A use that assigns a value calls a setter.
+uint8_t CallKindOf(const SemRef& value) { return value ? kSetterCall : kPlainCall; }
+
 // What the name is in one search: who it is, how it is used, why it failed.
 // Most names are variables: the argument list a call takes is made only
 // when a search first meets routines.
@@ -43,7 +46,7 @@ class NameUse {
         args(args),
         value(value),
         shouldHaveResult(shouldHaveResult),
-        callKind(value ? kSetterCall : kPlainCall),
+        callKind(CallKindOf(value)),
         error(error) {}
 
   const SemRef& CallArgs() {
@@ -81,8 +84,9 @@ SemRef CallChosen(NameUse& use, const MethodListRef& candidates, const SemRef& b
 // code keeps its block-scoped variables the same way.
 SemRef SearchMethodScope(NameUse& use) {
   if (Symbol* symbol = gContext->mSymbols->FindServedVariable(use.name, use.hash)) {
-    SemRef variable = NewSemValue(&symbol->mVariable, &use.ident->Range());
-    if (SemRef r = MakeVariableReference(variable, use.args, use.value, use.shouldHaveResult, &use.error)) return r;
+    SemRef r = MakeVariableReference(&symbol->mVariable, use.ident->mRange, use.args, use.value, use.shouldHaveResult,
+                                     &use.error);
+    if (r) return r;
   }
   if (ConstantDeclaration* constant = gContext->mSymbols->FindConstant(use.name)) {
     if (SemRef r = MakeConstantReference(use.ident, constant, use.args, use.value, use.shouldHaveResult, &use.error)) {
@@ -105,21 +109,25 @@ PropertyDeclaration* FindPropertyOf(const ClassDeclaration* open, const NameUse&
 
 // Most names a module's code reads are its own variables, read again and
 // again: the one found last is kept with the name's facts.
-PropertyDeclaration* FindPropertyOf(const ModuleDeclaration* module, const NameUse& use) {
-  NameFacts* facts = use.facts;
-  if (facts == nullptr) return module->FindProperty(use.name, use.hash);
+PropertyDeclaration* FindModuleProperty(const ModuleDeclaration* module, const QUORstring& name, uint32_t hash,
+                                        NameFacts* facts) {
+  if (facts == nullptr) return module->FindProperty(name, hash);
   uint32_t count = module->Properties().size();
   if (facts->propertyModule == module && facts->propertyCompile == gContext->mCompileNumber &&
       facts->propertyCount == count) {
     return facts->property;
   }
-  PropertyDeclaration* own = module->FindOwnProperty(use.name, use.hash);
-  if (own == nullptr) return module->FindProperty(use.name, use.hash);
+  PropertyDeclaration* own = module->FindOwnProperty(name, hash);
+  if (own == nullptr) return module->FindProperty(name, hash);
   facts->propertyModule = module;
   facts->propertyCompile = gContext->mCompileNumber;
   facts->propertyCount = count;
   facts->property = own;
   return own;
+}
+
+PropertyDeclaration* FindPropertyOf(const ModuleDeclaration* module, const NameUse& use) {
+  return FindModuleProperty(module, use.name, use.hash, use.facts);
 }
 
 // A class's or module's property, else its constant, when the builder takes
@@ -199,6 +207,36 @@ SemRef SearchNames(NameUse& use, ModuleDeclaration* module, bool callOnly) {
   return SemRef();
 }
 
+// Most names are a variable of the open routine or block, or of the open
+// module, read or assigned whole by a name the scanner shared: found where
+// the search below would find it, without its bookkeeping, and built by
+// builders that take every such use. Null leaves the use to the search.
+SemRef PlainVariableUse(const SemRef& ident, const SemRef& value, uint8_t shouldHaveResult) {
+  if (ident->mClass != kSemIdentifierTag || (!value && shouldHaveResult == kProhibitFunctionResult)) return SemRef();
+  const auto& identifier = static_cast<const SemIdentifier&>(*ident);
+  const QUORstring& name = identifier.mName;
+  NameFacts* facts = FactsOfSharedName(identifier.mNameFacts, name);
+  if (facts == nullptr) return SemRef();
+  uint32_t hash = SharedNameHash(facts, name);
+  uint8_t error = kErrorNotFound;
+  BlockStack& blocks = gContext->blocks;
+  SymbolTable* symbols = gContext->mSymbols;
+  bool inClass = blocks.CurrentClass() != nullptr;
+  if (blocks.CurrentMethod() != nullptr || !inClass) {
+    if (Symbol* symbol = symbols->FindServedVariable(name, hash)) {
+      return MakeVariableReference(&symbol->mVariable, identifier.mRange, SemRef(), value, shouldHaveResult, &error);
+    }
+    if (symbols->FindConstant(name) != nullptr || HasCandidates(symbols->FindMethods(name, CallKindOf(value)))) {
+      return SemRef();
+    }
+  }
+  auto* module = static_cast<ModuleDeclaration*>(blocks.CurrentModule());
+  if (inClass || module == nullptr) return SemRef();
+  PropertyDeclaration* property = FindModuleProperty(module, name, hash, facts);
+  if (property == nullptr) return SemRef();
+  return MakeModulePropertyReference(property, identifier.mRange, SemRef(), value, shouldHaveResult, &error);
+}
+
 SemRef Placeholder(uint8_t shouldHaveResult) {
   return NewSemCode(DataType(shouldHaveResult == kRequireFunctionResult ? kSInt32Type : kNoType));
 }
@@ -216,6 +254,9 @@ SemRef ResolveIdentifier(const SemRef& ident, const SemRef& args, const SemRef& 
                          uint8_t ifFailedErr, bool callOnly) {
   if (!ENGINE_ASSERT(gContext) || !ENGINE_ASSERT(gContext->mSymbols) || !ENGINE_ASSERT(ident)) return SemRef();
   ENGINE_ASSERT(!value || kProhibitFunctionResult == shouldHaveResult);
+  if (!args) {
+    if (SemRef r = PlainVariableUse(ident, value, shouldHaveResult)) return r;
+  }
   NameUse use(ident, args, value, shouldHaveResult, ifFailedErr);
   BlockStack& blocks = gContext->blocks;
   auto* open = static_cast<ClassDeclaration*>(blocks.CurrentClass());

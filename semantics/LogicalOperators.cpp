@@ -43,12 +43,12 @@ SemRef& Refuse(SemRef& result, const SemRef& left, const SemRef& right) {
 void EmitShortCircuit(const LogicalOperator& op, SemRef& left, SemRef& right, const SemRef& code,
                       TacAddr* firstLabel, TacAddr* secondLabel) {
   static const DataType kBoolean(kBooleanType);
-  TacAddr* t = code->GetAddr();
+  TacAddr* t = ResultOperandOf(*code);
   bool isAnd = op.jump == IfEQI;
   CodeLines lines(*code);
-  left = ConvertOperandToType(std::move(left), kBoolean, code);
+  ConvertOperandInPlace(left, kBoolean, code);
   lines.Add(op.jump, left->GetAddr(), gFalse, firstLabel);
-  right = ConvertOperandToType(std::move(right), kBoolean, code);
+  ConvertOperandInPlace(right, kBoolean, code);
   lines.Add(op.jump, right->GetAddr(), gFalse, firstLabel);
   lines.Add(Move, isAnd ? gTrue : gFalse, nilTacAddr, t);
   lines.Add(Jump, nilTacAddr, nilTacAddr, secondLabel);
@@ -59,29 +59,19 @@ void EmitShortCircuit(const LogicalOperator& op, SemRef& left, SemRef& right, co
 
 void EmitExclusive(SemRef& left, SemRef& right, const SemRef& code) {
   static const DataType kBoolean(kBooleanType);
-  TacAddr* t = code->GetAddr();
-  left = ConvertOperandToType(std::move(left), kBoolean, code);
-  right = ConvertOperandToType(std::move(right), kBoolean, code);
+  TacAddr* t = ResultOperandOf(*code);
+  ConvertOperandInPlace(left, kBoolean, code);
+  ConvertOperandInPlace(right, kBoolean, code);
   code->AddLine(CmpEQ, left->GetAddr(), right->GetAddr(), t);
   code->AddLine(CmpEQ, t, gFalse, t);
 }
 
-// The operator on operands of the two types, each already looked through
-// a reference.
-SemRef& LogicalOperation(const LogicalOperator& op, SemRef& result, SemRef& left, SemRef& right,
-                         const DataType& leftType, const DataType& rightType) {
+// The Boolean operation, each operand converted to Boolean; bothBoolean:
+// no operand needs converting, so two constants fold.
+SemRef& BooleanOperation(const LogicalOperator& op, SemRef& result, SemRef& left, SemRef& right, bool bothBoolean) {
   static const DataType kBoolean(kBooleanType);
-  DataType common = CommonOperandType(leftType, rightType);
-  bool objectOperand = leftType.GetMainType() == kObjectType || rightType.GetMainType() == kObjectType;
-  if (common.GetMainType() == kObjectType || (common.GetMainType() == kNoType && objectOperand)) {
-    return op.objectHandler ? op.objectHandler(result, left, right) : Refuse(result, left, right);
-  }
-  if (common.GetMainType() == kVariantType) {
-    return op.variantHandler ? op.variantHandler(result, left, right) : Refuse(result, left, right);
-  }
-  if (common.IsInteger()) return ExprBitwiseOperator(result, left, right, op.bitwiseOperation);
   SourceRange range = MergeSourceRanges(left->mRange, right->mRange);
-  if (leftType == kBoolean && left->IsConstant() && rightType == kBoolean && right->IsConstant()) {
+  if (bothBoolean && left->IsConstant() && right->IsConstant()) {
     return result = NewSemValue(op.fold(ConstantTruth(left), ConstantTruth(right)) ? gTrue : gFalse, &range);
   }
   TacAddr* firstLabel = nullptr;
@@ -99,6 +89,23 @@ SemRef& LogicalOperation(const LogicalOperator& op, SemRef& result, SemRef& left
   return result = std::move(code);
 }
 
+// The operator on operands of the two types, each already looked through
+// a reference.
+SemRef& LogicalOperation(const LogicalOperator& op, SemRef& result, SemRef& left, SemRef& right,
+                         const DataType& leftType, const DataType& rightType) {
+  static const DataType kBoolean(kBooleanType);
+  DataType common = CommonOperandType(leftType, rightType);
+  bool objectOperand = leftType.GetMainType() == kObjectType || rightType.GetMainType() == kObjectType;
+  if (common.GetMainType() == kObjectType || (common.GetMainType() == kNoType && objectOperand)) {
+    return op.objectHandler ? op.objectHandler(result, left, right) : Refuse(result, left, right);
+  }
+  if (common.GetMainType() == kVariantType) {
+    return op.variantHandler ? op.variantHandler(result, left, right) : Refuse(result, left, right);
+  }
+  if (common.IsInteger()) return ExprBitwiseOperator(result, left, right, op.bitwiseOperation);
+  return BooleanOperation(op, result, left, right, leftType == kBoolean && rightType == kBoolean);
+}
+
 SemRef& ExprLogical(const LogicalOperator& op, SemRef& result, SemRef& left, SemRef& right) {
   if (!left || !right) {
     ReportError(kErrorSyntax);
@@ -108,9 +115,18 @@ SemRef& ExprLogical(const LogicalOperator& op, SemRef& result, SemRef& left, Sem
   // this operator; a reference's element type is made.
   const DataType* leftType = OperandTypeInPlace(*left);
   const DataType* rightType = OperandTypeInPlace(*right);
-  if (leftType != nullptr && rightType != nullptr && leftType->GetMainType() != kReferenceType &&
-      rightType->GetMainType() != kReferenceType) {
-    return LogicalOperation(op, result, left, right, *leftType, *rightType);
+  if (leftType != nullptr && rightType != nullptr) {
+    // Two Booleans, the commonest pair: no other kind of the operator applies.
+    if (leftType->GetMainType() == kBooleanType && rightType->GetMainType() == kBooleanType) {
+      return BooleanOperation(op, result, left, right, *leftType == kBooleanType && *rightType == kBooleanType);
+    }
+    // Two whole numbers of one type: their common type is theirs.
+    if (*leftType == *rightType && leftType->IsInteger()) {
+      return ExprBitwiseOperator(result, left, right, op.bitwiseOperation);
+    }
+    if (leftType->GetMainType() != kReferenceType && rightType->GetMainType() != kReferenceType) {
+      return LogicalOperation(op, result, left, right, *leftType, *rightType);
+    }
   }
   DataType leftCopy = LookThroughReference(left->GetType());
   DataType rightCopy = LookThroughReference(right->GetType());

@@ -22,14 +22,18 @@ SemRef Decline(uint8_t* ifFailedErr, uint8_t reason) {
 
 SemRef AssignmentCode() { return NewSemCode(DataType(kNoType)); }
 
+// The store of value into the whole variable.
+SemRef StoreWhole(TacAddr* target, const SemRef& value) {
+  SemRef code = AssignmentCode();
+  CompileAssignment(target, value, code);
+  return code;
+}
+
 // The store of value into target, or into target's element at args.
 SemRef Store(const SemRef& target, const SemRef& args, const SemRef& value) {
+  if (!args) return StoreWhole(target->GetAddr(), value);
   SemRef code = AssignmentCode();
-  if (args) {
-    StoreArrayElement(target, args, value, code);
-  } else {
-    CompileAssignment(target->GetAddr(), value, code);
-  }
+  StoreArrayElement(target, args, value, code);
   return code;
 }
 
@@ -82,13 +86,15 @@ SemRef MakeConstantReference(const SemRef& ident, ConstantDeclaration* constRef,
   return NewSemValue(val, &ident->mRange);
 }
 
-SemRef MakeVariableReference(const SemRef& varsym, const SemRef& args, const SemRef& value, uint8_t shouldHaveResult,
-                             uint8_t* ifFailedErr) {
-  if (!ENGINE_ASSERT(varsym) || !ENGINE_ASSERT(ifFailedErr)) return SemRef();
-  if (ArgumentsOnNonArray(args, varsym->GetType())) return Decline(ifFailedErr, kErrorNotAnArray);
-  if (value) return Store(varsym, args, value);
-  if (shouldHaveResult == kProhibitFunctionResult) return Decline(ifFailedErr, kErrorValueAsStatement);
-  return ReadOf(varsym, args);
+SemRef MakeVariableReference(TacVariable* variable, const SourceRange& range, const SemRef& args, const SemRef& value,
+                             uint8_t shouldHaveResult, uint8_t* ifFailedErr) {
+  if (!ENGINE_ASSERT(variable) || !ENGINE_ASSERT(ifFailedErr)) return SemRef();
+  if (ArgumentsOnNonArray(args, variable->mType)) return Decline(ifFailedErr, kErrorNotAnArray);
+  // A whole variable is stored into through its operand: no value of it is made.
+  if (value && !args) return StoreWhole(variable, value);
+  if (!value && shouldHaveResult == kProhibitFunctionResult) return Decline(ifFailedErr, kErrorValueAsStatement);
+  SemRef reference = NewSemValue(variable, &range);
+  return value ? Store(reference, args, value) : ReadOf(std::move(reference), args);
 }
 
 SemRef MakeClassPropertyReference(PropertyDeclaration* propRef, const SourceRange& range, const SemRef& args,
@@ -118,9 +124,13 @@ SemRef MakeModulePropertyReference(PropertyDeclaration* propRef, const SourceRan
                                    const SemRef& value, uint8_t shouldHaveResult, uint8_t* ifFailedErr) {
   if (!ENGINE_ASSERT(propRef) || !ENGINE_ASSERT(ifFailedErr)) return SemRef();
   if (ArgumentsOnNonArray(args, propRef->mType)) return Decline(ifFailedErr, kErrorNotAnArray);
-  // Most uses read a plain variable: its value is the result.
-  if (!value && !args && !propRef->mCustomAccessors && shouldHaveResult != kProhibitFunctionResult) {
-    return GlobalValue(propRef, &range);
+  // Most uses read a plain variable, or store into all of it.
+  if (!args && !propRef->mCustomAccessors) {
+    if (!value && shouldHaveResult != kProhibitFunctionResult) return GlobalValue(propRef, &range);
+    if (value) {
+      TacVariable* global = gContext->DeclaredGlobalAddr(propRef);
+      return ENGINE_ASSERT(global) ? StoreWhole(global, value) : SemRef();
+    }
   }
   SemRef storage = GlobalValue(propRef, &range);
   if (!storage) return SemRef();

@@ -105,6 +105,16 @@ bool IsInstanceContext();
 
 // Conversions and the common operand type.
 SemRef ConvertOperandToType(SemRef op, const DataType& newtype, const SemRef& code);
+// The same conversion, the handle given the converted value: no handle
+// moves in and out.
+void ConvertOperandByRules(SemRef& op, const DataType& newtype, const SemRef& code);
+// As ConvertOperandByRules. Inline: every operator converts its operands,
+// and most are values of the type already, which stay as they are.
+inline void ConvertOperandInPlace(SemRef& op, const DataType& newtype, const SemRef& code) {
+  const DataType* own = op && code ? ValueTypeInPlace(*op) : nullptr;
+  if (own != nullptr && own->GetMainType() != kNoType && *own == newtype) return;
+  ConvertOperandByRules(op, newtype, code);
+}
 bool CanConvertImplicitly(const DataType& newtype, DataType source, int32_t* steps);
 bool CanUnwrapReference(const DataType& target, const DataType& source);
 bool CanConvertNumeric(const DataType& target, const DataType& source);
@@ -118,6 +128,14 @@ bool IsNilOrVariantType(const DataType& type);
 SemRef UnwrapReference(SemRef op, const SemRef& code);
 SemRef ConvertNumeric(SemRef op, const DataType& newtype, const SemRef& code);
 DataType CommonOperandType(const DataType& left, const DataType& right);
+// The result operand of code that NewSemCode or NewComputedSemCode made
+// with a type: GetAddr's answer, read in place.
+inline TacAddr* ResultOperandOf(const SemBase& code) {
+  if (code.mClass != kSemCodeTag) return code.GetAddr();
+  const SemBase* result = static_cast<const SemCode&>(code).mResult.Get();
+  if (result == nullptr || result->mClass != kSemValueTag) return code.GetAddr();
+  return static_cast<const SemValue*>(result)->mAddr;
+}
 // Appends Unlock of the operand when its type is reference counted.
 // Inline: every operator's result asks.
 inline void EmitUnlockIfRefCounted(TacAddr* operand, const SemRef& code) {
@@ -212,8 +230,8 @@ SemRef ResolveCall(SemRef ident, SemRef args, uint8_t shouldHaveResult);
 bool ArgumentsOnNonArray(const SemRef& args, const DataType& type);
 SemRef MakeConstantReference(const SemRef& ident, ConstantDeclaration* constRef, const SemRef& args,
                              const SemRef& value, uint8_t shouldHaveResult, uint8_t* ifFailedErr);
-SemRef MakeVariableReference(const SemRef& varsym, const SemRef& args, const SemRef& value, uint8_t shouldHaveResult,
-                             uint8_t* ifFailedErr);
+SemRef MakeVariableReference(TacVariable* variable, const SourceRange& range, const SemRef& args, const SemRef& value,
+                             uint8_t shouldHaveResult, uint8_t* ifFailedErr);
 SemRef MakeClassPropertyReference(PropertyDeclaration* propRef, const SourceRange& range, const SemRef& args,
                                   const SemRef& value, uint8_t shouldHaveResult, uint8_t* ifFailedErr);
 SemRef MakeModulePropertyReference(PropertyDeclaration* propRef, const SourceRange& range, const SemRef& args,

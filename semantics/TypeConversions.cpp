@@ -209,29 +209,35 @@ SemRef ConvertMaterialized(SemRef op, DataType source, const DataType& newtype, 
 
 }  // namespace
 
-SemRef ConvertOperandToType(SemRef op, const DataType& newtype, const SemRef& code) {
-  if (!ENGINE_ASSERT(op) || !ENGINE_ASSERT(code)) return op;
+void ConvertOperandByRules(SemRef& op, const DataType& newtype, const SemRef& code) {
+  if (!ENGINE_ASSERT(op) || !ENGINE_ASSERT(code)) return;
   // The commonest operands, a value already of the type and code whose
   // result is one, are passed without copies of their types.
   if (const DataType* own = ValueTypeInPlace(*op)) {
-    if (own->GetMainType() != kNoType && *own == newtype) return op;
+    if (own->GetMainType() != kNoType && *own == newtype) return;
   } else if (HasTypedValueResult(*op)) {
     op = MaterializeOperand(op, code);
     const DataType* result = ValueTypeInPlace(*op);
-    if (result != nullptr && *result == newtype) return op;
+    if (result != nullptr && *result == newtype) return;
     DataType source = result != nullptr ? *result : op->GetType();
-    return ConvertMaterialized(std::move(op), source, newtype, code);
+    op = ConvertMaterialized(std::move(op), source, newtype, code);
+    return;
   }
   DataType source = op->GetType();
   if (source.GetMainType() == kNoType && source == DataType(kNoType)) {
     ReportNoConversion(newtype, source, op->mRange);
-    return op;
+    return;
   }
   if (op->Code() != nullptr) {
     op = MaterializeOperand(op, code);
     source = op->GetType();
   }
-  return ConvertMaterialized(std::move(op), source, newtype, code);
+  op = ConvertMaterialized(std::move(op), source, newtype, code);
+}
+
+SemRef ConvertOperandToType(SemRef op, const DataType& newtype, const SemRef& code) {
+  ConvertOperandByRules(op, newtype, code);
+  return op;
 }
 
 bool CanConvertImplicitly(const DataType& newtype, DataType source, int32_t* steps) {

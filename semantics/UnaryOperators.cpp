@@ -25,7 +25,7 @@ DataType NegatedType(const DataType& type) {
 SemRef EmitUnary(uint8_t operation, SemRef& operand, const DataType& operandType, const DataType& resultType,
                  TacAddr* opB, const SourceRange* range) {
   SemRef code = NewComputedSemCode(resultType, range);
-  operand = ConvertOperandToType(operand, operandType, code);
+  ConvertOperandInPlace(operand, operandType, code);
   code->AddLine(operation, operand->GetAddr(), opB, code->GetAddr());
   return code;
 }

@@ -24,10 +24,6 @@ namespace {
 
 constexpr int32_t kObjectHeaderSize = 24;  // object fields start after the header
 
-// The return jumps made when the routine being compiled began; headers and
-// bodies come in pairs, never nested.
-uint32_t sReturnJumpsAtHeader = 0;
-
 ClassDeclaration* CurrentClass() { return static_cast<ClassDeclaration*>(gContext->blocks.CurrentClass()); }
 MethodDeclaration* CurrentMethod() { return static_cast<MethodDeclaration*>(gContext->blocks.CurrentMethod()); }
 ModuleDeclaration* CurrentModule() { return static_cast<ModuleDeclaration*>(gContext->blocks.CurrentModule()); }
@@ -165,6 +161,7 @@ SemRef MethodExitCode(SymbolTable* scope) {
 
 // What the header opened, when it found no declaration to close it with.
 void CloseFailedMethod() {
+  gContext->mRoutineReturn = nullptr;
   gContext->mExitLabelStack.Pop();
   PopScope();
   PopOptions();
@@ -183,7 +180,9 @@ void DeclareImplicitSelf(const SemRef& shared) {
 SemRef CompileMethodHeader(const SemRef& name, const SemRef& alias, const SemRef& parameters,
                            const SemRef& returnType, const SemRef& handles, const SemRef& shared) {
   if (!ENGINE_ASSERT(name && name->IsIdentifier()) || !ENGINE_ASSERT(CurrentMethod() == nullptr)) return SemRef();
-  sReturnJumpsAtHeader = ReturnJumpsMade();
+  // Headers and bodies come in pairs, never nested: the body's Returns
+  // jump to this label.
+  gContext->mRoutineReturn = NewLabel();
   QUORstring key = HeaderKey(name, alias, parameters, returnType, handles, shared);
   MethodDeclaration* method = FindHeaderMethod(key);
   if (method == nullptr) {
@@ -273,9 +272,8 @@ SemRef CompileMethod(const SemRef&, const SemRef& scope, const SemRef& parameter
   AddStackCheck(routine);
   AppendFunctionBody(routine, body, *method, params);
   routine->AddLine(Label, gContext->mExitLabelStack.Pop().mLabel, nilTacAddr, nilTacAddr);
-  TacAddr* returnLabel = NewLabel();
-  routine->AddLine(Label, returnLabel, nilTacAddr, nilTacAddr);
-  if (ReturnJumpsMade() != sReturnJumpsAtHeader) PatchReturnJumps(routine->Code(), returnLabel);
+  routine->AddLine(Label, gContext->mRoutineReturn, nilTacAddr, nilTacAddr);
+  gContext->mRoutineReturn = nullptr;
   AppendIfCode(routine, exit);
   uint16_t convention = gContext->mOptions.mCallingConvention;
   if (convention != 0) routine->AddLine(SetRoutineOption, gIntZero, Int32Constant(convention), nilTacAddr);
@@ -312,6 +310,6 @@ SemRef CompileReturn(const SemRef& value) {
     ReportErrorAt(kErrorReturnWithoutValue, code->Range());
     return code;
   }
-  code->AddLine(Jump, nilTacAddr, nilTacAddr, ReturnPlaceholder());
+  code->AddLine(Jump, nilTacAddr, nilTacAddr, ReturnLabel());
   return code;
 }

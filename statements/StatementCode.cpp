@@ -3,6 +3,7 @@
 
 #include "codegen/InterRep.h"
 #include "codegen/Intrinsics.h"
+#include "declarations/LabelUtilities.h"
 #include "declarations/MethodDeclaration.h"
 #include "declarations/SymbolUtilities.h"
 #include "engine/utility.h"
@@ -18,20 +19,11 @@ void AppendIfCode(const SemRef& code, const SemRef& value) {
   if (value && value->Code() != nullptr) code->Append(value);
 }
 
-namespace {
-
-uint32_t sReturnJumps = 0;  // counts across compiles
-
-}  // namespace
-
-TacAddr* EndOfStatementPlaceholder() { return gEndOfStatementTarget; }
-
-TacAddr* ReturnPlaceholder() {
-  ++sReturnJumps;
-  return gReturnTarget;
+TacAddr* ReturnLabel() {
+  if (gContext->mRoutineReturn != nullptr) return gContext->mRoutineReturn;
+  if (gContext->mMainBodyEnd == nullptr) gContext->mMainBodyEnd = NewLabel();
+  return gContext->mMainBodyEnd;
 }
-
-uint32_t ReturnJumpsMade() { return sReturnJumps; }
 
 namespace {
 

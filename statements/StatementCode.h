@@ -13,14 +13,9 @@ class TacAddr;
 SemRef NewStatementCode();
 // Nothing for an empty value or one without code.
 void AppendIfCode(const SemRef& code, const SemRef& value);
-// The operand of a jump placeholder: -1 the end of the statement, -2 the
-// return label of the routine. Each return jump takes its operand from
-// ReturnPlaceholder, which counts them.
-TacAddr* EndOfStatementPlaceholder();
-TacAddr* ReturnPlaceholder();
-// Return jumps made so far in the process: a routine whose body made none
-// has none to patch.
-uint32_t ReturnJumpsMade();
+// Where a Return jumps: the open routine's return label, or outside
+// routines the main body's end.
+TacAddr* ReturnLabel();
 // The condition's code and its conversion to Boolean, its temporaries
 // released, appended to code; the Boolean's operand.
 TacAddr* AppendBooleanTest(const SemRef& condition, const SemRef& code);

@@ -38,8 +38,7 @@
 namespace {
 
 bool IsReturnJump(const TacLine* line) {
-  return line != nullptr && line->op == Jump && line->result->IsConstant() &&
-         line->result->GetValue().uSInt32 == gReturnTarget->GetValue().uSInt32;
+  return line != nullptr && line->op == Jump && line->result == gContext->mRoutineReturn;
 }
 
 bool Mentions(const TacLine* line, const TacAddr* var) {

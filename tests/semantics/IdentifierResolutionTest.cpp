@@ -1,12 +1,17 @@
 // Names without a base: the order of the search (method scope, class,
 // module, type and module names, UBound), what each builder accepts, and
-// the one error at the name when nothing does.
+// the one error at the name when nothing does. Every case runs twice: with
+// names made here, and with names shared as the scanner shares them, which
+// the commonest uses take a shorter way for.
+#include <cstring>
+
 #include "DeclarationBuilder.h"
 #include "SemanticsFixture.h"
+#include "frontend/ScannerWords.h"
 
 namespace {
 
-class IdentifierTest : public SemanticsTest {
+class IdentifierTest : public SemanticsTest, public ::testing::WithParamInterface<bool> {
  protected:
   IdentifierTest() {
     mModule = d.Module("");
@@ -24,8 +29,12 @@ class IdentifierTest : public SemanticsTest {
     mOpen.push_back(block);
   }
   SemRef Name(const char* text) {
-    SourceRange range{0, 4, 0, 4 + static_cast<int32_t>(strlen(text))};
-    return NewSemIdentifierAt(QUORstring(text), range);
+    uint32_t length = static_cast<uint32_t>(strlen(text));
+    SourceRange range{0, 4, 0, 4 + static_cast<int32_t>(length)};
+    if (!GetParam()) return NewSemIdentifierAt(QUORstring(text), range);
+    NameFacts* facts = nullptr;
+    QUORstring shared = SharedName(text, length, keyword_table::FoldedHash(text, length), &facts);
+    return NewSemIdentifierAt(shared, range, facts);
   }
   SemRef Resolve(const char* name, SemRef args = SemRef(), SemRef value = SemRef(),
                  uint8_t use = kRequireFunctionResult, uint8_t error = 11, bool callOnly = false) {
@@ -50,7 +59,7 @@ class IdentifierTest : public SemanticsTest {
   std::vector<Declaration*> mOpen;
 };
 
-TEST_F(IdentifierTest, LocalsAreReadAssignedAndRefusedAsStatements) {
+TEST_P(IdentifierTest, LocalsAreReadAssignedAndRefusedAsStatements) {
   Open(d.Method("F", DataType(kNoType), {}));
   Var("n", DataType(kSInt32Type));
   EXPECT_EQ(OperandText(Resolve("n")), "s:F.n");
@@ -64,7 +73,7 @@ TEST_F(IdentifierTest, LocalsAreReadAssignedAndRefusedAsStatements) {
   EXPECT_TRUE(Errors().empty());
 }
 
-TEST_F(IdentifierTest, ConstantsAndModuleMembers) {
+TEST_P(IdentifierTest, ConstantsAndModuleMembers) {
   Open(d.Method("F", DataType(kNoType), {}));
   mContext.mSymbols->AddConstant(d.Constant("LIMIT", DataType(kSInt32Type), ConstantValue(10)));
   SemRef limit = Resolve("limit");
@@ -88,7 +97,7 @@ TEST_F(IdentifierTest, ConstantsAndModuleMembers) {
   EXPECT_TRUE(Errors().empty());
 }
 
-TEST_F(IdentifierTest, SettersTakeTheValueLast) {
+TEST_P(IdentifierTest, SettersTakeTheValueLast) {
   Open(d.Method("F", DataType(kNoType), {}));
   AddModuleMethod("Item", DataType(kNoType), {d.Param("i", DataType(kSInt32Type)),
                                               d.Param("v", DataType(kStringType), ParameterDeclaration::kAssigns)});
@@ -98,7 +107,7 @@ TEST_F(IdentifierTest, SettersTakeTheValueLast) {
   EXPECT_FALSE(args->Next());
 }
 
-TEST_F(IdentifierTest, ClassMembersNeedASelf) {
+TEST_P(IdentifierTest, ClassMembersNeedASelf) {
   ClassDeclaration* c = d.Class("C");
   PropertyDeclaration* field = d.Property("count", DataType(kSInt32Type));
   field->mFieldOffset = 8;
@@ -131,7 +140,7 @@ TEST_F(IdentifierTest, ClassMembersNeedASelf) {
   EXPECT_EQ(Numbers(), (std::vector<int>{105, 11}));
 }
 
-TEST_F(IdentifierTest, TypeNamesModuleNamesAndUBound) {
+TEST_P(IdentifierTest, TypeNamesModuleNamesAndUBound) {
   Open(d.Method("F", DataType(kNoType), {}));
   mModule->AddModule(d.Module("Tools"));
   SemRef type = Resolve("Integer");
@@ -156,7 +165,7 @@ TEST_F(IdentifierTest, TypeNamesModuleNamesAndUBound) {
   EXPECT_EQ(Numbers(), (std::vector<int>{11}));
 }
 
-TEST_F(IdentifierTest, TopLevelCodeFindsItsBlockVariables) {
+TEST_P(IdentifierTest, TopLevelCodeFindsItsBlockVariables) {
   // No method is open: the main body's loop variable lives in a block.
   PushScope(new BlockScopeTable);
   SemRef i = Var("i", DataType(kSInt32Type));
@@ -166,5 +175,30 @@ TEST_F(IdentifierTest, TopLevelCodeFindsItsBlockVariables) {
   EXPECT_TRUE(Errors().empty());
   PopScope();
 }
+
+TEST_P(IdentifierTest, TheRoutinesScopeHidesModuleVariables) {
+  PropertyDeclaration* total = d.Property("total", DataType(kSInt32Type));
+  mModule->AddProperty(total);
+  mModule->AddProperty(d.Property("limit", DataType(kSInt32Type)));
+  Open(d.Method("F", DataType(kNoType), {}));
+  EXPECT_EQ(Golden(Resolve("Total", SemRef(), Int(2))), "Move i32 2, - -> g:total\n");
+  Var("total", DataType(kReal64Type));
+  EXPECT_EQ(OperandText(Resolve("total")), "s:F.total");
+  EXPECT_EQ(Golden(Resolve("TOTAL", SemRef(), Int(2))), "Move f64 2, - -> total\n");
+  // A constant is read; a store passes it by for the module's variable.
+  mContext.mSymbols->AddConstant(d.Constant("limit", DataType(kSInt32Type), ConstantValue(10)));
+  EXPECT_EQ(OperandText(Resolve("limit")), "i32 10");
+  EXPECT_EQ(Golden(Resolve("limit", SemRef(), Int(3))), "Move i32 3, - -> g:limit\n");
+  // A routine the method declares is called.
+  MethodDeclaration* routine = d.Method("limit", DataType(kSInt32Type), {});
+  mContext.mSymbols->AddMethod(routine);
+  EXPECT_EQ(OperandText(Resolve("limit")), "i32 10");
+  mContext.mSymbols->AddMethod(d.Method("Count", DataType(kSInt32Type), {}));
+  mModule->AddProperty(d.Property("count", DataType(kSInt32Type)));
+  EXPECT_EQ(Golden(Resolve("count")), "CallByName str \"Count\", - -> t1\n");
+  EXPECT_TRUE(Errors().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(NamesMadeOrShared, IdentifierTest, ::testing::Bool());
 
 }  // namespace

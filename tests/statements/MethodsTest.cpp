@@ -53,22 +53,22 @@ TEST_F(MethodsTest, FunctionRoutineRunsItsPrologueBodyAndExitCode) {
             "Lock s, - -> -\n"
             "Clear -, - -> t1\n"
             "CallIntrinsic i32 121, - -> t2\n"
-            "IfNEI t2, i32 0 -> L1\n"
+            "IfNEI t2, i32 0 -> L2\n"
             "Move i32 1, - -> Return\n"
-            "Jump -, - -> L4\n"
+            "Jump -, - -> L1\n"
+            "Label L2, - -> -\n"
             "Label L1, - -> -\n"
-            "Label L4, - -> -\n"
             "Unlock t1, - -> -\n"
-            "TryHandler % handler t3, - -> L2\n"
+            "TryHandler % handler t3, - -> L3\n"
             "Unlock t1, - -> -\n"
             "Move % handler t3, - -> t1\n"
-            "Label L2, - -> -\n"
+            "Label L3, - -> -\n"
             "Unlock s, - -> -\n"
-            "IfEQI t1, i32 0 -> L3\n"
+            "IfEQI t1, i32 0 -> L4\n"
             "Argument t1, - -> -\n"
             "CallIntrinsic i32 108, - -> -\n"
             "Unlock t1, - -> -\n"
-            "Label L3, - -> -\n"
+            "Label L4, - -> -\n"
             "FunctionBody Return, - -> -\n");
   EXPECT_TRUE(Errors().empty());
   EXPECT_TRUE(BlockIsFunction(routine));
@@ -91,16 +91,16 @@ TEST_F(MethodsTest, RoutineWithNothingToReleaseHasABareExitHandler) {
             "FunctionEntry str \"F%i4%i4\", i32 1 -> -\n"
             "Parameter -, - -> n\n"
             "CallIntrinsic i32 121, - -> t1\n"
-            "IfNEI t1, i32 0 -> L1\n"
+            "IfNEI t1, i32 0 -> L2\n"
             "Move n, - -> Return\n"
-            "Jump -, - -> L3\n"
+            "Jump -, - -> L1\n"
+            "Label L2, - -> -\n"
             "Label L1, - -> -\n"
-            "Label L3, - -> -\n"
-            "TryHandler % handler t2, - -> L2\n"
+            "TryHandler % handler t2, - -> L3\n"
             "Argument % handler t2, - -> -\n"
             "CallIntrinsic i32 108, - -> -\n"
             "Unlock % handler t2, - -> -\n"
-            "Label L2, - -> -\n"
+            "Label L3, - -> -\n"
             "FunctionBody Return, - -> -\n");
   EXPECT_TRUE(Errors().empty());
 }
@@ -167,7 +167,7 @@ TEST_F(MethodsTest, PragmasInTheBodyDecideTheFixedPartsOfThatRoutineOnly) {
   EXPECT_EQ(text.find("Unlock o"), std::string::npos) << text;
   EXPECT_EQ(text.find("i32 121"), std::string::npos) << text;
   EXPECT_NE(text.find("CallIntrinsic i32 122, - -> -\nClear -, - -> t1\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("Label L2, - -> -\nCallIntrinsic i32 123"), std::string::npos) << text;
+  EXPECT_NE(text.find("Label L3, - -> -\nCallIntrinsic i32 123"), std::string::npos) << text;
   EXPECT_NE(text.find("SetRoutineOption i32 0, i32 1 -> -\nFunctionBody -, - -> -\n"), std::string::npos) << text;
   EXPECT_EQ(mContext.mOptions.mCallingConvention, 0);
   EXPECT_EQ(mContext.mOptions.mLockRefCountedParameters, 1);
@@ -259,7 +259,8 @@ TEST_F(MethodsTest, AliasNamesTheMethodAlone) {
 }
 
 TEST_F(MethodsTest, ReturnStatements) {
-  EXPECT_EQ(Golden(CompileReturn(SemRef())), "Jump -, - -> L-2\n");
+  // Outside routines a Return ends the main body.
+  EXPECT_EQ(Golden(CompileReturn(SemRef())), "Jump -, - -> L1\n");
   CompileReturn(Int(5));
   EXPECT_EQ(ErrorNumbers(), std::vector<int>{34});
   Errors().clear();
@@ -268,10 +269,13 @@ TEST_F(MethodsTest, ReturnStatements) {
   SemRef scope = OpenMethod("T");
   CompileMethodHeader(Ident("T"), SemRef(), SemRef(), Type(kStringType), SemRef(), SemRef());
   SemRef s = Var("s", DataType(kStringType));
-  EXPECT_EQ(Golden(CompileReturn(s)), "SwapLocks s, Return -> -\nMove s, - -> Return\nJump -, - -> L-2\n");
+  // Inside, to the routine's return label, made by the header.
+  EXPECT_EQ(Golden(CompileReturn(s)), "SwapLocks s, Return -> -\nMove s, - -> Return\nJump -, - -> L2\n");
   EXPECT_EQ(Golden(CompileReturn(SemRef())), "");
   EXPECT_EQ(ErrorNumbers(), std::vector<int>{73});
-  CompileMethod(Ident("T"), scope, SemRef(), SemRef(), SemRef());
+  EXPECT_NE(Golden(CompileMethod(Ident("T"), scope, SemRef(), SemRef(), SemRef())).find("Label L2, - -> -\n"),
+            std::string::npos);
+  EXPECT_EQ(Golden(CompileReturn(SemRef())), "Jump -, - -> L1\n");
 }
 
 struct PrologueCase {
