@@ -82,11 +82,6 @@ QUORstring Symbol::GetName() const {
   return mShadow ? HiddenBlockName(mName, mVariable.BlockTag()) : mName;
 }
 
-uint32_t Symbol::AllocateInFrame(uint32_t frameSize) {
-  mVariable.mOffset = static_cast<int32_t>(mVariable.mType.AlignOffset(frameSize));
-  return static_cast<uint32_t>(mVariable.mOffset) + mVariable.mType.StorageSize();
-}
-
 void Symbol::CopyStorage(const Symbol* shadow) {
   if (!ENGINE_ASSERT(shadow)) return;
   mVariable.CopyStorage(shadow->mVariable);

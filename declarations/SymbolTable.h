@@ -85,7 +85,13 @@ class Symbol {
   QUORstring GetName() const;
   void SetLinkName(const QUORstring& prefix) { mVariable.SetOwner(prefix, mName); }
   // Takes a slot in a frame of frameSize bytes; answers the new frame size.
-  uint32_t AllocateInFrame(uint32_t frameSize);
+  // Inline: every variable and temporary of a routine takes one.
+  uint32_t AllocateInFrame(uint32_t frameSize) {
+    uint32_t size = mVariable.mType.StorageSize();
+    uint32_t offset = DataType::AlignOffsetFor(frameSize, size);
+    mVariable.mOffset = static_cast<int32_t>(offset);
+    return offset + size;
+  }
   // Type, storage class, link name and offset of the other symbol.
   void CopyStorage(const Symbol* shadow);
   // Made by the compiler, named by its number.

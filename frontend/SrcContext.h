@@ -54,9 +54,9 @@ class SrcContext : public OperandPool {
   SymbolTable* mSymbols = nullptr;                 // the current scope, one of mAllScopes
   SmartRef<OwningVector<SymbolTable>> mAllScopes;  // every scope made, in order; owns them
   int32_t mMainBodyFrame = 0;                      // its index in mAllScopes; 0 until the frame is made
-  SemRef mProgramCode;                             // the whole program, filled by the start rule
-  SimpleVector<SemRef> mSelectCaseTemps;           // subjects of the open Select Case statements
-  SimpleVector<TacAddr*> mSelectCaseEnds;          // their end labels, in the same order
+  SmartRef<SemBase> mProgramCode;                  // the whole program, filled by the start rule
+  SimpleVector<SmartRef<SemBase>> mSelectCaseTemps;  // subjects of the open Select Case statements
+  SimpleVector<TacAddr*> mStatementEnds;  // end labels of the open Select Case and block Ifs, innermost last
   TacAddr* mRoutineReturn = nullptr;  // the open routine's return label, made at its header
   TacAddr* mMainBodyEnd = nullptr;    // the main body's end, made by its first Return or by the main body
   LabelStack mContinueLabelStack;
