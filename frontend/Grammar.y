@@ -689,7 +689,7 @@ AddressOfExpression
 
 Assignment
   : kIdentifierToken OptionalArguments kAssignToken Expression
-                          { $$ = ResolveIdentifier($1, $2, $4, kProhibitFunctionResult, kErrorNotFound, false); }
+                          { $$ = ResolveIdentifier($1, $2, std::move($4), kProhibitFunctionResult, kErrorNotFound, false); }
   | Reference '.' kIdentifierToken OptionalArguments kAssignToken Expression
                           { ResolveMemberCall($$, $1, $3, $4, $6, kProhibitFunctionResult); }
   ;

@@ -2,6 +2,8 @@
 // open class, the open module, then as type names, module names and
 // UBound. The first builder that accepts the use gives the result; when
 // none does, one error is reported at the name.
+#include <utility>
+
 #include "declarations/ClassDeclaration.h"
 #include "declarations/ModuleDeclaration.h"
 #include "declarations/SymbolTable.h"
@@ -210,8 +212,9 @@ SemRef SearchNames(NameUse& use, ModuleDeclaration* module, bool callOnly) {
 // Most names are a variable of the open routine or block, or of the open
 // module, read or assigned whole by a name the scanner shared: found where
 // the search below would find it, without its bookkeeping, and built by
-// builders that take every such use. Null leaves the use to the search.
-SemRef PlainVariableUse(const SemRef& ident, const SemRef& value, uint8_t shouldHaveResult) {
+// builders that take every such use. A store takes value over. Null leaves
+// the use, and value, to the search.
+SemRef PlainVariableUse(const SemRef& ident, SemRef& value, uint8_t shouldHaveResult) {
   if (ident->mClass != kSemIdentifierTag || (!value && shouldHaveResult == kProhibitFunctionResult)) return SemRef();
   const auto& identifier = static_cast<const SemIdentifier&>(*ident);
   const QUORstring& name = identifier.mName;
@@ -224,6 +227,7 @@ SemRef PlainVariableUse(const SemRef& ident, const SemRef& value, uint8_t should
   bool inClass = blocks.CurrentClass() != nullptr;
   if (blocks.CurrentMethod() != nullptr || !inClass) {
     if (Symbol* symbol = symbols->FindServedVariable(name, hash)) {
+      if (value) return StoreHandedOver(&symbol->mVariable, std::move(value));
       return MakeVariableReference(&symbol->mVariable, identifier.mRange, SemRef(), value, shouldHaveResult, &error);
     }
     if (symbols->FindConstant(name) != nullptr || HasCandidates(symbols->FindMethods(name, CallKindOf(value)))) {
@@ -234,6 +238,9 @@ SemRef PlainVariableUse(const SemRef& ident, const SemRef& value, uint8_t should
   if (inClass || module == nullptr) return SemRef();
   PropertyDeclaration* property = FindModuleProperty(module, name, hash, facts);
   if (property == nullptr) return SemRef();
+  if (value && !property->mCustomAccessors) {
+    if (TacVariable* global = gContext->DeclaredGlobalAddr(property)) return StoreHandedOver(global, std::move(value));
+  }
   return MakeModulePropertyReference(property, identifier.mRange, SemRef(), value, shouldHaveResult, &error);
 }
 
@@ -250,7 +257,7 @@ bool CurrentScopeHasSelf() {
   return !(gContext->blocks.CurrentClass() != nullptr && property != nullptr && property->mShared);
 }
 
-SemRef ResolveIdentifier(const SemRef& ident, const SemRef& args, const SemRef& value, uint8_t shouldHaveResult,
+SemRef ResolveIdentifier(const SemRef& ident, const SemRef& args, SemRef value, uint8_t shouldHaveResult,
                          uint8_t ifFailedErr, bool callOnly) {
   if (!ENGINE_ASSERT(gContext) || !ENGINE_ASSERT(gContext->mSymbols) || !ENGINE_ASSERT(ident)) return SemRef();
   ENGINE_ASSERT(!value || kProhibitFunctionResult == shouldHaveResult);

@@ -9,6 +9,7 @@
 #include "engine/EngineAssert.h"
 #include "frontend/CompileErrorReport.h"
 #include "frontend/ParseStart.h"
+#include "frontend/Scanner.h"
 #include "frontend/SrcContext.h"
 #include "semantics/CompilerServices.h"
 #include "semantics/SemanticsEntryPoints.h"
@@ -65,7 +66,30 @@ SemRef NoInstance(const SourceRange& range) {
   return NewSemCode(DataType(kNoType));
 }
 
+// Code no other handle holds, whose result is a variable of the target's
+// type: the store then needs only a line after its own.
+bool CodeToTakeOver(const SemRef& value, const TacAddr* target) {
+  if (value->mClass != kSemCodeTag || value.GetRep()->mRefCount != 1) return false;
+  const SemBase* result = static_cast<const SemCode&>(*value).mResult.Get();
+  if (result == nullptr || result->mClass != kSemValueTag) return false;
+  const TacAddr* operand = static_cast<const SemValue*>(result)->mAddr;
+  return operand != nilTacAddr && !operand->IsConstant() && operand->mType.GetMainType() != kNoType &&
+         operand->mType == target->mType;
+}
+
 }  // namespace
+
+SemRef StoreHandedOver(TacVariable* variable, SemRef value) {
+  if (!ENGINE_ASSERT(variable) || !ENGINE_ASSERT(value)) return SemRef();
+  if (!CodeToTakeOver(value, variable)) return StoreWhole(variable, value);
+  // The store's code is the value's, covering the line as a new one would.
+  auto& code = static_cast<SemCode&>(*value);
+  SemRef result = std::move(code.mResult);
+  uint32_t line = static_cast<uint32_t>(CurrentLine());
+  code.mRange = MergeSourceRanges(LineRange(line), code.mRange);
+  CompileAssignment(variable, result, value);
+  return value;
+}
 
 bool ArgumentsOnNonArray(const SemRef& args, const DataType& type) {
   if (!args) return false;

@@ -212,7 +212,9 @@ void CompileAssignment(TacAddr* lhs, const SemRef& rhs, const SemRef& code);
 
 // Names without a base.
 bool CurrentScopeHasSelf();
-SemRef ResolveIdentifier(const SemRef& ident, const SemRef& args, const SemRef& value, uint8_t shouldHaveResult,
+// A value handed over (moved in) lets a store into a variable take its
+// code as the store's own.
+SemRef ResolveIdentifier(const SemRef& ident, const SemRef& args, SemRef value, uint8_t shouldHaveResult,
                          uint8_t ifFailedErr, bool callOnly);
 // RaiseEvent, as a statement or an expression.
 SemRef ResolveCall(SemRef ident, SemRef args, uint8_t shouldHaveResult);
@@ -222,6 +224,9 @@ SemRef ResolveCall(SemRef ident, SemRef args, uint8_t shouldHaveResult);
 bool ArgumentsOnNonArray(const SemRef& args, const DataType& type);
 SemRef MakeConstantReference(const SemRef& ident, ConstantDeclaration* constRef, const SemRef& args,
                              const SemRef& value, uint8_t shouldHaveResult, uint8_t* ifFailedErr);
+// The store of value into the whole variable; code that no other handle
+// holds becomes the store's own.
+SemRef StoreHandedOver(TacVariable* variable, SemRef value);
 SemRef MakeVariableReference(TacVariable* variable, const SourceRange& range, const SemRef& args, const SemRef& value,
                              uint8_t shouldHaveResult, uint8_t* ifFailedErr);
 SemRef MakeClassPropertyReference(PropertyDeclaration* propRef, const SourceRange& range, const SemRef& args,
