@@ -2,8 +2,6 @@
 // open class, the open module, then as type names, module names and
 // UBound. The first builder that accepts the use gives the result; when
 // none does, one error is reported at the name.
-#include <utility>
-
 #include "declarations/ClassDeclaration.h"
 #include "declarations/ModuleDeclaration.h"
 #include "declarations/SymbolTable.h"
@@ -212,9 +210,8 @@ SemRef SearchNames(NameUse& use, ModuleDeclaration* module, bool callOnly) {
 // Most names are a variable of the open routine or block, or of the open
 // module, read or assigned whole by a name the scanner shared: found where
 // the search below would find it, without its bookkeeping, and built by
-// builders that take every such use. A store takes value over. Null leaves
-// the use, and value, to the search.
-SemRef PlainVariableUse(const SemRef& ident, SemRef& value, uint8_t shouldHaveResult) {
+// builders that take every such use. Null leaves the use to the search.
+SemRef PlainVariableUse(const SemRef& ident, const SemRef& value, bool handedOver, uint8_t shouldHaveResult) {
   if (ident->mClass != kSemIdentifierTag || (!value && shouldHaveResult == kProhibitFunctionResult)) return SemRef();
   const auto& identifier = static_cast<const SemIdentifier&>(*ident);
   const QUORstring& name = identifier.mName;
@@ -227,7 +224,7 @@ SemRef PlainVariableUse(const SemRef& ident, SemRef& value, uint8_t shouldHaveRe
   bool inClass = blocks.CurrentClass() != nullptr;
   if (blocks.CurrentMethod() != nullptr || !inClass) {
     if (Symbol* symbol = symbols->FindServedVariable(name, hash)) {
-      if (value) return StoreHandedOver(&symbol->mVariable, std::move(value));
+      if (value) return CompileStore(&symbol->mVariable, value, handedOver);
       return MakeVariableReference(&symbol->mVariable, identifier.mRange, SemRef(), value, shouldHaveResult, &error);
     }
     if (symbols->FindConstant(name) != nullptr || HasCandidates(symbols->FindMethods(name, CallKindOf(value)))) {
@@ -239,7 +236,7 @@ SemRef PlainVariableUse(const SemRef& ident, SemRef& value, uint8_t shouldHaveRe
   PropertyDeclaration* property = FindModuleProperty(module, name, hash, facts);
   if (property == nullptr) return SemRef();
   if (value && !property->mCustomAccessors) {
-    if (TacVariable* global = gContext->DeclaredGlobalAddr(property)) return StoreHandedOver(global, std::move(value));
+    if (TacVariable* global = gContext->DeclaredGlobalAddr(property)) return CompileStore(global, value, handedOver);
   }
   return MakeModulePropertyReference(property, identifier.mRange, SemRef(), value, shouldHaveResult, &error);
 }
@@ -257,12 +254,14 @@ bool CurrentScopeHasSelf() {
   return !(gContext->blocks.CurrentClass() != nullptr && property != nullptr && property->mShared);
 }
 
-SemRef ResolveIdentifier(const SemRef& ident, const SemRef& args, SemRef value, uint8_t shouldHaveResult,
-                         uint8_t ifFailedErr, bool callOnly) {
+namespace {
+
+SemRef ResolveUse(const SemRef& ident, const SemRef& args, const SemRef& value, bool handedOver,
+                  uint8_t shouldHaveResult, uint8_t ifFailedErr, bool callOnly) {
   if (!ENGINE_ASSERT(gContext) || !ENGINE_ASSERT(gContext->mSymbols) || !ENGINE_ASSERT(ident)) return SemRef();
   ENGINE_ASSERT(!value || kProhibitFunctionResult == shouldHaveResult);
   if (!args) {
-    if (SemRef r = PlainVariableUse(ident, value, shouldHaveResult)) return r;
+    if (SemRef r = PlainVariableUse(ident, value, handedOver, shouldHaveResult)) return r;
   }
   NameUse use(ident, args, value, shouldHaveResult, ifFailedErr);
   BlockStack& blocks = gContext->blocks;
@@ -282,4 +281,16 @@ SemRef ResolveIdentifier(const SemRef& ident, const SemRef& args, SemRef value, 
   }
   ReportErrorAt(use.error, ident->mRange);
   return Placeholder(shouldHaveResult);
+}
+
+}  // namespace
+
+SemRef ResolveIdentifier(const SemRef& ident, const SemRef& args, const SemRef& value, uint8_t shouldHaveResult,
+                         uint8_t ifFailedErr, bool callOnly) {
+  return ResolveUse(ident, args, value, false, shouldHaveResult, ifFailedErr, callOnly);
+}
+
+SemRef ResolveIdentifier(const SemRef& ident, const SemRef& args, SemRef&& value, uint8_t shouldHaveResult,
+                         uint8_t ifFailedErr, bool callOnly) {
+  return ResolveUse(ident, args, value, true, shouldHaveResult, ifFailedErr, callOnly);
 }

@@ -9,7 +9,6 @@
 #include "engine/EngineAssert.h"
 #include "frontend/CompileErrorReport.h"
 #include "frontend/ParseStart.h"
-#include "frontend/Scanner.h"
 #include "frontend/SrcContext.h"
 #include "semantics/CompilerServices.h"
 #include "semantics/SemanticsEntryPoints.h"
@@ -23,16 +22,9 @@ SemRef Decline(uint8_t* ifFailedErr, uint8_t reason) {
 
 SemRef AssignmentCode() { return NewSemCode(DataType(kNoType)); }
 
-// The store of value into the whole variable.
-SemRef StoreWhole(TacAddr* target, const SemRef& value) {
-  SemRef code = AssignmentCode();
-  CompileAssignment(target, value, code);
-  return code;
-}
-
 // The store of value into target, or into target's element at args.
 SemRef Store(const SemRef& target, const SemRef& args, const SemRef& value) {
-  if (!args) return StoreWhole(target->GetAddr(), value);
+  if (!args) return CompileStore(target->GetAddr(), value, false);
   SemRef code = AssignmentCode();
   StoreArrayElement(target, args, value, code);
   return code;
@@ -66,30 +58,7 @@ SemRef NoInstance(const SourceRange& range) {
   return NewSemCode(DataType(kNoType));
 }
 
-// Code no other handle holds, whose result is a variable of the target's
-// type: the store then needs only a line after its own.
-bool CodeToTakeOver(const SemRef& value, const TacAddr* target) {
-  if (value->mClass != kSemCodeTag || value.GetRep()->mRefCount != 1) return false;
-  const SemBase* result = static_cast<const SemCode&>(*value).mResult.Get();
-  if (result == nullptr || result->mClass != kSemValueTag) return false;
-  const TacAddr* operand = static_cast<const SemValue*>(result)->mAddr;
-  return operand != nilTacAddr && !operand->IsConstant() && operand->mType.GetMainType() != kNoType &&
-         operand->mType == target->mType;
-}
-
 }  // namespace
-
-SemRef StoreHandedOver(TacVariable* variable, SemRef value) {
-  if (!ENGINE_ASSERT(variable) || !ENGINE_ASSERT(value)) return SemRef();
-  if (!CodeToTakeOver(value, variable)) return StoreWhole(variable, value);
-  // The store's code is the value's, covering the line as a new one would.
-  auto& code = static_cast<SemCode&>(*value);
-  SemRef result = std::move(code.mResult);
-  uint32_t line = static_cast<uint32_t>(CurrentLine());
-  code.mRange = MergeSourceRanges(LineRange(line), code.mRange);
-  CompileAssignment(variable, result, value);
-  return value;
-}
 
 bool ArgumentsOnNonArray(const SemRef& args, const DataType& type) {
   if (!args) return false;
@@ -115,7 +84,7 @@ SemRef MakeVariableReference(TacVariable* variable, const SourceRange& range, co
   if (!ENGINE_ASSERT(variable) || !ENGINE_ASSERT(ifFailedErr)) return SemRef();
   if (ArgumentsOnNonArray(args, variable->mType)) return Decline(ifFailedErr, kErrorNotAnArray);
   // A whole variable is stored into through its operand: no value of it is made.
-  if (value && !args) return StoreWhole(variable, value);
+  if (value && !args) return CompileStore(variable, value, false);
   if (!value && shouldHaveResult == kProhibitFunctionResult) return Decline(ifFailedErr, kErrorValueAsStatement);
   SemRef reference = NewSemValue(variable, &range);
   return value ? Store(reference, args, value) : ReadOf(std::move(reference), args);
@@ -153,7 +122,7 @@ SemRef MakeModulePropertyReference(PropertyDeclaration* propRef, const SourceRan
     if (!value && shouldHaveResult != kProhibitFunctionResult) return GlobalValue(propRef, &range);
     if (value) {
       TacVariable* global = gContext->DeclaredGlobalAddr(propRef);
-      return ENGINE_ASSERT(global) ? StoreWhole(global, value) : SemRef();
+      return ENGINE_ASSERT(global) ? CompileStore(global, value, false) : SemRef();
     }
   }
   SemRef storage = GlobalValue(propRef, &range);
