@@ -14,14 +14,29 @@ SymbolVariable::SymbolVariable(uint32_t temporaryNumber, const DataType& type, u
 SymbolVariable::SymbolVariable(const SymbolVariable& shared, Twin)
     : TacVariable(shared.mType, shared.mStorageClass, shared.mName, shared.mOffset),
       mTemporaryNumber(shared.mTemporaryNumber),
+      mBlockTag(shared.mBlockTag),
       mNamePending(shared.mNamePending),
       mMember(shared.mMember) {
   mTemporary = shared.mTemporary;
 }
 
+namespace {
+
+QUORstring HiddenBlockName(const QUORstring& name, uint32_t blockTag) {
+  char tag[8];
+  FormatHex8(blockTag, tag);
+  return JoinWithASCII(name, ' ', tag, sizeof tag);
+}
+
+}  // namespace
+
 const QUORstring& SymbolVariable::GetName() const {
   if (mNamePending) {
-    mName = mTemporary ? TemporaryLinkName(mName, mTemporaryNumber) : JoinQualifiedName(mName, mMember);
+    if (mTemporary) {
+      mName = TemporaryLinkName(mName, mTemporaryNumber);
+    } else {
+      mName = JoinQualifiedName(mName, mBlockTag != 0 ? HiddenBlockName(mMember, mBlockTag) : mMember);
+    }
     mNamePending = 0;
   }
   return mName;
@@ -33,6 +48,7 @@ void SymbolVariable::CopyStorage(const SymbolVariable& other) {
   mName = other.mName;
   mMember = other.mMember;
   mNamePending = other.mNamePending;
+  mBlockTag = other.mBlockTag;
   mOffset = other.mOffset;
 }
 
@@ -48,6 +64,11 @@ Symbol::Symbol(uint32_t temporaryNumber, const DataType& type, uint8_t storageCl
 Symbol::Symbol(const QUORstring& name, const DataType& type, uint8_t storageClass, Hidden)
     : mName(name), mNameHash(0), mVariable(type, storageClass), mIndexed(0) {}
 
+Symbol::Symbol(const QUORstring& name, uint32_t blockTag, const DataType& type, uint8_t storageClass, Shadow)
+    : mName(name), mNameHash(0), mVariable(type, storageClass), mIndexed(0), mShadow(1) {
+  mVariable.SetBlockTag(blockTag);
+}
+
 Symbol::Symbol(const Symbol& shared, Twin)
     : mNameHash(0),
       mVariable(shared.mVariable, SymbolVariable::kTwin),
@@ -56,11 +77,9 @@ Symbol::Symbol(const Symbol& shared, Twin)
       mShowInDebugger(0),
       mIndexed(0) {}
 
-QUORstring Symbol::GetName() const { return IsTemporary() ? HexString8(TemporaryNumber()) : mName; }
-
-uint32_t Symbol::AllocateInFrame(uint32_t frameSize) {
-  mVariable.mOffset = static_cast<int32_t>(mVariable.mType.AlignOffset(frameSize));
-  return static_cast<uint32_t>(mVariable.mOffset) + mVariable.mType.StorageSize();
+QUORstring Symbol::GetName() const {
+  if (IsTemporary()) return HexString8(TemporaryNumber());
+  return mShadow ? HiddenBlockName(mName, mVariable.BlockTag()) : mName;
 }
 
 void Symbol::CopyStorage(const Symbol* shadow) {
@@ -88,10 +107,12 @@ Symbol* SymbolTable::AddSymbol(const QUORstring& name, uint32_t hash, const Data
 
 Symbol* SymbolTable::AddHiddenSymbol(const QUORstring& name, const DataType& type) {
   if (!ENGINE_ASSERT(IsOpen())) return nullptr;
-  Symbol* symbol = new Symbol(name, type, mStorageClass, Symbol::kHidden);
-  OnAddSymbol(symbol);
-  mSymbols.Append(symbol);
-  return symbol;
+  return EnterUnindexed(new Symbol(name, type, mStorageClass, Symbol::kHidden));
+}
+
+Symbol* SymbolTable::AddShadowSymbol(const QUORstring& name, uint32_t blockTag, const DataType& type) {
+  if (!ENGINE_ASSERT(IsOpen())) return nullptr;
+  return EnterUnindexed(new Symbol(name, blockTag, type, mStorageClass, Symbol::kShadow));
 }
 
 // No name of a temporary can be written in a script, so it enters no index.
@@ -134,6 +155,12 @@ Symbol* SymbolTable::HoistTemporary(uint32_t number, const DataType& type) {
   }
   storage->mSymbols.Append(shared);
   return temporary;
+}
+
+Symbol* SymbolTable::EnterUnindexed(Symbol* symbol) {
+  OnAddSymbol(symbol);
+  mSymbols.Append(symbol);
+  return symbol;
 }
 
 Symbol* SymbolTable::Enter(Symbol* symbol) {
@@ -339,19 +366,11 @@ BlockScopeTable::BlockScopeTable() : SymbolTable(QUORstring()) {
   mHoistsVariables = 1;
 }
 
-Symbol* BlockScopeTable::AddShadow(const Symbol* symbol) {
-  // Made at the first named variable: most blocks hold only temporaries.
-  if (!mMadeHiddenSuffix) {
-    FormatHex8(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this)), mHiddenSuffix);
-    mMadeHiddenSuffix = true;
-  }
-  return mNext->AddHiddenSymbol(JoinWithASCII(symbol->mName, ' ', mHiddenSuffix, sizeof mHiddenSuffix),
-                                symbol->mVariable.mType);
-}
-
 void BlockScopeTable::OnAddSymbol(Symbol* symbol) {
   if (!ENGINE_ASSERT(symbol) || !ENGINE_ASSERT(mNext)) return;
-  Symbol* shadow = AddShadow(symbol);
+  // A shadow's own shadow, in the next table out, joins both tags.
+  const QUORstring& name = symbol->mShadow ? symbol->GetName() : symbol->mName;
+  Symbol* shadow = mNext->AddShadowSymbol(name, Tag(), symbol->mVariable.mType);
   if (!ENGINE_ASSERT(shadow)) return;
   symbol->CopyStorage(shadow);
   if (!shadow->mNeedsInitialization) symbol->mNeedsInitialization = 0;
@@ -375,6 +394,3 @@ bool BlockScopeTable::IsMethodScope() const { return ENGINE_ASSERT(mNext) && mNe
 
 bool BlockScopeTable::IsClassScope() const { return ENGINE_ASSERT(mNext) && mNext->IsClassScope(); }
 
-SymbolTable* BlockScopeTable::GetStorageScope() {
-  return ENGINE_ASSERT(mNext) ? mNext->GetStorageScope() : this;
-}

@@ -9,6 +9,7 @@
 
 #include "codegen/InterRep.h"
 #include "engine/BlockRecycler.h"
+#include "engine/EngineAssert.h"
 #include "engine/QUORstring.h"
 #include "declarations/MethodContainer.h"
 #include "declarations/MethodDeclaration.h"
@@ -19,7 +20,8 @@
 class ConstantDeclaration;
 
 // A symbol's operand. Its link name is the owner's link name joined to the
-// symbol's name (a temporary's: a dot and its number in hex); the code
+// symbol's name (a temporary's: a dot and its number in hex; a block
+// variable's: its name, a space and its block's tag in hex); the code
 // generators ask only for those in global storage, so the name is written
 // when first asked for.
 class SymbolVariable : public TacVariable {
@@ -38,12 +40,17 @@ class SymbolVariable : public TacVariable {
     mMember = member;
     mNamePending = 1;
   }
+  // The member name of a block variable and its shadow: the symbol's name
+  // and the block's tag, joined when the link name is asked for.
+  void SetBlockTag(uint32_t tag) { mBlockTag = tag; }
+  uint32_t BlockTag() const { return mBlockTag; }
   // Type, storage class, link name and offset of the other operand.
   void CopyStorage(const SymbolVariable& other);
   uint32_t TemporaryNumber() const { return mTemporaryNumber; }
 
  private:
   uint32_t mTemporaryNumber = 0;  // unique in the process
+  uint32_t mBlockTag = 0;  // nonzero for a block variable's storage
   mutable uint8_t mNamePending = 0;  // mName holds the owner's link name
   QUORstring mMember;  // joined after it
 };
@@ -67,12 +74,24 @@ class Symbol {
   // it is never indexed and has no hash.
   enum Hidden { kHidden };
   Symbol(const QUORstring& name, const DataType& type, uint8_t storageClass, Hidden);
+  // The storage of a block's variable in the table outside the block: its
+  // hidden name is the variable's, a space and the block's tag in hex,
+  // made only when asked for (most never are).
+  enum Shadow { kShadow };
+  Symbol(const QUORstring& name, uint32_t blockTag, const DataType& type, uint8_t storageClass, Shadow);
 
-  // A temporary's name is its number in hex, made only when asked for.
+  // A temporary's name is its number in hex, and a shadow's its hidden
+  // name, made only when asked for.
   QUORstring GetName() const;
   void SetLinkName(const QUORstring& prefix) { mVariable.SetOwner(prefix, mName); }
   // Takes a slot in a frame of frameSize bytes; answers the new frame size.
-  uint32_t AllocateInFrame(uint32_t frameSize);
+  // Inline: every variable and temporary of a routine takes one.
+  uint32_t AllocateInFrame(uint32_t frameSize) {
+    uint32_t size = mVariable.mType.StorageSize();
+    uint32_t offset = DataType::AlignOffsetFor(frameSize, size);
+    mVariable.mOffset = static_cast<int32_t>(offset);
+    return offset + size;
+  }
   // Type, storage class, link name and offset of the other symbol.
   void CopyStorage(const Symbol* shadow);
   // Made by the compiler, named by its number.
@@ -89,6 +108,7 @@ class Symbol {
   uint8_t mWrittenBeforeRead = 0;
   uint8_t mShowInDebugger = 1;
   uint8_t mIndexed = 1;  // 0 for temporaries and hidden names
+  uint8_t mShadow = 0;  // mName is the variable's; GetName gives the hidden one
 };
 
 class SymbolTable {
@@ -106,6 +126,8 @@ class SymbolTable {
   Symbol* AddSymbol(const QUORstring& name, uint32_t hash, const DataType& type);
   // A symbol under a hidden name (see Symbol::kHidden), in no index.
   Symbol* AddHiddenSymbol(const QUORstring& name, const DataType& type);
+  // The storage of a block's variable (see Symbol::kShadow), in no index.
+  Symbol* AddShadowSymbol(const QUORstring& name, uint32_t blockTag, const DataType& type);
   // A compiler temporary, hidden from the debugger and found by no lookup.
   // Its number is unique, so the tables a block hoists it into take it as is.
   Symbol* AddTemporary(uint32_t number, const DataType& type);
@@ -161,7 +183,13 @@ class SymbolTable {
   virtual void UseNormalDispatch() { mPendingDispatch = MethodDeclaration::Normal; }
   virtual bool IsMethodScope() const { return false; }
   virtual bool IsClassScope() const { return false; }
-  virtual SymbolTable* GetStorageScope() { return this; }
+  // The first table out from here that is no block. Inline: every block's
+  // entry asks.
+  SymbolTable* GetStorageScope() {
+    SymbolTable* scope = this;
+    while (scope->mHoistsVariables && ENGINE_ASSERT(scope->mNext)) scope = scope->mNext;
+    return scope;
+  }
 
   uint32_t SymbolCount() const { return mSymbols.size(); }
   Symbol* SymbolAt(uint32_t i) const { return mSymbols[i]; }
@@ -201,6 +229,7 @@ class SymbolTable {
   static constexpr uint32_t kInitialIndexBins = 16;  // a power of two, as every later size
 
   Symbol* Enter(Symbol* symbol);
+  Symbol* EnterUnindexed(Symbol* symbol);
   ConstantDeclaration* FindChainConstant(const QUORstring& name) const;
   MethodListRef FindChainMethods(const QUORstring& name, uint8_t callKind) const;
   const QUORstring& JoinPendingName() const;
@@ -267,14 +296,8 @@ class BlockScopeTable : public SymbolTable {
   void EndStatics() override;
   bool IsMethodScope() const override;
   bool IsClassScope() const override;
-  SymbolTable* GetStorageScope() override;
 
  private:
-  // The twin in the enclosing table, under a hidden name.
-  Symbol* AddShadow(const Symbol* symbol);
-
-  // The table's address in hex, made at the first named variable: what
-  // makes its hidden names unique.
-  char mHiddenSuffix[8];
-  bool mMadeHiddenSuffix = false;
+  // What makes the hidden names of its shadows unique: its address.
+  uint32_t Tag() const { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this)); }
 };

@@ -53,13 +53,22 @@ uint8_t MemberConflict(const QUORstring& name, SymbolTable* current) {
   return 0;
 }
 
-// The error number for a name already taken, or 0.
-uint8_t NameConflict(const SemRef& ident) {
+// The error number for a name already taken, or 0. hash: the name's
+// CaseBlindHash.
+uint8_t NameConflict(const QUORstring& name, uint32_t hash) {
   SymbolTable* current = gContext->mSymbols;
-  QUORstring name = ident->toString();
-  if (current->StorageHolds(name, SharedNameHash(ScannedNameFacts(*ident), name))) return kErrorDuplicateName;
+  if (current->StorageHolds(name, hash)) return kErrorDuplicateName;
   if (gContext->blocks.CurrentMethod() == nullptr) return MemberConflict(name, current);
   return current->FindConstant(name) != nullptr ? kErrorNameIsConstant : 0;
+}
+
+uint32_t NameHash(const SemRef& ident, const QUORstring& name) {
+  return SharedNameHash(ScannedNameFacts(*ident), name);
+}
+
+uint8_t NameConflict(const SemRef& ident) {
+  QUORstring name = ident->toString();
+  return NameConflict(name, NameHash(ident, name));
 }
 
 void ReportConflict(uint8_t error, const SemRef& ident) {
@@ -85,12 +94,16 @@ void PopScope() {
 Symbol* AddVariableSymbol(const SemRef& ident) {
   if (!ENGINE_ASSERT(gContext) || !ENGINE_ASSERT(ident)) return nullptr;
   QUORstring name = ident->toString();
-  return gContext->mSymbols->AddSymbol(name, SharedNameHash(ScannedNameFacts(*ident), name), ident->GetType());
+  return gContext->mSymbols->AddSymbol(name, NameHash(ident, name), ident->GetType());
 }
 
+// The name and its hash are taken once for the check and the index.
 Symbol* DeclareVariableSymbol(const SemRef& ident) {
-  CheckNameNotInUse(ident);
-  return AddVariableSymbol(ident);
+  if (!ENGINE_ASSERT(gContext) || !ENGINE_ASSERT(ident)) return nullptr;
+  QUORstring name = ident->toString();
+  uint32_t hash = NameHash(ident, name);
+  ReportConflict(NameConflict(name, hash), ident);
+  return gContext->mSymbols->AddSymbol(name, hash, ident->GetType());
 }
 
 SemRef DeclareVariable(const SemRef& ident) {
@@ -100,13 +113,13 @@ SemRef DeclareVariable(const SemRef& ident) {
 
 // Resolution searches the scopes of variables first inside routines and
 // outside classes; a variable there that a lookup finds is its value.
-SemRef DeclaredVariableValue(Symbol* symbol, const SemRef& ident) {
-  if (symbol == nullptr || !ENGINE_ASSERT(gContext) || !ENGINE_ASSERT(ident)) return SemRef();
+TacVariable* DeclaredVariableOperand(Symbol* symbol) {
+  if (symbol == nullptr || !ENGINE_ASSERT(gContext)) return nullptr;
   BlockStack& blocks = gContext->blocks;
-  if (blocks.CurrentMethod() == nullptr && blocks.CurrentClass() != nullptr) return SemRef();
+  if (blocks.CurrentMethod() == nullptr && blocks.CurrentClass() != nullptr) return nullptr;
   SymbolTable* current = gContext->mSymbols;
-  if (!current->ServesVariables() || !current->FindsFirst(symbol)) return SemRef();
-  return NewSemValue(&symbol->mVariable, &ident->Range());
+  if (!current->ServesVariables() || !current->FindsFirst(symbol)) return nullptr;
+  return &symbol->mVariable;
 }
 
 void CheckNameNotInUse(const SemRef& ident) {

@@ -19,10 +19,10 @@ Symbol* AddVariableSymbol(const SemRef& ident);
 // Checks the name is free, then adds the variable; answers its symbol.
 Symbol* DeclareVariableSymbol(const SemRef& ident);
 SemRef DeclareVariable(const SemRef& ident);
-// The variable just declared as a value, the one resolving its name gives;
-// null where resolution may give something else (the name declared twice
-// in one scope, a variable outside routines and their blocks).
-SemRef DeclaredVariableValue(Symbol* symbol, const SemRef& ident);
+// The operand of the variable just declared, the one resolving its name
+// gives; null where resolution may give something else (the name declared
+// twice in one scope, a variable outside routines and their blocks).
+TacVariable* DeclaredVariableOperand(Symbol* symbol);
 void CheckNameNotInUse(const SemRef& ident);
 // The same for a member variable or computed property of a class or module
 // body, member being the declaration its name finds (or null): a member met

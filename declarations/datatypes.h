@@ -68,8 +68,9 @@ public:
         return size < datatype_detail::kSizeOfStructure ? size : StructureOrUnknownSize();
     }
     // Inline: every variable and temporary of a routine takes a slot.
-    uint32_t AlignOffset(uint32_t offset) const {
-        uint32_t size = StorageSize();
+    uint32_t AlignOffset(uint32_t offset) const { return AlignOffsetFor(offset, StorageSize()); }
+    // As AlignOffset, for a type whose storage size is already read.
+    static uint32_t AlignOffsetFor(uint32_t offset, uint32_t size) {
         if (0 == size) return offset;
         uint32_t alignment = size < 8 ? size : 8;
         // Plain types align to a power of two: a mask, not a division.

@@ -619,7 +619,9 @@ Expression
   | "False"               { STOP_CHECK(); }
   | kColorToken           { STOP_CHECK(); }
   | "Nil"                 { $$ = NilValue(); }
-  | Reference             { STOP_CHECK(); }
+  | kIdentifierToken      { $$ = NameOperand($1, SemRef()); STOP_CHECK(); }
+  | Reference '.' kIdentifierToken   { ResolveMemberCall($$, $1, $3, SemRef(), SemRef(), kRequireFunctionResult); STOP_CHECK(); }
+  | CompleteReference     { STOP_CHECK(); }
   | Expression "And" Expression   { ExprAnd($$, $1, $3); STOP_CHECK(); }
   | Expression "Or" Expression    { ExprOr($$, $1, $3); STOP_CHECK(); }
   | Expression '>' Expression     { ExprBinaryOperator($$, $1, kOperatorGreater, $3); STOP_CHECK(); }
@@ -648,9 +650,22 @@ Expression
   | kUnterminatedStringToken      { ReportErrorAt(kErrorUnterminatedString, $1->Range()); STOP_CHECK(); }
   ;
 
+/* A name or a member without arguments is an Expression of its own, not a
+   Reference made an Expression: one reduction less for most operands. Names
+   and members take their arguments directly, so one without arguments needs
+   no empty reduction. */
 Reference
-  : kIdentifierToken OptionalArguments   { $$ = ResolveIdentifier($1, $2, SemRef(), kRequireFunctionResult, kErrorNotFound, false); }
-  | Reference '.' kIdentifierToken OptionalArguments   { ResolveMemberCall($$, $1, $3, $4, SemRef(), kRequireFunctionResult); }
+  : kIdentifierToken      { $$ = NameOperand($1, SemRef()); }
+  | Reference '.' kIdentifierToken   { ResolveMemberCall($$, $1, $3, SemRef(), SemRef(), kRequireFunctionResult); }
+  | CompleteReference
+  ;
+
+/* A reference that ends in arguments or is an object word: reduced as soon
+   as it ends, before the next token is read (the actions take the scanner's
+   line). */
+CompleteReference
+  : kIdentifierToken ParenthesizedList   { $$ = NameOperand($1, $2); }
+  | Reference '.' kIdentifierToken ParenthesizedList   { ResolveMemberCall($$, $1, $3, $4, SemRef(), kRequireFunctionResult); }
   | "Self"                { ExprSelf($$); }
   | "Me"                  { ExprMe($$); }
   | "Super"               { ExprSuper($$); }
@@ -673,8 +688,17 @@ OptionalExpression
   | Expression
   ;
 
+/* One expression in parentheses is its own value, reached without the
+   list's reductions. */
 ParenthesizedList
-  : '(' OptionalExpressionList ')'   { $$ = $2; }
+  : '(' ')'               { $$ = SemRef(); }
+  | '(' Expression ')'    { $$ = $2; }
+  | '(' ArgumentList ')'  { $$ = $2; }
+  ;
+
+ArgumentList
+  : Expression ',' Expression   { $$ = AppendToList($1, $3); }
+  | ArgumentList ',' Expression   { $$ = AppendToList($1, $3); }
   ;
 
 OptionalArguments
@@ -688,9 +712,11 @@ AddressOfExpression
   ;
 
 Assignment
-  : kIdentifierToken OptionalArguments kAssignToken Expression
-                          { $$ = ResolveIdentifier($1, $2, std::move($4), kProhibitFunctionResult, kErrorNotFound, false); }
-  | Reference '.' kIdentifierToken OptionalArguments kAssignToken Expression
+  : kIdentifierToken kAssignToken Expression   { $$ = AssignToName($1, SemRef(), std::move($3)); }
+  | kIdentifierToken ParenthesizedList kAssignToken Expression   { $$ = AssignToName($1, $2, std::move($4)); }
+  | Reference '.' kIdentifierToken kAssignToken Expression
+                          { ResolveMemberCall($$, $1, $3, SemRef(), $5, kProhibitFunctionResult); }
+  | Reference '.' kIdentifierToken ParenthesizedList kAssignToken Expression
                           { ResolveMemberCall($$, $1, $3, $4, $6, kProhibitFunctionResult); }
   ;
 
@@ -858,7 +884,7 @@ IfStatement
   ;
 
 IfBodyStart
-  : %empty                { $$ = EmptyStatement($-2); }
+  : %empty                { $$ = BeginBlockIf(); }
   ;
 
 BlockIf

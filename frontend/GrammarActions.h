@@ -4,6 +4,8 @@
 // check that a construct was closed by its own end word).
 #pragma once
 
+#include <utility>
+
 #include "declarations/SymbolTable.h"
 #include "declarations/SymbolUtilities.h"
 #include "frontend/CompileErrorReport.h"
@@ -34,6 +36,16 @@ SemRef DeclareCatchVariable(const SemRef& variable, const SemRef& typeName);
 // A property accessor's scope and method; the value holds the scope's number.
 SemRef OpenPropertyAccessor(const SemRef& word, const SemRef& propertyName);
 SemRef NilValue();
+// A name as an operand, with its arguments or none: a variable, a call, a
+// constant. Inline: most operands of a parse are names.
+inline SemRef NameOperand(const SemRef& name, const SemRef& arguments) {
+  return ResolveIdentifier(name, arguments, SemRef(), kRequireFunctionResult, kErrorNotFound, false);
+}
+// A name given a value, with its arguments or none; the value is handed
+// over, so a store into a variable may take its code as its own.
+inline SemRef AssignToName(const SemRef& name, const SemRef& arguments, SemRef&& value) {
+  return ResolveIdentifier(name, arguments, std::move(value), kProhibitFunctionResult, kErrorNotFound, false);
+}
 // The debugger hook of a Case, Case Else or Else line.
 SemRef CaseLineHook();
 // subject >= low And subject <= high.

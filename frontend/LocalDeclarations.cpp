@@ -14,12 +14,16 @@
 
 namespace {
 
-// The list's bounds as one value for the array allocation.
-SemRef BoundsValue(const SimpleVector<SemRef>& bounds) {
+// The rank bounds that follow a name in the group's list, as one value for
+// the array allocation: copies, as the list's own elements stay linked.
+SemRef BoundsValue(const SemRef& name, uint32_t rank) {
   SemRef list;
-  for (uint32_t i = 0; i < bounds.size(); ++i) list = AppendToList(list, bounds[i]->Clone());
+  const SemRef* bound = &name->mNext;
+  for (uint32_t i = 0; i < rank; ++i, bound = &(*bound)->mNext) list = AppendToList(list, (*bound)->Clone());
   return list;
 }
+
+bool IsName(const SemRef& element) { return element->mClass == kSemIdentifierTag; }
 
 // Evaluated once: a value with code is replaced by a plain value of its
 // result, its code going to the group first.
@@ -29,46 +33,46 @@ SemRef SharedInitialValue(const SemRef& initial, const SemRef& group) {
   return MaterializeExpression(initial, group);
 }
 
+// Where a name's initial value goes: the new variable itself when reading
+// the name finds it, else what resolving the name gives.
+TacAddr* InitialValueTarget(Symbol* symbol, const SemRef& name) {
+  if (TacAddr* own = DeclaredVariableOperand(symbol)) return own;
+  SemRef resolved = ResolveIdentifier(name, SemRef(), SemRef(), kAllowFunctionResult, kErrorNotFound, false);
+  return resolved ? resolved->GetAddr() : nilTacAddr;
+}
+
+// One name of the group and the rank bounds after it; its initial value,
+// or a new array of its bounds, is stored on the group's code.
+void DeclareLocalVariable(const SemRef& name, uint32_t rank, const DataType& declared, const SemRef& initial,
+                          const SemRef& group) {
+  uint8_t dimensions = static_cast<uint8_t>(rank);
+  name->SetType(dimensions == 0 ? declared : declared.MakeArray(dimensions));
+  Symbol* symbol = DeclareVariableSymbol(name);
+  SemRef array;
+  if (dimensions > 0 && !initial) array = CompileArrayAllocation(BoundsValue(name, rank), declared);
+  const SemRef& value = initial ? initial : array;
+  if (!value) return;
+  group->ExtendSourceRange(name->Range());
+  CompileAssignment(InitialValueTarget(symbol, name), value, group);
+}
+
 }  // namespace
 
 SemRef DeclareVariableGroup(const SemRef& names, const SemRef& type, const SemRef& initial) {
   SemRef group = NewSemCode(DataType(kNoType));
   SemRef value = SharedInitialValue(initial, group);
-  SemRef element = names && names->IsList() ? names->Head() : names;
-  SemRef name;
-  SimpleVector<SemRef> bounds;
-  auto declareCurrent = [&]() {
-    if (!name) return;
-    SemRef result = DeclareLocalVariable(name, bounds, type, value);
-    if (result && result->Code() != nullptr) group->Append(result);
-  };
-  for (; element; element = element->Next()) {
-    if (element->IsIdentifier()) {
-      declareCurrent();
-      name = element;
-      bounds = SimpleVector<SemRef>();
-    } else if (name) {
-      bounds.Append(element);
-    }
-  }
-  declareCurrent();
-  return group;
-}
-
-SemRef DeclareLocalVariable(const SemRef& name, const SimpleVector<SemRef>& bounds, const SemRef& type,
-                            const SemRef& initial) {
   DataType declared = type ? type->GetType() : DataType(kNoType);
-  uint8_t rank = static_cast<uint8_t>(bounds.size());
-  name->SetType(rank == 0 ? declared : declared.MakeArray(rank));
-  Symbol* symbol = DeclareVariableSymbol(name);
-  SemRef value = initial;
-  if (rank > 0 && !value) value = CompileArrayAllocation(BoundsValue(bounds), declared);
-  if (!value) return SemRef();
-  SemRef variable = DeclaredVariableValue(symbol, name);
-  if (!variable) variable = ResolveIdentifier(name, SemRef(), SemRef(), kAllowFunctionResult, kErrorNotFound, false);
-  SemRef code = NewSemCodeWithResult(variable, &name->Range());
-  CompileAssignment(variable ? variable->GetAddr() : nilTacAddr, value, code);
-  return code;
+  SemRef first = names && names->IsList() ? names->Head() : names;
+  // The list's own links are followed: no handle is copied on the way.
+  for (const SemRef* element = &first; *element;) {
+    const SemRef* next = &(*element)->mNext;
+    uint32_t rank = 0;
+    for (; *next && !IsName(*next); next = &(*next)->mNext) ++rank;
+    // Bounds before the first name belong to none.
+    if (IsName(*element)) DeclareLocalVariable(*element, rank, declared, value, group);
+    element = next;
+  }
+  return group;
 }
 
 SemRef CompileStaticDeclaration(const SemRef& groups) {

@@ -4,15 +4,12 @@
 // build the code of explicit initial values.
 #pragma once
 
-#include "engine/SimpleVector.h"
 #include "semantics/SemBase.h"
 
 // names: the flat list of one group, each name followed by its bounds.
 // initial: null when the group has none; every name receives the one
 // value, evaluated once.
 SemRef DeclareVariableGroup(const SemRef& names, const SemRef& type, const SemRef& initial);
-SemRef DeclareLocalVariable(const SemRef& name, const SimpleVector<SemRef>& bounds, const SemRef& type,
-                            const SemRef& initial);
 // Ends the static storage begun before the groups; initial values are
 // assigned on the statement's first pass only.
 SemRef CompileStaticDeclaration(const SemRef& groups);

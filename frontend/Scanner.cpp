@@ -28,33 +28,31 @@ namespace {
 ScannerState& sState = gScannerState;
 TokenValue& sValue = gTokenValue;
 
-// The text of the last word: the bytes it was read from in the source,
-// after a prefix of the scanner's own ("&H", "0"). It is copied out only
-// when asked for; a word that does not fit the copy is only marked overlong.
+// The text of the last word: the bytes it was read from in the source. It
+// is copied out only when asked for; a word that does not fit the copy is
+// only marked overlong. Two forms are written otherwise than read: a
+// radix literal's letter in upper case ("&h1f" is "&H1f"), and a real
+// that starts with its point after a "0" (".5" is "0.5").
 struct TokenSpan {
-  const char* prefix;
-  uint32_t prefixLength;
   const char* bytes;
   uint32_t length;
 };
-TokenSpan sTokenSpan{kEmptyText, 0, kEmptyText, 0};
+TokenSpan sTokenSpan{kEmptyText, 0};
 char sTokenText[kTokenTextSize];
 
-void SetTokenSpan(const char* bytes, uint32_t length) { sTokenSpan = TokenSpan{kEmptyText, 0, bytes, length}; }
+void SetTokenSpan(const char* bytes, uint32_t length) { sTokenSpan = TokenSpan{bytes, length}; }
 
-template <uint32_t kSize>
-void SetTokenSpan(const char (&prefix)[kSize], const char* bytes, uint32_t length) {
-  sTokenSpan = TokenSpan{prefix, kSize - 1, bytes, length};
-}
-
-bool TokenTextOverlong() { return sTokenSpan.prefixLength + sTokenSpan.length > kTokenTextSize - 1; }
+// Whether a token text of this many bytes is longer than the copy holds.
+bool Overlong(uint32_t textLength) { return textLength > kTokenTextSize - 1; }
 
 const char* TokenTextCopy() {
-  uint32_t kept = sTokenSpan.prefixLength;
-  std::memcpy(sTokenText, sTokenSpan.prefix, kept);
+  const char* bytes = sTokenSpan.bytes;
+  uint32_t kept = bytes[0] == '.' ? 1 : 0;
+  sTokenText[0] = '0';
   uint32_t room = kTokenTextSize - 1 - kept;
   uint32_t fromSpan = sTokenSpan.length < room ? sTokenSpan.length : room;
-  std::memcpy(sTokenText + kept, sTokenSpan.bytes, fromSpan);
+  std::memcpy(sTokenText + kept, bytes, fromSpan);
+  if (bytes[0] == '&') sTokenText[1] = static_cast<char>(FoldASCIILetter(static_cast<uint8_t>(bytes[1])));
   sTokenText[kept + fromSpan] = 0;
   return sTokenText;
 }
@@ -89,9 +87,8 @@ bool IsLineEnd(uint8_t c) { return c == '\r' || c == '\n' || c == 0; }
 enum : uint8_t {
   kDigitClass = 1,
   kIdentifierStartClass = 2,
-  kIdentifierPartClass = 4,
-  kLineCarryClass = 8,
-  kEndStartClass = 16,
+  kLineCarryClass = 4,
+  kEndStartClass = 8,
 };
 
 // The bytes that end a line or may carry a token past it (the backslash of
@@ -104,7 +101,6 @@ constexpr std::array<uint8_t, 256> MakeCharClasses() {
     uint8_t byte = static_cast<uint8_t>(c);
     classes[c] = static_cast<uint8_t>((IsDigitChar(byte) ? kDigitClass : 0) |
                                       (IsIdentifierStartChar(byte) ? kIdentifierStartClass : 0) |
-                                      (IsIdentifierPartChar(byte) ? kIdentifierPartClass : 0) |
                                       (IsLineCarry(byte) ? kLineCarryClass : 0) |
                                       (byte == 'e' || byte == 'E' ? kEndStartClass : 0));
   }
@@ -113,10 +109,22 @@ constexpr std::array<uint8_t, 256> MakeCharClasses() {
 
 constexpr std::array<uint8_t, 256> kCharClasses = MakeCharClasses();
 
+// Each byte that may follow a word's first byte, as the word's hash takes
+// it (ASCII letters folded); 0 for a byte that ends the word.
+constexpr std::array<uint8_t, 256> MakeWordBytes() {
+  std::array<uint8_t, 256> bytes{};
+  for (uint32_t c = 0; c < 256; ++c) {
+    uint8_t byte = static_cast<uint8_t>(c);
+    bytes[c] = IsIdentifierPartChar(byte) ? FoldASCIILetter(byte) : 0;
+  }
+  return bytes;
+}
+
+constexpr std::array<uint8_t, 256> kWordBytes = MakeWordBytes();
+
 bool HasClass(uint8_t c, uint8_t charClass) { return (kCharClasses[c] & charClass) != 0; }
 bool IsDigit(uint8_t c) { return HasClass(c, kDigitClass); }
 bool IsIdentifierStart(uint8_t c) { return HasClass(c, kIdentifierStartClass); }
-bool IsIdentifierPart(uint8_t c) { return HasClass(c, kIdentifierPartClass); }
 
 const char* SkipDigits(const char* p) {
   while (IsDigit(static_cast<uint8_t>(*p))) ++p;
@@ -130,32 +138,42 @@ int HexDigitValue(uint8_t c) {
   return -1;
 }
 
-// The text being scanned, for the count of its lines.
+// The text being scanned, for the count of its lines, and its NUL.
 const char* sText = kEmptyText;
+const char* sTextEnd = kEmptyText;
 
-// While the current token is scanned: where it began.
-int32_t sTokenStartColumn;
+// The current token's first byte.
+const char* sTokenStart = kEmptyText;
+
+int32_t TokenStartColumn() { return static_cast<int32_t>(sTokenStart - sState.mLineStart); }
 
 // Set while only token codes are wanted: names are not kept and literals
 // are not made.
 bool sCodesOnly = false;
 
-// Every token starts without a value (NextToken clears it), so only the
-// fields a literal sets are written.
-void SetValue(TacAddr* operand) {
-  sValue.isIdentifier = false;
-  sValue.operand = operand;
-  sValue.range = SourceRange{static_cast<uint32_t>(sState.mTokenLine), sTokenStartColumn,
+// The range of a token with a value, from its first byte (at startColumn
+// of the token's line) to the cursor.
+void SetRange(int32_t startColumn) {
+  sValue.range = SourceRange{static_cast<uint32_t>(sState.mTokenLine), startColumn,
                              static_cast<uint32_t>(sState.mLine), Column()};
 }
 
-// Only an identifier's value holds a name. Inlined into both token loops,
+// Every token starts without a value (NextToken clears it), so only the
+// fields a literal sets are written.
+void SetValueFrom(int32_t startColumn, TacAddr* operand) {
+  sValue.operand = operand;
+  SetRange(startColumn);
+}
+
+void SetValue(TacAddr* operand) { SetValueFrom(TokenStartColumn(), operand); }
+
+// Only an identifier's value holds a name; a token without a value leaves
+// the range alone (see CurrentTokenRange). Inlined into both token loops,
 // which run it for every token.
 [[gnu::always_inline]] inline void ClearValue() {
   if (sValue.isIdentifier) sValue.name = QUORstring();
   sValue.isIdentifier = false;
   sValue.operand = nullptr;
-  sValue.range = SourceRange();
 }
 
 void ClearStatementStartOutsideParens() {
@@ -177,19 +195,22 @@ void CountLineEnd(uint8_t c) {
   }
 }
 
-// Moves past the token's first byte (never past the NUL) and notes where
-// the token began.
-void StartToken(const char* p, uint8_t c) {
-  MoveTo(c != 0 ? p + 1 : p);
+// Notes where the token begins.
+void StartToken(const char* p) {
   sState.mTokenLine = sState.mLine;
-  sTokenStartColumn = static_cast<int32_t>(p - sState.mLineStart);
+  sTokenStart = p;
 }
 
-// c, read from p, is a line feed, a carriage return or the NUL.
+// c, read from p, is a line feed, a carriage return or the NUL (which is
+// never passed).
 [[gnu::always_inline]] inline int32_t LineEnd(const char* p, uint8_t c) {
-  if (c == 0) return kEndOfTextToken;
-  if (c == '\r' && PeekChar() == '\n') ReadChar();
-  SetTokenSpan(p, static_cast<uint32_t>(Cursor() - p));
+  if (c == 0) {
+    MoveTo(p);
+    return kEndOfTextToken;
+  }
+  const char* next = p + (c == '\r' && p[1] == '\n' ? 2 : 1);
+  MoveTo(next);
+  SetTokenSpan(p, static_cast<uint32_t>(next - p));
   return EndOfLine();
 }
 
@@ -197,9 +218,8 @@ void StartToken(const char* p, uint8_t c) {
 int32_t Comment() {
   const char* p = Cursor();
   while (!IsLineEnd(static_cast<uint8_t>(*p))) ++p;
-  uint8_t c = static_cast<uint8_t>(*p);
-  StartToken(p, c);
-  return LineEnd(p, c);
+  StartToken(p);
+  return LineEnd(p, static_cast<uint8_t>(*p));
 }
 
 void CountLeadingName() {
@@ -219,28 +239,27 @@ void CountLeadingName() {
   }
 }
 
-// The first character has been read already. Inlined: most tokens are words.
-[[gnu::always_inline]] inline int32_t IdentifierOrKeyword() {
-  const char* start = Cursor() - 1;
+// The word from start, whose first byte starts an identifier; its hash is
+// taken in the loop that finds its end. Inlined: most tokens are words.
+[[gnu::always_inline]] inline int32_t IdentifierOrKeyword(const char* start) {
   const char* end = start + 1;
   uint32_t hash = WordHashStep(0, static_cast<uint8_t>(*start));
-  while (IsIdentifierPart(static_cast<uint8_t>(*end))) hash = WordHashStep(hash, static_cast<uint8_t>(*end++));
+  for (uint8_t folded; (folded = kWordBytes[static_cast<uint8_t>(*end)]) != 0; ++end) {
+    hash = WordHashStepFolded(hash, folded);
+  }
   MoveTo(end);
   uint32_t length = static_cast<uint32_t>(end - start);
   SetTokenSpan(start, length);
-  if (TokenTextOverlong()) return kOverlongToken;
+  if (Overlong(length)) return kOverlongToken;
 
   int32_t code = KeywordCode(start, length, hash);
   if (code == 0) {
     if (length == 1 && start[0] == '_') return kLineContinuationToken;
-    if (sCodesOnly) {
-      CountLeadingName();
-      return kIdentifierToken;
-    }
-    SetValue(nullptr);
+    CountLeadingName();
+    if (sCodesOnly) return kIdentifierToken;
     sValue.isIdentifier = true;
     sValue.name = SharedName(start, length, hash, &sValue.nameFacts);
-    CountLeadingName();
+    SetRange(static_cast<int32_t>(start - sState.mLineStart));
     return kIdentifierToken;
   }
   if (code == kRemKeyword) return Comment();
@@ -249,23 +268,25 @@ void CountLeadingName() {
   return code;
 }
 
+// The value of a digit, or above 9 for any other byte.
+uint32_t DigitValue(char c) { return static_cast<uint8_t>(c - '0'); }
+
 // The value of the digits from p, modulo 2^64; p is left past them. Nine
 // digits cannot overflow 32 bits, so they are taken without 64-bit
 // arithmetic: most literals have one or two.
 uint64_t DigitsValue(const char*& p) {
   const char* const narrowEnd = p + 9;
   uint32_t narrow = 0;
-  for (; p != narrowEnd && IsDigit(static_cast<uint8_t>(*p)); ++p) narrow = narrow * 10 + static_cast<uint8_t>(*p - '0');
+  for (uint32_t digit; p != narrowEnd && (digit = DigitValue(*p)) <= 9; ++p) narrow = narrow * 10 + digit;
   uint64_t value = narrow;
-  for (; IsDigit(static_cast<uint8_t>(*p)); ++p) value = value * 10 + static_cast<uint8_t>(*p - '0');
+  for (uint32_t digit; (digit = DigitValue(*p)) <= 9; ++p) value = value * 10 + digit;
   return value;
 }
 
-// The first digit has been read already. Digits, an optional fraction and
-// an optional exponent, all as written; the value is taken modulo 2^64.
-int32_t DecimalNumber() {
+// Digits from start, an optional fraction and an optional exponent, all
+// as written; the value is taken modulo 2^64.
+int32_t DecimalNumber(const char* start) {
   ClearStatementStartOutsideParens();
-  const char* start = Cursor() - 1;
   const char* p = start;
   uint64_t value = DigitsValue(p);
   bool real = false;
@@ -280,14 +301,16 @@ int32_t DecimalNumber() {
     p = SkipDigits(p);
   }
   MoveTo(p);
-  SetTokenSpan(start, static_cast<uint32_t>(p - start));
-  if (TokenTextOverlong()) return kOverlongToken;
+  uint32_t length = static_cast<uint32_t>(p - start);
+  SetTokenSpan(start, length);
+  if (Overlong(length)) return kOverlongToken;
   if (sCodesOnly) return real ? kRealToken : kIntegerToken;
+  int32_t startColumn = static_cast<int32_t>(start - sState.mLineStart);
   if (!real) {
-    SetValue(DecimalLiteral(value));
+    SetValueFrom(startColumn, DecimalLiteral(value));
     return kIntegerToken;
   }
-  SetValue(RealLiteral(TokenTextCopy()));
+  SetValueFrom(startColumn, RealLiteral(TokenTextCopy()));
   return kRealToken;
 }
 
@@ -296,8 +319,9 @@ int32_t PointReal() {
   const char* point = Cursor() - 1;
   const char* end = SkipDigits(point + 1);
   MoveTo(end);
-  SetTokenSpan("0", point, static_cast<uint32_t>(end - point));
-  if (TokenTextOverlong()) return kOverlongToken;
+  uint32_t length = static_cast<uint32_t>(end - point);
+  SetTokenSpan(point, length);
+  if (Overlong(length + 1)) return kOverlongToken;
   if (!sCodesOnly) SetValue(RealLiteral(TokenTextCopy()));
   return kRealToken;
 }
@@ -338,6 +362,7 @@ int32_t PlainString() {
 // Collected as written up to the unescaped closing quote or the end of the
 // text; line ends inside are counted so later lines keep their numbers.
 int32_t EscapedString() {
+  int32_t startColumn = TokenStartColumn();
   std::string text;
   for (;;) {
     uint8_t c = ReadChar();
@@ -351,7 +376,7 @@ int32_t EscapedString() {
       text += static_cast<char>(escaped);
     }
   }
-  if (!sCodesOnly) SetValue(EscapedStringLiteral(text.data(), static_cast<uint32_t>(text.size())));
+  if (!sCodesOnly) SetValueFrom(startColumn, EscapedStringLiteral(text.data(), static_cast<uint32_t>(text.size())));
   return kStringToken;
 }
 
@@ -372,7 +397,7 @@ int32_t DirectiveWord() {
   uint32_t length = static_cast<uint32_t>(end - start);
   SetTokenSpan(start, length);
   sState.mStatementStart = false;
-  if (TokenTextOverlong()) return '#';
+  if (Overlong(length)) return '#';
   static constexpr Directive kDirectives[] = {{"#pragma", kPragmaDirective},
                                              {"#if", kIfDirective},
                                              {"#elseif", kElseIfDirective},
@@ -384,10 +409,8 @@ int32_t DirectiveWord() {
   return '#';
 }
 
-// "&" and the radix letter have been read already; the text is written
-// with the letter in upper case.
-template <uint32_t kSize>
-int32_t RadixNumber(const char (&prefix)[kSize], int bitsPerDigit, int digitLimit) {
+// "&" and the radix letter have been read already.
+int32_t RadixNumber(int bitsPerDigit, int digitLimit) {
   const char* start = Cursor();
   const char* p = start;
   uint64_t value = 0;
@@ -397,8 +420,9 @@ int32_t RadixNumber(const char (&prefix)[kSize], int bitsPerDigit, int digitLimi
     ++p;
   }
   MoveTo(p);
-  SetTokenSpan(prefix, start, static_cast<uint32_t>(p - start));
-  if (TokenTextOverlong()) return kOverlongToken;
+  uint32_t length = static_cast<uint32_t>(p - (start - 2));
+  SetTokenSpan(start - 2, length);
+  if (Overlong(length)) return kOverlongToken;
   if (!sCodesOnly) SetValue(RadixLiteral(value));
   return kIntegerToken;
 }
@@ -425,13 +449,13 @@ int32_t Ampersand() {
   switch (c) {
     case 'H':
     case 'h':
-      return RadixNumber("&H", 4, 16);
+      return RadixNumber(4, 16);
     case 'O':
     case 'o':
-      return RadixNumber("&O", 3, 8);
+      return RadixNumber(3, 8);
     case 'B':
     case 'b':
-      return RadixNumber("&B", 1, 2);
+      return RadixNumber(1, 2);
     case 'C':
     case 'c':
       return ColorNumber();
@@ -456,16 +480,14 @@ int32_t Equals() {
   const char* p = Cursor();
   while (*p == ' ' || *p == '\t') ++p;
   uint8_t c = static_cast<uint8_t>(*p);
-  StartToken(p, c);
+  StartToken(p);
 
-  if (IsIdentifierStart(c)) return IdentifierOrKeyword();
-  if (IsDigit(c)) return DecimalNumber();
+  if (IsIdentifierStart(c)) return IdentifierOrKeyword(p);
+  if (IsDigit(c)) return DecimalNumber(p);
+  if (IsLineEnd(c)) return LineEnd(p, c);
+  MoveTo(p + 1);
   uint8_t next;
   switch (c) {
-    case 0:
-    case '\n':
-    case '\r':
-      return LineEnd(p, c);
     case '/':
       next = ReadChar();
       if (next == '/') return Comment();
@@ -548,6 +570,29 @@ int32_t Equals() {
 // at the end of the text. Inlined, so that each caller tests its own
 // constant classes.
 [[gnu::always_inline]] inline const char* PlainLineEnd(const char* p, uint8_t stops) {
+  const bool endStops = (stops & kEndStartClass) != 0;
+  // Sixteen bytes at a time while all three loads stay within the text
+  // (which holds no NUL before its end), then byte by byte.
+  for (; sTextEnd - p >= 18; p += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))),
+                                 _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('_'))));
+    if (endStops) {
+      // Setting bit 5 lowers exactly the letters E, N and D.
+      const __m128i lowered = _mm_set1_epi8(0x20);
+      __m128i e = _mm_cmpeq_epi8(_mm_or_si128(bytes, lowered), _mm_set1_epi8('e'));
+      __m128i n = _mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), lowered),
+                                 _mm_set1_epi8('n'));
+      __m128i d = _mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2)), lowered),
+                                 _mm_set1_epi8('d'));
+      found = _mm_or_si128(found, _mm_and_si128(e, _mm_and_si128(n, d)));
+    }
+    uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(found));
+    if (mask != 0) {
+      p += __builtin_ctz(mask);
+      return *p == '\r' || *p == '\n' ? p : nullptr;
+    }
+  }
   for (;; ++p) {
     uint8_t c = static_cast<uint8_t>(*p);
     if (!HasClass(c, stops)) continue;
@@ -570,8 +615,7 @@ void StartStatement() {
 // leaves, apart from what NextToken sets after an end of line.
 void PassLine(const char* lineEnd) {
   const char* next = lineEnd + (lineEnd[0] == '\r' && lineEnd[1] == '\n' ? 2 : 1);
-  sState.mTokenLine = sState.mLine;
-  sTokenStartColumn = static_cast<int32_t>(lineEnd - sState.mLineStart);
+  StartToken(lineEnd);
   SetTokenSpan(lineEnd, static_cast<uint32_t>(next - lineEnd));
   MoveTo(next);
   EndOfLine();
@@ -605,6 +649,7 @@ int32_t CountLineFeeds(const char* text, size_t length) {
 void StartScanning(const char* text) {
   if (text == nullptr) text = kEmptyText;
   sText = text;
+  sTextEnd = text + std::strlen(text);
   gSourceLineCount = -1;
   sState = ScannerState{text, text, true, 0, 0, true, 0, 0};
   sValue = TokenValue();
@@ -614,7 +659,7 @@ void StartScanning(const char* text) {
 }
 
 int32_t CountSourceLines() {
-  gSourceLineCount = CountLineFeeds(sText, std::strlen(sText));
+  gSourceLineCount = CountLineFeeds(sText, static_cast<size_t>(sTextEnd - sText));
   return gSourceLineCount;
 }
 

@@ -34,7 +34,8 @@ enum TokenCode : int32_t {
 
 // The value delivered with the token read last: an identifier's name, or a
 // literal's constant operand, with the token's source range. Other tokens
-// carry the placeholder (neither name nor operand).
+// carry the placeholder (neither name nor operand), and their range is
+// left as it was: CurrentTokenRange answers for every token.
 struct TokenValue {
   bool isIdentifier = false;
   QUORstring name;
@@ -81,6 +82,10 @@ extern ScannerState gScannerState;
 extern TokenValue gTokenValue;
 
 inline const TokenValue& CurrentTokenValue() { return gTokenValue; }
+// The range of the token read last when it has a value, else no range.
+inline SourceRange CurrentTokenRange() {
+  return gTokenValue.isIdentifier || gTokenValue.operand != nullptr ? gTokenValue.range : SourceRange();
+}
 inline int32_t CurrentLine() { return gScannerState.mTokenLine; }
 // The line feeds of the whole text, counted when first asked for: only the
 // parser's stop checks ask, the miner's scan never does. Negative until then.

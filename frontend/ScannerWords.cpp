@@ -2,6 +2,8 @@
 // from the source text with the hash the scanner took.
 #include "frontend/ScannerWords.h"
 
+#include <cstring>
+
 #include "engine/SimpleVector.h"
 #include "frontend/Scanner.h"
 
@@ -10,7 +12,8 @@ namespace {
 struct Name {
   QUORstring text;
   uint32_t hash;
-  int32_t next;  // index of the next name in the bin, or -1
+  uint32_t length;  // text's, kept here so that a lookup reads no record
+  int32_t next;     // index of the next name in the bin, or -1
   NameFacts* facts;
 };
 
@@ -39,11 +42,25 @@ class FactSlots {
   SimpleVector<NameFacts*> mBlocks;
 };
 
+uint32_t LoadedWord(const char* bytes) {
+  uint32_t word;
+  std::memcpy(&word, bytes, 4);
+  return word;
+}
+
+// Four bytes at a time, the last four overlapping the ones before, so that
+// neither text is read past its length.
 bool SameBytes(const char* a, const char* b, uint32_t length) {
-  for (uint32_t i = 0; i < length; ++i) {
-    if (a[i] != b[i]) return false;
+  if (length < 4) {
+    for (uint32_t i = 0; i < length; ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
   }
-  return true;
+  for (uint32_t at = 0; at + 4 < length; at += 4) {
+    if (LoadedWord(a + at) != LoadedWord(b + at)) return false;
+  }
+  return LoadedWord(a + length - 4) == LoadedWord(b + length - 4);
 }
 
 // Names in bins by hash; the bin count is a power of two and doubles when
@@ -55,7 +72,7 @@ class NameTable {
   const Name* Find(const char* text, uint32_t length, uint32_t hash) const {
     for (int32_t i = mBins[hash & (mBins.size() - 1)]; i >= 0; i = mNames[i].next) {
       const Name& name = mNames[i];
-      if (name.hash == hash && name.text.Length() == length && SameBytes(name.text.CString(), text, length)) {
+      if (name.hash == hash && name.length == length && SameBytes(name.text.CString(), text, length)) {
         return &name;
       }
     }
@@ -66,7 +83,7 @@ class NameTable {
     if (mNames.size() >= mBins.size()) Grow();
     uint32_t bin = hash & (mBins.size() - 1);
     NameFacts* facts = mFacts.Renew(mNames.size(), text);
-    int32_t index = static_cast<int32_t>(mNames.Append(Name{text, hash, mBins[bin], facts}));
+    int32_t index = static_cast<int32_t>(mNames.Append(Name{text, hash, text.Length(), mBins[bin], facts}));
     mBins[bin] = index;
     return mNames[index];
   }
@@ -101,16 +118,17 @@ class NameTable {
 
 // Lives until the library is unloaded.
 NameTable sNames(4096);
+const QUORstring sEmptyName;
 
 }  // namespace
 
-QUORstring SharedName(const char* text, uint32_t length, uint32_t hash, NameFacts** facts) {
+const QUORstring& SharedName(const char* text, uint32_t length, uint32_t hash, NameFacts** facts) {
   const Name* known = sNames.Find(text, length, hash);
   if (known == nullptr) {
+    *facts = nullptr;
+    if (length == 0) return sEmptyName;
     QUORstring name;
     name.SetBytes(text, length);
-    *facts = nullptr;
-    if (length == 0) return name;
     name.SetEncoding(kEncodingUTF8);
     known = &sNames.Add(name, hash);
   }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "declarations/datatypes.h"
 #include "engine/QUORstring.h"
@@ -23,7 +24,8 @@ inline constexpr std::array<uint8_t, 256> kFoldedBytes = MakeFoldedBytes();
 constexpr uint8_t FoldASCIILetter(uint8_t c) { return kFoldedBytes[c]; }
 // The hash both tables file a word under, taken once per word read: each
 // byte in turn, ASCII letters folded, so the scanner takes it as it reads.
-constexpr uint32_t WordHashStep(uint32_t hash, uint8_t c) { return hash * 31 + FoldASCIILetter(c); }
+constexpr uint32_t WordHashStepFolded(uint32_t hash, uint8_t folded) { return hash * 31 + folded; }
+constexpr uint32_t WordHashStep(uint32_t hash, uint8_t c) { return WordHashStepFolded(hash, FoldASCIILetter(c)); }
 // Equal bytes, ASCII letters folded: the letter-case rule of keywords and
 // directive words, which are ASCII.
 inline bool SameWordFolded(const char* a, const char* b, uint32_t length) {
@@ -36,25 +38,45 @@ inline bool SameWordFolded(const char* a, const char* b, uint32_t length) {
 // reads in it.
 namespace keyword_table {
 
-struct KeywordText {
-  const char* text;
-  uint32_t length;
-  int32_t code;
-};
+// A word's bytes four at a time, as a little-endian load gives them, with
+// bit 5 of each set: on the bytes a word can hold (letters, digits, "_",
+// bytes from 0x80) that lowers ASCII letters and merges no two others with
+// a letter or digit, so equal chunks are the keyword's letter-case rule.
+constexpr uint32_t kLowered = 0x20202020u;
 
-inline constexpr KeywordText kKeywordTexts[] = {
-#define KEYWORD(code, text, constant) {text, sizeof(text) - 1, code},
-#include "frontend/Keywords.def"
-};
+constexpr uint32_t PackedBytes(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
+  return (b0 | static_cast<uint32_t>(b1) << 8 | static_cast<uint32_t>(b2) << 16 | static_cast<uint32_t>(b3) << 24) |
+         kLowered;
+}
 
 constexpr uint32_t kLongestKeyword = 15;
+constexpr uint32_t kMostChunks = (kLongestKeyword + 3) / 4;
 
-constexpr bool FitsSlot(const KeywordText* keywords, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i) {
-    if (keywords[i].length > kLongestKeyword) return false;
-  }
-  return true;
+// A word of 1 to 3 bytes as one chunk: its first, middle and last byte.
+constexpr uint32_t ShortWordChunk(const char* text, uint32_t length) {
+  return PackedBytes(static_cast<uint8_t>(text[0]), static_cast<uint8_t>(text[length / 2]),
+                     static_cast<uint8_t>(text[length - 1]), 0);
 }
+
+// A longer word's chunk at byte at (the last one taken at length - 4, so
+// that it overlaps the one before rather than reading past the word).
+constexpr uint32_t WordChunkAt(const char* text, uint32_t at) {
+  return PackedBytes(static_cast<uint8_t>(text[at]), static_cast<uint8_t>(text[at + 1]),
+                     static_cast<uint8_t>(text[at + 2]), static_cast<uint8_t>(text[at + 3]));
+}
+
+inline uint32_t LoadedChunk(const char* text) {
+  uint32_t bytes;
+  std::memcpy(&bytes, text, 4);
+  return bytes | kLowered;
+}
+
+struct Keyword {
+  uint32_t hash = 0;
+  uint32_t length = 0;
+  int32_t code = 0;
+  uint32_t chunks[kMostChunks] = {};
+};
 
 constexpr uint32_t FoldedHash(const char* text, uint32_t length) {
   uint32_t h = 0;
@@ -62,61 +84,110 @@ constexpr uint32_t FoldedHash(const char* text, uint32_t length) {
   return h;
 }
 
-// The keywords in an open-addressed table, made by the compiler, each with
-// its text folded; an empty slot (length 0) ends a probe. Most identifiers
-// stop at their first slot.
-struct KeywordSlot {
-  uint32_t hash = 0;
+constexpr uint32_t TextLength(const char* text) {
   uint32_t length = 0;
-  uint8_t folded[kLongestKeyword] = {};
-  int32_t code = 0;
-};
-
-// Over five times the keywords: a word that is none mostly finds its
-// first slot empty.
-constexpr uint32_t kKeywordSlots = 512;
-constexpr uint32_t kKeywordCount = sizeof(kKeywordTexts) / sizeof(kKeywordTexts[0]);
-static_assert(kKeywordCount < kKeywordSlots / 2, "keyword table too full");
-static_assert(FitsSlot(kKeywordTexts, kKeywordCount), "keyword longer than its slot");
-
-constexpr std::array<KeywordSlot, kKeywordSlots> MakeKeywordSlots() {
-  std::array<KeywordSlot, kKeywordSlots> slots{};
-  for (const KeywordText& keyword : kKeywordTexts) {
-    uint32_t hash = FoldedHash(keyword.text, keyword.length);
-    uint32_t i = hash & (kKeywordSlots - 1);
-    while (slots[i].length != 0) i = (i + 1) & (kKeywordSlots - 1);
-    slots[i].hash = hash;
-    slots[i].length = keyword.length;
-    for (uint32_t at = 0; at < keyword.length; ++at) {
-      slots[i].folded[at] = FoldASCIILetter(static_cast<uint8_t>(keyword.text[at]));
-    }
-    slots[i].code = keyword.code;
-  }
-  return slots;
+  while (text[length] != 0) ++length;
+  return length;
 }
 
-inline constexpr std::array<KeywordSlot, kKeywordSlots> kKeywords = MakeKeywordSlots();
+constexpr Keyword MakeKeyword(const char* text, int32_t code) {
+  Keyword keyword;
+  keyword.length = TextLength(text);
+  keyword.hash = FoldedHash(text, keyword.length);
+  keyword.code = code;
+  if (keyword.length < 4) {
+    keyword.chunks[0] = ShortWordChunk(text, keyword.length);
+    return keyword;
+  }
+  uint32_t chunk = 0;
+  for (uint32_t at = 0; at + 4 < keyword.length; at += 4) keyword.chunks[chunk++] = WordChunkAt(text, at);
+  keyword.chunks[chunk] = WordChunkAt(text, keyword.length - 4);
+  return keyword;
+}
 
-inline bool SameAsFolded(const uint8_t* folded, const char* text, uint32_t length) {
-  for (const char* end = text + length; text != end; ++text, ++folded) {
-    if (FoldASCIILetter(static_cast<uint8_t>(*text)) != *folded) return false;
+// The directive words ("#if") are no words: the scanner reads them apart.
+constexpr uint32_t CountWordKeywords() {
+  uint32_t count = 0;
+#define KEYWORD(code, text, constant) count += text[0] != '#' ? 1 : 0;
+#include "frontend/Keywords.def"
+  return count;
+}
+constexpr uint32_t kKeywordCount = CountWordKeywords();
+
+constexpr std::array<Keyword, kKeywordCount> MakeKeywords() {
+  std::array<Keyword, kKeywordCount> keywords{};
+  uint32_t next = 0;
+#define KEYWORD(code, text, constant) \
+  if (text[0] != '#') keywords[next++] = MakeKeyword(text, code);
+#include "frontend/Keywords.def"
+  return keywords;
+}
+inline constexpr std::array<Keyword, kKeywordCount> kKeywords = MakeKeywords();
+
+static_assert([] {
+  for (const Keyword& keyword : kKeywords) {
+    if (keyword.length > kLongestKeyword) return false;
+  }
+  return true;
+}(), "keyword longer than its chunks");
+
+// A perfect hash: each keyword's hash times the multiplier has its own top
+// bits, so a lookup reads one slot. The multiplier is the first that gives
+// no two keywords one slot, searched by the compiler.
+constexpr uint32_t kSlotBits = 9;
+constexpr uint32_t kSlotCount = 1u << kSlotBits;
+static_assert(kKeywordCount < 255, "slot numbers are bytes");
+
+constexpr uint32_t SlotOf(uint32_t hash, uint32_t multiplier) { return (hash * multiplier) >> (32 - kSlotBits); }
+
+constexpr bool SeparatesKeywords(uint32_t multiplier) {
+  bool taken[kSlotCount] = {};
+  for (const Keyword& keyword : kKeywords) {
+    uint32_t slot = SlotOf(keyword.hash, multiplier);
+    if (taken[slot]) return false;
+    taken[slot] = true;
   }
   return true;
 }
 
+constexpr uint32_t FindMultiplier() {
+  uint32_t multiplier = 0x9E3779B1u;
+  for (uint32_t tries = 0; tries < 100000 && !SeparatesKeywords(multiplier); ++tries) multiplier += 2;
+  return multiplier;
+}
+constexpr uint32_t kMultiplier = FindMultiplier();
+static_assert(SeparatesKeywords(kMultiplier), "no multiplier separates the keywords");
+
+// Slot to keyword number plus one; 0 for a slot no keyword has.
+constexpr std::array<uint8_t, kSlotCount> MakeSlots() {
+  std::array<uint8_t, kSlotCount> slots{};
+  for (uint32_t i = 0; i < kKeywordCount; ++i) slots[SlotOf(kKeywords[i].hash, kMultiplier)] = static_cast<uint8_t>(i + 1);
+  return slots;
+}
+inline constexpr std::array<uint8_t, kSlotCount> kSlots = MakeSlots();
+
+inline bool SameChunks(const Keyword& keyword, const char* text, uint32_t length) {
+  if (length < 4) return ShortWordChunk(text, length) == keyword.chunks[0];
+  const uint32_t* expected = keyword.chunks;
+  const char* last = text + length - 4;
+  for (; text < last; text += 4, ++expected) {
+    if (LoadedChunk(text) != *expected) return false;
+  }
+  return LoadedChunk(last) == *expected;
+}
+
 }  // namespace keyword_table
 
-// The token code of a keyword (letter case ignored), or 0.
+// The token code of a keyword (letter case ignored), or 0. text holds a
+// word's bytes (letters, digits, "_", "~" first, bytes from 0x80), and hash
+// is their WordHashStep hash.
 inline int32_t KeywordCode(const char* text, uint32_t length, uint32_t hash) {
-  using keyword_table::kKeywords;
-  constexpr uint32_t kMask = keyword_table::kKeywordSlots - 1;
-  for (uint32_t i = hash & kMask; kKeywords[i].length != 0; i = (i + 1) & kMask) {
-    const keyword_table::KeywordSlot& slot = kKeywords[i];
-    if (slot.hash == hash && slot.length == length && keyword_table::SameAsFolded(slot.folded, text, length)) {
-      return slot.code;
-    }
-  }
-  return 0;
+  using namespace keyword_table;
+  uint32_t number = kSlots[SlotOf(hash, kMultiplier)];
+  if (number == 0) return 0;
+  const Keyword& keyword = kKeywords[number - 1];
+  if (keyword.hash != hash || keyword.length != length || !SameChunks(keyword, text, length)) return 0;
+  return keyword.code;
 }
 
 // What the compiler works out from a shared name at its first use and
@@ -144,8 +215,9 @@ struct NameFacts {
 // that first meets it until the names are forgotten: the miner's scan and
 // the parser's scan of one compile hand out the same records, so lookups
 // of a parsed name among the mined declarations find the record itself.
-// *facts is set to the name's facts (null for the empty name).
-QUORstring SharedName(const char* text, uint32_t length, uint32_t hash, NameFacts** facts);
+// *facts is set to the name's facts (null for the empty name). The
+// reference holds until the next call: the caller copies it.
+const QUORstring& SharedName(const char* text, uint32_t length, uint32_t hash, NameFacts** facts);
 // The facts when they are still name's (a token's or an identifier's facts
 // outlive the table's names when those are forgotten); else null. Inline:
 // every name the compiler resolves asks.

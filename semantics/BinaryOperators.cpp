@@ -49,6 +49,20 @@ uint8_t ComparisonOperation(uint32_t opCode) {
   }
 }
 
+// The operation line of the operator on operands of an arithmetic type.
+uint8_t ArithmeticOperation(uint32_t opCode) {
+  if (IsComparisonOperator(opCode)) return ComparisonOperation(opCode);
+  switch (opCode) {
+    case kOperatorAdd: return Add;
+    case kOperatorSubtract: return Sub;
+    case kOperatorMultiply: return Mul;
+    case kOperatorDivide: return Div;
+    case kOperatorIntegerDivide: return Div;
+    case kOperatorModulo: return Modulo;
+    default: return Power;
+  }
+}
+
 // The operation line for a numeric operand type, or kRefused.
 uint8_t NumericOperation(uint32_t opCode, const DataType& operandType) {
   MainType main = operandType.GetMainType();
@@ -59,16 +73,8 @@ uint8_t NumericOperation(uint32_t opCode, const DataType& operandType) {
     if (opCode == kOperatorEqual || opCode == kOperatorNotEqual) return equality ? ComparisonOperation(opCode) : kRefused;
     return ordered ? ComparisonOperation(opCode) : kRefused;
   }
-  if (!arithmetic) return kRefused;
-  switch (opCode) {
-    case kOperatorAdd: return Add;
-    case kOperatorSubtract: return Sub;
-    case kOperatorMultiply: return main == kPtrType ? kRefused : uint8_t{Mul};
-    case kOperatorDivide: return Div;
-    case kOperatorIntegerDivide: return Div;
-    case kOperatorModulo: return Modulo;
-    default: return Power;
-  }
+  if (!arithmetic || (opCode == kOperatorMultiply && main == kPtrType)) return kRefused;
+  return ArithmeticOperation(opCode);
 }
 
 void EmitStringOperation(SemRef& left, uint32_t opCode, SemRef& right, const SemRef& code, TacAddr* result,
@@ -134,7 +140,7 @@ SemRef& BinaryOperation(SemRef& result, SemRef& left, uint32_t opCode, SemRef& r
   const DataType& operandType = OperandType(opCode, common);
   SemRef code = NewComputedSemCode(ResultType(opCode, operandType), &range);
   // The result's operand stays the code's own temporary throughout.
-  TacAddr* resultAddr = code->GetAddr();
+  TacAddr* resultAddr = ResultOperandOf(*code);
   EmitUnlockIfRefCounted(resultAddr, code);
   if (operandType.GetMainType() == kStringType) {
     EmitStringOperation(left, opCode, right, code, resultAddr, range);
@@ -170,7 +176,7 @@ SemRef& SameNumberTypeOperation(SemRef& result, SemRef& left, uint32_t opCode, S
   if (opCode == kOperatorGreater || opCode == kOperatorGreaterEqual) std::swap(left, right);
   ConvertOperandInPlace(left, operandType, code);
   ConvertOperandInPlace(right, operandType, code);
-  code->AddLine(NumericOperation(opCode, operandType), left->GetAddr(), right->GetAddr(), code->GetAddr());
+  code->AddLine(ArithmeticOperation(opCode), left->GetAddr(), right->GetAddr(), ResultOperandOf(*code));
   return result = std::move(code);
 }
 
@@ -201,11 +207,19 @@ SemRef& ExprBitwiseOperator(SemRef& result, SemRef left, SemRef right, uint8_t o
     ReportError(kErrorSyntax);
     return result = NewSemCode(DataType(kNoType));
   }
-  DataType common = CommonOperandType(LookThroughReference(left->GetType()), LookThroughReference(right->GetType()));
+  // Two operands of one type lying in place (no reference) have that type
+  // in common; any other pair is looked through and searched.
+  const DataType* leftType = OperandTypeInPlace(*left);
+  const DataType* rightType = OperandTypeInPlace(*right);
+  bool sameType = leftType != nullptr && rightType != nullptr && *leftType == *rightType &&
+                  leftType->GetMainType() != kReferenceType;
+  DataType common = sameType ? *leftType
+                             : CommonOperandType(LookThroughReference(left->GetType()),
+                                                 LookThroughReference(right->GetType()));
   SourceRange range = MergeSourceRanges(left->mRange, right->mRange);
   SemRef code = NewComputedSemCode(common, &range);
   ConvertOperandInPlace(left, common, code);
   ConvertOperandInPlace(right, common, code);
-  code->AddLine(operation, left->GetAddr(), right->GetAddr(), code->GetAddr());
+  code->AddLine(operation, left->GetAddr(), right->GetAddr(), ResultOperandOf(*code));
   return result = std::move(code);
 }

@@ -43,7 +43,7 @@ SemRef& Refuse(SemRef& result, const SemRef& left, const SemRef& right) {
 void EmitShortCircuit(const LogicalOperator& op, SemRef& left, SemRef& right, const SemRef& code,
                       TacAddr* firstLabel, TacAddr* secondLabel) {
   static const DataType kBoolean(kBooleanType);
-  TacAddr* t = code->GetAddr();
+  TacAddr* t = ResultOperandOf(*code);
   bool isAnd = op.jump == IfEQI;
   CodeLines lines(*code);
   ConvertOperandInPlace(left, kBoolean, code);
@@ -59,7 +59,7 @@ void EmitShortCircuit(const LogicalOperator& op, SemRef& left, SemRef& right, co
 
 void EmitExclusive(SemRef& left, SemRef& right, const SemRef& code) {
   static const DataType kBoolean(kBooleanType);
-  TacAddr* t = code->GetAddr();
+  TacAddr* t = ResultOperandOf(*code);
   ConvertOperandInPlace(left, kBoolean, code);
   ConvertOperandInPlace(right, kBoolean, code);
   code->AddLine(CmpEQ, left->GetAddr(), right->GetAddr(), t);
@@ -119,6 +119,10 @@ SemRef& ExprLogical(const LogicalOperator& op, SemRef& result, SemRef& left, Sem
     // Two Booleans, the commonest pair: no other kind of the operator applies.
     if (leftType->GetMainType() == kBooleanType && rightType->GetMainType() == kBooleanType) {
       return BooleanOperation(op, result, left, right, *leftType == kBooleanType && *rightType == kBooleanType);
+    }
+    // Two whole numbers of one type: their common type is theirs.
+    if (*leftType == *rightType && leftType->IsInteger()) {
+      return ExprBitwiseOperator(result, left, right, op.bitwiseOperation);
     }
     if (leftType->GetMainType() != kReferenceType && rightType->GetMainType() != kReferenceType) {
       return LogicalOperation(op, result, left, right, *leftType, *rightType);

@@ -128,6 +128,14 @@ bool IsNilOrVariantType(const DataType& type);
 SemRef UnwrapReference(SemRef op, const SemRef& code);
 SemRef ConvertNumeric(SemRef op, const DataType& newtype, const SemRef& code);
 DataType CommonOperandType(const DataType& left, const DataType& right);
+// The result operand of code that NewSemCode or NewComputedSemCode made
+// with a type: GetAddr's answer, read in place.
+inline TacAddr* ResultOperandOf(const SemBase& code) {
+  if (code.mClass != kSemCodeTag) return code.GetAddr();
+  const SemBase* result = static_cast<const SemCode&>(code).mResult.Get();
+  if (result == nullptr || result->mClass != kSemValueTag) return code.GetAddr();
+  return static_cast<const SemValue*>(result)->mAddr;
+}
 // Appends Unlock of the operand when its type is reference counted.
 // Inline: every operator's result asks.
 inline void EmitUnlockIfRefCounted(TacAddr* operand, const SemRef& code) {

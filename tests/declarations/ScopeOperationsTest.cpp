@@ -57,8 +57,7 @@ class ScopeOperationsTest : public ::testing::Test {
   const TacAddr* DeclaredValue(const char* name) {
     SemRef ident = NewSemIdentifierAt(QUORstring(name), ErrorCodes::kIdentifierRange);
     ident->SetType(DataType(kSInt32Type));
-    SemRef value = DeclaredVariableValue(DeclareVariableSymbol(ident), ident);
-    return value ? value->GetAddr() : nullptr;
+    return DeclaredVariableOperand(DeclareVariableSymbol(ident));
   }
   const TacAddr* LookedUp(const char* name) {
     SemRef value = Value(name);
@@ -233,7 +232,7 @@ TEST_F(ScopeOperationsTest, BlockTemporariesShareTheirRoutineTwinsStorageButNoLo
   EXPECT_EQ(routine->GetFrameSize(), 21u * 4u);
   EXPECT_EQ(routine->IndexBins(), 16u);
   EXPECT_TRUE(Value("X"));
-  EXPECT_NE(std::strchr(routine->SymbolAt(20)->mName.CString(), ' '), nullptr);  // x is hidden in the routine
+  EXPECT_NE(std::strchr(routine->SymbolAt(20)->GetName().CString(), ' '), nullptr);  // x is hidden in the routine
   values.clear();
   PopScope();
   PopScope();
@@ -350,7 +349,7 @@ TEST_F(ScopeOperationsTest, ABlockInABlockLandsInTheRoutineUnderTwoSuffixes) {
   PopScope();
   ASSERT_TRUE(value);
   ASSERT_EQ(routine->SymbolCount(), 1u);
-  EXPECT_EQ(std::strlen(routine->SymbolAt(0)->mName.CString()), std::strlen("x 01234567 01234567"));
+  EXPECT_EQ(std::strlen(routine->SymbolAt(0)->GetName().CString()), std::strlen("x 01234567 01234567"));
   EXPECT_EQ(value->GetAddr()->GetOffset(), routine->SymbolAt(0)->mVariable.mOffset);
 }
 
@@ -391,23 +390,6 @@ TEST_F(ScopeOperationsTest, LabelsShareOneCounterWithGoToNames) {
   // A label is an operand of its own: the integer 3 of the script is another.
   EXPECT_NE(mContext.IntegerConstant(3, 0, kSInt32Type), third);
   EXPECT_EQ(mContext.IntegerConstant(3, 0, kSInt32Type)->GetValue().uSInt32, 3);
-}
-
-TEST_F(ScopeOperationsTest, PatchingReplacesOnlyPlainJumpsToThePlaceholder) {
-  TacAddr* endOfStatement = mContext.IntegerConstant(static_cast<uint32_t>(-1), ~0u, kSInt32Type);
-  TacAddr* otherNumber = mContext.IntegerConstant(static_cast<uint32_t>(-2), ~0u, kSInt32Type);
-  CodeList code;
-  code.AddLine(Jump, nilTacAddr, nilTacAddr, endOfStatement, 1);
-  code.AddLine(Jump, nilTacAddr, nilTacAddr, otherNumber, 2);
-  code.AddLine(IfEQI, gIntOne, gIntZero, endOfStatement, 3);
-  TacConstant* first = NewLabel();
-  TacConstant* second = NewLabel();
-  PatchForwardJumps(&code, first);
-  PatchForwardJumps(&code, second);
-  TacLine* line = code.Head();
-  EXPECT_EQ(line->result, first);
-  EXPECT_EQ(line->next->result, otherNumber);
-  EXPECT_EQ(line->next->next->result, endOfStatement);
 }
 
 }  // namespace

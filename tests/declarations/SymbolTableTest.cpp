@@ -7,6 +7,7 @@
 
 #include "declarations/SymbolTable.h"
 #include "declarations/SymbolUtilities.h"
+#include "engine/utility.h"
 #include "frontend/ParseStart.h"
 #include "frontend/SrcContext.h"
 #include "semantics/SemBase.h"
@@ -79,7 +80,7 @@ TEST_F(SymbolTableTest, BlockVariablesAreHoistedAndSiblingsMayReuseANameButNotTh
   PopScope();
   SymbolTable* routine = mContext.mSymbols;
   ASSERT_EQ(routine->SymbolCount(), 2u);
-  EXPECT_STRNE(routine->SymbolAt(0)->mName.CString(), routine->SymbolAt(1)->mName.CString());
+  EXPECT_STRNE(routine->SymbolAt(0)->GetName().CString(), routine->SymbolAt(1)->GetName().CString());
   EXPECT_EQ(routine->SymbolAt(0)->mShowInDebugger, 0);
   DeclareVariable(TypedName("y", kSInt32Type));
   PushScope(new BlockScopeTable);
@@ -118,8 +119,8 @@ TEST_F(SymbolTableTest, BlockShadowsGiveStorageButNoLookupMeetsThem) {
     Symbol* symbol = routine->SymbolAt(i);
     offsets.insert(symbol->mVariable.mOffset);
     if (symbol == before || symbol == after) continue;
-    EXPECT_NE(std::string(symbol->mName.CString()).find(' '), std::string::npos);
-    EXPECT_FALSE(routine->LookupVariable(symbol->mName, nullptr, nullptr));
+    EXPECT_NE(std::string(symbol->GetName().CString()).find(' '), std::string::npos);
+    EXPECT_FALSE(routine->LookupVariable(symbol->GetName(), nullptr, nullptr));
     EXPECT_EQ(symbol->mShowInDebugger, 0);
   }
   EXPECT_EQ(offsets.size(), 43u);
@@ -181,6 +182,47 @@ TEST_F(SymbolTableTest, TheFirstTableHoldingANameDecidesWhetherItIsAVariable) {
   inModule.SetEnclosing(&module, 4);
   module.AddSymbol(QUORstring("g"), DataType(kSInt32Type));
   EXPECT_EQ(inModule.FindServedVariable(QUORstring("g"), CaseBlindHash(QUORstring("g"))), nullptr);
+}
+
+// A block's Static lives in global storage under its routine's link name
+// joined to a hidden name: its own name and the tag of each block it is
+// hoisted out of, innermost first, so that the Statics of one name in two
+// blocks never share storage. The block's symbol keeps its own name.
+TEST_F(SymbolTableTest, BlockStaticsLinkUnderTheTagsOfTheirBlocks) {
+  MethodScopeTable* routine = new MethodScopeTable(QUORstring("F"));
+  PushScope(routine);
+  BlockScopeTable* outer = new BlockScopeTable;
+  PushScope(outer);
+  outer->BeginStatics();
+  Symbol* outerStatic = AddVariableSymbol(TypedName("s", kSInt32Type));
+  outer->EndStatics();
+  BlockScopeTable* inner = new BlockScopeTable;
+  PushScope(inner);
+  inner->BeginStatics();
+  Symbol* innerStatic = AddVariableSymbol(TypedName("s", kSInt32Type));
+  inner->EndStatics();
+  Symbol* local = AddVariableSymbol(TypedName("t", kSInt32Type));
+  PopScope();
+  PopScope();
+  PopScope();
+  auto tag = [](const SymbolTable* block) {
+    char text[9] = {};
+    FormatHex8(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block)), text);
+    return std::string(" ") + text;
+  };
+  EXPECT_STREQ(outerStatic->GetName().CString(), "s");
+  EXPECT_STREQ(innerStatic->GetName().CString(), "s");
+  EXPECT_EQ(outerStatic->mVariable.mStorageClass, kGlobalDataStorage);
+  EXPECT_EQ(innerStatic->mVariable.mStorageClass, kGlobalDataStorage);
+  EXPECT_EQ(outerStatic->mVariable.GetName().CString(), "F.s" + tag(outer));
+  EXPECT_EQ(innerStatic->mVariable.GetName().CString(), "F.s" + tag(inner) + tag(outer));
+  EXPECT_EQ(local->mVariable.mStorageClass, kStackDataStorage);
+  ASSERT_EQ(routine->SymbolCount(), 3u);
+  EXPECT_EQ(routine->SymbolAt(0)->GetName().CString(), "s" + tag(outer));
+  EXPECT_EQ(routine->SymbolAt(1)->GetName().CString(), "s" + tag(inner) + tag(outer));
+  EXPECT_EQ(routine->SymbolAt(2)->GetName().CString(), "t" + tag(inner) + tag(outer));
+  EXPECT_EQ(routine->SymbolAt(1)->mVariable.GetName().CString(), "F.s" + tag(inner) + tag(outer));
+  EXPECT_EQ(routine->SymbolAt(2)->mVariable.mOffset, local->mVariable.mOffset);
 }
 
 // Temporaries of a block three deep, made with the routine's storage and

@@ -33,7 +33,7 @@ std::string ProgramText(ParsedSource& parsed) {
 // Closed scopes can no longer be searched; their symbols are walked.
 Symbol* FindSymbol(SymbolTable* table, const char* name) {
   for (uint32_t i = 0; i < table->SymbolCount(); ++i) {
-    if (table->SymbolAt(i)->mName.Compare(QUORstring(name)) == 0) return table->SymbolAt(i);
+    if (table->SymbolAt(i)->GetName().Compare(QUORstring(name)) == 0) return table->SymbolAt(i);
   }
   return nullptr;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,6 +76,80 @@ TEST(Scanner, EveryKeywordOfTheTableHasItsCode) {
 #include "frontend/Keywords.def"
   StartScanning("Rem");
   EXPECT_EQ(NextToken(), kEndOfTextToken) << "Rem starts a comment";
+}
+
+// The code a word should get: a keyword's, compared letter case aside, or
+// the identifier's.
+int32_t ExpectedWordCode(const std::string& word) {
+  auto same = [&word](const char* text) {
+    if (word.size() != std::char_traits<char>::length(text)) return false;
+    for (size_t i = 0; i < word.size(); ++i) {
+      if (FoldASCIILetter(static_cast<uint8_t>(word[i])) != FoldASCIILetter(static_cast<uint8_t>(text[i]))) return false;
+    }
+    return true;
+  };
+#define KEYWORD(code, text, constant) \
+  if (text[0] != '#' && same(text)) return code;
+#include "frontend/Keywords.def"
+  return kIdentifierToken;
+}
+
+// A byte that a word holds as it is (no lower-case letter, which the hash
+// folds).
+bool KeptWordByte(int byte, bool first) {
+  return (byte >= 'A' && byte <= 'Z') || byte == '_' || (byte >= 0x80 && byte <= 0xFF) ||
+         (!first && byte >= '0' && byte <= '9');
+}
+
+// Words near each keyword: every letter case, each byte replaced (by a
+// letter, a digit, "_" and a byte from 0x80), one byte cut or added, and
+// words with the keyword's hash and length but two bytes changed (one
+// lowered by 2, the next raised by 62, as in "G\x84" for "If"). The
+// keyword compare reads several bytes at once, so a difference at any
+// place must show.
+TEST(Scanner, WordsNearKeywordsAreKeywordsOnlyWhenEqual) {
+  std::vector<std::string> words;
+#define KEYWORD(code, text, constant) \
+  if (text[0] != '#') words.push_back(text);
+#include "frontend/Keywords.def"
+  const char replacements[] = {'q', 'Q', 'z', '0', '9', '_', '\xC1', '\xE1'};
+  for (const std::string& keyword : std::vector<std::string>(words)) {
+    std::vector<std::string> near;
+    std::string lower, upper, alternating;
+    for (size_t i = 0; i < keyword.size(); ++i) {
+      lower += static_cast<char>(std::tolower(keyword[i]));
+      upper += static_cast<char>(std::toupper(keyword[i]));
+      alternating += static_cast<char>(i % 2 ? std::tolower(keyword[i]) : std::toupper(keyword[i]));
+    }
+    near = {lower, upper, alternating, keyword + "x", keyword + "1", keyword.substr(1), keyword.substr(0, keyword.size() - 1)};
+    for (size_t i = 0; i < keyword.size(); ++i) {
+      for (char replacement : replacements) {
+        std::string changed = keyword;
+        changed[i] = replacement;
+        if (i == 0 && (replacement == '0' || replacement == '9')) continue;  // a number, not a word
+        near.push_back(changed);
+      }
+    }
+    for (size_t i = 0; i + 1 < upper.size(); ++i) {
+      std::string twin = upper;
+      int lowered = static_cast<uint8_t>(twin[i]) - 2;
+      int raised = static_cast<uint8_t>(twin[i + 1]) + 62;
+      if (!KeptWordByte(lowered, i == 0) || !KeptWordByte(raised, false)) continue;
+      twin[i] = static_cast<char>(lowered);
+      twin[i + 1] = static_cast<char>(raised);
+      near.push_back(twin);
+    }
+    for (const std::string& word : near) {
+      if (word.empty() || word == "_") continue;
+      StartScanning(word.c_str());
+      int32_t token = NextToken();
+      if (ExpectedWordCode(word) == kRemKeyword) {
+        EXPECT_EQ(token, kEndOfTextToken) << word;
+      } else {
+        EXPECT_EQ(token, ExpectedWordCode(word)) << word;
+      }
+    }
+  }
 }
 
 TEST(Scanner, OperatorsAndCharacters) {
@@ -203,7 +278,7 @@ TEST(Scanner, ValueRangesAfterCommentsAndMixedLineEnds) {
   StartScanning("a ' c\r\n  bb Rem\r  ccc // x\n\r\xC3\xA9t\xC3\xA9 = 12");
   std::string seen;
   for (int32_t token = NextToken(); token != kEndOfTextToken; token = NextToken()) {
-    const SourceRange& range = CurrentTokenValue().range;
+    const SourceRange range = CurrentTokenRange();
     if (range.startColumn < 0) continue;
     seen += TokenName(token) + "@" + std::to_string(range.startLine) + ":" + std::to_string(range.startColumn) +
             "-" + std::to_string(range.endColumn) + " ";
@@ -442,7 +517,7 @@ std::string EndsAndWhatFollows(const char* source, int32_t (*next)()) {
     for (int i = 0; i < 3; ++i) {
       token = NextToken();
       seen += " " + TokenName(token) + "@" + std::to_string(CurrentLine()) + "/" +
-              std::to_string(CurrentTokenValue().range.startColumn);
+              std::to_string(CurrentTokenRange().startColumn);
       if (token == kEndOfTextToken) return seen;
     }
     seen += "\n";
@@ -488,10 +563,37 @@ std::string AfterDroppedLine(const char* source, bool whole) {
   for (int i = 0; i < 4 && token != kEndOfTextToken; ++i) {
     token = NextToken();
     seen += " " + (token == kEndOfTextToken ? std::string("EOT") : TokenName(token)) + "@" +
-            std::to_string(CurrentLine()) + "/" + std::to_string(CurrentTokenValue().range.startColumn) + "[" +
+            std::to_string(CurrentLine()) + "/" + std::to_string(CurrentTokenRange().startColumn) + "[" +
             CurrentTokenText() + "]";
   }
   return seen;
+}
+
+// The line passes read many bytes at once: wherever on a long line its
+// end, a backslash, a "_" or an "end" falls (across the blocks they read,
+// and near the end of the text), they agree with reading the tokens.
+TEST(Scanner, LinePassesAgreeWithTheTokensWhereverTheStopFalls) {
+  const char* const templates[] = {
+      "%s eNd x\nEnd Sub\n", "%sEnd\n", "%s_\nEnd Sub", "%s \\\"a\nEnd\"\nEnd Sub",
+      "%s\r\nEnd", "%s\rEnd Sub\n", "%swend\nq\nEnd", "%s\n%s\nEnd If\n", "%s"};
+  for (int width = 0; width <= 40; ++width) {
+    std::string pad = "x = " + std::string(static_cast<size_t>(width), 'y');
+    for (const char* form : templates) {
+      std::string source;
+      for (const char* at = form; *at != 0; ++at) {
+        if (at[0] == '%' && at[1] == 's') {
+          source += pad;
+          ++at;
+        } else {
+          source += *at;
+        }
+      }
+      EXPECT_EQ(EndsAndWhatFollows(source.c_str(), &NextTokenCodeTowardEnd),
+                EndsAndWhatFollows(source.c_str(), &NextTokenCode))
+          << source;
+      EXPECT_EQ(AfterDroppedLine(source.c_str(), true), AfterDroppedLine(source.c_str(), false)) << source;
+    }
+  }
 }
 
 TEST(Scanner, DroppingALineLeavesWhatReadingItsTokensLeaves) {
