@@ -895,7 +895,7 @@ IfStatement
   ;
 
 IfBodyStart
-  : %empty                { $$ = EmptyStatement($-2); }
+  : %empty                { $$ = BeginBlockIf(); }
   ;
 
 BlockIf
