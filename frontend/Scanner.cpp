@@ -148,7 +148,8 @@ const char* sTokenStart = kEmptyText;
 int32_t TokenStartColumn() { return static_cast<int32_t>(sTokenStart - sState.mLineStart); }
 
 // Set while only token codes are wanted: names are not kept and literals
-// are not made.
+// are not made. The word reader, which most tokens take, is compiled for
+// either case instead (kCodesOnly); the rarer readers ask the flag.
 bool sCodesOnly = false;
 
 // The range of a token with a value, from its first byte (at startColumn
@@ -241,6 +242,7 @@ void CountLeadingName() {
 
 // The word from start, whose first byte starts an identifier; its hash is
 // taken in the loop that finds its end. Inlined: most tokens are words.
+template <bool kCodesOnly>
 [[gnu::always_inline]] inline int32_t IdentifierOrKeyword(const char* start) {
   const char* end = start + 1;
   uint32_t hash = WordHashStep(0, static_cast<uint8_t>(*start));
@@ -256,14 +258,14 @@ void CountLeadingName() {
   if (code == 0) {
     if (length == 1 && start[0] == '_') return kLineContinuationToken;
     CountLeadingName();
-    if (sCodesOnly) return kIdentifierToken;
+    if (kCodesOnly) return kIdentifierToken;
     sValue.isIdentifier = true;
     sValue.name = SharedName(start, length, hash, &sValue.nameFacts);
     SetRange(static_cast<int32_t>(start - sState.mLineStart));
     return kIdentifierToken;
   }
   if (code == kRemKeyword) return Comment();
-  if ((code == kTrueKeyword || code == kFalseKeyword) && !sCodesOnly) SetValue(BooleanLiteral(code == kTrueKeyword));
+  if ((code == kTrueKeyword || code == kFalseKeyword) && !kCodesOnly) SetValue(BooleanLiteral(code == kTrueKeyword));
   KeywordBookkeeping(code);
   return code;
 }
@@ -476,13 +478,14 @@ int32_t Equals() {
 
 // Inlined into the token reader and into the reader of what follows a "_"
 // or a blank line.
+template <bool kCodesOnly>
 [[gnu::always_inline]] inline int32_t ScanRawToken() {
   const char* p = Cursor();
   while (*p == ' ' || *p == '\t') ++p;
   uint8_t c = static_cast<uint8_t>(*p);
   StartToken(p);
 
-  if (IsIdentifierStart(c)) return IdentifierOrKeyword(p);
+  if (IsIdentifierStart(c)) return IdentifierOrKeyword<kCodesOnly>(p);
   if (IsDigit(c)) return DecimalNumber(p);
   if (IsLineEnd(c)) return LineEnd(p, c);
   MoveTo(p + 1);
@@ -549,18 +552,19 @@ int32_t Equals() {
 // that is blank so far is passed. Out of line, as both are rare. A "_" on
 // the last line has no line to join: the line feed after it is the one the
 // engine appends to every source, so it stands alone, on its own line.
+template <bool kCodesOnly>
 [[gnu::noinline]] int32_t ReadPastJoinsAndBlankLines(int32_t token) {
   for (;;) {
     if (token == kLineContinuationToken) {
       ScannerState afterUnderscore = sState;
-      if (ScanRawToken() != kEndOfLineToken || *Cursor() == 0) {
+      if (ScanRawToken<kCodesOnly>() != kEndOfLineToken || *Cursor() == 0) {
         sState = afterUnderscore;
         return kLineContinuationToken;
       }
     } else if (!sState.mAtLineStart || token != kEndOfLineToken) {
       return token;
     }
-    token = ScanRawToken();
+    token = ScanRawToken<kCodesOnly>();
   }
 }
 
@@ -621,6 +625,20 @@ void PassLine(const char* lineEnd) {
   EndOfLine();
 }
 
+// The next token, with its value unless kCodesOnly. Inlined into both
+// token readers.
+template <bool kCodesOnly>
+[[gnu::always_inline]] inline int32_t ReadToken() {
+  ClearValue();
+  int32_t token = ScanRawToken<kCodesOnly>();
+  if (token == kLineContinuationToken || (token == kEndOfLineToken && sState.mAtLineStart)) {
+    token = ReadPastJoinsAndBlankLines<kCodesOnly>(token);
+  }
+  sState.mAtLineStart = token == kEndOfLineToken;
+  if (token == kEndOfLineToken) StartStatement();
+  return token;
+}
+
 // Sixteen bytes at a time: the stop checks ask for the count of every text
 // the parser reads, which can be megabytes.
 int32_t CountLineFeeds(const char* text, size_t length) {
@@ -663,20 +681,11 @@ int32_t CountSourceLines() {
   return gSourceLineCount;
 }
 
-int32_t NextToken() {
-  ClearValue();
-  int32_t token = ScanRawToken();
-  if (token == kLineContinuationToken || (token == kEndOfLineToken && sState.mAtLineStart)) {
-    token = ReadPastJoinsAndBlankLines(token);
-  }
-  sState.mAtLineStart = token == kEndOfLineToken;
-  if (token == kEndOfLineToken) StartStatement();
-  return token;
-}
+int32_t NextToken() { return ReadToken<false>(); }
 
 int32_t NextTokenCode() {
   sCodesOnly = true;
-  int32_t token = NextToken();
+  int32_t token = ReadToken<true>();
   sCodesOnly = false;
   return token;
 }
