@@ -164,7 +164,11 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   static bool IsPlainImmediate(const TacAddr* operand) {
     return operand->IsConstant() && IsPlainImmediateType(operand->mType.GetMainType());
   }
-  static bool IsPlainImmediateType(MainType type);
+  static bool IsPlainImmediateType(MainType type) { return type < kQtyMainTypes && kPlainImmediateTypes.of[type]; }
+  struct MainTypeFlags {
+    bool of[kQtyMainTypes];
+  };
+  static const MainTypeFlags kPlainImmediateTypes;
   // Sets the flags as CMP reg, value does, in the shortest form.
   void CompareWithImmediate(int32_t reg, int32_t value);
   void LoadImmediate(int32_t reg, int32_t value);
@@ -205,8 +209,11 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   bool ReadOnBothWaysOfItsTest(const TacLine& line) const;
   // Any register but the one that holds operand when that is the line
   // before's unstored result: loading another operand first must not take
-  // it.
-  uint32_t SchemeSparing(const TacAddr* operand);
+  // it. Inline: most operands are no such result.
+  uint32_t SchemeSparing(const TacAddr* operand) {
+    return operand == mHeldResult ? SchemeSparingHeldResult() : kSelectAnyGPR;
+  }
+  uint32_t SchemeSparingHeldResult();
   // Asked of every line: the first tests, which turn most lines away, are
   // inline.
   // The x87 lines whose emitter ends by popping the result, followed by a
@@ -255,7 +262,9 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // ---- Frame (CGIA32Frame.cpp)
   uint32_t LocalsSize() const;
   // Where a local lies from EBP.
-  int32_t LocalDisplacement(const TacAddr* var) const;
+  int32_t LocalDisplacement(const TacAddr* var) const {
+    return -(var->GetOffset() + static_cast<int32_t>(var->mType.StorageSize() + mCatchSlotBytes));
+  }
   void CopyParameters();
   // The bytes of the arguments the caller pushed.
   uint32_t ArgumentAreaSize() const;
@@ -278,7 +287,13 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void CopyShortTailIntoJumps(uint32_t headLength);
   void SaveRegistersInFrame(const bool saved[3], uint32_t frameSize);
   void RestoreFrameFromEBP(const bool saved[3], uint32_t frameSize);
-  const int32_t* ArgumentHome(const TacAddr* param) const;
+  // Inline: asked of every frame operand, and a routine has few homes.
+  const int32_t* ArgumentHome(const TacAddr* param) const {
+    for (const ArgumentHomeEntry& home : mArgumentHomes) {
+      if (home.param == param) return &home.disp;
+    }
+    return nullptr;
+  }
   void LoadReturnValue(const TacAddr* value);
 
   // ---- Calls (CGIA32Calls.cpp)
@@ -390,7 +405,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // Some register holds the operand together with a zero constant.
   bool HoldsZero(const TacAddr* operand) const;
   // A way to the label not yet reached, with what the registers hold now.
-  void RecordArrival(int32_t label);
+  struct LabelState;
+  void RecordArrival(LabelState& state);
   // Counts the jumps to each label and its definitions in the routine the
   // liveness was just built for.
   void CountLabelUses();
@@ -429,7 +445,6 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
     bool xmm = false;
   };
   struct LabelUses;
-  struct LabelState;
   static bool IsReloadable(const TacAddr* operand);
   // A Double variable that a load brings back into an XMM register.
   static bool IsReloadableDouble(const TacAddr* operand);

@@ -92,10 +92,6 @@ bool Contains(const std::vector<int32_t>& labels, int32_t label) {
 
 uint32_t CGIA32::LocalsSize() const { return mLocals != nullptr ? mLocals->GetFrameSize() + mCatchSlotBytes : 0; }
 
-int32_t CGIA32::LocalDisplacement(const TacAddr* var) const {
-  return -(var->GetOffset() + static_cast<int32_t>(var->mType.StorageSize() + mCatchSlotBytes));
-}
-
 void CGIA32::GenerateFunctionEntry(const TacLine& line) {
   ENGINE_ASSERT((!mFunc) or (mFunc->mName.Compare(QUORstring(kMainBodyFunctionName)) == 0 and
                              mFunc->Length() == 0));
@@ -208,13 +204,6 @@ const TacAddr* CGIA32::ReturnKeptInEAX(const TacLine& entry, const TacLine& body
     if (!returnJump && !IsStackCheckJump(l, before) && l != handler) return nullptr;
   }
   return value;
-}
-
-const int32_t* CGIA32::ArgumentHome(const TacAddr* param) const {
-  for (const ArgumentHomeEntry& home : mArgumentHomes) {
-    if (home.param == param) return &home.disp;
-  }
-  return nullptr;
 }
 
 void CGIA32::GenerateParameter(const TacLine& line) {

@@ -155,12 +155,11 @@ int32_t CGIA32::JumpDisplacement(int32_t label, int32_t opcodeLength) {
   }
   if (state.fixups.empty()) ++mLabelsAwaitingPatch;
   state.fixups.push_back(here + opcodeLength);
-  RecordArrival(label);
+  RecordArrival(state);
   return 0;
 }
 
-void CGIA32::RecordArrival(int32_t label) {
-  LabelState& state = StateOf(label);
+void CGIA32::RecordArrival(LabelState& state) {
   LabelArrivals& arrivals = state.arrivals;
   if (!state.arriving) {
     state.arriving = true;
@@ -285,7 +284,7 @@ void CGIA32::GenerateJump(const TacLine& line) {
   // A jump to one of the labels right after it would land where it starts.
   for (const TacLine* next = line.next; next != nullptr && next->op == Label; next = next->next) {
     if (next->opA->GetValue().uSInt32 != label) continue;
-    RecordArrival(label);
+    RecordArrival(StateOf(label));
     return;
   }
   BringCarriedValues(label);

@@ -88,7 +88,7 @@ void CGIA32::EmitColdNilTest(const TacLine& line) {
   }
   mTestedNonNil = line.opA;
   mTestedNonNilLabel = line.result->GetValue().uSInt32;
-  RecordArrival(line.result->GetValue().uSInt32);
+  RecordArrival(StateOf(line.result->GetValue().uSInt32));
   for (RegisterInfo& info : mXMMRegisters) info.ForgetAll();
   mNilCallPlacedCold = true;
 }

@@ -114,10 +114,15 @@ void CGIA32::RecordGlobalReference(const TacAddr* var, int32_t delta) {
   if (mCode) NoteGlobal(var);
 }
 
-bool CGIA32::IsPlainImmediateType(MainType type) {
-  return IsWordConstantType(type) && type != kStringType && type != kReferenceType && type != kClassType &&
-         type != kOSTypeType;
-}
+const CGIA32::MainTypeFlags CGIA32::kPlainImmediateTypes = [] {
+  MainTypeFlags plain{};
+  for (int32_t code = 0; code < kQtyMainTypes; ++code) {
+    MainType type = static_cast<MainType>(code);
+    plain.of[code] = IsWordConstantType(type) && type != kStringType && type != kReferenceType &&
+                     type != kClassType && type != kOSTypeType;
+  }
+  return plain;
+}();
 
 void CGIA32::CompareWithImmediate(int32_t reg, int32_t value) {
   if (value == 0) {
@@ -314,9 +319,9 @@ bool CGIA32::ReadOnBothWaysOfItsTest(const TacLine& line) const {
   return false;
 }
 
-uint32_t CGIA32::SchemeSparing(const TacAddr* operand) {
+uint32_t CGIA32::SchemeSparingHeldResult() {
   int32_t held = kNoRegister;
-  if (operand != mHeldResult || !FindCachedRegister(operand, kSelectAnyGPR, held)) return kSelectAnyGPR;
+  if (!FindCachedRegister(mHeldResult, kSelectAnyGPR, held)) return kSelectAnyGPR;
   return RemoveFromScheme(held, kSelectAnyGPR);
 }
 
@@ -498,6 +503,8 @@ void CGIA32::StoreTacAddr(int32_t reg, const TacAddr* dest) {
   }
 
   RegisterInfo* bank = Bank(xmm);
+  // Unrolled: most registers fail the filter at once.
+#pragma GCC unroll 8
   for (int32_t r = 0; r < kRegisterCount; ++r) {
     if (bank[r].HasTacAddr(dest)) bank[r].ForgetAll();
   }

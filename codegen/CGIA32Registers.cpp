@@ -9,7 +9,9 @@
 bool CGIA32::FindCachedRegister(const TacAddr* operand, uint32_t scheme, int32_t& where) {
   RegisterInfo* bank = Bank(IsXMMScheme(scheme));
   int32_t found = kNoRegister;
-  // The first holder the scheme admits, else the last holder.
+  // The first holder the scheme admits, else the last holder. Unrolled:
+  // asked on nearly every operand, and most registers fail the filter.
+#pragma GCC unroll 8
   for (int32_t r = 0; r < kRegisterCount; ++r) {
     if (!bank[r].HasTacAddr(operand)) continue;
     found = r;
@@ -78,6 +80,7 @@ void CGIA32::ResetRegisters() {
 
 void CGIA32::ForgetOperand(const TacAddr* operand, bool xmm) {
   RegisterInfo* bank = Bank(xmm);
+#pragma GCC unroll 8
   for (int32_t r = 0; r < kRegisterCount; ++r) bank[r].ForgetTacAddr(operand);
 }
 
@@ -95,6 +98,7 @@ void CGIA32::ForgetOperandsOthersMayWrite() {
 }
 
 void CGIA32::KeepCommonOperands(RegisterInfo* into, const RegisterInfo* other) {
+#pragma GCC unroll 8
   for (int32_t r = 0; r < kRegisterCount; ++r) {
     // The removal moves the last entry down, which is already seen.
     for (int32_t i = into[r].mRecordedTacAddrs; i-- > 0;) {

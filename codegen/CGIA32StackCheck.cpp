@@ -43,7 +43,7 @@ void CGIA32::EmitInlineStackCheck(const TacLine& line) {
   // Both ways on hold what the call leaves: the callee-saved registers.
   for (int32_t reg : {kEAX, kECX, kEDX}) mRegisters[reg].ForgetAll();
   for (RegisterInfo& info : mXMMRegisters) info.ForgetAll();
-  RecordArrival(raisedLabel);
+  RecordArrival(StateOf(raisedLabel));
 }
 
 void CGIA32::CheckLargeFrame(uint32_t frameBytes) {

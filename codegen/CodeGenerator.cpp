@@ -124,10 +124,6 @@ void CodeGenerator::AddImport(uint8_t kind, const QUORstring& name, const QUORst
   item.offset = CodeBufferLength() + static_cast<uint32_t>(offset);
 }
 
-void CodeGenerator::AddLocalImport(uint8_t kind, const QUORstring& name, int32_t offset) {
-  AddImport(kind, name, QUORstring(), offset);
-}
-
 void CodeGenerator::NoteGlobal(const TacAddr* global) {
   uint32_t noted = mNotedGlobals.Size();
   if (mNotedGlobals.Add(global) != noted) return;
@@ -165,10 +161,7 @@ bool CodeGenerator::IsFloatOperation(const TacLine& line) {
   return true;
 }
 
-ArithmeticClass CodeGenerator::CheckTypesMatch(const TacLine& line) {
-  ArithmeticClass a = ClassifyType(line.opA->mType);
-  // The class follows from the main type alone.
-  if (line.opB == nilTacAddr || line.opB->mType.GetMainType() == line.opA->mType.GetMainType()) return a;
+ArithmeticClass CodeGenerator::CheckMixedTypes(const TacLine& line, ArithmeticClass a) {
   ArithmeticClass b = ClassifyType(line.opB->mType);
   if ((a == kUnsigned32Class && b == kSigned32Class) || (a == kSigned32Class && b == kUnsigned32Class))
     return kSigned32Class;

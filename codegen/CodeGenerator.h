@@ -106,6 +106,7 @@ class RegisterInfo {
   }
   // Its bit may stay: a bit only lets the search look at the list.
   void ForgetTacAddr(const TacAddr* addr) {
+    if ((mHeldBits & BitOf(addr)) == 0) return;
     for (int32_t i = 0; i < mRecordedTacAddrs; ++i) {
       if (mTacAddrs[i] == addr) {
         mTacAddrs[i] = mTacAddrs[--mRecordedTacAddrs];
@@ -172,7 +173,9 @@ class CodeGenerator {
   // Records a link item at CodeBufferLength() + offset (offset may be
   // negative, for a field already written); past the limit error 121.
   void AddImport(uint8_t kind, const QUORstring& name, const QUORstring& library, int32_t offset);
-  void AddLocalImport(uint8_t kind, const QUORstring& name, int32_t offset);
+  void AddLocalImport(uint8_t kind, const QUORstring& name, int32_t offset) {
+    AddImport(kind, name, QUORstring(), offset);
+  }
   void MoveImportsTo(UnitStorage* targetFunc);
   // The first count link items moved by delta (the rest are already in place).
   void OffsetImports(uint32_t delta, uint32_t count = UINT32_MAX);
@@ -204,8 +207,15 @@ class CodeGenerator {
   static ArithmeticClass ClassifyType(const DataType& type) { return ClassOfMainType(type.GetMainType()).arithmetic; }
   // The class of opA with opB; mixed signedness is signed, any other
   // mixture is reported and answered with opA's class. An empty opB takes
-  // opA's class.
-  static ArithmeticClass CheckTypesMatch(const TacLine& line);
+  // opA's class. Inline: nearly every line has operands of one main type,
+  // whose class follows from it alone.
+  static ArithmeticClass CheckTypesMatch(const TacLine& line) {
+    ArithmeticClass a = ClassifyType(line.opA->mType);
+    if (line.opB == nilTacAddr || line.opB->mType.GetMainType() == line.opA->mType.GetMainType()) return a;
+    return CheckMixedTypes(line, a);
+  }
+  // opB of another main type than opA, whose class is a.
+  static ArithmeticClass CheckMixedTypes(const TacLine& line, ArithmeticClass a);
 
   const CodeList* mSource = nullptr;
   SmartRef<ScopeList> mSymbols;

@@ -74,15 +74,7 @@ const ConstantValue& TacAddr::GetValue() const {
   return kEmptyConstantValue;
 }
 
-int32_t TacAddr::GetOffset() const {
-  ENGINE_ASSERT(0);
-  return 0;
-}
-
-uint8_t TacAddr::GetStorageClass() const {
-  ENGINE_ASSERT(0);
-  return 0;
-}
+void TacAddr::ReportNoStorage() { ENGINE_ASSERT(0); }
 
 const QUORstring& TacAddr::GetName() const {
   static const QUORstring sNoName;

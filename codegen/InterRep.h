@@ -61,8 +61,10 @@ class TacAddr {
   // Asked of nearly every operand of every line: a field, not a virtual call.
   bool IsConstant() const { return mConstant; }
   virtual const ConstantValue& GetValue() const;
-  virtual int32_t GetOffset() const;
-  virtual uint8_t GetStorageClass() const;
+  // A variable's; the generators ask of nearly every operand, so they are
+  // no virtual calls (a constant reports).
+  inline int32_t GetOffset() const;
+  inline uint8_t GetStorageClass() const;
   virtual const QUORstring& GetName() const;
   // Made by the compiler for one value in passing; no script can name it.
   bool IsTemporary() const { return mTemporary; }
@@ -77,6 +79,8 @@ class TacAddr {
   bool mTemporary = false;
 
  private:
+  static void ReportNoStorage();
+
   const bool mConstant;
 };
 
@@ -88,12 +92,11 @@ class TacConstant : public TacAddr {
   ConstantValue mValue;
 };
 
+// Every operand that is no constant is one of these.
 class TacVariable : public TacAddr {
  public:
   TacVariable(const DataType& type, uint8_t storageClass, const QUORstring& name, int32_t offset)
       : TacAddr(type, false), mStorageClass(storageClass), mName(name), mOffset(offset) {}
-  int32_t GetOffset() const override { return mOffset; }
-  uint8_t GetStorageClass() const override { return mStorageClass; }
   const QUORstring& GetName() const override { return mName; }
 
   uint8_t mStorageClass;
@@ -101,6 +104,22 @@ class TacVariable : public TacAddr {
   mutable QUORstring mName;
   int32_t mOffset;
 };
+
+inline int32_t TacAddr::GetOffset() const {
+  if (mConstant) {
+    ReportNoStorage();
+    return 0;
+  }
+  return static_cast<const TacVariable*>(this)->mOffset;
+}
+
+inline uint8_t TacAddr::GetStorageClass() const {
+  if (mConstant) {
+    ReportNoStorage();
+    return 0;
+  }
+  return static_cast<const TacVariable*>(this)->mStorageClass;
+}
 
 // The operand of every empty place of a line; made by the first parse start
 // and kept for the life of the process.

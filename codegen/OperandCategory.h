@@ -6,8 +6,9 @@
 
 enum class OperandCategory { kFloat, kEightByte, kStructure, kByte, kHalf, kWord, kOther };
 
-// Inline: the generators classify every operand of every line.
-inline OperandCategory OperandCategoryOf(MainType type) {
+namespace operand_category {
+
+constexpr OperandCategory Classify(MainType type) {
   switch (type) {
     case kReal32Type:
     case kReal64Type:
@@ -45,6 +46,21 @@ inline OperandCategory OperandCategoryOf(MainType type) {
     default:
       return OperandCategory::kOther;
   }
+}
+
+struct Table {
+  OperandCategory of[kQtyMainTypes] = {};
+  constexpr Table() {
+    for (int code = 0; code < kQtyMainTypes; ++code) of[code] = Classify(static_cast<MainType>(code));
+  }
+};
+inline constexpr Table kTable;
+
+}  // namespace operand_category
+
+// Inline, from a table: the generators classify every operand of every line.
+inline OperandCategory OperandCategoryOf(MainType type) {
+  return type < kQtyMainTypes ? operand_category::kTable.of[type] : OperandCategory::kOther;
 }
 
 // Main types held whole in one 32-bit general register.

@@ -1,33 +1,70 @@
-// A shared handle to a heap object through a separate reference-counted
-// representation. Release never recurses: a representation whose count
-// falls to zero is queued, and one loop per instantiation deletes the
-// queue, so freeing a long chain of objects that hold handles to each other
-// runs in constant stack depth.
+// A shared, reference-counted handle to a heap object. The count lives in
+// a separate representation block, or, for a class that derives from
+// CountedInObject, in the object itself: then a handle is one pointer to
+// the object and making one costs no block. Release never recurses: an
+// object whose count falls to zero while another is being deleted is
+// queued, and one loop per instantiation deletes the queue, so freeing a
+// long chain of objects that hold handles to each other runs in constant
+// stack depth.
 #pragma once
 
 #include <cstdint>
 #include <new>
+#include <type_traits>
 
 #include "engine/BlockRecycler.h"
 #include "engine/EngineAssert.h"
 
+// The count and queue link of a class whose handles need no separate
+// representation. Derived names the class itself; it must also say so to
+// the handles with COUNTED_IN_OBJECT before any handle to it is declared,
+// since a class that holds handles to its own kind is incomplete there.
+template <class Derived>
+class CountedInObject {
+ public:
+  int32_t mRefCount = 0;
+  Derived* mPending = nullptr;  // next in the pending-delete list while queued
+
+ protected:
+  CountedInObject() = default;
+  ~CountedInObject() = default;
+  CountedInObject(const CountedInObject&) = delete;
+  CountedInObject& operator=(const CountedInObject&) = delete;
+};
+
+template <class T>
+struct CountsInObject : std::false_type {};
+
+// At namespace scope, after a forward declaration of the class.
+#define COUNTED_IN_OBJECT(Class) \
+  template <>                    \
+  struct CountsInObject<Class> : std::true_type {}
+
 template <class T>
 class SmartRef {
+  static constexpr bool kInObject = CountsInObject<T>::value;
+
  public:
-  struct Rep {
+  struct SeparateRep {
     T* mObject;
-    int32_t mRefCount;  // 32 bits: the representation never leaves the engine
-    Rep* mPending;      // next in the pending-delete list while queued
+    int32_t mRefCount;     // 32 bits: the representation never leaves the engine
+    SeparateRep* mPending;  // next in the pending-delete list while queued
   };
+  // What holds the count: the object itself, or its representation.
+  using Rep = std::conditional_t<kInObject, T, SeparateRep>;
 
   SmartRef() noexcept = default;
-  // A new representation for a new object (which may be null).
-  explicit SmartRef(T* object) : mRep(NewRep(object)) {}
+  // A handle to a new object (which may be null). An object that counts
+  // itself may also be one that handles already share: this one joins them.
+  explicit SmartRef(T* object) : mRep(RepFor(object)) {}
   // Shares a representation handed over without a handle.
-  explicit SmartRef(Rep* rep) noexcept : mRep(rep) {
+  explicit SmartRef(SeparateRep* rep) noexcept : mRep(rep) {
+    static_assert(!kInObject, "an object that counts itself is its own representation");
     if (mRep != nullptr) ++mRep->mRefCount;
   }
-  SmartRef(const SmartRef& other) noexcept : SmartRef(other.mRep) {}
+  SmartRef(const SmartRef& other) noexcept : mRep(other.mRep) {
+    if (mRep != nullptr) ++mRep->mRefCount;
+  }
   SmartRef(SmartRef&& other) noexcept : mRep(other.mRep) { other.mRep = nullptr; }
   ~SmartRef() { Clear(); }
 
@@ -59,11 +96,17 @@ class SmartRef {
     if (rep->mRefCount == 0) DeleteRep(rep);
   }
 
-  T* operator->() const noexcept { return mRep != nullptr ? mRep->mObject : nullptr; }
+  T* operator->() const noexcept {
+    if constexpr (kInObject) {
+      return mRep;
+    } else {
+      return mRep != nullptr ? mRep->mObject : nullptr;
+    }
+  }
   T& operator*() const noexcept { return *operator->(); }
   T* Get() const noexcept { return operator->(); }
   // Whether the handle holds an object (not merely a representation).
-  explicit operator bool() const noexcept { return mRep != nullptr && mRep->mObject != nullptr; }
+  explicit operator bool() const noexcept { return Get() != nullptr; }
   Rep* GetRep() const noexcept { return mRep; }
 
   // Kept out of line so that the copies and releases around it inline.
@@ -90,11 +133,24 @@ class SmartRef {
   }
 
  private:
+  static Rep* RepFor(T* object) {
+    if constexpr (kInObject) {
+      if (object != nullptr) ++object->mRefCount;
+      return object;
+    } else {
+      return NewRep(object);
+    }
+  }
+
   // A parse makes and drops a representation for nearly every value: they
   // are small blocks of the recycler, which keeps freed ones for the next.
   static void DeleteObject(Rep* rep) {
-    delete rep->mObject;
-    block_recycler::Give(rep, sizeof(Rep));
+    if constexpr (kInObject) {
+      delete rep;
+    } else {
+      delete rep->mObject;
+      block_recycler::Give(rep, sizeof(Rep));
+    }
   }
 
   static Rep* NewRep(T* object) { return new (block_recycler::Take(sizeof(Rep))) Rep{object, 1, nullptr}; }

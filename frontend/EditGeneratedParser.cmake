@@ -21,8 +21,8 @@ set(shift_move "  *++yyvsp = std::move (yylval);\n  YY_IGNORE_MAYBE_UNINITIALIZE
 set(push_copy "  YYPOPSTACK (yylen);\n  yylen = 0;\n\n  *++yyvsp = yyval;\n")
 set(push_move "  YYPOPSTACK (yylen);\n  yylen = 0;\n\n  if (yyrule_value[yyn] == 2)\n    ++yyvsp;\n  else\n    *++yyvsp = std::move (yyval);\n")
 
-set(read_copy "      yychar = yylex ();\n    }\n\n  if (yychar <= TOK_YYEOF)\n")
-set(read_move "      yychar = yylex ();\n\n  if (yychar <= TOK_YYEOF)\n")
+set(read_copy "      yychar = yylex (&yylval);\n    }\n\n  if (yychar <= TOK_YYEOF)\n")
+set(read_move "      yychar = yylex (&yylval);\n\n  if (yychar <= TOK_YYEOF)\n")
 set(error_copy "      yychar = TOK_YYUNDEF;\n      yytoken = YYSYMBOL_YYerror;\n      goto yyerrlab1;\n")
 set(error_move "      yychar = TOK_YYUNDEF;\n      yytoken = YYSYMBOL_YYUNDEF;\n      goto yyerrlab1;\n")
 set(translate_copy "      YY_SYMBOL_PRINT (\"Next token is\", yytoken, &yylval, &yylloc);\n    }\n")

@@ -40,6 +40,9 @@ int ReductionTrace(FILE* stream, const char* format, ...);
 
 %expect 0
 %define api.token.prefix {TOK_}
+/* The lookahead and its value are locals of the parse, not globals: the
+   loop reaches them without the global offset table. */
+%define api.pure full
 
 %token kUnaryPrecedenceToken 364
 
@@ -214,7 +217,11 @@ OptionalFinallyClause
 
 DeclaredName
   : kIdentifierToken
-  | "Me"                  { $$ = NewMeIdentifier(); }
+  | WordAsName
+  ;
+
+WordAsName
+  : "Me"                  { $$ = NewMeIdentifier(); }
   | KeywordAsName         { $$ = KeywordAsIdentifier(); }
   ;
 
@@ -222,8 +229,12 @@ KeywordAsName
   : "Catch" | "Each" | "Finally" | "In" | "Lib" | "Super" | "Try" | "Call" | "Object" | "AddressOf" | "Delegate"
   ;
 
+/* A plain name takes its bounds directly: no name or empty-bounds
+   reduction for most declarators. */
 Declarator
-  : DeclaredName OptionalArrayBounds   { $$ = AppendToList($1, $2); }
+  : kIdentifierToken      { $$ = AppendToList($1, SemRef()); }
+  | kIdentifierToken '(' ArrayBounds ')'   { $$ = AppendToList($1, $3); }
+  | WordAsName OptionalArrayBounds   { $$ = AppendToList($1, $2); }
   ;
 
 DeclaratorList
@@ -712,8 +723,8 @@ AddressOfExpression
   ;
 
 Assignment
-  : kIdentifierToken kAssignToken Expression   { $$ = AssignToName($1, SemRef(), $3); }
-  | kIdentifierToken ParenthesizedList kAssignToken Expression   { $$ = AssignToName($1, $2, $4); }
+  : kIdentifierToken kAssignToken Expression   { $$ = AssignToName($1, SemRef(), std::move($3)); }
+  | kIdentifierToken ParenthesizedList kAssignToken Expression   { $$ = AssignToName($1, $2, std::move($4)); }
   | Reference '.' kIdentifierToken kAssignToken Expression
                           { ResolveMemberCall($$, $1, $3, SemRef(), $5, kProhibitFunctionResult); }
   | Reference '.' kIdentifierToken ParenthesizedList kAssignToken Expression
@@ -884,7 +895,7 @@ IfStatement
   ;
 
 IfBodyStart
-  : %empty                { $$ = EmptyStatement($-2); }
+  : %empty                { $$ = BeginBlockIf(); }
   ;
 
 BlockIf

@@ -4,6 +4,8 @@
 // check that a construct was closed by its own end word).
 #pragma once
 
+#include <utility>
+
 #include "declarations/SymbolTable.h"
 #include "declarations/SymbolUtilities.h"
 #include "frontend/CompileErrorReport.h"
@@ -39,9 +41,10 @@ SemRef NilValue();
 inline SemRef NameOperand(const SemRef& name, const SemRef& arguments) {
   return ResolveIdentifier(name, arguments, SemRef(), kRequireFunctionResult, kErrorNotFound, false);
 }
-// A name given a value, with its arguments or none.
-inline SemRef AssignToName(const SemRef& name, const SemRef& arguments, const SemRef& value) {
-  return ResolveIdentifier(name, arguments, value, kProhibitFunctionResult, kErrorNotFound, false);
+// A name given a value, with its arguments or none; the value is handed
+// over, so a store into a variable may take its code as its own.
+inline SemRef AssignToName(const SemRef& name, const SemRef& arguments, SemRef&& value) {
+  return ResolveIdentifier(name, arguments, std::move(value), kProhibitFunctionResult, kErrorNotFound, false);
 }
 // The debugger hook of a Case, Case Else or Else line.
 SemRef CaseLineHook();

@@ -33,12 +33,22 @@ SemRef SharedInitialValue(const SemRef& initial, const SemRef& group) {
   return MaterializeExpression(initial, group);
 }
 
-// Where a name's initial value goes: the new variable itself when reading
-// the name finds it, else what resolving the name gives.
-TacAddr* InitialValueTarget(Symbol* symbol, const SemRef& name) {
-  if (TacAddr* own = DeclaredVariableOperand(symbol)) return own;
+// Stores a name's initial value into the new variable when reading the name
+// finds it: no earlier line of the group names that variable, so the store
+// is compiled on the group itself. Any other target is what resolving the
+// name gives, which the group's lines may already read (a global the value
+// was computed from); its store sees only its own lines, so that no
+// rewrite of it reaches into the shared value's code.
+void StoreInitialValue(Symbol* symbol, const SemRef& name, const SemRef& value, const SemRef& group) {
+  if (TacAddr* own = DeclaredVariableOperand(symbol)) {
+    group->ExtendSourceRange(name->Range());
+    CompileAssignment(own, value, group);
+    return;
+  }
   SemRef resolved = ResolveIdentifier(name, SemRef(), SemRef(), kAllowFunctionResult, kErrorNotFound, false);
-  return resolved ? resolved->GetAddr() : nilTacAddr;
+  SemRef store = NewSemCode(DataType(kNoType), &name->Range());
+  CompileAssignment(resolved ? resolved->GetAddr() : nilTacAddr, value, store);
+  group->Append(store);
 }
 
 // One name of the group and the rank bounds after it; its initial value,
@@ -51,9 +61,7 @@ void DeclareLocalVariable(const SemRef& name, uint32_t rank, const DataType& dec
   SemRef array;
   if (dimensions > 0 && !initial) array = CompileArrayAllocation(BoundsValue(name, rank), declared);
   const SemRef& value = initial ? initial : array;
-  if (!value) return;
-  group->ExtendSourceRange(name->Range());
-  CompileAssignment(InitialValueTarget(symbol, name), value, group);
+  if (value) StoreInitialValue(symbol, name, value, group);
 }
 
 }  // namespace

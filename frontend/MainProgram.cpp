@@ -57,7 +57,6 @@ void AddMainBody(SemBase& program, const SemRef& items) {
   if (gContext->mMainBodyEnd == nullptr) gContext->mMainBodyEnd = NewLabel();
   TacAddr* end = gContext->mMainBodyEnd;
   program.AddLine(Label, end, nilTacAddr, nilTacAddr);
-  PatchForwardJumps(program.Code(), end);
   program.Append(exit);
   SemRef status = program.NewTemp(DataType(kSInt32Type), nullptr);
   program.AddLine(CallIntrinsic, GetIntrinsic(kIntrinsicRuntimeExit), nilTacAddr, status->GetAddr());

@@ -42,10 +42,13 @@ bool SkipInitialValue() {
 }  // namespace
 
 void MineVariables(SimpleVector<PropertyDeclaration*>* out, bool shared) {
-  SimpleVector<QUORstring> names;
-  SimpleVector<uint32_t> dimensions;
-  names.Append(CurrentTokenValue().name);
-  dimensions.Append(0);
+  // The names read since the last As clause, each with its dimensions.
+  struct PendingName {
+    QUORstring name;
+    uint32_t dimensions = 0;
+  };
+  SimpleVector<PendingName> pending;
+  pending.Append(PendingName{CurrentTokenValue().name});
   for (;;) {
     int32_t token = NextToken();
     if (IsEqualsToken(token)) {
@@ -56,27 +59,25 @@ void MineVariables(SimpleVector<PropertyDeclaration*>* out, bool shared) {
       case '(': {
         // A group that follows a type belongs to no name: it is passed over.
         uint32_t count = CountBoundsGroup();
-        if (dimensions.size() != 0) dimensions[dimensions.size() - 1] += count;
+        if (pending.size() != 0) pending.peek_back().dimensions += count;
         break;
       }
       case ',':
         break;
       case kAsKeyword: {
         DataType type = MineVariableType();
-        for (uint32_t i = 0; i < names.size(); ++i) {
+        for (uint32_t i = 0; i < pending.size(); ++i) {
           PropertyDeclaration* variable = new PropertyDeclaration;
           variable->mShared = shared;
-          variable->SetName(names[i]);
-          variable->mType = MinedArrayOf(type, dimensions[i]);
+          variable->SetName(pending[i].name);
+          variable->mType = MinedArrayOf(type, pending[i].dimensions);
           out->Append(variable);
         }
-        names.SetCapacity(0);
-        dimensions.SetCapacity(0);
+        pending.SetCapacity(0);
         break;
       }
       case kIdentifierToken:
-        names.Append(CurrentTokenValue().name);
-        dimensions.Append(0);
+        pending.Append(PendingName{CurrentTokenValue().name});
         break;
       default:
         return;

@@ -12,7 +12,6 @@ TacAddr* gIntZero = nullptr;
 TacAddr* gTrue = nullptr;
 TacAddr* gFalse = nullptr;
 TacAddr* gDoubleZero = nullptr;
-TacAddr* gEndOfStatementTarget = nullptr;
 
 namespace {
 
@@ -24,7 +23,7 @@ void MakeOnce(TacAddr*& operand, MainType mainType, const ConstantValue& value) 
 // after every table made while it ran.
 struct SharedOperandsOwner {
   ~SharedOperandsOwner() {
-    for (TacAddr** operand : {&gIntOne, &gIntZero, &gTrue, &gFalse, &gDoubleZero, &gEndOfStatementTarget, &nilTacAddr}) {
+    for (TacAddr** operand : {&gIntOne, &gIntZero, &gTrue, &gFalse, &gDoubleZero, &nilTacAddr}) {
       delete *operand;
       *operand = nullptr;
     }
@@ -39,7 +38,6 @@ void MakeSharedOperands() {
   MakeOnce(gTrue, kBooleanType, ConstantValue(1));
   MakeOnce(gFalse, kBooleanType, ConstantValue(0));
   MakeOnce(gDoubleZero, kReal64Type, ConstantValue(0u, 0u));
-  MakeOnce(gEndOfStatementTarget, kSInt32Type, ConstantValue(-1));
   MakeOnce(nilTacAddr, kNoType, ConstantValue(0));
 }
 

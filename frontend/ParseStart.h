@@ -18,9 +18,6 @@ extern TacAddr* gIntZero;
 extern TacAddr* gTrue;
 extern TacAddr* gFalse;
 extern TacAddr* gDoubleZero;
-// The Int32 -1 that jumps to an If statement's end carry until the If
-// patches them; compared by value.
-extern TacAddr* gEndOfStatementTarget;
 // nilTacAddr, the empty operand, is declared with the intermediate code.
 
 // The current context's shared operand of an Int32 value.

@@ -12,19 +12,17 @@
 #include "frontend/SrcContext.h"
 #include "semantics/SemBase.h"
 
-// The value of the token read last.
-extern SemRef yylval;
-
 // 0 accepted, 1 abandoned (unrecoverable syntax error, end of input during
 // recovery, or a stop check that answered true), 2 stack overflow.
 int yyparse();
 // Reports a parser message: error 5 for an exhausted stack, else 1.
 void yyerror(const char* message);
-// The parser's reader: the scanner's next token, its value in yylval.
+// The parser's reader: the scanner's next token, its value in *value (the
+// parser's own lookahead value: the parser is pure, its lookahead a local).
 // Inline: the parser's loop calls it for every token.
-inline int yylex() {
+inline int yylex(SemRef* value) {
   int token = NextToken();
-  LoadTokenSemanticValue(yylval);
+  LoadTokenSemanticValue(*value);
   return token;
 }
 // Asked after certain reductions; true ends the parse with result 1: the

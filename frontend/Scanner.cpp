@@ -28,33 +28,31 @@ namespace {
 ScannerState& sState = gScannerState;
 TokenValue& sValue = gTokenValue;
 
-// The text of the last word: the bytes it was read from in the source,
-// after a prefix of the scanner's own ("&H", "0"). It is copied out only
-// when asked for; a word that does not fit the copy is only marked overlong.
+// The text of the last word: the bytes it was read from in the source. It
+// is copied out only when asked for; a word that does not fit the copy is
+// only marked overlong. Two forms are written otherwise than read: a
+// radix literal's letter in upper case ("&h1f" is "&H1f"), and a real
+// that starts with its point after a "0" (".5" is "0.5").
 struct TokenSpan {
-  const char* prefix;
-  uint32_t prefixLength;
   const char* bytes;
   uint32_t length;
 };
-TokenSpan sTokenSpan{kEmptyText, 0, kEmptyText, 0};
+TokenSpan sTokenSpan{kEmptyText, 0};
 char sTokenText[kTokenTextSize];
 
-void SetTokenSpan(const char* bytes, uint32_t length) { sTokenSpan = TokenSpan{kEmptyText, 0, bytes, length}; }
+void SetTokenSpan(const char* bytes, uint32_t length) { sTokenSpan = TokenSpan{bytes, length}; }
 
-template <uint32_t kSize>
-void SetTokenSpan(const char (&prefix)[kSize], const char* bytes, uint32_t length) {
-  sTokenSpan = TokenSpan{prefix, kSize - 1, bytes, length};
-}
-
-bool TokenTextOverlong() { return sTokenSpan.prefixLength + sTokenSpan.length > kTokenTextSize - 1; }
+// Whether a token text of this many bytes is longer than the copy holds.
+bool Overlong(uint32_t textLength) { return textLength > kTokenTextSize - 1; }
 
 const char* TokenTextCopy() {
-  uint32_t kept = sTokenSpan.prefixLength;
-  std::memcpy(sTokenText, sTokenSpan.prefix, kept);
+  const char* bytes = sTokenSpan.bytes;
+  uint32_t kept = bytes[0] == '.' ? 1 : 0;
+  sTokenText[0] = '0';
   uint32_t room = kTokenTextSize - 1 - kept;
   uint32_t fromSpan = sTokenSpan.length < room ? sTokenSpan.length : room;
-  std::memcpy(sTokenText + kept, sTokenSpan.bytes, fromSpan);
+  std::memcpy(sTokenText + kept, bytes, fromSpan);
+  if (bytes[0] == '&') sTokenText[1] = static_cast<char>(FoldASCIILetter(static_cast<uint8_t>(bytes[1])));
   sTokenText[kept + fromSpan] = 0;
   return sTokenText;
 }
@@ -140,8 +138,9 @@ int HexDigitValue(uint8_t c) {
   return -1;
 }
 
-// The text being scanned, for the count of its lines.
+// The text being scanned, for the count of its lines, and its NUL.
 const char* sText = kEmptyText;
+const char* sTextEnd = kEmptyText;
 
 // The current token's first byte.
 const char* sTokenStart = kEmptyText;
@@ -149,7 +148,8 @@ const char* sTokenStart = kEmptyText;
 int32_t TokenStartColumn() { return static_cast<int32_t>(sTokenStart - sState.mLineStart); }
 
 // Set while only token codes are wanted: names are not kept and literals
-// are not made.
+// are not made. The word reader, which most tokens take, is compiled for
+// either case instead (kCodesOnly); the rarer readers ask the flag.
 bool sCodesOnly = false;
 
 // The range of a token with a value, from its first byte (at startColumn
@@ -242,6 +242,7 @@ void CountLeadingName() {
 
 // The word from start, whose first byte starts an identifier; its hash is
 // taken in the loop that finds its end. Inlined: most tokens are words.
+template <bool kCodesOnly>
 [[gnu::always_inline]] inline int32_t IdentifierOrKeyword(const char* start) {
   const char* end = start + 1;
   uint32_t hash = WordHashStep(0, static_cast<uint8_t>(*start));
@@ -251,23 +252,26 @@ void CountLeadingName() {
   MoveTo(end);
   uint32_t length = static_cast<uint32_t>(end - start);
   SetTokenSpan(start, length);
-  if (TokenTextOverlong()) return kOverlongToken;
+  if (Overlong(length)) return kOverlongToken;
 
   int32_t code = KeywordCode(start, length, hash);
   if (code == 0) {
     if (length == 1 && start[0] == '_') return kLineContinuationToken;
     CountLeadingName();
-    if (sCodesOnly) return kIdentifierToken;
+    if (kCodesOnly) return kIdentifierToken;
     sValue.isIdentifier = true;
     sValue.name = SharedName(start, length, hash, &sValue.nameFacts);
     SetRange(static_cast<int32_t>(start - sState.mLineStart));
     return kIdentifierToken;
   }
   if (code == kRemKeyword) return Comment();
-  if ((code == kTrueKeyword || code == kFalseKeyword) && !sCodesOnly) SetValue(BooleanLiteral(code == kTrueKeyword));
+  if ((code == kTrueKeyword || code == kFalseKeyword) && !kCodesOnly) SetValue(BooleanLiteral(code == kTrueKeyword));
   KeywordBookkeeping(code);
   return code;
 }
+
+// The value of a digit, or above 9 for any other byte.
+uint32_t DigitValue(char c) { return static_cast<uint8_t>(c - '0'); }
 
 // The value of the digits from p, modulo 2^64; p is left past them. Nine
 // digits cannot overflow 32 bits, so they are taken without 64-bit
@@ -275,9 +279,9 @@ void CountLeadingName() {
 uint64_t DigitsValue(const char*& p) {
   const char* const narrowEnd = p + 9;
   uint32_t narrow = 0;
-  for (; p != narrowEnd && IsDigit(static_cast<uint8_t>(*p)); ++p) narrow = narrow * 10 + static_cast<uint8_t>(*p - '0');
+  for (uint32_t digit; p != narrowEnd && (digit = DigitValue(*p)) <= 9; ++p) narrow = narrow * 10 + digit;
   uint64_t value = narrow;
-  for (; IsDigit(static_cast<uint8_t>(*p)); ++p) value = value * 10 + static_cast<uint8_t>(*p - '0');
+  for (uint32_t digit; (digit = DigitValue(*p)) <= 9; ++p) value = value * 10 + digit;
   return value;
 }
 
@@ -299,8 +303,9 @@ int32_t DecimalNumber(const char* start) {
     p = SkipDigits(p);
   }
   MoveTo(p);
-  SetTokenSpan(start, static_cast<uint32_t>(p - start));
-  if (TokenTextOverlong()) return kOverlongToken;
+  uint32_t length = static_cast<uint32_t>(p - start);
+  SetTokenSpan(start, length);
+  if (Overlong(length)) return kOverlongToken;
   if (sCodesOnly) return real ? kRealToken : kIntegerToken;
   int32_t startColumn = static_cast<int32_t>(start - sState.mLineStart);
   if (!real) {
@@ -316,8 +321,9 @@ int32_t PointReal() {
   const char* point = Cursor() - 1;
   const char* end = SkipDigits(point + 1);
   MoveTo(end);
-  SetTokenSpan("0", point, static_cast<uint32_t>(end - point));
-  if (TokenTextOverlong()) return kOverlongToken;
+  uint32_t length = static_cast<uint32_t>(end - point);
+  SetTokenSpan(point, length);
+  if (Overlong(length + 1)) return kOverlongToken;
   if (!sCodesOnly) SetValue(RealLiteral(TokenTextCopy()));
   return kRealToken;
 }
@@ -393,7 +399,7 @@ int32_t DirectiveWord() {
   uint32_t length = static_cast<uint32_t>(end - start);
   SetTokenSpan(start, length);
   sState.mStatementStart = false;
-  if (TokenTextOverlong()) return '#';
+  if (Overlong(length)) return '#';
   static constexpr Directive kDirectives[] = {{"#pragma", kPragmaDirective},
                                              {"#if", kIfDirective},
                                              {"#elseif", kElseIfDirective},
@@ -405,10 +411,8 @@ int32_t DirectiveWord() {
   return '#';
 }
 
-// "&" and the radix letter have been read already; the text is written
-// with the letter in upper case.
-template <uint32_t kSize>
-int32_t RadixNumber(const char (&prefix)[kSize], int bitsPerDigit, int digitLimit) {
+// "&" and the radix letter have been read already.
+int32_t RadixNumber(int bitsPerDigit, int digitLimit) {
   const char* start = Cursor();
   const char* p = start;
   uint64_t value = 0;
@@ -418,8 +422,9 @@ int32_t RadixNumber(const char (&prefix)[kSize], int bitsPerDigit, int digitLimi
     ++p;
   }
   MoveTo(p);
-  SetTokenSpan(prefix, start, static_cast<uint32_t>(p - start));
-  if (TokenTextOverlong()) return kOverlongToken;
+  uint32_t length = static_cast<uint32_t>(p - (start - 2));
+  SetTokenSpan(start - 2, length);
+  if (Overlong(length)) return kOverlongToken;
   if (!sCodesOnly) SetValue(RadixLiteral(value));
   return kIntegerToken;
 }
@@ -446,13 +451,13 @@ int32_t Ampersand() {
   switch (c) {
     case 'H':
     case 'h':
-      return RadixNumber("&H", 4, 16);
+      return RadixNumber(4, 16);
     case 'O':
     case 'o':
-      return RadixNumber("&O", 3, 8);
+      return RadixNumber(3, 8);
     case 'B':
     case 'b':
-      return RadixNumber("&B", 1, 2);
+      return RadixNumber(1, 2);
     case 'C':
     case 'c':
       return ColorNumber();
@@ -473,13 +478,14 @@ int32_t Equals() {
 
 // Inlined into the token reader and into the reader of what follows a "_"
 // or a blank line.
+template <bool kCodesOnly>
 [[gnu::always_inline]] inline int32_t ScanRawToken() {
   const char* p = Cursor();
   while (*p == ' ' || *p == '\t') ++p;
   uint8_t c = static_cast<uint8_t>(*p);
   StartToken(p);
 
-  if (IsIdentifierStart(c)) return IdentifierOrKeyword(p);
+  if (IsIdentifierStart(c)) return IdentifierOrKeyword<kCodesOnly>(p);
   if (IsDigit(c)) return DecimalNumber(p);
   if (IsLineEnd(c)) return LineEnd(p, c);
   MoveTo(p + 1);
@@ -546,18 +552,19 @@ int32_t Equals() {
 // that is blank so far is passed. Out of line, as both are rare. A "_" on
 // the last line has no line to join: the line feed after it is the one the
 // engine appends to every source, so it stands alone, on its own line.
+template <bool kCodesOnly>
 [[gnu::noinline]] int32_t ReadPastJoinsAndBlankLines(int32_t token) {
   for (;;) {
     if (token == kLineContinuationToken) {
       ScannerState afterUnderscore = sState;
-      if (ScanRawToken() != kEndOfLineToken || *Cursor() == 0) {
+      if (ScanRawToken<kCodesOnly>() != kEndOfLineToken || *Cursor() == 0) {
         sState = afterUnderscore;
         return kLineContinuationToken;
       }
     } else if (!sState.mAtLineStart || token != kEndOfLineToken) {
       return token;
     }
-    token = ScanRawToken();
+    token = ScanRawToken<kCodesOnly>();
   }
 }
 
@@ -567,6 +574,29 @@ int32_t Equals() {
 // at the end of the text. Inlined, so that each caller tests its own
 // constant classes.
 [[gnu::always_inline]] inline const char* PlainLineEnd(const char* p, uint8_t stops) {
+  const bool endStops = (stops & kEndStartClass) != 0;
+  // Sixteen bytes at a time while all three loads stay within the text
+  // (which holds no NUL before its end), then byte by byte.
+  for (; sTextEnd - p >= 18; p += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))),
+                                 _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('_'))));
+    if (endStops) {
+      // Setting bit 5 lowers exactly the letters E, N and D.
+      const __m128i lowered = _mm_set1_epi8(0x20);
+      __m128i e = _mm_cmpeq_epi8(_mm_or_si128(bytes, lowered), _mm_set1_epi8('e'));
+      __m128i n = _mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), lowered),
+                                 _mm_set1_epi8('n'));
+      __m128i d = _mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2)), lowered),
+                                 _mm_set1_epi8('d'));
+      found = _mm_or_si128(found, _mm_and_si128(e, _mm_and_si128(n, d)));
+    }
+    uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(found));
+    if (mask != 0) {
+      p += __builtin_ctz(mask);
+      return *p == '\r' || *p == '\n' ? p : nullptr;
+    }
+  }
   for (;; ++p) {
     uint8_t c = static_cast<uint8_t>(*p);
     if (!HasClass(c, stops)) continue;
@@ -593,6 +623,20 @@ void PassLine(const char* lineEnd) {
   SetTokenSpan(lineEnd, static_cast<uint32_t>(next - lineEnd));
   MoveTo(next);
   EndOfLine();
+}
+
+// The next token, with its value unless kCodesOnly. Inlined into both
+// token readers.
+template <bool kCodesOnly>
+[[gnu::always_inline]] inline int32_t ReadToken() {
+  ClearValue();
+  int32_t token = ScanRawToken<kCodesOnly>();
+  if (token == kLineContinuationToken || (token == kEndOfLineToken && sState.mAtLineStart)) {
+    token = ReadPastJoinsAndBlankLines<kCodesOnly>(token);
+  }
+  sState.mAtLineStart = token == kEndOfLineToken;
+  if (token == kEndOfLineToken) StartStatement();
+  return token;
 }
 
 // Sixteen bytes at a time: the stop checks ask for the count of every text
@@ -623,6 +667,7 @@ int32_t CountLineFeeds(const char* text, size_t length) {
 void StartScanning(const char* text) {
   if (text == nullptr) text = kEmptyText;
   sText = text;
+  sTextEnd = text + std::strlen(text);
   gSourceLineCount = -1;
   sState = ScannerState{text, text, true, 0, 0, true, 0, 0};
   sValue = TokenValue();
@@ -632,24 +677,15 @@ void StartScanning(const char* text) {
 }
 
 int32_t CountSourceLines() {
-  gSourceLineCount = CountLineFeeds(sText, std::strlen(sText));
+  gSourceLineCount = CountLineFeeds(sText, static_cast<size_t>(sTextEnd - sText));
   return gSourceLineCount;
 }
 
-int32_t NextToken() {
-  ClearValue();
-  int32_t token = ScanRawToken();
-  if (token == kLineContinuationToken || (token == kEndOfLineToken && sState.mAtLineStart)) {
-    token = ReadPastJoinsAndBlankLines(token);
-  }
-  sState.mAtLineStart = token == kEndOfLineToken;
-  if (token == kEndOfLineToken) StartStatement();
-  return token;
-}
+int32_t NextToken() { return ReadToken<false>(); }
 
 int32_t NextTokenCode() {
   sCodesOnly = true;
-  int32_t token = NextToken();
+  int32_t token = ReadToken<true>();
   sCodesOnly = false;
   return token;
 }

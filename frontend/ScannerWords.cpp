@@ -3,6 +3,7 @@
 #include "frontend/ScannerWords.h"
 
 #include <cstring>
+#include <vector>
 
 #include "engine/SimpleVector.h"
 #include "frontend/Scanner.h"
@@ -49,13 +50,13 @@ uint32_t LoadedWord(const char* bytes) {
 }
 
 // Four bytes at a time, the last four overlapping the ones before, so that
-// neither text is read past its length.
+// neither text is read past its length; under four bytes, the first, the
+// middle and the last are all of them.
 bool SameBytes(const char* a, const char* b, uint32_t length) {
   if (length < 4) {
-    for (uint32_t i = 0; i < length; ++i) {
-      if (a[i] != b[i]) return false;
-    }
-    return true;
+    uint32_t middle = length / 2;
+    uint32_t last = length - 1;
+    return length == 0 || (a[0] == b[0] && a[middle] == b[middle] && a[last] == b[last]);
   }
   for (uint32_t at = 0; at + 4 < length; at += 4) {
     if (LoadedWord(a + at) != LoadedWord(b + at)) return false;
@@ -64,7 +65,8 @@ bool SameBytes(const char* a, const char* b, uint32_t length) {
 }
 
 // Names in bins by hash; the bin count is a power of two and doubles when
-// the names outnumber it.
+// the names outnumber it. Plain vectors: every identifier read probes here,
+// and the probe's indexes are the table's own.
 class NameTable {
  public:
   explicit NameTable(uint32_t binCount) { ResetBins(binCount); }
@@ -82,28 +84,26 @@ class NameTable {
   const Name& Add(const QUORstring& text, uint32_t hash) {
     if (mNames.size() >= mBins.size()) Grow();
     uint32_t bin = hash & (mBins.size() - 1);
-    NameFacts* facts = mFacts.Renew(mNames.size(), text);
-    int32_t index = static_cast<int32_t>(mNames.Append(Name{text, hash, text.Length(), mBins[bin], facts}));
-    mBins[bin] = index;
+    auto index = static_cast<uint32_t>(mNames.size());
+    NameFacts* facts = mFacts.Renew(index, text);
+    mNames.push_back(Name{text, hash, text.Length(), mBins[bin], facts});
+    mBins[bin] = static_cast<int32_t>(index);
     return mNames[index];
   }
 
-  uint32_t Count() const { return mNames.size(); }
+  uint32_t Count() const { return static_cast<uint32_t>(mNames.size()); }
 
   // Only the bins in use are emptied: most compiles meet few names.
   void Clear() {
-    for (uint32_t i = 0; i < mNames.size(); ++i) mBins[mNames[i].hash & (mBins.size() - 1)] = -1;
-    mNames = SimpleVector<Name>();
+    for (const Name& name : mNames) mBins[name.hash & (mBins.size() - 1)] = -1;
+    std::vector<Name>().swap(mNames);
   }
 
  private:
-  void ResetBins(uint32_t binCount) {
-    mBins = SimpleVector<int32_t>(binCount);
-    for (uint32_t i = 0; i < binCount; ++i) mBins[i] = -1;
-  }
+  void ResetBins(uint32_t binCount) { mBins.assign(binCount, -1); }
 
   void Grow() {
-    ResetBins(mBins.size() * 2);
+    ResetBins(static_cast<uint32_t>(mBins.size() * 2));
     for (uint32_t i = 0; i < mNames.size(); ++i) {
       uint32_t bin = mNames[i].hash & (mBins.size() - 1);
       mNames[i].next = mBins[bin];
@@ -111,8 +111,8 @@ class NameTable {
     }
   }
 
-  SimpleVector<int32_t> mBins;
-  SimpleVector<Name> mNames;
+  std::vector<int32_t> mBins;
+  std::vector<Name> mNames;
   FactSlots mFacts;
 };
 

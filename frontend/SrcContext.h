@@ -15,11 +15,11 @@
 #include "frontend/LabelStack.h"
 #include "frontend/OperandPool.h"
 #include "frontend/PragmaOptions.h"
+#include "semantics/SemRef.h"
 
 class CompileErrorListener;
 class DataBlock;
 class PropertyDeclaration;
-class SemBase;
 class SymbolTable;
 
 class SrcContext : public OperandPool {
@@ -56,7 +56,7 @@ class SrcContext : public OperandPool {
   int32_t mMainBodyFrame = 0;                      // its index in mAllScopes; 0 until the frame is made
   SmartRef<SemBase> mProgramCode;                  // the whole program, filled by the start rule
   SimpleVector<SmartRef<SemBase>> mSelectCaseTemps;  // subjects of the open Select Case statements
-  SimpleVector<TacAddr*> mSelectCaseEnds;            // their end labels, in the same order
+  SimpleVector<TacAddr*> mStatementEnds;  // end labels of the open Select Case and block Ifs, innermost last
   TacAddr* mRoutineReturn = nullptr;  // the open routine's return label, made at its header
   TacAddr* mMainBodyEnd = nullptr;    // the main body's end, made by its first Return or by the main body
   LabelStack mContinueLabelStack;

@@ -5,6 +5,7 @@
 // the run-time append entry instead, one call per piece, so that building
 // a string piece by piece stays linear; so does a ByRef String parameter
 // assigned the join of its own string and one more piece.
+#include <utility>
 #include <vector>
 
 #include "codegen/Intrinsics.h"
@@ -12,6 +13,7 @@
 #include "engine/EngineAssert.h"
 #include "frontend/CompileErrorReport.h"
 #include "frontend/ParseStart.h"
+#include "frontend/Scanner.h"
 #include "frontend/SrcContext.h"
 #include "semantics/SemanticsEntryPoints.h"
 
@@ -188,21 +190,34 @@ void StoreThenRelease(TacAddr* reference, TacAddr* newValue, TacAddr* old, const
   code->AddLine(Unlock, old, nilTacAddr, nilTacAddr);
 }
 
+// The variable that code's result is, when it is one of the type: such
+// code is stored without a conversion, its lines as they are.
+TacAddr* ResultVariableOfType(const SemBase& code, const DataType& type) {
+  const SemBase* result = static_cast<const SemCode&>(code).mResult.Get();
+  if (result == nullptr || result->mClass != kSemValueTag) return nullptr;
+  TacAddr* operand = static_cast<const SemValue*>(result)->mAddr;
+  bool fits = operand != nilTacAddr && !operand->IsConstant() && operand->mType.GetMainType() != kNoType &&
+              operand->mType == type;
+  return fits ? operand : nullptr;
+}
+
 // The operand of the value to store, with the value's code appended to
-// code. The commonest value, code whose result is a variable already of
-// the target's type, needs no conversion and is appended as it is.
+// code. The commonest values, a value of the target's type and code whose
+// result is a variable of it, need no conversion.
 TacAddr* NewValueIn(const SemRef& rhs, const DataType& target, const SemRef& code) {
-  if (rhs->mClass == kSemCodeTag) {
-    const SemBase* result = static_cast<const SemCode&>(*rhs).mResult.Get();
-    bool value = result != nullptr && result->mClass == kSemValueTag;
-    TacAddr* operand = value ? static_cast<const SemValue*>(result)->mAddr : nilTacAddr;
-    if (operand != nilTacAddr && !operand->IsConstant() && operand->mType.GetMainType() != kNoType &&
-        operand->mType == target) {
+  if (const DataType* own = ValueTypeInPlace(*rhs)) {
+    if (own->GetMainType() != kNoType && *own == target) return static_cast<const SemValue&>(*rhs).mAddr;
+  } else if (rhs->mClass == kSemCodeTag) {
+    if (TacAddr* operand = ResultVariableOfType(*rhs, target)) {
       code->Append(rhs);
       return operand;
     }
   }
   return ConvertOperandToType(rhs, target, code)->GetAddr();
+}
+
+DataType TargetType(const TacAddr* lhs) {
+  return lhs->mType.GetMainType() == kReferenceType ? lhs->mType.GetElementDataType() : lhs->mType;
 }
 
 }  // namespace
@@ -216,7 +231,7 @@ void CompileAssignment(TacAddr* lhs, const SemRef& rhs, const SemRef& code) {
     return;
   }
   bool byRef = lhs->mType.GetMainType() == kReferenceType;
-  DataType target = byRef ? lhs->mType.GetElementDataType() : lhs->mType;
+  DataType target = TargetType(lhs);
   TacAddr* newValue = NewValueIn(rhs, target, code);
   if (newValue == lhs) return;
   if (byRef) {
@@ -236,4 +251,20 @@ void CompileAssignment(TacAddr* lhs, const SemRef& rhs, const SemRef& code) {
   if (CompileStringAppend(lhs, newValue, code)) return;
   if (lhs->mType.RefCounted()) code->AddLine(SwapLocks, newValue, lhs, nilTacAddr);
   code->AddLine(Move, newValue, nilTacAddr, lhs);
+}
+
+SemRef CompileStore(TacAddr* lhs, const SemRef& rhs, bool handedOver) {
+  bool takeOver = handedOver && lhs != nullptr && lhs != nilTacAddr && rhs && rhs->mClass == kSemCodeTag &&
+                  rhs.GetRep()->mRefCount == 1 && ResultVariableOfType(*rhs, TargetType(lhs)) != nullptr;
+  if (!takeOver) {
+    SemRef code = NewSemCode(DataType(kNoType));
+    CompileAssignment(lhs, rhs, code);
+    return code;
+  }
+  // The value's code becomes the store's, covering the line as new code would.
+  auto& code = static_cast<SemCode&>(*rhs);
+  SemRef result = std::move(code.mResult);
+  code.mRange = MergeSourceRanges(LineRange(static_cast<uint32_t>(CurrentLine())), code.mRange);
+  CompileAssignment(lhs, result, rhs);
+  return rhs;
 }

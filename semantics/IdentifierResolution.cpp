@@ -211,7 +211,7 @@ SemRef SearchNames(NameUse& use, ModuleDeclaration* module, bool callOnly) {
 // module, read or assigned whole by a name the scanner shared: found where
 // the search below would find it, without its bookkeeping, and built by
 // builders that take every such use. Null leaves the use to the search.
-SemRef PlainVariableUse(const SemRef& ident, const SemRef& value, uint8_t shouldHaveResult) {
+SemRef PlainVariableUse(const SemRef& ident, const SemRef& value, bool handedOver, uint8_t shouldHaveResult) {
   if (ident->mClass != kSemIdentifierTag || (!value && shouldHaveResult == kProhibitFunctionResult)) return SemRef();
   const auto& identifier = static_cast<const SemIdentifier&>(*ident);
   const QUORstring& name = identifier.mName;
@@ -224,6 +224,7 @@ SemRef PlainVariableUse(const SemRef& ident, const SemRef& value, uint8_t should
   bool inClass = blocks.CurrentClass() != nullptr;
   if (blocks.CurrentMethod() != nullptr || !inClass) {
     if (Symbol* symbol = symbols->FindServedVariable(name, hash)) {
+      if (value) return CompileStore(&symbol->mVariable, value, handedOver);
       return MakeVariableReference(&symbol->mVariable, identifier.mRange, SemRef(), value, shouldHaveResult, &error);
     }
     if (symbols->FindConstant(name) != nullptr || HasCandidates(symbols->FindMethods(name, CallKindOf(value)))) {
@@ -234,6 +235,9 @@ SemRef PlainVariableUse(const SemRef& ident, const SemRef& value, uint8_t should
   if (inClass || module == nullptr) return SemRef();
   PropertyDeclaration* property = FindModuleProperty(module, name, hash, facts);
   if (property == nullptr) return SemRef();
+  if (value && !property->mCustomAccessors) {
+    if (TacVariable* global = gContext->DeclaredGlobalAddr(property)) return CompileStore(global, value, handedOver);
+  }
   return MakeModulePropertyReference(property, identifier.mRange, SemRef(), value, shouldHaveResult, &error);
 }
 
@@ -250,12 +254,14 @@ bool CurrentScopeHasSelf() {
   return !(gContext->blocks.CurrentClass() != nullptr && property != nullptr && property->mShared);
 }
 
-SemRef ResolveIdentifier(const SemRef& ident, const SemRef& args, const SemRef& value, uint8_t shouldHaveResult,
-                         uint8_t ifFailedErr, bool callOnly) {
+namespace {
+
+SemRef ResolveUse(const SemRef& ident, const SemRef& args, const SemRef& value, bool handedOver,
+                  uint8_t shouldHaveResult, uint8_t ifFailedErr, bool callOnly) {
   if (!ENGINE_ASSERT(gContext) || !ENGINE_ASSERT(gContext->mSymbols) || !ENGINE_ASSERT(ident)) return SemRef();
   ENGINE_ASSERT(!value || kProhibitFunctionResult == shouldHaveResult);
   if (!args) {
-    if (SemRef r = PlainVariableUse(ident, value, shouldHaveResult)) return r;
+    if (SemRef r = PlainVariableUse(ident, value, handedOver, shouldHaveResult)) return r;
   }
   NameUse use(ident, args, value, shouldHaveResult, ifFailedErr);
   BlockStack& blocks = gContext->blocks;
@@ -275,4 +281,16 @@ SemRef ResolveIdentifier(const SemRef& ident, const SemRef& args, const SemRef& 
   }
   ReportErrorAt(use.error, ident->mRange);
   return Placeholder(shouldHaveResult);
+}
+
+}  // namespace
+
+SemRef ResolveIdentifier(const SemRef& ident, const SemRef& args, const SemRef& value, uint8_t shouldHaveResult,
+                         uint8_t ifFailedErr, bool callOnly) {
+  return ResolveUse(ident, args, value, false, shouldHaveResult, ifFailedErr, callOnly);
+}
+
+SemRef ResolveIdentifier(const SemRef& ident, const SemRef& args, SemRef&& value, uint8_t shouldHaveResult,
+                         uint8_t ifFailedErr, bool callOnly) {
+  return ResolveUse(ident, args, value, true, shouldHaveResult, ifFailedErr, callOnly);
 }

@@ -22,16 +22,9 @@ SemRef Decline(uint8_t* ifFailedErr, uint8_t reason) {
 
 SemRef AssignmentCode() { return NewSemCode(DataType(kNoType)); }
 
-// The store of value into the whole variable.
-SemRef StoreWhole(TacAddr* target, const SemRef& value) {
-  SemRef code = AssignmentCode();
-  CompileAssignment(target, value, code);
-  return code;
-}
-
 // The store of value into target, or into target's element at args.
 SemRef Store(const SemRef& target, const SemRef& args, const SemRef& value) {
-  if (!args) return StoreWhole(target->GetAddr(), value);
+  if (!args) return CompileStore(target->GetAddr(), value, false);
   SemRef code = AssignmentCode();
   StoreArrayElement(target, args, value, code);
   return code;
@@ -91,7 +84,7 @@ SemRef MakeVariableReference(TacVariable* variable, const SourceRange& range, co
   if (!ENGINE_ASSERT(variable) || !ENGINE_ASSERT(ifFailedErr)) return SemRef();
   if (ArgumentsOnNonArray(args, variable->mType)) return Decline(ifFailedErr, kErrorNotAnArray);
   // A whole variable is stored into through its operand: no value of it is made.
-  if (value && !args) return StoreWhole(variable, value);
+  if (value && !args) return CompileStore(variable, value, false);
   if (!value && shouldHaveResult == kProhibitFunctionResult) return Decline(ifFailedErr, kErrorValueAsStatement);
   SemRef reference = NewSemValue(variable, &range);
   return value ? Store(reference, args, value) : ReadOf(std::move(reference), args);
@@ -129,7 +122,7 @@ SemRef MakeModulePropertyReference(PropertyDeclaration* propRef, const SourceRan
     if (!value && shouldHaveResult != kProhibitFunctionResult) return GlobalValue(propRef, &range);
     if (value) {
       TacVariable* global = gContext->DeclaredGlobalAddr(propRef);
-      return ENGINE_ASSERT(global) ? StoreWhole(global, value) : SemRef();
+      return ENGINE_ASSERT(global) ? CompileStore(global, value, false) : SemRef();
     }
   }
   SemRef storage = GlobalValue(propRef, &range);

@@ -28,16 +28,6 @@ SemRef Wrap(T* value) {
 
 }  // namespace
 
-SemBase::SemBase(const SourceRange* range) : mClass(Tag("Base")) {
-  if (range != nullptr) {
-    mRange = *range;
-    return;
-  }
-  uint32_t line = static_cast<uint32_t>(CurrentLine());
-  mRange.startLine = line;
-  mRange.endLine = line;
-}
-
 SemBase::~SemBase() {
   ENGINE_ASSERT(mClass != Tag("DEAD"));
   mClass = Tag("DEAD");
@@ -62,8 +52,6 @@ void SemBase::SetType(const DataType&) { ReportInvalid("SetType called on invali
 
 void SemBase::ExtendSourceRange(const SourceRange& other) { mRange = MergeSourceRanges(mRange, other); }
 
-SemValue::SemValue(TacAddr* addr, const SourceRange* range) : SemBase(range), mAddr(addr) { mClass = Tag("Valu"); }
-
 QUORstring SemValue::toString() const {
   if (mAddr->IsConstant()) return mAddr->GetValue().FormatConstant(mAddr->mType);
   return QUORstring("Symbol") + IntegerToString(static_cast<int32_t>(reinterpret_cast<uintptr_t>(mAddr)));
@@ -72,8 +60,6 @@ QUORstring SemValue::toString() const {
 SemRef SemValue::Clone() const { return NewSemValue(mAddr, &mRange); }
 
 void SemValue::SetType(const DataType&) { ReportInvalid("SetType is prohibited on SemValue"); }
-
-SemCode::SemCode(const SourceRange* range) : SemBase(range) { mClass = Tag("Code"); }
 
 SemCode::~SemCode() { mResult.Clear(); }
 
@@ -127,7 +113,7 @@ SemRef SemCode::SoleResultValue() const {
   return mResult;
 }
 
-SemList::SemList(const SemRef& head) : mHead(head), mTail(head) { mClass = Tag("List"); }
+SemList::SemList(const SemRef& head) : SemBase(Tag("List"), nullptr), mHead(head), mTail(head) {}
 
 SemList::~SemList() {
   mTail.Clear();
@@ -163,16 +149,9 @@ void SemList::SetType(const DataType& type) {
   for (SemRef e = mHead; e; e = e->mNext) e->SetType(type);
 }
 
-SemIdentifier::SemIdentifier(const QUORstring& name, const SourceRange* range, NameFacts* nameFacts)
-    : SemBase(range), mType(kNoType), mName(name), mNameFacts(nameFacts) {
-  mClass = Tag("Iden");
-}
-
 SemRef SemIdentifier::Clone() const { return NewSemIdentifierAt(mName, mRange, mNameFacts); }
 
 SemRef NewSemBase() { return Wrap(new SemBase()); }
-
-SemRef NewSemValue(TacAddr* addr, const SourceRange* range) { return Wrap(new SemValue(addr, range)); }
 
 namespace {
 
@@ -202,10 +181,6 @@ SemRef NewSemCodeWithResult(const SemRef& result, const SourceRange* range) {
 }
 
 SemRef NewSemIdentifier(const QUORstring& name) { return Wrap(new SemIdentifier(name, nullptr)); }
-
-SemRef NewSemIdentifierAt(const QUORstring& name, const SourceRange& range, NameFacts* nameFacts) {
-  return Wrap(new SemIdentifier(name, &range, nameFacts));
-}
 
 SemRef NewSemList(const SemRef& head) {
   if (!ENGINE_ASSERT(head)) return SemRef();

@@ -9,14 +9,13 @@
 #include "codegen/InterRep.h"
 #include "engine/QUORstring.h"
 #include "engine/SimpleVector.h"
-#include "engine/SmartRef.h"
+#include "frontend/Scanner.h"
 #include "frontend/SourceRange.h"
 #include "declarations/SymbolList.h"
+#include "semantics/SemRef.h"
 
-class SemBase;
 class Symbol;
 struct NameFacts;
-using SemRef = SmartRef<SemBase>;
 
 // The class tags of the values (SemBase::mClass): four characters, the
 // first in the highest byte. Hot paths read a value's kind through them
@@ -29,12 +28,12 @@ constexpr uint32_t kSemValueTag = SemClassTag("Valu");
 constexpr uint32_t kSemCodeTag = SemClassTag("Code");
 constexpr uint32_t kSemIdentifierTag = SemClassTag("Iden");
 
-class SemBase {
+class SemBase : public CountedInObject<SemBase> {
  public:
   RECYCLED_BLOCKS
 
   // Without a range, the value covers the line being read.
-  explicit SemBase(const SourceRange* range = nullptr);
+  explicit SemBase(const SourceRange* range = nullptr) : SemBase(SemClassTag("Base"), range) {}
   virtual ~SemBase();
   SemBase(const SemBase&) = delete;
   SemBase& operator=(const SemBase&) = delete;
@@ -70,11 +69,17 @@ class SemBase {
   uint32_t mClass;
   SourceRange mRange;
   SemRef mNext;  // the next element while the value is in a list
+
+ protected:
+  // Inline: a parse makes a value for nearly every token it reads and
+  // every operation it compiles.
+  SemBase(uint32_t classTag, const SourceRange* range)
+      : mClass(classTag), mRange(range != nullptr ? *range : LineRange(static_cast<uint32_t>(CurrentLine()))) {}
 };
 
 class SemValue : public SemBase {
  public:
-  SemValue(TacAddr* addr, const SourceRange* range);
+  SemValue(TacAddr* addr, const SourceRange* range) : SemBase(kSemValueTag, range), mAddr(addr) {}
   QUORstring toString() const override;
   bool IsSymbol() const override { return !mAddr->IsConstant(); }
   bool IsConstant() const override { return mAddr->IsConstant(); }
@@ -89,7 +94,7 @@ class SemValue : public SemBase {
 
 class SemCode : public SemBase {
  public:
-  explicit SemCode(const SourceRange* range);
+  explicit SemCode(const SourceRange* range) : SemBase(kSemCodeTag, range) {}
   ~SemCode() override;
   QUORstring toString() const override { return QUORstring("<code>"); }
   void Append(const SemRef& value) override;
@@ -134,7 +139,8 @@ class SemList : public SemBase {
 
 class SemIdentifier : public SemBase {
  public:
-  SemIdentifier(const QUORstring& name, const SourceRange* range, NameFacts* nameFacts = nullptr);
+  SemIdentifier(const QUORstring& name, const SourceRange* range, NameFacts* nameFacts = nullptr)
+      : SemBase(kSemIdentifierTag, range), mType(kNoType), mName(name), mNameFacts(nameFacts) {}
   QUORstring toString() const override { return mName; }
   bool IsIdentifier() const override { return true; }
   SemRef Clone() const override;
@@ -167,7 +173,10 @@ inline const DataType* OperandTypeInPlace(const SemBase& value) {
 }
 
 SemRef NewSemBase();
-SemRef NewSemValue(TacAddr* addr, const SourceRange* range = nullptr);
+// Inline, as the constructors: nearly every operand read makes one.
+inline SemRef NewSemValue(TacAddr* addr, const SourceRange* range = nullptr) {
+  return SemRef(new SemValue(addr, range));
+}
 SemRef NewSemCode(const DataType& type, const SourceRange* range = nullptr);
 // Code whose own lines write its result on every way through them before
 // anything can read it (its operation's line, or one on each branch of a
@@ -179,7 +188,9 @@ SemRef NewSemCodeWithResult(const SemRef& result, const SourceRange* range = nul
 SemRef NewSemIdentifier(const QUORstring& name);
 // nameFacts: the scanner's facts of the name (a TokenValue's), kept so
 // what is learnt about the name is found again.
-SemRef NewSemIdentifierAt(const QUORstring& name, const SourceRange& range, NameFacts* nameFacts = nullptr);
+inline SemRef NewSemIdentifierAt(const QUORstring& name, const SourceRange& range, NameFacts* nameFacts = nullptr) {
+  return SemRef(new SemIdentifier(name, &range, nameFacts));
+}
 SemRef NewSemList(const SemRef& head);
 
 // Inline: every operator and join widens a range.

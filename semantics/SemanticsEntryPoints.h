@@ -217,10 +217,17 @@ SemRef CheckCallStatement(SemRef value);
 
 // Stores a value into a whole variable, with its conversion and locks.
 void CompileAssignment(TacAddr* lhs, const SemRef& rhs, const SemRef& code);
+// The code of that store. Code its holder hands over, which no other handle
+// holds, becomes the store's own.
+SemRef CompileStore(TacAddr* lhs, const SemRef& rhs, bool handedOver);
 
 // Names without a base.
 bool CurrentScopeHasSelf();
 SemRef ResolveIdentifier(const SemRef& ident, const SemRef& args, const SemRef& value, uint8_t shouldHaveResult,
+                         uint8_t ifFailedErr, bool callOnly);
+// As above, for a value its holder hands over and no longer reads: a store
+// into a variable may take its code as the store's own.
+SemRef ResolveIdentifier(const SemRef& ident, const SemRef& args, SemRef&& value, uint8_t shouldHaveResult,
                          uint8_t ifFailedErr, bool callOnly);
 // RaiseEvent, as a statement or an expression.
 SemRef ResolveCall(SemRef ident, SemRef args, uint8_t shouldHaveResult);

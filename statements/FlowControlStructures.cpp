@@ -1,7 +1,8 @@
 // Flow control: If, While, Do and For/Next loops, Select Case, Exit and
 // Continue, GoTo and labels. Every construct jumps to labels taken in
-// advance or to the placeholders of its own end, which the construct's
-// closing action patches.
+// advance: a block If and a Select Case take their end label where they
+// start, so each clause, compiled before the statement closes, jumps there.
+#include <functional>
 #include <initializer_list>
 #include <optional>
 
@@ -24,11 +25,18 @@ namespace {
 
 QUORstring NameText(const SemRef& name) { return name ? name->toString() : QUORstring(); }
 
-// Where the innermost open Select Case's clauses go on; a clause outside
-// any has been reported.
-TacAddr* SelectCaseEnd() {
-  SimpleVector<TacAddr*>& ends = gContext->mSelectCaseEnds;
+// The end of the innermost open block If or Select Case: a clause is
+// compiled once the statements of its body have closed, so the innermost
+// is its own. A clause outside any has been reported.
+TacAddr* InnermostStatementEnd() {
+  SimpleVector<TacAddr*>& ends = gContext->mStatementEnds;
   return ends.size() > 0 ? ends[ends.size() - 1] : NewLabel();
+}
+
+TacAddr* CloseStatementEnd() {
+  TacAddr* end = InnermostStatementEnd();
+  if (ENGINE_ASSERT(gContext->mStatementEnds.size() > 0)) gContext->mStatementEnds.pop_back();
+  return end;
 }
 
 // A stack that holds only the placeholders it starts with has no entry.
@@ -127,9 +135,11 @@ class BottomTestedLoop {
     mBody = NewLabel();
   }
 
-  void AppendEntryTest(const SemRef& code) const {
+  void AppendEntryTest(const SemRef& code) {
     if (mDescending == nullptr) {
-      AppendComparisonJump(code, Passed(), IfNEI, mExit);
+      SemRef passed = Passed();
+      KeepSoleLine(passed);
+      AppendComparisonJump(code, passed, IfNEI, mExit);
     } else {
       AppendComparisonJump(code, Compare(mStep, kOperatorLess, NewSemValue(gIntZero)), IfNEI, mDescending);
       AppendComparisonJump(code, Compare(mVar, kOperatorGreater, mToVal), IfNEI, mExit);
@@ -138,6 +148,10 @@ class BottomTestedLoop {
   }
 
   void AppendPassTest(const SemRef& code) const {
+    if (mEntryTest) {
+      AppendEntryTestAgain(code);
+      return;
+    }
     if (mDescending == nullptr) {
       AppendComparisonJump(code, Passed(), IfEQI, mBody);
       return;
@@ -155,26 +169,56 @@ class BottomTestedLoop {
     return ConstantStepIsNegative(mStep) ? Compare(mVar, kOperatorLess, mToVal) : Compare(mToVal, kOperatorLess, mVar);
   }
 
+  // A test of one line into its own result is kept to be made again.
+  void KeepSoleLine(const SemRef& passed) {
+    const TacLine* line = passed && passed->Code() != nullptr ? passed->Code()->Head() : nullptr;
+    if (line == nullptr || line->next != nullptr || line->result != passed->GetAddr()) return;
+    mEntryTest = passed;
+    mEntryLine = *line;
+    mEntryLine.next = nullptr;
+  }
+
+  // Passed() made again would be the same line into a new result, under
+  // the same range: that line, and the jump back to the body on it.
+  void AppendEntryTestAgain(const SemRef& code) const {
+    TacLine line = mEntryLine;
+    line.result = NewWrittenTemp(mEntryTest, mEntryLine.result->mType)->GetAddr();
+    mEntryTest->Temporaries()->Clear();
+    code->ExtendSourceRange(mEntryTest->Range());
+    code->Code()->AddLineCopy(line);
+    code->AddLine(IfEQI, line.result, gFalse, mBody);
+  }
+
   SemRef mStep;
   SemRef mVar;
   SemRef mToVal;
   TacAddr* mExit;
   TacAddr* mDescending = nullptr;
   TacAddr* mBody = nullptr;
+  SemRef mEntryTest;  // the entry's Passed(), when it is one line
+  TacLine mEntryLine{};
 };
 
 // The assignment of the variable plus the step. A variable looked up again
 // gives a value equal to the first: a copy of that stands for the second
-// lookup.
+// lookup, and the store into it is the store the lookup would make (the
+// For line's store of the start has reported a variable that takes none).
 SemRef IncrementOf(const SemRef& variable, const SemRef& current, const SemRef& increment, bool resolved) {
-  SemRef sum = current && current->mClass == kSemValueTag ? current->Clone() : LoopVariableValue(variable);
+  bool plain = current && current->mClass == kSemValueTag;
+  SemRef sum = plain ? current->Clone() : LoopVariableValue(variable);
   if (resolved) ExprBinaryOperator(sum, SemRef(sum), kOperatorAdd, increment);
-  return ResolveIdentifier(variable, SemRef(), sum, kProhibitFunctionResult, kErrorNotFound, false);
+  if (!plain || current->IsConstant()) {
+    return ResolveIdentifier(variable, SemRef(), sum, kProhibitFunctionResult, kErrorNotFound, false);
+  }
+  SemRef store = NewStatementCode();
+  CompileAssignment(current->GetAddr(), sum, store);
+  return store;
 }
 
 }  // namespace
 
-SemRef EmptyStatement(const SemRef&) {
+SemRef BeginBlockIf() {
+  gContext->mStatementEnds.Append(NewLabel());
   SemRef head = NewStatementCode();
   return AddDebuggerHook(head);
 }
@@ -187,7 +231,7 @@ SemRef CompileElseIfClause(const SemRef& condition, const SemRef& block) {
   TacAddr* next = NewLabel();
   clause->AddLine(IfEQI, converted ? converted->GetAddr() : nilTacAddr, gFalse, next);
   AppendIfCode(clause, block);
-  clause->AddLine(Jump, nilTacAddr, nilTacAddr, EndOfStatementPlaceholder());
+  clause->AddLine(Jump, nilTacAddr, nilTacAddr, InnermostStatementEnd());
   clause->AddLine(Label, next, nilTacAddr, nilTacAddr);
   return clause;
 }
@@ -199,11 +243,12 @@ SemRef CompileIf(const SemRef& condition, const SemRef& start, const SemRef& the
     head = NewStatementCode();
     head = AddDebuggerHook(head);
   }
+  // A block If took its end label where it began.
+  TacAddr* end = start ? CloseStatementEnd() : NewLabel();
   if (!condition) {
     ReportErrorAt(kErrorIfWithoutCondition, head->Range());
     return head;
   }
-  TacAddr* end = NewLabel();
   TacAddr* falseBranch = (elseIfs || elsePart) ? NewLabel() : end;
   TacAddr* test = AppendBooleanTest(condition, head);
   head->AddLine(IfEQI, test, gFalse, falseBranch);
@@ -212,10 +257,7 @@ SemRef CompileIf(const SemRef& condition, const SemRef& start, const SemRef& the
     head->AddLine(Jump, nilTacAddr, nilTacAddr, end);
     head->AddLine(Label, falseBranch, nilTacAddr, nilTacAddr);
   }
-  if (elseIfs && elseIfs->Code() != nullptr) {
-    PatchForwardJumps(elseIfs->Code(), end);
-    head->Append(elseIfs);
-  }
+  AppendIfCode(head, elseIfs);
   AppendIfCode(head, elsePart);
   head->AddLine(Label, end, nilTacAddr, nilTacAddr);
   return head;
@@ -319,8 +361,9 @@ SemRef CompileForNext(const SemRef& variable, const SemRef& start, int32_t direc
   bool codeFreeTests = limit && resolved && TestsAreCodeFree(current, limit, increment);
   TacAddr* again = gContext->mContinueLabelStack.Pop().mLabel;
   if (codeFreeTests) {
-    AppendBoundedPasses(code, CountingLoop{current, limit, increment, body, again, top},
-                        [&] { return IncrementOf(variable, current, increment, resolved); });
+    auto incrementOf = [&] { return IncrementOf(variable, current, increment, resolved); };
+    // Held by reference, the function makes no copy of its own.
+    AppendBoundedPasses(code, CountingLoop{current, limit, increment, body, again, top}, std::cref(incrementOf));
   }
   code->AddLine(Label, top, nilTacAddr, nilTacAddr);
   std::optional<BottomTestedLoop> bottomTested;
@@ -368,7 +411,7 @@ SemRef BeginSelectCase(const SemRef& subject) {
   } else {
     gContext->mSelectCaseTemps.Append(MaterializeExpression(subject, head));
   }
-  gContext->mSelectCaseEnds.Append(NewLabel());
+  gContext->mStatementEnds.Append(NewLabel());
   return AddDebuggerHook(head);
 }
 
@@ -389,7 +432,7 @@ SemRef CompileCaseClause(const SemRef& test, const SemRef& start, const SemRef& 
   AppendIfCode(start, test);
   start->AddLine(IfEQI, test->GetAddr(), gFalse, next);
   AppendIfCode(start, block);
-  start->AddLine(Jump, nilTacAddr, nilTacAddr, SelectCaseEnd());
+  start->AddLine(Jump, nilTacAddr, nilTacAddr, InnermostStatementEnd());
   start->AddLine(Label, next, nilTacAddr, nilTacAddr);
   return start;
 }
@@ -397,7 +440,7 @@ SemRef CompileCaseClause(const SemRef& test, const SemRef& start, const SemRef& 
 SemRef CompileCaseElse(const SemRef& start, const SemRef& block) {
   if (!ENGINE_ASSERT(start)) return start;
   AppendIfCode(start, block);
-  start->AddLine(Jump, nilTacAddr, nilTacAddr, SelectCaseEnd());
+  start->AddLine(Jump, nilTacAddr, nilTacAddr, InnermostStatementEnd());
   SimpleVector<SemRef>& subjects = gContext->mSelectCaseTemps;
   if (!ENGINE_ASSERT(subjects.size() > 0)) return start;
   if (!subjects.pop_back()) ReportErrorAt(kErrorCaseWithoutSelect, start->Range());
@@ -411,8 +454,7 @@ SemRef CompileSelectCase(const SemRef& head, const SemRef& clauses) {
   statement->ExtendSourceRange(head->Range());
   AppendIfCode(statement, head);
   AppendIfCode(statement, clauses);
-  statement->AddLine(Label, SelectCaseEnd(), nilTacAddr, nilTacAddr);
-  if (ENGINE_ASSERT(gContext->mSelectCaseEnds.size() > 0)) gContext->mSelectCaseEnds.pop_back();
+  statement->AddLine(Label, CloseStatementEnd(), nilTacAddr, nilTacAddr);
   if (ENGINE_ASSERT(gContext->mSelectCaseTemps.size() > 0)) gContext->mSelectCaseTemps.pop_back();
   return statement;
 }

@@ -19,8 +19,6 @@ void AppendIfCode(const SemRef& code, const SemRef& value) {
   if (value && value->Code() != nullptr) code->Append(value);
 }
 
-TacAddr* EndOfStatementPlaceholder() { return gEndOfStatementTarget; }
-
 TacAddr* ReturnLabel() {
   if (gContext->mRoutineReturn != nullptr) return gContext->mRoutineReturn;
   if (gContext->mMainBodyEnd == nullptr) gContext->mMainBodyEnd = NewLabel();

@@ -13,8 +13,6 @@ class TacAddr;
 SemRef NewStatementCode();
 // Nothing for an empty value or one without code.
 void AppendIfCode(const SemRef& code, const SemRef& value);
-// The operand of the jump placeholder -1, the end of the If statement.
-TacAddr* EndOfStatementPlaceholder();
 // Where a Return jumps: the open routine's return label, or outside
 // routines the main body's end.
 TacAddr* ReturnLabel();

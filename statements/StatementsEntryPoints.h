@@ -81,8 +81,8 @@ SemRef CompileTryBegin();
 SemRef CompileTryEnd(const SemRef& start, const SemRef& body);
 SemRef CurrentSelectCaseTemp();
 void DeclareImplicitSelf(const SemRef& shared);
-// An empty code value at the current line; the value is ignored.
-SemRef EmptyStatement(const SemRef& ignored);
+// The head of a block If at the current line; takes the If's end label.
+SemRef BeginBlockIf();
 SemRef NewMeIdentifier();
 SemRef ResolveLibConstant(const SemRef& library);
 // The frame of the top-level code: the stack slots that its handlers store

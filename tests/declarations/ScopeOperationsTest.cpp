@@ -392,21 +392,4 @@ TEST_F(ScopeOperationsTest, LabelsShareOneCounterWithGoToNames) {
   EXPECT_EQ(mContext.IntegerConstant(3, 0, kSInt32Type)->GetValue().uSInt32, 3);
 }
 
-TEST_F(ScopeOperationsTest, PatchingReplacesOnlyPlainJumpsToThePlaceholder) {
-  TacAddr* endOfStatement = mContext.IntegerConstant(static_cast<uint32_t>(-1), ~0u, kSInt32Type);
-  TacAddr* otherNumber = mContext.IntegerConstant(static_cast<uint32_t>(-2), ~0u, kSInt32Type);
-  CodeList code;
-  code.AddLine(Jump, nilTacAddr, nilTacAddr, endOfStatement, 1);
-  code.AddLine(Jump, nilTacAddr, nilTacAddr, otherNumber, 2);
-  code.AddLine(IfEQI, gIntOne, gIntZero, endOfStatement, 3);
-  TacConstant* first = NewLabel();
-  TacConstant* second = NewLabel();
-  PatchForwardJumps(&code, first);
-  PatchForwardJumps(&code, second);
-  TacLine* line = code.Head();
-  EXPECT_EQ(line->result, first);
-  EXPECT_EQ(line->next->result, otherNumber);
-  EXPECT_EQ(line->next->next->result, endOfStatement);
-}
-
 }  // namespace

@@ -386,3 +386,23 @@ TEST(ParserTest, UnknownTypeNamesAreReportedAtTheName) {
 }
 
 }  // namespace
+
+// A call's code takes the line where its arguments close, also when the
+// token after it comes from a joined line: it is compiled before that
+// token is read.
+TEST(ParserTest, ACallBeforeAJoinedLineKeepsItsOwnLine) {
+  ParsedSource parsed(
+      "Function F(n As Integer) As Integer\n"
+      "End Function\n"
+      "Dim a As Integer = F(1) _\n"
+      "  + F(2) _\n"
+      "  + 3\n");
+  CodeIterator code(parsed.Context().mProgramCode->Code());
+  std::vector<uint32_t> callLines;
+  while (code.Next()) {
+    // The calls of F give a result; the program's own entries do not.
+    const TacLine* line = code.Current();
+    if (line->op == CallByName && line->result != nilTacAddr) callLines.push_back(line->sourceLine);
+  }
+  EXPECT_EQ(callLines, (std::vector<uint32_t>{2, 3})) << ProgramText(parsed);
+}

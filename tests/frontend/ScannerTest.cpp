@@ -569,6 +569,33 @@ std::string AfterDroppedLine(const char* source, bool whole) {
   return seen;
 }
 
+// The line passes read many bytes at once: wherever on a long line its
+// end, a backslash, a "_" or an "end" falls (across the blocks they read,
+// and near the end of the text), they agree with reading the tokens.
+TEST(Scanner, LinePassesAgreeWithTheTokensWhereverTheStopFalls) {
+  const char* const templates[] = {
+      "%s eNd x\nEnd Sub\n", "%sEnd\n", "%s_\nEnd Sub", "%s \\\"a\nEnd\"\nEnd Sub",
+      "%s\r\nEnd", "%s\rEnd Sub\n", "%swend\nq\nEnd", "%s\n%s\nEnd If\n", "%s"};
+  for (int width = 0; width <= 40; ++width) {
+    std::string pad = "x = " + std::string(static_cast<size_t>(width), 'y');
+    for (const char* form : templates) {
+      std::string source;
+      for (const char* at = form; *at != 0; ++at) {
+        if (at[0] == '%' && at[1] == 's') {
+          source += pad;
+          ++at;
+        } else {
+          source += *at;
+        }
+      }
+      EXPECT_EQ(EndsAndWhatFollows(source.c_str(), &NextTokenCodeTowardEnd),
+                EndsAndWhatFollows(source.c_str(), &NextTokenCode))
+          << source;
+      EXPECT_EQ(AfterDroppedLine(source.c_str(), true), AfterDroppedLine(source.c_str(), false)) << source;
+    }
+  }
+}
+
 TEST(Scanner, DroppingALineLeavesWhatReadingItsTokensLeaves) {
   const char* sources[] = {
       "g = g + 1\nx = 2",

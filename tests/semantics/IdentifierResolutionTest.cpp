@@ -199,6 +199,32 @@ TEST_P(IdentifierTest, TheRoutinesScopeHidesModuleVariables) {
   EXPECT_TRUE(Errors().empty());
 }
 
+// Code handed to a store ends in the store's one line, or in the append a
+// string built piece by piece takes, whichever way the name is found; code
+// a caller keeps is left to the caller.
+TEST_P(IdentifierTest, StoresOfComputedValues) {
+  mModule->AddProperty(d.Property("total", DataType(kReal64Type)));
+  Open(d.Method("F", DataType(kNoType), {}));
+  SemRef n = Var("n", DataType(kSInt32Type));
+  SemRef s = Var("s", DataType(kStringType));
+  auto store = [&](const char* name, SemRef value) {
+    SemRef code = ResolveIdentifier(Name(name), SemRef(), std::move(value), kProhibitFunctionResult, 11, false);
+    EXPECT_EQ(code->GetType().GetMainType(), kNoType);
+    return Golden(code);
+  };
+  EXPECT_EQ(store("n", Binary(n, kOperatorAdd, Int(1))), "Add n, i32 1 -> t1\nMove t1, - -> n\n");
+  EXPECT_EQ(store("total", Binary(n, kOperatorAdd, Int(1))),
+            "Add n, i32 1 -> t1\nConvert t1, - -> t2\nMove t2, - -> g:total\n");
+  std::string append = store("s", Binary(s, kOperatorAdd, Str("a")));
+  EXPECT_NE(append.find("CallIntrinsic"), std::string::npos) << append;
+  EXPECT_EQ(append.find("Move"), std::string::npos) << append;
+
+  SemRef kept = Binary(n, kOperatorAdd, Int(2));
+  store("n", kept);
+  EXPECT_EQ(kept->GetType().GetMainType(), kSInt32Type) << "the caller's code keeps its result";
+  EXPECT_TRUE(Errors().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(NamesMadeOrShared, IdentifierTest, ::testing::Bool());
 
 }  // namespace

@@ -22,21 +22,23 @@ class FlowControlTest : public StatementsTest {
   }
 };
 
-TEST_F(FlowControlTest, IfWithElseIfAndElseTakesClauseLabelsFirst) {
+TEST_F(FlowControlTest, IfWithElseIfAndElseTakesItsEndLabelAtItsStart) {
   SemRef b = Var("b", DataType(kBooleanType));
+  SemRef start = BeginBlockIf();
   SemRef elseIf = CompileElseIfClause(b, Stmt("second"));
-  SemRef code = CompileIf(b, EmptyStatement(b), Stmt("first"), elseIf, Stmt("other"));
+  SemRef code = CompileIf(b, start, Stmt("first"), elseIf, Stmt("other"));
   EXPECT_EQ(Golden(code),
             "IfEQI b, bool 0 -> L3\n"
             "CallByName str \"first\", - -> -\n"
-            "Jump -, - -> L2\n"
+            "Jump -, - -> L1\n"
             "Label L3, - -> -\n"
-            "IfEQI b, bool 0 -> L1\n"
+            "IfEQI b, bool 0 -> L2\n"
             "CallByName str \"second\", - -> -\n"
-            "Jump -, - -> L2\n"
-            "Label L1, - -> -\n"
+            "Jump -, - -> L1\n"
+            "Label L2, - -> -\n"
             "CallByName str \"other\", - -> -\n"
-            "Label L2, - -> -\n");
+            "Label L1, - -> -\n");
+  EXPECT_EQ(mContext.mStatementEnds.size(), 0u);
   EXPECT_TRUE(Errors().empty());
 }
 
@@ -74,7 +76,7 @@ TEST_F(FlowControlTest, OneLineIfWithElseAndIfWithoutCondition) {
             "Label L2, - -> -\n"
             "CallByName str \"no\", - -> -\n"
             "Label L1, - -> -\n");
-  SemRef head = EmptyStatement(SemRef());
+  SemRef head = BeginBlockIf();
   EXPECT_EQ(CompileIf(SemRef(), head, Stmt("yes"), SemRef(), Stmt("no")).Get(), head.Get());
   EXPECT_EQ(Golden(head), "");
   EXPECT_EQ(ErrorNumbers(), std::vector<int>{72});
@@ -301,14 +303,14 @@ TEST_F(FlowControlTest, SelectCaseComparesTheSubjectAndEndsEachBlockAtTheEnd) {
   SemRef head = BeginSelectCase(n);
   SemRef eq;
   SemRef first = CompileCaseClause(ExprBinaryOperator(eq, CurrentSelectCaseTemp(), kOperatorEqual, Int(1)),
-                                   EmptyStatement(SemRef()), Stmt("one"));
+                                   NewSemCode(DataType(kNoType)), Stmt("one"));
   SemRef low;
   SemRef high;
   SemRef lowTest = ExprBinaryOperator(low, CurrentSelectCaseTemp(), kOperatorGreaterEqual, Int(2));
   SemRef highTest = ExprBinaryOperator(high, CurrentSelectCaseTemp(), kOperatorLessEqual, Int(5));
   SemRef range;
-  SemRef second = CompileCaseClause(ExprAnd(range, lowTest, highTest), EmptyStatement(SemRef()), Stmt("few"));
-  SemRef other = CompileCaseElse(EmptyStatement(SemRef()), Stmt("many"));
+  SemRef second = CompileCaseClause(ExprAnd(range, lowTest, highTest), NewSemCode(DataType(kNoType)), Stmt("few"));
+  SemRef other = CompileCaseElse(NewSemCode(DataType(kNoType)), Stmt("many"));
   SemRef clauses = AppendCode(AppendCode(first, second), other);
   SemRef statement = CompileSelectCase(head, clauses);
   std::string text = Golden(statement);
@@ -327,7 +329,7 @@ TEST_F(FlowControlTest, SelectCaseComparesTheSubjectAndEndsEachBlockAtTheEnd) {
   }
   EXPECT_EQ(jumps, 3u);
   EXPECT_EQ(mContext.mSelectCaseTemps.size(), 0u);
-  EXPECT_EQ(mContext.mSelectCaseEnds.size(), 0u);
+  EXPECT_EQ(mContext.mStatementEnds.size(), 0u);
   EXPECT_TRUE(Errors().empty());
 }
 
@@ -344,10 +346,10 @@ TEST_F(FlowControlTest, SelectSubjectWithCodeIsComputedOnceInTheHead) {
 TEST_F(FlowControlTest, CaseAfterCaseElseAndSecondCaseElse) {
   SemRef n = Var("n", DataType(kSInt32Type));
   SemRef head = BeginSelectCase(n);
-  CompileCaseElse(EmptyStatement(SemRef()), SemRef());
+  CompileCaseElse(NewSemCode(DataType(kNoType)), SemRef());
   SemRef subject = CurrentSelectCaseTemp();
   EXPECT_EQ(subject->GetType().GetMainType(), kNoType);
-  CompileCaseElse(EmptyStatement(SemRef()), SemRef());
+  CompileCaseElse(NewSemCode(DataType(kNoType)), SemRef());
   CompileSelectCase(head, SemRef());
   EXPECT_EQ(ErrorNumbers(), (std::vector<int>{90, 90}));
   EXPECT_EQ(mContext.mSelectCaseTemps.size(), 0u);
