@@ -150,9 +150,14 @@ void ReleaseArrayElements(ArrayHeader* header) {
   std::free(buffer);
 }
 
-void FreeArray(ArrayHeader* array) {
+void FreeArray(ArrayHeader* array, const void* releaseFrame) {
   if (!ENGINE_ASSERT(array)) return;
+  const uint32_t handOvers = RaiseHandOverCount();
   if (array->functions->releaseElements != nullptr) array->functions->releaseElements(array);
+  if (releaseFrame != nullptr && RaiseRedirected(handOvers, releaseFrame)) {
+    array->refCount = 1;
+    return;
+  }
   std::free(array);
 }
 
@@ -161,7 +166,7 @@ void RuntimeLockArray(ArrayHeader* array) noexcept {
 }
 
 void RuntimeUnlockArray(ArrayHeader* array) noexcept {
-  if (array != nullptr && --array->refCount == 0) FreeArray(array);
+  if (array != nullptr && --array->refCount == 0) FreeArray(array, __builtin_frame_address(0));
 }
 
 void RuntimeLockUnlockArrays(ArrayHeader* newArray, ArrayHeader* oldArray) noexcept {

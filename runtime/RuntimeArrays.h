@@ -62,7 +62,12 @@ int32_t UpperBoundOf(const Record* array, int32_t dimension) {
 // Slot 14: unlocks every element through the table's UnlockElement (when
 // it has one), then frees the buffer.
 void ReleaseArrayElements(ArrayHeader* array);
-void FreeArray(ArrayHeader* array);
+// Releases the elements, then frees the header, unless a raise out of an
+// element's destructor made the return out of releaseFrame (the frame of the
+// run-time entry that generated code called) enter a handler: that code
+// does not clear its copy and gives the reference back again, so the
+// emptied header lives on, with that reference, until then.
+void FreeArray(ArrayHeader* array, const void* releaseFrame = nullptr);
 
 // positions[k] <= bounds[k] for every dimension (the upper side only).
 bool IndicesWithinBounds(int32_t dimensions, const int32_t* positions, const int32_t* bounds);
