@@ -172,21 +172,30 @@ bool CompileReferenceAppend(TacAddr* reference, TacAddr* value, const SemRef& co
   return true;
 }
 
-// Whether giving back a value of the type can run a destructor, which may
-// raise.
+// Whether giving back a value of the type (an array: its elements) can run
+// a destructor, which may raise.
 bool ReleaseCanRaise(const DataType& type) {
-  const MainType main = type.GetMainType();
-  return main == kObjectType || main == kVariantType || main == kArrayType;
+  switch (type.GetElementType()) {
+    case kObjectType:
+    case kVariantType:
+    case kArrayType:
+    case kStructureType:
+    case kNamedType:
+      return true;
+    default:
+      return false;
+  }
 }
 
-// A store through a reference whose old value's release can raise: the new
-// value goes in first and the old one, read into old, is given back after.
-// A raise out of its destructor then leaves the place holding the new value
-// and the handler releasing old's one reference, so nothing names a freed
-// object.
-void StoreThenRelease(TacAddr* reference, TacAddr* newValue, TacAddr* old, const SemRef& code) {
+// A store whose old value's release can raise: the new value goes in first
+// (through the reference, or into the variable) and the old one, read into
+// old, is given back after. A raise out of a destructor then leaves the
+// place holding the new value and the handler releasing old's one
+// reference, so nothing names a freed object or array.
+void StoreThenRelease(TacAddr* place, TacAddr* newValue, TacAddr* old, const SemRef& code) {
+  const bool byRef = place->mType.GetMainType() == kReferenceType;
   code->AddLine(Lock, newValue, nilTacAddr, nilTacAddr);
-  code->AddLine(Poke, newValue, nilTacAddr, reference);
+  code->AddLine(byRef ? Poke : Move, newValue, nilTacAddr, place);
   code->AddLine(Unlock, old, nilTacAddr, nilTacAddr);
 }
 
@@ -249,6 +258,15 @@ void CompileAssignment(TacAddr* lhs, const SemRef& rhs, const SemRef& code) {
     return;
   }
   if (CompileStringAppend(lhs, newValue, code)) return;
+  if (lhs->mType.GetMainType() == kArrayType && ReleaseCanRaise(lhs->mType)) {
+    // The array's release runs its elements' destructors, which the swap's
+    // run-time entry cannot hand over to a handler: the old array is read
+    // into a temporary and given back by the plain release after the store.
+    TacAddr* old = code->NewTemp(target, nullptr)->GetAddr();
+    code->AddLine(Move, lhs, nilTacAddr, old);
+    StoreThenRelease(lhs, newValue, old, code);
+    return;
+  }
   if (lhs->mType.RefCounted()) code->AddLine(SwapLocks, newValue, lhs, nilTacAddr);
   code->AddLine(Move, newValue, nilTacAddr, lhs);
 }
