@@ -187,13 +187,15 @@ bool ReleaseCanRaise(const DataType& type) {
   }
 }
 
-// A store whose old value's release can raise: the new value goes in first
-// (through the reference, or into the variable) and the old one, read into
-// old, is given back after. A raise out of a destructor then leaves the
-// place holding the new value and the handler releasing old's one
-// reference, so nothing names a freed object or array.
-void StoreThenRelease(TacAddr* place, TacAddr* newValue, TacAddr* old, const SemRef& code) {
-  const bool byRef = place->mType.GetMainType() == kReferenceType;
+// A store whose old value's release can raise: the old value is read into a
+// temporary, the new value goes in (through the reference, or into the
+// variable) and the old one is given back after. A raise out of a
+// destructor then leaves the place holding the new value and the handler
+// releasing the temporary's one reference, so nothing names a freed object
+// or array.
+void StoreThenRelease(TacAddr* place, bool byRef, TacAddr* newValue, const DataType& target, const SemRef& code) {
+  TacAddr* old = code->NewTemp(target, nullptr)->GetAddr();
+  code->AddLine(byRef ? Peek : Move, place, nilTacAddr, old);
   code->AddLine(Lock, newValue, nilTacAddr, nilTacAddr);
   code->AddLine(byRef ? Poke : Move, newValue, nilTacAddr, place);
   code->AddLine(Unlock, old, nilTacAddr, nilTacAddr);
@@ -245,13 +247,13 @@ void CompileAssignment(TacAddr* lhs, const SemRef& rhs, const SemRef& code) {
   if (newValue == lhs) return;
   if (byRef) {
     if (CompileReferenceAppend(lhs, newValue, code)) return;
+    if (target.RefCounted() && ReleaseCanRaise(target)) {
+      StoreThenRelease(lhs, true, newValue, target, code);
+      return;
+    }
     if (target.RefCounted()) {
       TacAddr* old = code->NewTemp(target, nullptr)->GetAddr();
       code->AddLine(Peek, lhs, nilTacAddr, old);
-      if (ReleaseCanRaise(target)) {
-        StoreThenRelease(lhs, newValue, old, code);
-        return;
-      }
       code->AddLine(SwapLocks, newValue, old, nilTacAddr);
     }
     code->AddLine(Poke, newValue, nilTacAddr, lhs);
@@ -260,11 +262,8 @@ void CompileAssignment(TacAddr* lhs, const SemRef& rhs, const SemRef& code) {
   if (CompileStringAppend(lhs, newValue, code)) return;
   if (lhs->mType.GetMainType() == kArrayType && ReleaseCanRaise(lhs->mType)) {
     // The array's release runs its elements' destructors, which the swap's
-    // run-time entry cannot hand over to a handler: the old array is read
-    // into a temporary and given back by the plain release after the store.
-    TacAddr* old = code->NewTemp(target, nullptr)->GetAddr();
-    code->AddLine(Move, lhs, nilTacAddr, old);
-    StoreThenRelease(lhs, newValue, old, code);
+    // run-time entry cannot hand over to a handler.
+    StoreThenRelease(lhs, false, newValue, target, code);
     return;
   }
   if (lhs->mType.RefCounted()) code->AddLine(SwapLocks, newValue, lhs, nilTacAddr);
