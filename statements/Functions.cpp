@@ -204,8 +204,11 @@ SemRef CompileMethodHeader(const SemRef& name, const SemRef& alias, const SemRef
   return SemRef();
 }
 
-SemRef CompileMethodPrologue(const SemRef& scope, const SemRef& parameters, const SemRef& body) {
-  SemRef code = NewStatementCode();
+namespace {
+
+// The prologue's lines onto code: the parameters taken, the variables
+// cleared, the parameters locked or left unreleased.
+void AppendMethodPrologue(const SemRef& code, const SemRef& scope, const SemRef& parameters, const SemRef& body) {
   SimpleVector<SemRef> found = CollectParameters(parameters);
   for (uint32_t i = found.size(); i-- > 0;) code->AddLine(Parameter, nilTacAddr, nilTacAddr, found[i]->GetAddr());
   SemRef returnVar = ReturnVariableValue();
@@ -231,6 +234,13 @@ SemRef CompileMethodPrologue(const SemRef& scope, const SemRef& parameters, cons
     });
   }
   if (gContext->mOptions.mAutoWaitCursorDisabled) AddIntrinsicCall(code, kIntrinsicDisableAutoWaitCursor);
+}
+
+}  // namespace
+
+SemRef CompileMethodPrologue(const SemRef& scope, const SemRef& parameters, const SemRef& body) {
+  SemRef code = NewStatementCode();
+  AppendMethodPrologue(code, scope, parameters, body);
   return code;
 }
 
@@ -259,15 +269,16 @@ SemRef CompileMethod(const SemRef&, const SemRef& scope, const SemRef& parameter
   if (methodScope != nullptr) methodScope->SetName(linkID);
   routine->AddLine(FunctionEntry, gContext->StringConstant(linkID), scope ? scope->GetAddr() : nilTacAddr,
                    nilTacAddr);
-  SemRef prologue = CompileMethodPrologue(scope, params, body);
+  // The routine and its prologue start under the same range: the prologue
+  // goes on the routine's own code.
+  AppendMethodPrologue(routine, scope, params, body);
   // The exit code follows the prologue, which decides what it releases;
   // its own variables start cleared like the others.
   uint32_t declared = methodScope != nullptr ? methodScope->SymbolCount() : 0;
   SemRef exit = MethodExitCode(methodScope);
   for (uint32_t i = declared; methodScope != nullptr && i < methodScope->SymbolCount(); ++i) {
-    InitializeVariable(methodScope->SymbolAt(i), prologue);
+    InitializeVariable(methodScope->SymbolAt(i), routine);
   }
-  routine->Append(prologue);
   if (self) routine->AddLine(SetObjectBase, self->GetAddr(), Int32Constant(kObjectHeaderSize), nilTacAddr);
   AddStackCheck(routine);
   AppendFunctionBody(routine, body, *method, params);
