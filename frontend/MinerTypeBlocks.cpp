@@ -157,7 +157,7 @@ bool MineFieldNumber(int32_t token, bool negate, int32_t* number) {
 // name [ "(" [-]bound ")" ] [ As type ] [ "*" size ]
 void MineStructureField(StructureDeclaration* owner) {
   if (!ENGINE_ASSERT(owner)) return;
-  QUORstring name = CurrentTokenValue().name;
+  QUORstring name = CurrentTokenValue().Name();
   bool fits = true;
   bool isArray = false;
   int32_t bound = -1;

@@ -48,7 +48,7 @@ void MineVariables(SimpleVector<PropertyDeclaration*>* out, bool shared) {
     uint32_t dimensions = 0;
   };
   SimpleVector<PendingName> pending;
-  pending.Append(PendingName{CurrentTokenValue().name});
+  pending.Append(PendingName{CurrentTokenValue().Name()});
   for (;;) {
     int32_t token = NextToken();
     if (IsEqualsToken(token)) {
@@ -77,7 +77,7 @@ void MineVariables(SimpleVector<PropertyDeclaration*>* out, bool shared) {
         break;
       }
       case kIdentifierToken:
-        pending.Append(PendingName{CurrentTokenValue().name});
+        pending.Append(PendingName{CurrentTokenValue().Name()});
         break;
       default:
         return;
