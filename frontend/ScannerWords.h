@@ -12,6 +12,7 @@
 #include "engine/stringmap.h"
 
 class PropertyDeclaration;
+class Symbol;
 
 // Every byte with ASCII lower-case letters made upper-case, as a table:
 // the scanner folds each byte of every word it reads.
@@ -212,6 +213,11 @@ struct NameFacts {
   uint32_t propertyCompile = 0;
   uint32_t propertyCount = 0;
   PropertyDeclaration* property = nullptr;
+  // The routine's or block's variable a lookup from that scope found last
+  // (null: none); good while the symbol tables' names stamp stays the same.
+  const void* servedScope = nullptr;
+  uint32_t servedStamp = 0;
+  Symbol* served = nullptr;
 };
 
 // The table of shared names, inline because the scanner looks up every

@@ -32,11 +32,30 @@ SemRef ReleaseTemporaries(const SemRef& statement) {
   return statement;
 }
 
-SemRef CompileScopedBlock(const SemRef& statements) {
+namespace {
+
+// The block's variables' initialisation, then its statements, under a
+// range that takes in the line being read. Statements that hold no result
+// and need nothing in front of them take the range themselves: a new value
+// would only receive their lines.
+SemRef BlockCode(SymbolTable* scope, const SemRef& statements) {
+  bool hasCode = statements && statements->Code() != nullptr;
+  if (hasCode && statements->GetAddr() == nilTacAddr && !InitializesAnything(scope)) {
+    statements->ExtendSourceRange(LineRange(static_cast<uint32_t>(CurrentLine())));
+    return statements;
+  }
   SemRef block = NewSemCode(DataType(kNoType));
-  InitializeVariables(gContext->mSymbols, block);
-  if (statements && statements->Code() != nullptr) block->Append(statements);
-  FinalizeSymbolTable(gContext->mSymbols, block);
+  InitializeVariables(scope, block);
+  if (hasCode) block->Append(statements);
+  return block;
+}
+
+}  // namespace
+
+SemRef CompileScopedBlock(const SemRef& statements) {
+  SymbolTable* scope = gContext->mSymbols;
+  SemRef block = BlockCode(scope, statements);
+  FinalizeSymbolTable(scope, block);
   PopScope();
   return block;
 }

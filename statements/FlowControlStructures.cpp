@@ -210,9 +210,8 @@ SemRef IncrementOf(const SemRef& variable, const SemRef& current, const SemRef& 
   if (!plain || current->IsConstant()) {
     return ResolveIdentifier(variable, SemRef(), sum, kProhibitFunctionResult, kErrorNotFound, false);
   }
-  SemRef store = NewStatementCode();
-  CompileAssignment(current->GetAddr(), sum, store);
-  return store;
+  // The sum is this function's own: its code becomes the store's.
+  return CompileStore(current->GetAddr(), sum, true);
 }
 
 }  // namespace
