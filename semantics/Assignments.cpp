@@ -204,9 +204,12 @@ void StoreThenRelease(TacAddr* place, bool byRef, TacAddr* newValue, const DataT
 // The variable that code's result is, when it is one of the type: such
 // code is stored without a conversion, its lines as they are.
 TacAddr* ResultVariableOfType(const SemBase& code, const DataType& type) {
-  const SemBase* result = static_cast<const SemCode&>(code).mResult.Get();
-  if (result == nullptr || result->mClass != kSemValueTag) return nullptr;
-  TacAddr* operand = static_cast<const SemValue*>(result)->mAddr;
+  TacAddr* operand = static_cast<const SemCode&>(code).mResultOperand;
+  if (operand == nullptr) {
+    const SemBase* result = static_cast<const SemCode&>(code).mResult.Get();
+    if (result == nullptr || result->mClass != kSemValueTag) return nullptr;
+    operand = static_cast<const SemValue*>(result)->mAddr;
+  }
   bool fits = operand != nilTacAddr && !operand->IsConstant() && operand->mType.GetMainType() != kNoType &&
               operand->mType == type;
   return fits ? operand : nullptr;
@@ -280,7 +283,8 @@ SemRef CompileStore(TacAddr* lhs, const SemRef& rhs, bool handedOver) {
   }
   // The value's code becomes the store's, covering the line as new code would.
   auto& code = static_cast<SemCode&>(*rhs);
-  SemRef result = std::move(code.mResult);
+  SemRef result = code.mResultOperand != nullptr ? NewSemValue(code.mResultOperand) : std::move(code.mResult);
+  code.mResultOperand = nullptr;
   code.mRange = MergeSourceRanges(LineRange(static_cast<uint32_t>(CurrentLine())), code.mRange);
   CompileAssignment(lhs, result, rhs);
   return rhs;

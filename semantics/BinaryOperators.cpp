@@ -80,10 +80,10 @@ uint8_t NumericOperation(uint32_t opCode, const DataType& operandType) {
 void EmitStringOperation(SemRef& left, uint32_t opCode, SemRef& right, const SemRef& code, TacAddr* result,
                          const SourceRange& range) {
   static const DataType kString(kStringType);
-  ConvertOperandInPlace(left, kString, code);
-  ConvertOperandInPlace(right, kString, code);
-  code->AddLine(Argument, left->GetAddr(), nilTacAddr, nilTacAddr);
-  code->AddLine(Argument, right->GetAddr(), nilTacAddr, nilTacAddr);
+  TacAddr* leftOperand = ConvertedOperand(left, kString, code);
+  TacAddr* rightOperand = ConvertedOperand(right, kString, code);
+  code->AddLine(Argument, leftOperand, nilTacAddr, nilTacAddr);
+  code->AddLine(Argument, rightOperand, nilTacAddr, nilTacAddr);
   if (opCode == kOperatorAdd) {
     code->AddLine(CallIntrinsic, GetIntrinsic(kIntrinsicRuntimeAddString), nilTacAddr, result);
     return;
@@ -102,14 +102,14 @@ void EmitStringOperation(SemRef& left, uint32_t opCode, SemRef& right, const Sem
 void EmitNumericOperation(SemRef& left, uint32_t opCode, SemRef& right, const DataType& operandType,
                           const SemRef& code, TacAddr* result, const SourceRange& range) {
   if (opCode == kOperatorGreater || opCode == kOperatorGreaterEqual) std::swap(left, right);
-  ConvertOperandInPlace(left, operandType, code);
-  ConvertOperandInPlace(right, operandType, code);
+  TacAddr* leftOperand = ConvertedOperand(left, operandType, code);
+  TacAddr* rightOperand = ConvertedOperand(right, operandType, code);
   uint8_t operation = NumericOperation(opCode, operandType);
   if (operation == kRefused) {
     ReportErrorAt(kErrorOperatorNotApplicable, range);
     return;
   }
-  code->AddLine(operation, left->GetAddr(), right->GetAddr(), result);
+  code->AddLine(operation, leftOperand, rightOperand, result);
 }
 
 // The operator on operands of the two types, which are where the operands
@@ -174,9 +174,9 @@ SemRef& SameNumberTypeOperation(SemRef& result, SemRef& left, uint32_t opCode, S
   const DataType& operandType = OperandType(opCode, type);
   SemRef code = NewComputedSemCode(ResultType(opCode, operandType), &range);
   if (opCode == kOperatorGreater || opCode == kOperatorGreaterEqual) std::swap(left, right);
-  ConvertOperandInPlace(left, operandType, code);
-  ConvertOperandInPlace(right, operandType, code);
-  code->AddLine(ArithmeticOperation(opCode), left->GetAddr(), right->GetAddr(), ResultOperandOf(*code));
+  TacAddr* leftOperand = ConvertedOperand(left, operandType, code);
+  TacAddr* rightOperand = ConvertedOperand(right, operandType, code);
+  code->AddLine(ArithmeticOperation(opCode), leftOperand, rightOperand, ResultOperandOf(*code));
   return result = std::move(code);
 }
 
@@ -218,8 +218,8 @@ SemRef& ExprBitwiseOperator(SemRef& result, SemRef left, SemRef right, uint8_t o
                                                  LookThroughReference(right->GetType()));
   SourceRange range = MergeSourceRanges(left->mRange, right->mRange);
   SemRef code = NewComputedSemCode(common, &range);
-  ConvertOperandInPlace(left, common, code);
-  ConvertOperandInPlace(right, common, code);
-  code->AddLine(operation, left->GetAddr(), right->GetAddr(), ResultOperandOf(*code));
+  TacAddr* leftOperand = ConvertedOperand(left, common, code);
+  TacAddr* rightOperand = ConvertedOperand(right, common, code);
+  code->AddLine(operation, leftOperand, rightOperand, ResultOperandOf(*code));
   return result = std::move(code);
 }

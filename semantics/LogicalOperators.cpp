@@ -46,10 +46,8 @@ void EmitShortCircuit(const LogicalOperator& op, SemRef& left, SemRef& right, co
   TacAddr* t = ResultOperandOf(*code);
   bool isAnd = op.jump == IfEQI;
   CodeLines lines(*code);
-  ConvertOperandInPlace(left, kBoolean, code);
-  lines.Add(op.jump, left->GetAddr(), gFalse, firstLabel);
-  ConvertOperandInPlace(right, kBoolean, code);
-  lines.Add(op.jump, right->GetAddr(), gFalse, firstLabel);
+  lines.Add(op.jump, ConvertedOperand(left, kBoolean, code), gFalse, firstLabel);
+  lines.Add(op.jump, ConvertedOperand(right, kBoolean, code), gFalse, firstLabel);
   lines.Add(Move, isAnd ? gTrue : gFalse, nilTacAddr, t);
   lines.Add(Jump, nilTacAddr, nilTacAddr, secondLabel);
   lines.Add(Label, firstLabel, nilTacAddr, nilTacAddr);
@@ -60,9 +58,9 @@ void EmitShortCircuit(const LogicalOperator& op, SemRef& left, SemRef& right, co
 void EmitExclusive(SemRef& left, SemRef& right, const SemRef& code) {
   static const DataType kBoolean(kBooleanType);
   TacAddr* t = ResultOperandOf(*code);
-  ConvertOperandInPlace(left, kBoolean, code);
-  ConvertOperandInPlace(right, kBoolean, code);
-  code->AddLine(CmpEQ, left->GetAddr(), right->GetAddr(), t);
+  TacAddr* leftOperand = ConvertedOperand(left, kBoolean, code);
+  TacAddr* rightOperand = ConvertedOperand(right, kBoolean, code);
+  code->AddLine(CmpEQ, leftOperand, rightOperand, t);
   code->AddLine(CmpEQ, t, gFalse, t);
 }
 

@@ -76,6 +76,7 @@ void SemCode::Append(const SemRef& value) {
 SemRef SemCode::Clone() const {
   SemCode* copy = new SemCode(nullptr);
   SemRef handle = Wrap(copy);
+  copy->mResultOperand = mResultOperand;
   copy->mResult = mResult;
   copy->mRange = mRange;
   for (TacLine* line = mCode.Head(); line != nullptr; line = line->next) copy->mCode.AddLineCopy(*line);
@@ -85,21 +86,28 @@ SemRef SemCode::Clone() const {
 
 SemRef SemCode::NewTemp(const DataType& type, const SourceRange* range) { return MakeTemp(type, range, false); }
 
-// A counted temporary or a structure keeps its zero: releases read it.
 SemRef SemCode::MakeTemp(const DataType& type, const SourceRange* range, bool writtenBeforeRead) {
+  TacAddr* operand = MakeTempOperand(type, writtenBeforeRead);
+  return operand != nullptr ? NewSemValue(operand, range) : SemRef();
+}
+
+// A counted temporary or a structure keeps its zero: releases read it.
+TacAddr* SemCode::MakeTempOperand(const DataType& type, bool writtenBeforeRead) {
   uint32_t number = sTemporaryCounter++;
-  if (!ENGINE_ASSERT(gContext) || !ENGINE_ASSERT(gContext->mSymbols)) return SemRef();
+  if (!ENGINE_ASSERT(gContext) || !ENGINE_ASSERT(gContext->mSymbols)) return nullptr;
   Symbol* symbol = gContext->mSymbols->AddTemporary(number, type);
-  if (symbol == nullptr) return SemRef();
+  if (symbol == nullptr) return nullptr;
   symbol->mWrittenBeforeRead = writtenBeforeRead && !SymbolTable::HasTwins(type);
   mTemporaries.Append(symbol);
-  return NewSemValue(&symbol->mVariable, range);
+  return &symbol->mVariable;
 }
 
 // The result itself, when this code alone holds it, it is in no list, it
 // names a variable and it covers the code's range: then nothing tells it
 // from a new value of that variable and range.
 SemRef SemCode::SoleResultValue() const {
+  // The code's own temporary has no value yet: a new one is that value.
+  if (mResultOperand != nullptr) return NewSemValue(mResultOperand, &mRange);
   if (!mResult || mResult->mClass != Tag("Valu") || mResult.GetRep()->mRefCount != 1 || mResult->mNext) {
     return SemRef();
   }
@@ -158,7 +166,7 @@ namespace {
 inline SemRef MakeSemCode(const DataType& type, const SourceRange* range, bool writtenBeforeRead) {
   SemCode* code = new SemCode(range);
   SemRef handle = Wrap(code);
-  if (type.GetMainType() != kNoType) code->mResult = code->MakeTemp(type, range, writtenBeforeRead);
+  if (type.GetMainType() != kNoType) code->mResultOperand = code->MakeTempOperand(type, writtenBeforeRead);
   return handle;
 }
 

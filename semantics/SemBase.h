@@ -104,12 +104,24 @@ class SemCode : public SemBase {
   // writtenBeforeRead: the code writes it before any line can read it
   // (see NewComputedSemCode).
   SemRef MakeTemp(const DataType& type, const SourceRange* range, bool writtenBeforeRead);
+  // The same temporary as its operand alone; null after an assertion.
+  TacAddr* MakeTempOperand(const DataType& type, bool writtenBeforeRead);
   SymbolList* Temporaries() override { return &mTemporaries; }
-  DataType GetType() const override { return mResult ? mResult->GetType() : DataType(kNoType); }
-  TacAddr* GetAddr() const override { return mResult ? mResult->GetAddr() : nilTacAddr; }
+  DataType GetType() const override {
+    if (mResultOperand != nullptr) return mResultOperand->mType;
+    return mResult ? mResult->GetType() : DataType(kNoType);
+  }
+  TacAddr* GetAddr() const override {
+    if (mResultOperand != nullptr) return mResultOperand;
+    return mResult ? mResult->GetAddr() : nilTacAddr;
+  }
   SemRef SoleResultValue() const override;
 
   CodeList mCode;
+  // The result: the code's own temporary, which NewSemCode made with the
+  // code (an operand, so no value object is made for it until one is
+  // asked for), or else a value given with the code (NewSemCodeWithResult).
+  TacAddr* mResultOperand = nullptr;
   SemRef mResult;
   SymbolList mTemporaries;  // owned by their symbol table
 };
@@ -168,7 +180,9 @@ inline const DataType* ValueTypeInPlace(const SemBase& value) {
 // GetType answers, without a copy.
 inline const DataType* OperandTypeInPlace(const SemBase& value) {
   if (value.mClass != kSemCodeTag) return ValueTypeInPlace(value);
-  const SemBase* result = static_cast<const SemCode&>(value).mResult.Get();
+  const SemCode& code = static_cast<const SemCode&>(value);
+  if (code.mResultOperand != nullptr) return &code.mResultOperand->mType;
+  const SemBase* result = code.mResult.Get();
   return result != nullptr ? ValueTypeInPlace(*result) : nullptr;
 }
 

@@ -108,12 +108,25 @@ SemRef ConvertOperandToType(SemRef op, const DataType& newtype, const SemRef& co
 // The same conversion, the handle given the converted value: no handle
 // moves in and out.
 void ConvertOperandByRules(SemRef& op, const DataType& newtype, const SemRef& code);
-// As ConvertOperandByRules. Inline: every operator converts its operands,
-// and most are values of the type already, which stay as they are.
-inline void ConvertOperandInPlace(SemRef& op, const DataType& newtype, const SemRef& code) {
-  const DataType* own = op && code ? ValueTypeInPlace(*op) : nullptr;
-  if (own != nullptr && own->GetMainType() != kNoType && *own == newtype) return;
+// As ConvertOperandByRules, answering the converted operand. Inline: every
+// operator converts its operands, and most are values of the type already,
+// which stay as they are, or code whose own temporary is of the type: its
+// lines join code and the temporary is the operand, without a value made
+// for it (op keeps the emptied code).
+inline TacAddr* ConvertedOperand(SemRef& op, const DataType& newtype, const SemRef& code) {
+  if (op && code) {
+    if (const DataType* own = ValueTypeInPlace(*op)) {
+      if (own->GetMainType() != kNoType && *own == newtype) return static_cast<SemValue&>(*op).mAddr;
+    } else if (op->mClass == kSemCodeTag) {
+      TacAddr* temporary = static_cast<SemCode&>(*op).mResultOperand;
+      if (temporary != nullptr && temporary->mType == newtype && op.Get() != code.Get()) {
+        code->Append(op);
+        return temporary;
+      }
+    }
+  }
   ConvertOperandByRules(op, newtype, code);
+  return op ? op->GetAddr() : nilTacAddr;
 }
 bool CanConvertImplicitly(const DataType& newtype, DataType source, int32_t* steps);
 bool CanUnwrapReference(const DataType& target, const DataType& source);
@@ -132,6 +145,7 @@ DataType CommonOperandType(const DataType& left, const DataType& right);
 // with a type: GetAddr's answer, read in place.
 inline TacAddr* ResultOperandOf(const SemBase& code) {
   if (code.mClass != kSemCodeTag) return code.GetAddr();
+  if (TacAddr* own = static_cast<const SemCode&>(code).mResultOperand) return own;
   const SemBase* result = static_cast<const SemCode&>(code).mResult.Get();
   if (result == nullptr || result->mClass != kSemValueTag) return code.GetAddr();
   return static_cast<const SemValue*>(result)->mAddr;

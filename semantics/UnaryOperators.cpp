@@ -25,8 +25,8 @@ DataType NegatedType(const DataType& type) {
 SemRef EmitUnary(uint8_t operation, SemRef& operand, const DataType& operandType, const DataType& resultType,
                  TacAddr* opB, const SourceRange* range) {
   SemRef code = NewComputedSemCode(resultType, range);
-  ConvertOperandInPlace(operand, operandType, code);
-  code->AddLine(operation, operand->GetAddr(), opB, code->GetAddr());
+  TacAddr* converted = ConvertedOperand(operand, operandType, code);
+  code->AddLine(operation, converted, opB, ResultOperandOf(*code));
   return code;
 }
 

@@ -8,6 +8,7 @@
 #include "frontend/Scanner.h"
 #include "frontend/SrcContext.h"
 #include "semantics/SemBase.h"
+#include "semantics/SemanticsEntryPoints.h"
 #include "support/AssertionCapture.h"
 
 namespace {
@@ -154,6 +155,43 @@ TEST_F(SemBaseTest, TypesInPlaceAreTheOperandsOwnOrNone) {
   }
   EXPECT_EQ(ValueTypeInPlace(*constant), &gIntOne->mType);
   EXPECT_EQ(ValueTypeInPlace(*code), nullptr);
+}
+
+// Code's own temporary is no value object: an operator takes it as its
+// operand along with the code's lines, and a caller that needs a value gets
+// a new one of the temporary over the code's range as it is then.
+TEST_F(SemBaseTest, CodeGivesItsTemporaryAsOperandOrAsNewValue) {
+  const DataType kInt32(kSInt32Type);
+  SourceRange range{4, 2, 4, 9};
+  SemRef inner = NewComputedSemCode(kInt32, &range);
+  TacAddr* temporary = inner->GetAddr();
+  inner->AddLine(Add, gIntOne, gIntOne, temporary);
+  inner->ExtendSourceRange(SourceRange{4, 2, 5, 1});
+  SemRef value = inner->SoleResultValue();
+  ASSERT_TRUE(value);
+  EXPECT_EQ(value->GetAddr(), temporary);
+  EXPECT_EQ(value->Range().endLine, 5u);
+  EXPECT_EQ(inner->Clone()->GetAddr(), temporary);
+
+  SemRef outer = NewComputedSemCode(kInt32, &range);
+  SemRef operand = inner;
+  EXPECT_EQ(ConvertedOperand(operand, kInt32, outer), temporary);
+  EXPECT_EQ(operand.Get(), inner.Get());
+  EXPECT_EQ(inner->Code()->Head(), nullptr);
+  ASSERT_NE(outer->Code()->Head(), nullptr);
+  EXPECT_EQ(outer->Code()->Head()->result, temporary);
+  EXPECT_EQ(outer->Temporaries()->size(), 2u);
+
+  // Of another type, the conversion's temporary is the operand.
+  SemRef narrow = NewComputedSemCode(kInt32, &range);
+  TacAddr* narrowTemporary = narrow->GetAddr();
+  narrow->AddLine(Move, gIntOne, nilTacAddr, narrowTemporary);
+  TacAddr* widened = ConvertedOperand(narrow, DataType(kReal64Type), outer);
+  EXPECT_NE(widened, narrowTemporary);
+  EXPECT_EQ(widened->mType.GetMainType(), kReal64Type);
+  ASSERT_NE(outer->Code()->Tail(), nullptr);
+  EXPECT_EQ(outer->Code()->Tail()->op, Convert);
+  EXPECT_EQ(outer->Code()->Tail()->opA, narrowTemporary);
 }
 
 }  // namespace
