@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 #include "engine/EngineAssert.h"
 #include "engine/utility.h"
@@ -91,13 +93,21 @@ const char* TacOpName(uint8_t op) {
   return sNames[op];
 }
 
+// Each line's first word takes its successor, which turns the list into a
+// chain of free blocks that the line pool takes back in one splice.
 void CodeList::DeleteLines() {
-  TacLine* line = mHead;
-  while (line != nullptr) {
+  static_assert(std::is_trivially_destructible_v<TacLine>, "a line needs no destructor");
+  using block_recycler::FreeBlock;
+  FreeBlock* first = nullptr;
+  FreeBlock* last = nullptr;
+  uint32_t count = 0;
+  for (TacLine* line = mHead; line != nullptr; ++count) {
     TacLine* next = line->next;
-    delete line;
+    last = ::new (line) FreeBlock{reinterpret_cast<FreeBlock*>(next)};
+    if (first == nullptr) first = last;
     line = next;
   }
+  block_recycler::GiveChain(block_recycler::sLinePool, first, last, count, sizeof(TacLine));
 }
 
 // Each empty place is reported, not only the first.

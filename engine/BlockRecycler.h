@@ -101,6 +101,24 @@ inline void Give(Pool& pool, void* block, size_t size) noexcept {
   GiveSlow(pool, block, size);
 }
 
+// count blocks of one size linked through their first words, first to
+// last (a list whose own links were rewritten so): back in one splice.
+inline void GiveChain(Pool& pool, FreeBlock* first, FreeBlock* last, uint32_t count, size_t size) noexcept {
+  if (first == nullptr) return;
+  if (kKeepsBlocks && size <= kLargestBlock && !pool.closed) {
+    FreeBlock*& head = pool.heads[ClassOf(size)];
+    last->next = head;
+    head = first;
+    pool.outstanding -= count;
+    return;
+  }
+  while (first != nullptr) {
+    FreeBlock* next = first->next;
+    GiveSlow(pool, first, size);
+    first = next;
+  }
+}
+
 inline void* Take(size_t size) { return Take(sPool, size); }
 inline void Give(void* block, size_t size) noexcept { Give(sPool, block, size); }
 

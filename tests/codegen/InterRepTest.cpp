@@ -63,6 +63,30 @@ TEST_F(CodeListTest, AddLineCopyDoesNotLinkTheLists) {
   EXPECT_EQ(Values(source), (std::vector<int32_t>{1, 2}));
 }
 
+// A list's lines go back to the line pool whole, and the pool hands them
+// out again.
+TEST_F(CodeListTest, DroppedLinesAllGoBackToTheLinePool) {
+  uint32_t before = block_recycler::sLinePool.outstanding;
+  std::vector<const TacLine*> lines;
+  {
+    CodeList code;
+    for (int i = 0; i < 5; ++i) Add(code, mOne);
+    for (CodeIterator it(&code); it.Next();) lines.push_back(it.Current());
+    if (block_recycler::kKeepsBlocks) {
+      EXPECT_EQ(block_recycler::sLinePool.outstanding, before + 5);
+    }
+  }
+  EXPECT_EQ(block_recycler::sLinePool.outstanding, before);
+  CodeList again;
+  for (int i = 0; i < 5; ++i) Add(again, mTwo);
+  if (block_recycler::kKeepsBlocks) {
+    std::vector<const TacLine*> reused;
+    for (CodeIterator it(&again); it.Next();) reused.push_back(it.Current());
+    EXPECT_EQ(reused, lines);
+  }
+  EXPECT_EQ(Values(again), (std::vector<int32_t>{2, 2, 2, 2, 2}));
+}
+
 TEST_F(CodeListTest, IteratorStartsWithoutACurrentLine) {
   CodeList empty;
   CodeIterator it(&empty);

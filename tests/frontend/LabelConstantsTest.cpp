@@ -27,4 +27,15 @@ TEST(LabelConstantsTest, LabelsInManyBlocksKeepTheirNumbersApart) {
   }
 }
 
+// Labels give up their slots with their blocks; one that took a text
+// still releases it (the sanitizer build's leak check sees it otherwise).
+TEST(LabelConstantsTest, ALabelThatTookATextReleasesIt) {
+  LabelConstants labels;
+  labels.New(1);
+  TacConstant* texted = labels.New(2);
+  texted->mValue.uString = QUORstring("label text");
+  labels.New(3);
+  EXPECT_EQ(texted->GetValue().uSInt32, 2);
+}
+
 }  // namespace
