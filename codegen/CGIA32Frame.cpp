@@ -132,8 +132,8 @@ void CGIA32::ReadRoutineAhead(const TacLine& entry) {
     const TacLine& line = *lines[i];
     if (line.op == SetRoutineOption && line.opA->GetValue().uSInt32 == 0) stdCall = line.opB->GetValue().uSInt32 == 1;
     // A pass writes the next call's arguments over this call's own.
-    bool passWrites = passes && !ChangesOrExposesOpA(line.op);
-    for (size_t h = mArgumentHomes.size(); h-- > 0 && !passWrites;) {
+    if (mArgumentHomes.empty() || (passes && !ChangesOrExposesOpA(line.op))) continue;
+    for (size_t h = mArgumentHomes.size(); h-- > 0;) {
       if (IsWritten(line, mArgumentHomes[h].param)) mArgumentHomes.erase(mArgumentHomes.begin() + static_cast<long>(h));
     }
   }

@@ -138,25 +138,27 @@ void CGIA32::CompareWithImmediate(int32_t reg, int32_t value) {
 
 namespace {
 
-bool IsRegisterCategory(const DataType& type) {
+// The line tests below are asked of nearly every line before its code is
+// made: inline, whatever the compiler's estimate of their size.
+[[gnu::always_inline]] inline bool IsRegisterCategory(const DataType& type) {
   CGIA32::Category category = CGIA32::CategoryOf(type);
   return category == CGIA32::Category::kWord || category == CGIA32::Category::kByte ||
          category == CGIA32::Category::kHalf;
 }
 
 // The register categories hold no floating-point type: those are kFloat.
-bool Is32BitOperand(const TacAddr* operand) {
+[[gnu::always_inline]] inline bool Is32BitOperand(const TacAddr* operand) {
   return operand == nilTacAddr || IsRegisterCategory(operand->mType);
 }
 
 bool IsComparison(uint8_t op) { return op == CmpEQ || op == CmpNE || op == CmpLT || op == CmpLE; }
 bool IsAddSubMul(uint8_t op) { return op == Add || op == Sub || op == Mul; }
 bool HasFloatOperands(const TacLine& line) { return line.opA->mType.IsFloat() && line.opB->mType.IsFloat(); }
-bool Has32BitOperands(const TacLine& line) { return Is32BitOperand(line.opA) && Is32BitOperand(line.opB); }
+[[gnu::always_inline]] inline bool Has32BitOperands(const TacLine& line) { return Is32BitOperand(line.opA) && Is32BitOperand(line.opB); }
 
 // Emitters that end by storing the result from the register they computed
 // it in. Asked of every line: the operation is tested first.
-bool StoresResultLast(const TacLine& line) {
+[[gnu::always_inline]] inline bool StoresResultLast(const TacLine& line) {
   bool stores;
   if (IsAddSubMul(line.op)) {
     stores = Has32BitOperands(line);
@@ -171,14 +173,14 @@ bool StoresResultLast(const TacLine& line) {
 }
 
 // Emitters whose first act is loading opA through the register cache.
-bool LoadsOpAFirst(const TacLine& line) {
+[[gnu::always_inline]] inline bool LoadsOpAFirst(const TacLine& line) {
   if (line.op == Move) return Is32BitOperand(line.opA) && Is32BitOperand(line.result);
   return (IsAddSubMul(line.op) || IsComparison(line.op) || IsConditionalJump(line.op)) && Has32BitOperands(line);
 }
 
 // Emitters that load opB through the register cache after opA, whose load
 // spares the register holding opB.
-bool LoadsOpBSecond(const TacLine& line) {
+[[gnu::always_inline]] inline bool LoadsOpBSecond(const TacLine& line) {
   return (line.op == Add || line.op == Sub || IsComparison(line.op) || IsConditionalJump(line.op)) &&
          Has32BitOperands(line);
 }

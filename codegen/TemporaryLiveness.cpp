@@ -246,11 +246,15 @@ void TemporaryLiveness::IndexLines(const TacLine* first) {
     known.pendingClear = kNoLine;
     return noted.number;
   };
+  const uint8_t* const handlerEntry = mHandlerEntry.data();
+  uint8_t before = 0;  // the traits of the line before
   for (uint32_t index = 0; index < count; ++index) {
     const TacLine& line = *mLines[index];
     uint8_t traits = OpTraits(line.op);
     lineTraits[index] = traits;
-    if (index != 0 && StartsBlock(index)) ++block;
+    // StartsBlock, from what the loop has at hand.
+    if (index != 0 && ((traits & kLabel) != 0 || handlerEntry[index] != 0 || (before & kJump) != 0)) ++block;
+    before = traits;
     if ((traits & kControlTraits) != 0) NoteControl(line, index, traits);
     uint32_t place = 3 * index;
     uint32_t* numbers = &lineOperands[place];
