@@ -271,7 +271,7 @@ bool KeepsInt32Exact(uint8_t op, double constant) {
 bool CGIA32::ProductOfStackTopIsExact(const TacLine& line) const {
   const TacLine* next = line.next;
   if (mOptions.mUseSSE2FloatingPointMath || next == nullptr || IsCheckedSSE2Line(*next) ||
-      line.opA != mConvertKeptOnStack || line.result->mType.GetMainType() != kReal64Type || !line.opB->IsConstant() || !line.opB->mType.IsFloat() || !KeepsInt32Exact(line.op, line.opB->GetValue().AsReal64()))
+      line.opA != mConvertKeptOnStack || line.result->mType.GetMainType() != kReal64Type || !line.opB->IsConstant() || !line.opB->mType.IsFloat() || !KeepsInt32Exact(line.op, ValueOf(line.opB).AsReal64()))
     return false;
   if (PushesFloatOpAFirst(*next) && mLiveness.OnlyNextLineReadsResult(line)) return true;
   return IsAddOrMul(next->op) && HasFloatOperands(*next) && mLiveness.OnlyNextLineReadsResultAsOpB(line);
@@ -305,7 +305,7 @@ bool CGIA32::ReadOnBothWaysOfItsTest(const TacLine& line) const {
     return false;
   const TacLine* onward = jump->next;
   if (onward == nullptr || onward->opA != result || onward->opB == result || !LoadsOpAFirst(*onward)) return false;
-  const LabelUses* uses = FindUses(jump->result->GetValue().uSInt32);
+  const LabelUses* uses = FindUses(ValueOf(jump->result).uSInt32);
   if (uses == nullptr || uses->definitions != 1 || uses->jumps != 1 || uses->handlerJumps) return false;
   const TacLine* argument = uses->definition->next;
   // A call by name stores its word arguments first thing.
@@ -373,7 +373,7 @@ void CGIA32::RederiveSmallInteger(int32_t reg, MainType type) {
 
 int32_t CGIA32::LoadConstant(const TacAddr* constant, int32_t reg) {
   MainType type = constant->mType.GetMainType();
-  const ConstantValue& value = constant->GetValue();
+  const ConstantValue& value = ValueOf(constant);
   if (type == kStringType) {
     if (value.uString.Length() > 0) AddLocalImport(kLinkStringLiteral, value.uString, 1);
     MovImm32(reg, 0);
@@ -586,8 +586,8 @@ void CGIA32::LoadTacAddr64(const TacAddr* operand, int32_t& high, int32_t& low, 
   if (operand->mType.StorageSize() == 8) {
     AllocateRegisterPair(high, low, scheme);
     if (operand->IsConstant()) {
-      MovImm32(low, operand->GetValue().uSInt32);
-      MovImm32(high, static_cast<int32_t>(operand->GetValue().uHighWord));
+      MovImm32(low, ValueOf(operand).uSInt32);
+      MovImm32(high, static_cast<int32_t>(ValueOf(operand).uHighWord));
     } else {
       // The caller's scheme leaves out the registers it still needs.
       uint32_t baseScheme = RemoveFromScheme(high, RemoveFromScheme(low, scheme));
@@ -652,7 +652,7 @@ void CGIA32::PushFloatTacAddr(const TacAddr* operand) {
   }
   bool isDouble = operand->mType.GetMainType() == kReal64Type;
   if (operand->IsConstant()) {
-    PushFloatConstant(operand->GetValue(), isDouble);
+    PushFloatConstant(ValueOf(operand), isDouble);
     return;
   }
   EmitDigitMem(isDouble ? kFldDouble : kFldSingle, AddressOf(operand, 0, kSelectAnyGPR));
@@ -703,7 +703,7 @@ void CGIA32::PushTacAddr(const TacAddr* operand) {
     EmitDigitMem(kPushMem, AddressOf(operand, 0, kSelectAnyGPR));
     return;
   }
-  const ConstantValue& value = operand->GetValue();
+  const ConstantValue& value = ValueOf(operand);
   if (type == kStringType) {
     if (value.uString.Length() > 0) AddLocalImport(kLinkStringLiteral, value.uString, 1);
     PushImm32(0);

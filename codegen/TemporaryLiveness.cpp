@@ -275,7 +275,7 @@ void TemporaryLiveness::IndexLines(const TacLine* first) {
 void TemporaryLiveness::NoteControl(const TacLine& line, uint32_t index, uint8_t traits) {
   mControlLines.push_back(&line);
   if ((traits & kLabel) != 0 && line.opA->IsConstant()) {
-    uint32_t label = mLabels.Add(static_cast<uint32_t>(line.opA->GetValue().uSInt32));
+    uint32_t label = mLabels.Add(static_cast<uint32_t>(ValueOf(line.opA).uSInt32));
     if (label == mLabelLines.size()) mLabelLines.push_back(index);  // the first definition holds
   }
   if (JumpsToLabel(line, traits)) mJumpLines.push_back(index);
@@ -298,7 +298,7 @@ void TemporaryLiveness::LinkJumps() {
   for (uint32_t index : mJumpLines) {
     const TacLine& line = *mLines[index];
     uint32_t label = line.result->IsConstant()
-                         ? mLabels.Find(static_cast<uint32_t>(line.result->GetValue().uSInt32))
+                         ? mLabels.Find(static_cast<uint32_t>(ValueOf(line.result).uSInt32))
                          : PointerNumbering::kNone;
     uint32_t target = label == PointerNumbering::kNone ? count : mLabelLines[label];
     mJumpTargets[index] = target;
