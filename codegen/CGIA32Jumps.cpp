@@ -4,14 +4,18 @@
 // straight on past code that would only jump again on its way.
 #include "codegen/CGIA32.h"
 
+#include <algorithm>
+
 #include "engine/EngineAssert.h"
 
 namespace {
 
 // Lines a threaded jump looks through; more would be a loop of jumps.
 constexpr int32_t kThreadedLines = 16;
-// Room for the labels of a small routine before the tables grow.
-constexpr uint32_t kExpectedLabels = 64;
+// A run of label numbers gets slots when it is at most twice as long as
+// the routine's control lines, and this many more: the labels of a routine
+// are numbered one after the other as a rule.
+constexpr uint32_t kLabelRunSlack = 16;
 
 
 int32_t LabelNumber(const TacAddr* label) { return label->GetValue().uSInt32; }
@@ -20,54 +24,71 @@ int32_t LabelNumber(const TacAddr* label) { return label->GetValue().uSInt32; }
 
 // The routine's labels and jumps as its liveness found them.
 void CGIA32::CountLabelUses() {
-  mLabelUseNumbers.Reset(kExpectedLabels);
-  mLabelUseSlots.clear();
-  for (const TacLine* line : mLiveness.ControlLines()) {
-    if (line->op == Label && line->opA->IsConstant()) {
-      LabelUses& uses = UsesOf(LabelNumber(line->opA));
+  const std::vector<const TacLine*>& lines = mLiveness.ControlLines();
+  // The label a control line names, if any: its definition's, or its jump's.
+  auto named = [](const TacLine& line) -> const TacAddr* {
+    if (line.op == Label) return line.opA->IsConstant() ? line.opA : nullptr;
+    bool handler = line.op == TryHandler && line.result != nilTacAddr;
+    bool jumps = line.op == Jump || IsConditionalJump(line.op) || handler;
+    return jumps && line.result->IsConstant() ? line.result : nullptr;
+  };
+  int32_t lowest = INT32_MAX;
+  int32_t highest = INT32_MIN;
+  for (const TacLine* line : lines) {
+    if (const TacAddr* label = named(*line)) {
+      lowest = std::min(lowest, LabelNumber(label));
+      highest = std::max(highest, LabelNumber(label));
+    }
+  }
+  mLabelSlots.Reset(lowest, highest, 2 * static_cast<uint32_t>(lines.size()) + kLabelRunSlack);
+  mLabelUseSlots.assign(mLabelSlots.Run(), LabelUses());
+  if (mLabelStates.size() < mLabelSlots.Run()) mLabelStates.resize(mLabelSlots.Run());
+  for (const TacLine* line : lines) {
+    const TacAddr* label = named(*line);
+    if (label == nullptr) continue;
+    LabelUses& uses = UsesOf(LabelNumber(label));
+    if (line->op == Label) {
       if (uses.definitions++ == 0) uses.definition = line;
+      continue;
     }
-    bool handler = line->op == TryHandler && line->result != nilTacAddr;
-    bool jumps = line->op == Jump || IsConditionalJump(line->op) || handler;
-    if (jumps && line->result->IsConstant()) {
-      LabelUses& uses = UsesOf(LabelNumber(line->result));
-      ++uses.jumps;
-      uses.lastJump = line;
-      uses.handlerJumps = uses.handlerJumps || handler;
-    }
+    ++uses.jumps;
+    uses.lastJump = line;
+    uses.handlerJumps = uses.handlerJumps || line->op == TryHandler;
   }
 }
 
 CGIA32::LabelUses& CGIA32::UsesOf(int32_t label) {
-  uint32_t number = mLabelUseNumbers.Add(static_cast<uint32_t>(label));
-  if (number == mLabelUseSlots.size()) mLabelUseSlots.emplace_back();
-  return mLabelUseSlots[number];
+  uint32_t slot = mLabelSlots.Add(label);
+  if (slot >= mLabelUseSlots.size()) mLabelUseSlots.resize(slot + 1);
+  LabelUses& uses = mLabelUseSlots[slot];
+  uses.named = true;
+  return uses;
 }
 
 const CGIA32::LabelUses* CGIA32::FindUses(int32_t label) const {
-  uint32_t number = mLabelUseNumbers.Find(static_cast<uint32_t>(label));
-  return number == PointerNumbering::kNone ? nullptr : &mLabelUseSlots[number];
+  uint32_t slot = mLabelSlots.Find(label);
+  if (slot >= mLabelUseSlots.size() || !mLabelUseSlots[slot].named) return nullptr;
+  return &mLabelUseSlots[slot];
 }
 
 void CGIA32::ForgetLabels() {
-  mLabelNumbers.Reset(kExpectedLabels);
-  mLabelStateCount = 0;
+  ++mLabelRoutine;
   mLabelsAwaitingPatch = 0;
 }
 
 CGIA32::LabelState& CGIA32::StateOf(int32_t label) {
-  uint32_t number = mLabelNumbers.Add(static_cast<uint32_t>(label));
-  if (number == mLabelStateCount) {
-    if (number == mLabelStates.size()) mLabelStates.emplace_back();
-    LabelState& fresh = mLabelStates[number];
-    fresh.defined = false;
-    fresh.fixups.clear();
-    fresh.arriving = false;
-    fresh.carriedCount = 0;
-    fresh.testedOnEntry = nullptr;
-    ++mLabelStateCount;
+  uint32_t slot = mLabelSlots.Add(label);
+  if (slot >= mLabelStates.size()) mLabelStates.resize(slot + 1);
+  LabelState& state = mLabelStates[slot];
+  if (state.routine != mLabelRoutine) {
+    state.routine = mLabelRoutine;
+    state.defined = false;
+    state.fixups.clear();
+    state.arriving = false;
+    state.carriedCount = 0;
+    state.testedOnEntry = nullptr;
   }
-  return mLabelStates[number];
+  return state;
 }
 
 bool CGIA32::HoldsZero(const TacAddr* operand) const {
@@ -137,10 +158,10 @@ int32_t CGIA32::ThreadedLabel(int32_t label) {
 }
 
 const CGIA32::LabelState* CGIA32::DefinedLabel(int32_t label) const {
-  uint32_t number = mLabelNumbers.Find(static_cast<uint32_t>(label));
-  if (number == PointerNumbering::kNone || number >= mLabelStateCount) return nullptr;
-  const LabelState& state = mLabelStates[number];
-  return state.defined ? &state : nullptr;
+  uint32_t slot = mLabelSlots.Find(label);
+  if (slot >= mLabelStates.size()) return nullptr;
+  const LabelState& state = mLabelStates[slot];
+  return state.routine == mLabelRoutine && state.defined ? &state : nullptr;
 }
 
 int32_t CGIA32::JumpDisplacement(int32_t label, int32_t opcodeLength) {

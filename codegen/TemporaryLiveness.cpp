@@ -327,10 +327,9 @@ inline uint32_t TemporaryLiveness::Successors(uint32_t index, uint32_t (&into)[2
   return count;
 }
 
-inline bool TemporaryLiveness::IsJudged(uint32_t operand) const {
+void TemporaryLiveness::SettleJudgement(uint32_t operand) const {
   Operand& judged = mOperands[operand];
-  if (judged.judged == kUnknown) judged.judged = IsJudgedKind(judged.address) ? kJudged : kNotJudged;
-  return judged.judged == kJudged && !judged.addressTaken;
+  judged.judged = IsJudgedKind(judged.address) ? kJudged : kNotJudged;
 }
 
 // A judged temporary that is cleared somewhere: read nowhere, all its Clears
@@ -406,28 +405,10 @@ bool TemporaryLiveness::ClearIsDead(const TacLine& clear) const {
   return index != kNoLine && mDeadClear[index] != 0;
 }
 
-bool TemporaryLiveness::OnlyNextLineReadsResult(const TacLine& line) const {
-  const TacLine* next = line.next;
-  return next != nullptr && next->opA == line.result && next->opB != line.result && NextLineIsOnlyReader(line);
-}
-
-bool TemporaryLiveness::OnlyNextLineReadsResultAsOpB(const TacLine& line) const {
-  const TacLine* next = line.next;
-  return next != nullptr && next->opB == line.result && next->opA != line.result && NextLineIsOnlyReader(line);
-}
-
 uint32_t TemporaryLiveness::ReaderCount(const TacAddr* operand) const {
   uint32_t number = NumberOf(operand);
   if (number == kNoLine || !IsJudged(number)) return kNotCounted;
   return mOperands[number].readers;
-}
-
-bool TemporaryLiveness::NextLineIsOnlyReader(const TacLine& line) const {
-  uint32_t reader = IndexOf(line.next);
-  uint32_t operand = NumberOf(line.result);
-  if (reader == kNoLine || operand == kNoLine || !IsJudged(operand)) return false;
-  const Operand& read = mOperands[operand];
-  return read.readers == 1 && read.lastReader == reader;
 }
 
 bool TemporaryLiveness::NotReadAgainInBlock(uint32_t line, uint32_t operand) const {

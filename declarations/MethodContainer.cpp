@@ -37,10 +37,8 @@ void MethodContainer::IndexLinkIDs() const {
     uint32_t bins = 256;
     while (bins < mMethods.size()) bins *= 2;
     mLinkIDIndex.reset(new stringmap<uint32_t>(bins));
-    for (uint32_t i = 0; i < mMethods.size(); ++i) {
-        QUORstring id = mMethods[i]->GetLinkID();
-        if (!mLinkIDIndex->Contains(id)) mLinkIDIndex->SetEntry(id, i);
-    }
+    // Last to first: the first method of an ID sets it last.
+    for (uint32_t i = mMethods.size(); i-- > 0;) mLinkIDIndex->SetEntry(mMethods[i]->GetLinkID(), i);
     mIndexedMethods = mMethods.size();
     mIndexedChanges = MethodDeclaration::LinkIDChanges();
 }

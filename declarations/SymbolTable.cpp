@@ -87,9 +87,12 @@ void Symbol::CopyStorage(const Symbol* shadow) {
   mVariable.CopyStorage(shadow->mVariable);
 }
 
+uint32_t SymbolTable::sNamesStamp = 1;
+
 SymbolTable::SymbolTable(const QUORstring& name) : mName(name) {}
 
 SymbolTable::~SymbolTable() {
+  if (mIndexedCount != 0) ++sNamesStamp;
   for (uint32_t i = 0; i < mSymbols.size(); ++i) delete mSymbols[i];
   ReleaseIndex();
   for (uint32_t i = 0; i < mConstants.size(); ++i) {
@@ -167,6 +170,7 @@ Symbol* SymbolTable::Enter(Symbol* symbol) {
   OnAddSymbol(symbol);
   mSymbols.Append(symbol);
   ++mIndexedCount;
+  ++sNamesStamp;
   if (mIndexedCount > mSymbolIndexBins / 2) {
     RebuildIndex(mSymbolIndexBins * 2);
   } else if (mSymbolIndex == nullptr) {
@@ -272,6 +276,8 @@ void SymbolTable::SetEnclosing(SymbolTable* enclosing, uint32_t line) {
     mChainHasMethods |= enclosing->mChainHasMethods;
     mChainServesVariables |= enclosing->mChainServesVariables;
   }
+  // A table that holds names already changes what lookups through it find.
+  if (mIndexedCount != 0) ++sNamesStamp;
   mQualifiedNamePending = enclosing != nullptr && mName.Length() == 0;
   if (!mQualifiedNamePending) {
     mQualifiedName = enclosing != nullptr ? JoinQualifiedName(enclosing->QualifiedName(), mName) : mName;
@@ -289,6 +295,7 @@ const QUORstring& SymbolTable::JoinPendingName() const {
 
 SymbolTable* SymbolTable::Close(uint32_t line) {
   mCloseLine = line;
+  if (mIndexedCount != 0) ++sNamesStamp;
   ReleaseIndex();
   mSymbolIndexBins = 0;
   return mNext;

@@ -147,6 +147,17 @@ class SymbolTable {
   // or class table holds first is a member there, which the member searches
   // find, and so is any beyond the last routine or block.
   Symbol* FindServedVariable(const QUORstring& name, uint32_t hash) const;
+  // The first table from here out that holds named variables, else the
+  // outermost: every lookup from here finds what a lookup from there does.
+  const SymbolTable* NamedScope() const {
+    const SymbolTable* scope = this;
+    while (scope->mIndexedCount == 0 && scope->mNext != nullptr) scope = scope->mNext;
+    return scope;
+  }
+  // Changes whenever a table gains named variables or one holding some
+  // closes or goes: a lookup's result stays good, from the same NamedScope,
+  // while this stays the same.
+  static uint32_t NamesStamp() { return sNamesStamp; }
   // Routine and block tables serve their variables to the code inside them;
   // module and class tables hold members.
   bool ServesVariables() const { return mServesVariables; }
@@ -226,6 +237,8 @@ class SymbolTable {
   SymbolTable* mNext = nullptr;  // the enclosing table, not owned
 
  private:
+  static uint32_t sNamesStamp;
+
   static constexpr uint32_t kInitialIndexBins = 16;  // a power of two, as every later size
 
   Symbol* Enter(Symbol* symbol);

@@ -6,11 +6,10 @@
 
 void BlockStack::Push(Declaration* block) {
   if (!ENGINE_ASSERT(block != NULL)) return;
-  Level level;
+  Level level = mLevels.size() > 0 ? mLevels.peek_back() : Level{};
   level.block = block;
   for (uint32_t kind = 0; kind < kKinds; ++kind) {
-    Declaration* outer = mLevels.size() > 0 ? mLevels.peek_back().innermost[kind] : nullptr;
-    level.innermost[kind] = block->IsA(kind) ? block : outer;
+    if (block->IsA(kind)) level.innermost[kind] = block;
   }
   mLevels.Append(level);
 }

@@ -11,15 +11,20 @@
 # once, when it is read, not again in every state that consults it: no
 # action changes the lookahead, and the one path that sets it to something
 # other than a read token (a scanner error token, which becomes the
-# undefined token) sets the symbol to match. Fails when the generator's text
-# is not the one expected.
+# undefined token) sets the symbol to match. A reduction that pops one or
+# more symbols pushes its state without the checks for a full stack and for
+# the final state: the stack is no deeper than before, and only a shift
+# reaches that state. Fails when the generator's text is not the one
+# expected.
 # cmake -DIN=generated.cpp -DOUT=edited.cpp -P EditGeneratedParser.cmake
 file(READ ${IN} text)
 
 set(shift_copy "  *++yyvsp = yylval;\n  YY_IGNORE_MAYBE_UNINITIALIZED_END\n\n  /* Discard the shifted token.  */")
 set(shift_move "  *++yyvsp = std::move (yylval);\n  YY_IGNORE_MAYBE_UNINITIALIZED_END\n\n  /* Discard the shifted token.  */")
 set(push_copy "  YYPOPSTACK (yylen);\n  yylen = 0;\n\n  *++yyvsp = yyval;\n")
-set(push_move "  YYPOPSTACK (yylen);\n  yylen = 0;\n\n  if (yyrule_value[yyn] == 2)\n    ++yyvsp;\n  else\n    *++yyvsp = std::move (yyval);\n")
+set(push_move "  YYPOPSTACK (yylen);\n\n  if (yyrule_value[yyn] == 2)\n    ++yyvsp;\n  else\n    *++yyvsp = std::move (yyval);\n")
+set(goto_copy "               : yydefgoto[yylhs]);\n  }\n\n  goto yynewstate;\n")
+set(goto_move "               : yydefgoto[yylhs]);\n  }\n\n  if (yylen != 0)\n    {\n      yylen = 0;\n      *++yyssp = YY_CAST (yy_state_t, yystate);\n      goto yybackup;\n    }\n  goto yynewstate;\n")
 
 set(read_copy "      yychar = yylex (&yylval);\n    }\n\n  if (yychar <= TOK_YYEOF)\n")
 set(read_move "      yychar = yylex (&yylval);\n\n  if (yychar <= TOK_YYEOF)\n")
@@ -28,7 +33,7 @@ set(error_move "      yychar = TOK_YYUNDEF;\n      yytoken = YYSYMBOL_YYUNDEF;\n
 set(translate_copy "      YY_SYMBOL_PRINT (\"Next token is\", yytoken, &yylval, &yylloc);\n    }\n")
 set(translate_move "      YY_SYMBOL_PRINT (\"Next token is\", yytoken, &yylval, &yylloc);\n    }\n    }\n")
 
-foreach(pair shift push read error translate)
+foreach(pair shift push goto read error translate)
   string(FIND "${text}" "${${pair}_copy}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "generated parser: the ${pair} is not where expected")

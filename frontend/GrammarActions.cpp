@@ -2,11 +2,48 @@
 // catch clauses and property accessors; Nil; Case tests; end-word checks.
 #include "frontend/GrammarActions.h"
 
+#include "declarations/LabelUtilities.h"
 #include "declarations/PropertyDeclaration.h"
+#include "semantics/CodeLines.h"
+#include "statements/StatementCode.h"
 
 namespace {
 
 SemRef ScopeNumberValue(int32_t number) { return NewSemValue(Int32Constant(number)); }
+
+// A subject that each bound compares with in one line.
+bool IsPlainRange(const SemBase& subject, const SemBase& low, const SemBase& high) {
+  return ArePlainNumberOperands(subject, low) && ArePlainNumberOperands(subject, high);
+}
+
+// low <= subject And subject <= high, made as the two comparisons and the
+// short-circuit And make it: each comparison's line into its own result
+// under its own range, then the And's jumps and moves into its result.
+SemRef PlainRangeTest(const SemRef& subject, const SemRef& low, const SemRef& high) {
+  static const DataType kBoolean(kBooleanType);
+  SourceRange lowRange = MergeSourceRanges(subject->mRange, low->mRange);
+  SourceRange highRange = MergeSourceRanges(subject->mRange, high->mRange);
+  SourceRange range = MergeSourceRanges(lowRange, highRange);
+  SemRef test = NewSemCode(DataType(kNoType), &range);
+  SemCode& code = static_cast<SemCode&>(*test);
+  TacAddr* atLeast = code.MakeTemp(kBoolean, &lowRange, true)->GetAddr();
+  TacAddr* atMost = code.MakeTemp(kBoolean, &highRange, true)->GetAddr();
+  TacAddr* outside = NewLabel();
+  TacAddr* done = NewLabel();
+  code.mResult = code.MakeTemp(kBoolean, &range, true);
+  TacAddr* both = code.mResult->GetAddr();
+  CodeLines lines(code);
+  code.mCode.AddLine(CmpLE, low->GetAddr(), subject->GetAddr(), atLeast, lowRange.startLine);
+  lines.Add(IfEQI, atLeast, gFalse, outside);
+  code.mCode.AddLine(CmpLE, subject->GetAddr(), high->GetAddr(), atMost, highRange.startLine);
+  lines.Add(IfEQI, atMost, gFalse, outside);
+  lines.Add(Move, gTrue, nilTacAddr, both);
+  lines.Add(Jump, nilTacAddr, nilTacAddr, done);
+  lines.Add(Label, outside, nilTacAddr, nilTacAddr);
+  lines.Add(Move, gFalse, nilTacAddr, both);
+  lines.Add(Label, done, nilTacAddr, nilTacAddr);
+  return test;
+}
 
 }  // namespace
 
@@ -44,8 +81,10 @@ SemRef CaseLineHook() {
 }
 
 SemRef CaseRangeTest(const SemRef& low, const SemRef& high) {
+  SemRef subject = CurrentSelectCaseTemp();
+  if (low && high && IsPlainRange(*subject, *low, *high)) return PlainRangeTest(subject, low, high);
   SemRef atLeast;
-  ExprBinaryOperator(atLeast, CurrentSelectCaseTemp(), kOperatorGreaterEqual, low);
+  ExprBinaryOperator(atLeast, subject, kOperatorGreaterEqual, low);
   SemRef atMost;
   ExprBinaryOperator(atMost, CurrentSelectCaseTemp(), kOperatorLessEqual, high);
   SemRef both;

@@ -32,7 +32,7 @@ ConstantDeclaration* MineEnumMember(EnumDeclaration* enumDecl, int32_t* last) {
   *last = kIdentifierToken;
   if (!ENGINE_ASSERT(enumDecl)) return nullptr;
   ConstantDeclaration* member = new ConstantDeclaration;
-  member->SetName(CurrentTokenValue().name);
+  member->SetName(CurrentTokenValue().Name());
   DataType type(enumDecl->GetIntegerType());
   member->mType = type;
   if (!type.IsInteger()) return member;

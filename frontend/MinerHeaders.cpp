@@ -90,12 +90,12 @@ void MineHandlesClause(MethodDeclaration* method, ClassDeclaration* owner) {
 
 }  // namespace
 
-QUORstring MineIdentifier() { return NextToken() == kIdentifierToken ? CurrentTokenValue().name : QUORstring(); }
+QUORstring MineIdentifier() { return NextToken() == kIdentifierToken ? CurrentTokenValue().Name() : QUORstring(); }
 
 QUORstring MineMethodName() {
   int32_t token = NextToken();
   if (token == kPropertyKeyword) return QUORstring("Property");
-  return token == kIdentifierToken ? CurrentTokenValue().name : QUORstring();
+  return token == kIdentifierToken ? CurrentTokenValue().Name() : QUORstring();
 }
 
 DataType MineTypeName() { return TypeOfToken(NextToken()); }
@@ -107,7 +107,7 @@ DataType TypeOfToken(int32_t token) {
     case kObjectKeyword:
       return DataType(kObjectType);
     case kIdentifierToken:
-      return TypeFromName(CurrentTokenValue().name, CurrentTokenValue().nameFacts);
+      return TypeFromName(CurrentTokenValue().Name(), CurrentTokenValue().nameFacts);
     default:
       return DataType(kNoType);
   }
@@ -178,7 +178,7 @@ void MineParameters(MethodDeclaration* it) {
         pending.role = ParameterDeclaration::kParamArray;
         break;
       case kIdentifierToken:
-        CurrentParameter(&pending)->SetName(CurrentTokenValue().name);
+        CurrentParameter(&pending)->SetName(CurrentTokenValue().Name());
         if (pending.optional) pending.parameter->mDefaultState = ParameterDeclaration::kHasDefault;
         break;
       default:

@@ -67,7 +67,7 @@ PropertyDeclaration* MineProperty(bool* failed, ClassDeclaration* ownerClass, Mo
       continue;
     }
     if (token != kIdentifierToken) continue;
-    const char* word = CurrentTokenValue().name.CString();
+    const char* word = CurrentTokenValue().Name().CString();
     if (std::strcmp(word, "Get") == 0) {
       property->SetGetter(MineAccessor(failed, property, ownerClass, ownerModule, false));
     } else if (std::strcmp(word, "Set") == 0) {

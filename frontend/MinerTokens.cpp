@@ -46,7 +46,7 @@ QUORstring MinedLiteralText() {
 }
 
 bool IsMinedWord(int32_t token, const char* word) {
-  return token == kIdentifierToken && CurrentTokenValue().name.Compare(QUORstring(word)) == 0;
+  return token == kIdentifierToken && CurrentTokenValue().Name().Compare(QUORstring(word)) == 0;
 }
 
 bool IsEqualsToken(int32_t token) { return token == '=' || token == kAssignToken; }

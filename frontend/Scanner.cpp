@@ -21,6 +21,7 @@ const char kEmptyText[] = "";
 // Until a text is given, the scanner reads an empty one.
 ScannerState gScannerState{kEmptyText, kEmptyText, true, 0, 0, true, 0, 0};
 TokenValue gTokenValue;
+const QUORstring TokenValue::kNoTokenName;
 int32_t gSourceLineCount = 0;
 
 namespace {
@@ -89,11 +90,15 @@ enum : uint8_t {
   kIdentifierStartClass = 2,
   kLineCarryClass = 4,
   kEndStartClass = 8,
+  kBlankClass = 16,
+  kNumberPartClass = 32,
 };
 
 // The bytes that end a line or may carry a token past it (the backslash of
 // an escaped literal, the "_" of a continuation).
 constexpr bool IsLineCarry(uint8_t c) { return c == 0 || c == '\r' || c == '\n' || c == '\\' || c == '_'; }
+// The bytes that can continue a decimal number past its first digits.
+constexpr bool IsNumberPart(uint8_t c) { return IsDigitChar(c) || c == '.' || c == 'e' || c == 'E'; }
 
 constexpr std::array<uint8_t, 256> MakeCharClasses() {
   std::array<uint8_t, 256> classes{};
@@ -102,7 +107,9 @@ constexpr std::array<uint8_t, 256> MakeCharClasses() {
     classes[c] = static_cast<uint8_t>((IsDigitChar(byte) ? kDigitClass : 0) |
                                       (IsIdentifierStartChar(byte) ? kIdentifierStartClass : 0) |
                                       (IsLineCarry(byte) ? kLineCarryClass : 0) |
-                                      (byte == 'e' || byte == 'E' ? kEndStartClass : 0));
+                                      (byte == 'e' || byte == 'E' ? kEndStartClass : 0) |
+                                      (byte == ' ' || byte == '\t' ? kBlankClass : 0) |
+                                      (IsNumberPart(byte) ? kNumberPartClass : 0));
   }
   return classes;
 }
@@ -124,7 +131,6 @@ constexpr std::array<uint8_t, 256> kWordBytes = MakeWordBytes();
 
 bool HasClass(uint8_t c, uint8_t charClass) { return (kCharClasses[c] & charClass) != 0; }
 bool IsDigit(uint8_t c) { return HasClass(c, kDigitClass); }
-bool IsIdentifierStart(uint8_t c) { return HasClass(c, kIdentifierStartClass); }
 
 const char* SkipDigits(const char* p) {
   while (IsDigit(static_cast<uint8_t>(*p))) ++p;
@@ -172,7 +178,6 @@ void SetValue(TacAddr* operand) { SetValueFrom(TokenStartColumn(), operand); }
 // the range alone (see CurrentTokenRange). Inlined into both token loops,
 // which run it for every token.
 [[gnu::always_inline]] inline void ClearValue() {
-  if (sValue.isIdentifier) sValue.name = QUORstring();
   sValue.isIdentifier = false;
   sValue.operand = nullptr;
 }
@@ -260,7 +265,7 @@ template <bool kCodesOnly>
     CountLeadingName();
     if (kCodesOnly) return kIdentifierToken;
     sValue.isIdentifier = true;
-    sValue.name = SharedName(start, length, hash, &sValue.nameFacts);
+    sValue.sharedName = &SharedName(start, length, hash, &sValue.nameFacts);
     SetRange(static_cast<int32_t>(start - sState.mLineStart));
     return kIdentifierToken;
   }
@@ -314,6 +319,25 @@ int32_t DecimalNumber(const char* start) {
   }
   SetValueFrom(startColumn, RealLiteral(TokenTextCopy()));
   return kRealToken;
+}
+
+// One or two digits that end the number, as most literals are, without
+// the general reading; any other number is read by DecimalNumber.
+template <bool kCodesOnly>
+[[gnu::always_inline]] inline int32_t Number(const char* start) {
+  uint32_t value = DigitValue(start[0]);
+  const char* end = start + 1;
+  if (uint32_t digit = DigitValue(*end); digit <= 9) {
+    value = value * 10 + digit;
+    ++end;
+  }
+  if (HasClass(static_cast<uint8_t>(*end), kNumberPartClass)) return DecimalNumber(start);
+  ClearStatementStartOutsideParens();
+  MoveTo(end);
+  SetTokenSpan(start, static_cast<uint32_t>(end - start));
+  if (kCodesOnly) return kIntegerToken;
+  SetValueFrom(static_cast<int32_t>(start - sState.mLineStart), SmallDecimalLiteral(value));
+  return kIntegerToken;
 }
 
 // ".5": the point and its digits, read as "0.5"; no exponent part.
@@ -481,12 +505,16 @@ int32_t Equals() {
 template <bool kCodesOnly>
 [[gnu::always_inline]] inline int32_t ScanRawToken() {
   const char* p = Cursor();
-  while (*p == ' ' || *p == '\t') ++p;
   uint8_t c = static_cast<uint8_t>(*p);
+  uint8_t charClass = kCharClasses[c];
+  while ((charClass & kBlankClass) != 0) {
+    c = static_cast<uint8_t>(*++p);
+    charClass = kCharClasses[c];
+  }
   StartToken(p);
 
-  if (IsIdentifierStart(c)) return IdentifierOrKeyword<kCodesOnly>(p);
-  if (IsDigit(c)) return DecimalNumber(p);
+  if ((charClass & kIdentifierStartClass) != 0) return IdentifierOrKeyword<kCodesOnly>(p);
+  if ((charClass & kDigitClass) != 0) return Number<kCodesOnly>(p);
   if (IsLineEnd(c)) return LineEnd(p, c);
   MoveTo(p + 1);
   uint8_t next;

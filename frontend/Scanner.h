@@ -38,10 +38,15 @@ enum TokenCode : int32_t {
 // left as it was: CurrentTokenRange answers for every token.
 struct TokenValue {
   bool isIdentifier = false;
-  QUORstring name;
+  // An identifier's name, held by the scanner's name table (see SharedName).
+  const QUORstring* sharedName = nullptr;
   NameFacts* nameFacts = nullptr;  // see SharedName
   TacAddr* operand = nullptr;
   SourceRange range;
+
+  // The identifier's name; empty for every other token.
+  const QUORstring& Name() const { return isIdentifier ? *sharedName : kNoTokenName; }
+  static const QUORstring kNoTokenName;
 };
 
 // The process-wide scanner state; look-ahead saves and restores exactly this.

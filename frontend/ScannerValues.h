@@ -17,6 +17,8 @@ OperandPool& CurrentOperandPool();
 
 // Digits accumulated modulo 2^64: Int32 when the signed value fits, else Int64.
 TacAddr* DecimalLiteral(uint64_t value);
+// A literal of one or two digits.
+TacAddr* SmallDecimalLiteral(uint32_t value);
 // &H, &O and &B literals: UInt32 when the high word is 0, else UInt64.
 TacAddr* RadixLiteral(uint64_t value);
 TacAddr* RealLiteral(const char* text);
@@ -40,7 +42,7 @@ extern SemRef gPlaceholderValue;
 inline void LoadTokenSemanticValue(SemRef& into) {
   const TokenValue& value = CurrentTokenValue();
   if (value.isIdentifier) {
-    into = NewSemIdentifierAt(value.name, value.range, value.nameFacts);
+    into = NewSemIdentifierAt(*value.sharedName, value.range, value.nameFacts);
     return;
   }
   if (value.operand != nullptr) {

@@ -12,6 +12,7 @@
 #include "engine/stringmap.h"
 
 class PropertyDeclaration;
+class Symbol;
 
 // Every byte with ASCII lower-case letters made upper-case, as a table:
 // the scanner folds each byte of every word it reads.
@@ -24,7 +25,10 @@ inline constexpr std::array<uint8_t, 256> kFoldedBytes = MakeFoldedBytes();
 constexpr uint8_t FoldASCIILetter(uint8_t c) { return kFoldedBytes[c]; }
 // The hash both tables file a word under, taken once per word read: each
 // byte in turn, ASCII letters folded, so the scanner takes it as it reads.
-constexpr uint32_t WordHashStepFolded(uint32_t hash, uint8_t folded) { return hash * 31 + folded; }
+// A rotation and an exclusive or: two instructions a byte, and no byte's
+// part is lost. Its low bits hold only the last bytes, so the name table
+// mixes it before taking a bin (name_table::BinOf).
+constexpr uint32_t WordHashStepFolded(uint32_t hash, uint8_t folded) { return (hash << 5 | hash >> 27) ^ folded; }
 constexpr uint32_t WordHashStep(uint32_t hash, uint8_t c) { return WordHashStepFolded(hash, FoldASCIILetter(c)); }
 // Equal bytes, ASCII letters folded: the letter-case rule of keywords and
 // directive words, which are ASCII.
@@ -209,15 +213,92 @@ struct NameFacts {
   uint32_t propertyCompile = 0;
   uint32_t propertyCount = 0;
   PropertyDeclaration* property = nullptr;
+  // The routine's or block's variable a lookup from that scope found last
+  // (null: none); good while the symbol tables' names stamp stays the same.
+  const void* servedScope = nullptr;
+  uint32_t servedStamp = 0;
+  Symbol* served = nullptr;
 };
+
+// The table of shared names, inline because the scanner looks up every
+// identifier it reads in it; ScannerWords.cpp keeps it.
+namespace name_table {
+
+// A name's text and facts, at a place that does not move while the names
+// live.
+struct Slot {
+  QUORstring text;
+  NameFacts facts;
+};
+
+// A name as the lookup compares it: hash and length first, then the bytes
+// of the slot's text.
+struct Entry {
+  uint32_t hash;
+  uint32_t length;
+  const char* bytes;
+  Slot* slot;
+  int32_t next;  // index of the next entry in the bin, or -1
+};
+
+// Where the table's arrays are now; the table renews this whenever they
+// move. The bins are 2^(32 - binShift), at least two.
+struct Index {
+  const int32_t* bins;
+  uint32_t binShift;
+  const Entry* entries;
+};
+extern Index gIndex;
+
+// The bin of a hash: its top bits once multiplied, so that every byte of
+// the word counts.
+constexpr uint32_t BinOf(uint32_t hash, uint32_t binShift) { return (hash * 0x9E3779B1u) >> binShift; }
+
+inline uint32_t LoadedWord(const char* bytes) {
+  uint32_t word;
+  std::memcpy(&word, bytes, 4);
+  return word;
+}
+
+// Four bytes at a time, the last four overlapping the ones before, so that
+// neither text is read past its length; under four bytes, the first, the
+// middle and the last are all of them.
+inline bool SameBytes(const char* a, const char* b, uint32_t length) {
+  if (length < 4) {
+    uint32_t middle = length / 2;
+    uint32_t last = length - 1;
+    return length == 0 || (a[0] == b[0] && a[middle] == b[middle] && a[last] == b[last]);
+  }
+  for (uint32_t at = 0; at + 4 < length; at += 4) {
+    if (LoadedWord(a + at) != LoadedWord(b + at)) return false;
+  }
+  return LoadedWord(a + length - 4) == LoadedWord(b + length - 4);
+}
+
+// A name the table does not hold yet, filed under hash.
+const QUORstring& AddName(const char* text, uint32_t length, uint32_t hash, NameFacts** facts);
+
+}  // namespace name_table
 
 // An identifier's name in UTF-8, one record per spelling from the scan
 // that first meets it until the names are forgotten: the miner's scan and
 // the parser's scan of one compile hand out the same records, so lookups
 // of a parsed name among the mined declarations find the record itself.
 // *facts is set to the name's facts (null for the empty name). The
-// reference holds until the next call: the caller copies it.
-const QUORstring& SharedName(const char* text, uint32_t length, uint32_t hash, NameFacts** facts);
+// reference holds until the names are forgotten. hash is the text's
+// WordHashStep hash.
+inline const QUORstring& SharedName(const char* text, uint32_t length, uint32_t hash, NameFacts** facts) {
+  using namespace name_table;
+  const Index index = gIndex;
+  for (int32_t i = index.bins[BinOf(hash, index.binShift)]; i >= 0; i = index.entries[i].next) {
+    const Entry& entry = index.entries[i];
+    if (entry.hash == hash && entry.length == length && SameBytes(entry.bytes, text, length)) {
+      *facts = &entry.slot->facts;
+      return entry.slot->text;
+    }
+  }
+  return AddName(text, length, hash, facts);
+}
 // The facts when they are still name's (a token's or an identifier's facts
 // outlive the table's names when those are forgotten); else null. Inline:
 // every name the compiler resolves asks.

@@ -22,21 +22,42 @@ SemRef AddDebuggerHook(SemRef& statement) {
 }
 
 // The releases go on the statement's own code, under the range a value of
-// the line being read would give them together.
+// the line being read would give them together. Only code holds
+// temporaries: its class tag says so without a call.
 SemRef ReleaseTemporaries(const SemRef& statement) {
-  if (!statement || statement->Code() == nullptr || statement->Temporaries()->size() == 0) return statement;
-  statement->ExtendSourceRange(LineRange(static_cast<uint32_t>(CurrentLine())));
-  SymbolList& temporaries = *statement->Temporaries();
-  FinalizeSymbols(temporaries, statement);
-  temporaries.Clear();
+  if (!statement || statement->mClass != kSemCodeTag) return statement;
+  SemCode& code = static_cast<SemCode&>(*statement);
+  if (code.mTemporaries.size() == 0) return statement;
+  code.mRange = MergeSourceRanges(code.mRange, LineRange(static_cast<uint32_t>(CurrentLine())));
+  FinalizeSymbols(code.mTemporaries, statement);
+  code.mTemporaries.Clear();
   return statement;
 }
 
-SemRef CompileScopedBlock(const SemRef& statements) {
+namespace {
+
+// The block's variables' initialisation, then its statements, under a
+// range that takes in the line being read. Statements that hold no result
+// and need nothing in front of them take the range themselves: a new value
+// would only receive their lines.
+SemRef BlockCode(SymbolTable* scope, const SemRef& statements) {
+  bool hasCode = statements && statements->Code() != nullptr;
+  if (hasCode && statements->GetAddr() == nilTacAddr && !InitializesAnything(scope)) {
+    statements->ExtendSourceRange(LineRange(static_cast<uint32_t>(CurrentLine())));
+    return statements;
+  }
   SemRef block = NewSemCode(DataType(kNoType));
-  InitializeVariables(gContext->mSymbols, block);
-  if (statements && statements->Code() != nullptr) block->Append(statements);
-  FinalizeSymbolTable(gContext->mSymbols, block);
+  InitializeVariables(scope, block);
+  if (hasCode) block->Append(statements);
+  return block;
+}
+
+}  // namespace
+
+SemRef CompileScopedBlock(const SemRef& statements) {
+  SymbolTable* scope = gContext->mSymbols;
+  SemRef block = BlockCode(scope, statements);
+  FinalizeSymbolTable(scope, block);
   PopScope();
   return block;
 }

@@ -80,10 +80,25 @@ SemRef CallChosen(NameUse& use, const MethodListRef& candidates, const SemRef& b
   return chosen != nullptr ? BuildCall(chosen, base, callArgs) : SemRef();
 }
 
+// A routine reads the same few names again and again: what the lookup of a
+// shared name found (a variable, or none) is kept with the name's facts
+// until a table gains or loses named variables.
+Symbol* FindServedVariable(const QUORstring& name, uint32_t hash, NameFacts* facts) {
+  const SymbolTable* from = gContext->mSymbols->NamedScope();
+  if (facts == nullptr) return from->FindServedVariable(name, hash);
+  uint32_t stamp = SymbolTable::NamesStamp();
+  if (facts->servedScope != from || facts->servedStamp != stamp) {
+    facts->served = from->FindServedVariable(name, hash);
+    facts->servedScope = from;
+    facts->servedStamp = stamp;
+  }
+  return facts->served;
+}
+
 // Parameters, locals and Declare routines of the open method; top-level
 // code keeps its block-scoped variables the same way.
 SemRef SearchMethodScope(NameUse& use) {
-  if (Symbol* symbol = gContext->mSymbols->FindServedVariable(use.name, use.hash)) {
+  if (Symbol* symbol = FindServedVariable(use.name, use.hash, use.facts)) {
     SemRef r = MakeVariableReference(&symbol->mVariable, use.ident->mRange, use.args, use.value, use.shouldHaveResult,
                                      &use.error);
     if (r) return r;
@@ -218,14 +233,13 @@ SemRef PlainVariableUse(const SemRef& ident, const SemRef& value, bool handedOve
   NameFacts* facts = FactsOfSharedName(identifier.mNameFacts, name);
   if (facts == nullptr) return SemRef();
   uint32_t hash = SharedNameHash(facts, name);
-  uint8_t error = kErrorNotFound;
   BlockStack& blocks = gContext->blocks;
   SymbolTable* symbols = gContext->mSymbols;
   bool inClass = blocks.CurrentClass() != nullptr;
   if (blocks.CurrentMethod() != nullptr || !inClass) {
-    if (Symbol* symbol = symbols->FindServedVariable(name, hash)) {
+    if (Symbol* symbol = FindServedVariable(name, hash, facts)) {
       if (value) return CompileStore(&symbol->mVariable, value, handedOver);
-      return MakeVariableReference(&symbol->mVariable, identifier.mRange, SemRef(), value, shouldHaveResult, &error);
+      return NewSemValue(&symbol->mVariable, &identifier.mRange);
     }
     if (symbols->FindConstant(name) != nullptr || HasCandidates(symbols->FindMethods(name, CallKindOf(value)))) {
       return SemRef();
@@ -235,9 +249,12 @@ SemRef PlainVariableUse(const SemRef& ident, const SemRef& value, bool handedOve
   if (inClass || module == nullptr) return SemRef();
   PropertyDeclaration* property = FindModuleProperty(module, name, hash, facts);
   if (property == nullptr) return SemRef();
-  if (value && !property->mCustomAccessors) {
-    if (TacVariable* global = gContext->DeclaredGlobalAddr(property)) return CompileStore(global, value, handedOver);
+  if (!property->mCustomAccessors) {
+    TacVariable* global = gContext->DeclaredGlobalAddr(property);
+    if (global == nullptr) return SemRef();
+    return value ? CompileStore(global, value, handedOver) : NewSemValue(global, &identifier.mRange);
   }
+  uint8_t error = kErrorNotFound;
   return MakeModulePropertyReference(property, identifier.mRange, SemRef(), value, shouldHaveResult, &error);
 }
 

@@ -12,6 +12,7 @@
 #include "frontend/CompileErrorReport.h"
 #include "frontend/ParseStart.h"
 #include "frontend/Pragmas.h"
+#include "frontend/ScannerWords.h"
 #include "frontend/SrcContext.h"
 #include "frontend/StatementWrappers.h"
 #include "semantics/SemanticsEntryPoints.h"
@@ -92,19 +93,45 @@ void DeclareReturnVariable(MethodDeclaration* method) {
   ClearNeedsFinalization(ret);
 }
 
+// The variables of a routine's parameters in written order: a header's
+// few stay in the local slots, a longer list goes on to the heap.
+class ParameterVariables {
+ public:
+  void Append(TacAddr* variable) {
+    if (mCount < kLocal) {
+      mLocal[mCount] = variable;
+    } else {
+      mMore.Append(variable);
+    }
+    ++mCount;
+  }
+  uint32_t size() const { return mCount; }
+  TacAddr* operator[](uint32_t i) const { return i < kLocal ? mLocal[i] : mMore[i - kLocal]; }
+
+ private:
+  static constexpr uint32_t kLocal = 16;
+  TacAddr* mLocal[kLocal];
+  SimpleVector<TacAddr*> mMore;
+  uint32_t mCount = 0;
+};
+
+// The symbol a parameter's name finds among the variables the routine
+// serves; the first of that name in the chain, so also the one declared.
+Symbol* ServedParameter(const SemIdentifier& item) {
+  return gContext->mSymbols->FindServedVariable(item.mName, SharedNameHash(item.mNameFacts, item.mName));
+}
+
 // Each identifier of the list that names a variable of the routine: the
-// parameters in written order. The order rules of Extends, Assigns and
-// ParamArray across the list are checked on the way.
-SimpleVector<SemRef> CollectParameters(const SemRef& parameters) {
-  SimpleVector<SemRef> found;
+// parameters in written order, each starting with the value its caller
+// passes. The order rules of Extends, Assigns and ParamArray across the
+// list are checked on the way.
+void CollectParameters(const SemRef& parameters, ParameterVariables& found) {
   bool assignsSeen = false;
   bool paramArraySeen = false;
   bool modifierJustSeen = false;
   ForEachElement(parameters, [&](const SemRef& item) {
-    if (!item->IsIdentifier()) return;
-    SemRef var = LookupVariableValue(item);
-    if (var) {
-      ENGINE_ASSERT(var->IsSymbol());
+    if (item->mClass != kSemIdentifierTag) return;
+    if (Symbol* symbol = ServedParameter(static_cast<const SemIdentifier&>(*item))) {
       if (modifierJustSeen) {
         modifierJustSeen = false;
       } else if (paramArraySeen) {
@@ -112,8 +139,8 @@ SimpleVector<SemRef> CollectParameters(const SemRef& parameters) {
       } else if (assignsSeen) {
         ReportErrorAt(kErrorParameterAfterAssigns, item->Range());
       }
-      ClearNeedsInitialization(item);
-      found.Append(var);
+      symbol->mNeedsInitialization = 0;
+      found.Append(&symbol->mVariable);
     } else if (NameIs(item, "ASSIGNS")) {
       if (assignsSeen) ReportErrorAt(kErrorSecondAssigns, item->Range());
       modifierJustSeen = assignsSeen = true;
@@ -130,7 +157,6 @@ SimpleVector<SemRef> CollectParameters(const SemRef& parameters) {
       ENGINE_ASSERT(NameIs(item, "BYREF") || NameIs(item, "BYVAL") || NameIs(item, "OPTIONAL"));
     }
   });
-  return found;
 }
 
 void AddIntrinsicCall(const SemRef& code, int32_t intrinsic) {
@@ -204,10 +230,14 @@ SemRef CompileMethodHeader(const SemRef& name, const SemRef& alias, const SemRef
   return SemRef();
 }
 
-SemRef CompileMethodPrologue(const SemRef& scope, const SemRef& parameters, const SemRef& body) {
-  SemRef code = NewStatementCode();
-  SimpleVector<SemRef> found = CollectParameters(parameters);
-  for (uint32_t i = found.size(); i-- > 0;) code->AddLine(Parameter, nilTacAddr, nilTacAddr, found[i]->GetAddr());
+namespace {
+
+// The prologue's lines onto code: the parameters taken, the variables
+// cleared, the parameters locked or left unreleased.
+void AppendMethodPrologue(const SemRef& code, const SemRef& scope, const SemRef& parameters, const SemRef& body) {
+  ParameterVariables found;
+  CollectParameters(parameters, found);
+  for (uint32_t i = found.size(); i-- > 0;) code->AddLine(Parameter, nilTacAddr, nilTacAddr, found[i]);
   SemRef returnVar = ReturnVariableValue();
   if (returnVar) {
     SemRef returnName = ReturnVariableName();
@@ -223,7 +253,7 @@ SemRef CompileMethodPrologue(const SemRef& scope, const SemRef& parameters, cons
   InitializeVariables(ScopeNumbered(scope), code);
   if (gContext->mOptions.mLockRefCountedParameters) {
     for (uint32_t i = 0; i < found.size(); ++i) {
-      if (found[i]->GetType().RefCounted()) code->AddLine(Lock, found[i]->GetAddr(), nilTacAddr, nilTacAddr);
+      if (found[i]->mType.RefCounted()) code->AddLine(Lock, found[i], nilTacAddr, nilTacAddr);
     }
   } else {
     ForEachElement(parameters, [](const SemRef& item) {
@@ -231,6 +261,13 @@ SemRef CompileMethodPrologue(const SemRef& scope, const SemRef& parameters, cons
     });
   }
   if (gContext->mOptions.mAutoWaitCursorDisabled) AddIntrinsicCall(code, kIntrinsicDisableAutoWaitCursor);
+}
+
+}  // namespace
+
+SemRef CompileMethodPrologue(const SemRef& scope, const SemRef& parameters, const SemRef& body) {
+  SemRef code = NewStatementCode();
+  AppendMethodPrologue(code, scope, parameters, body);
   return code;
 }
 
@@ -259,15 +296,16 @@ SemRef CompileMethod(const SemRef&, const SemRef& scope, const SemRef& parameter
   if (methodScope != nullptr) methodScope->SetName(linkID);
   routine->AddLine(FunctionEntry, gContext->StringConstant(linkID), scope ? scope->GetAddr() : nilTacAddr,
                    nilTacAddr);
-  SemRef prologue = CompileMethodPrologue(scope, params, body);
+  // The routine and its prologue start under the same range: the prologue
+  // goes on the routine's own code.
+  AppendMethodPrologue(routine, scope, params, body);
   // The exit code follows the prologue, which decides what it releases;
   // its own variables start cleared like the others.
   uint32_t declared = methodScope != nullptr ? methodScope->SymbolCount() : 0;
   SemRef exit = MethodExitCode(methodScope);
   for (uint32_t i = declared; methodScope != nullptr && i < methodScope->SymbolCount(); ++i) {
-    InitializeVariable(methodScope->SymbolAt(i), prologue);
+    InitializeVariable(methodScope->SymbolAt(i), routine);
   }
-  routine->Append(prologue);
   if (self) routine->AddLine(SetObjectBase, self->GetAddr(), Int32Constant(kObjectHeaderSize), nilTacAddr);
   AddStackCheck(routine);
   AppendFunctionBody(routine, body, *method, params);

@@ -25,16 +25,28 @@ bool IsHiddenTwin(const Symbol* symbol) { return !symbol->IsTemporary() && !symb
 // read, is overwritten before anything can read it.
 bool GoToMayEnter() { return gContext == nullptr || gContext->mLabelNames.Count() != 0; }
 
+// The line that starts a variable of a scope: Unlock, Clear, or Nop for
+// none. mayEnter: GoToMayEnter().
+inline uint8_t InitializationOf(const Symbol* oneVar, bool sharesStorage, bool mayEnter) {
+  if (!oneVar->mNeedsInitialization) return Nop;
+  if (sharesStorage && oneVar->mVariable.mType.RefCounted()) return Unlock;
+  if (!mayEnter && (oneVar->mWrittenBeforeRead || (sharesStorage && IsHiddenTwin(oneVar)))) return Nop;
+  return Clear;
+}
+
 // Inline: the loops below run it for every symbol of every scope, after
-// checking the code once. mayEnter: GoToMayEnter().
+// checking the code once.
 inline void InitializeInScope(Symbol* oneVar, bool sharesStorage, bool mayEnter, CodeLines& lines) {
-  if (!oneVar->mNeedsInitialization) return;
-  if (sharesStorage && oneVar->mVariable.mType.RefCounted()) {
-    lines.Add(Unlock, &oneVar->mVariable, nilTacAddr, nilTacAddr);
-    return;
+  switch (InitializationOf(oneVar, sharesStorage, mayEnter)) {
+    case Unlock:
+      lines.Add(Unlock, &oneVar->mVariable, nilTacAddr, nilTacAddr);
+      break;
+    case Clear:
+      lines.Add(Clear, nilTacAddr, nilTacAddr, &oneVar->mVariable);
+      break;
+    default:
+      break;
   }
-  if (!mayEnter && (oneVar->mWrittenBeforeRead || (sharesStorage && IsHiddenTwin(oneVar)))) return;
-  lines.Add(Clear, nilTacAddr, nilTacAddr, &oneVar->mVariable);
 }
 
 inline void FinalizeInScope(Symbol* oneSym, CodeLines& lines) {
@@ -58,6 +70,16 @@ void InitializeVariables(SymbolTable* table, const SemRef& code) {
   CodeLines lines(*code);
   for (uint32_t i = 0, n = table->SymbolCount(); i < n; ++i)
     InitializeInScope(table->SymbolAt(i), sharesStorage, mayEnter, lines);
+}
+
+bool InitializesAnything(SymbolTable* table) {
+  if (table == nullptr) return false;
+  bool sharesStorage = table->GetStorageScope() != table;
+  bool mayEnter = GoToMayEnter();
+  for (uint32_t i = 0, n = table->SymbolCount(); i < n; ++i) {
+    if (InitializationOf(table->SymbolAt(i), sharesStorage, mayEnter) != Nop) return true;
+  }
+  return false;
 }
 
 void FinalizeSymbol(Symbol* oneSym, const SemRef& code) {

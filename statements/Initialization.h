@@ -14,6 +14,8 @@ class SymbolTable;
 void InitializeVariable(Symbol* oneVar, const SemRef& code);
 // Nothing for a null table; only the given table is walked.
 void InitializeVariables(SymbolTable* table, const SemRef& code);
+// Whether InitializeVariables adds any line for the table.
+bool InitializesAnything(SymbolTable* table);
 void FinalizeSymbol(Symbol* oneSym, const SemRef& code);
 void FinalizeSymbolTable(SymbolTable* table, const SemRef& code);
 // Each of the list's symbols, in order (a statement's temporaries).

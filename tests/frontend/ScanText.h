@@ -17,7 +17,7 @@ inline std::string TokenName(int32_t token) {
     return text;
 #include "frontend/Keywords.def"
     case kIdentifierToken:
-      return std::string("id:") + CurrentTokenValue().name.CString();
+      return std::string("id:") + CurrentTokenValue().Name().CString();
     case kIntegerToken: return "int";
     case kRealToken: return "real";
     case kStringToken: return "str";

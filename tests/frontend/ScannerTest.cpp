@@ -419,7 +419,7 @@ TEST(Scanner, OverlongWordsAreOneRejectedTokenAndDoNotDisturbTheRest) {
   std::string fits(kTokenTextSize - 1, 'm');
   StartScanning(fits.c_str());
   EXPECT_EQ(NextToken(), kIdentifierToken);
-  EXPECT_EQ(CurrentTokenValue().name.Length(), kTokenTextSize - 1);
+  EXPECT_EQ(CurrentTokenValue().Name().Length(), kTokenTextSize - 1);
 }
 
 TEST(Scanner, BinaryInputEndsAtItsFirstNulAndNeverFails) {
@@ -436,7 +436,7 @@ TEST(Scanner, PeekEndOfLineLeavesTheNextTokenUnchanged) {
   EXPECT_EQ(NextToken(), kEndOfLineToken);
   EXPECT_FALSE(PeekEndOfLine());
   EXPECT_EQ(NextToken(), kIdentifierToken);
-  EXPECT_STREQ(CurrentTokenValue().name.CString(), "b");
+  EXPECT_STREQ(CurrentTokenValue().Name().CString(), "b");
 }
 
 TEST(Scanner, SkipRestOfLineStopsBeforeTheEndOfLine) {
@@ -480,7 +480,7 @@ TEST(Scanner, SkipConditionalTextOverTheLinesOfTheExample) {
   StartScanning("x = 1\n#if c\ny\n#else\nz\n#endif\n#else\nw");
   SkipConditionalText(false);
   EXPECT_EQ(NextToken(), kIdentifierToken);
-  EXPECT_STREQ(CurrentTokenValue().name.CString(), "w");
+  EXPECT_STREQ(CurrentTokenValue().Name().CString(), "w");
 }
 
 }  // namespace
@@ -621,7 +621,7 @@ TEST(Scanner, NameFactsBelongToTheirRecordAlone) {
   ForgetNames();
   StartScanning("Integer integer");
   ASSERT_EQ(NextToken(), kIdentifierToken);
-  QUORstring first = CurrentTokenValue().name;
+  QUORstring first = CurrentTokenValue().Name();
   NameFacts* facts = CurrentTokenValue().nameFacts;
   ASSERT_NE(facts, nullptr);
   EXPECT_EQ(TypeFromName(first, facts).GetMainType(), kSInt32Type);
@@ -632,7 +632,7 @@ TEST(Scanner, NameFactsBelongToTheirRecordAlone) {
   ForgetNames();
   StartScanning("Widget");
   ASSERT_EQ(NextToken(), kIdentifierToken);
-  QUORstring next = CurrentTokenValue().name;
+  QUORstring next = CurrentTokenValue().Name();
   ASSERT_EQ(CurrentTokenValue().nameFacts, facts) << "the first slot is given to the first name again";
   EXPECT_EQ(FactsOfSharedName(facts, first), nullptr);
   EXPECT_EQ(FactsOfSharedName(facts, next), facts);

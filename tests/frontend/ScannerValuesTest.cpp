@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "codegen/InterRep.h"
 #include "declarations/ModuleDeclaration.h"
@@ -16,6 +17,7 @@
 #include "frontend/Miner.h"
 #include "frontend/ParseStart.h"
 #include "frontend/Scanner.h"
+#include "frontend/ScannerWords.h"
 #include "frontend/SrcContext.h"
 #include "semantics/SemBase.h"
 #include "support/AssertionCapture.h"
@@ -161,6 +163,52 @@ TEST_F(ScannerValues, Int32AndStringLiteralsAreSharedOthersAreNot) {
   EXPECT_NE(operands[9], operands[10]);
 }
 
+// What a token stream yields: codes, literal values, range lengths and
+// token texts, with the first token's leading bytes not counted (the zeros
+// put before a number to read it the general way).
+std::string ValuedStream(int32_t (*next)(), uint32_t leading) {
+  std::string stream;
+  std::string firstText;
+  for (int i = 0;; ++i) {
+    int32_t token = next();
+    std::string text = CurrentTokenText();
+    if (i == 0) firstText = text;
+    if (text == firstText) text.erase(0, leading);
+    stream += std::to_string(token) + "[" + text + "]";
+    const TokenValue& value = CurrentTokenValue();
+    if (value.operand != nullptr) {
+      const ConstantValue& constant = value.operand->GetValue();
+      stream += " t" + std::to_string(value.operand->mType.GetMainType()) + " " + std::to_string(constant.uSInt32) +
+                ":" + std::to_string(constant.uHighWord);
+    }
+    SourceRange range = CurrentTokenRange();
+    int32_t length = range.endColumn - range.startColumn - (i == 0 && value.operand != nullptr ? leading : 0);
+    stream += " @" + std::to_string(range.startLine) + "." + std::to_string(length) + "\n";
+    if (token == kEndOfTextToken) return stream;
+  }
+}
+
+// Numbers of one or two digits take a short way; with two zeros before
+// them they are read the general way, and must come out the same whatever
+// byte follows them.
+TEST_F(ScannerValues, ShortIntegersReadAsLongerOnesWhateverFollows) {
+  for (const char* digits : {"0", "7", "42", "99"}) {
+    for (int follower = 0; follower < 256; ++follower) {
+      std::string rest = follower == 0 ? std::string() : std::string(1, static_cast<char>(follower)) + "5 x";
+      std::string shortText = digits + rest;
+      std::string longText = "00" + shortText;
+      StartScanning(longText.c_str());
+      std::string expected = ValuedStream(NextToken, 2);
+      StartScanning(longText.c_str());
+      std::string expectedCodes = ValuedStream(NextTokenCode, 2);
+      StartScanning(shortText.c_str());
+      EXPECT_EQ(ValuedStream(NextToken, 0), expected) << digits << " then byte " << follower;
+      StartScanning(shortText.c_str());
+      EXPECT_EQ(ValuedStream(NextTokenCode, 0), expectedCodes) << digits << " then byte " << follower;
+    }
+  }
+}
+
 TEST_F(ScannerValues, BooleanLiteralsAreTheSharedOperands) {
   EXPECT_EQ(FirstOperand("True", kTrueKeyword), gTrue);
   EXPECT_EQ(FirstOperand("false", kFalseKeyword), gFalse);
@@ -172,8 +220,8 @@ TEST_F(ScannerValues, IdentifierNameAndRange) {
   EXPECT_EQ(NextToken(), kIdentifierToken);
   const TokenValue& name = CurrentTokenValue();
   EXPECT_TRUE(name.isIdentifier);
-  EXPECT_STREQ(name.name.CString(), "Total_2");
-  EXPECT_EQ(name.name.Encoding(), kEncodingUTF8);
+  EXPECT_STREQ(name.Name().CString(), "Total_2");
+  EXPECT_EQ(name.Name().Encoding(), kEncodingUTF8);
   EXPECT_EQ(name.range.startLine, 1u);
   EXPECT_EQ(name.range.startColumn, 2);
   EXPECT_EQ(name.range.endLine, 1u);
@@ -202,18 +250,85 @@ TEST(ScannerNames, TheScansOfOneCompileShareEachNamesRecord) {
     StartScanning(text);
     NextToken();
     ASSERT_EQ(NextToken(), kIdentifierToken);
-    EXPECT_EQ(CurrentTokenValue().name.Record(), mined.Record());
+    EXPECT_EQ(CurrentTokenValue().Name().Record(), mined.Record());
     while (NextToken() != kEndOfLineToken) {
     }
     ASSERT_EQ(NextToken(), kIdentifierToken);
-    EXPECT_EQ(CurrentTokenValue().name.Record(), mined.Record());
+    EXPECT_EQ(CurrentTokenValue().Name().Record(), mined.Record());
   }
   EXPECT_EQ(gContext, nullptr);
   StartScanning(text);
   NextToken();
   ASSERT_EQ(NextToken(), kIdentifierToken);
-  EXPECT_STREQ(CurrentTokenValue().name.CString(), "total");
-  EXPECT_NE(CurrentTokenValue().name.Record(), mined.Record());
+  EXPECT_STREQ(CurrentTokenValue().Name().CString(), "total");
+  EXPECT_NE(CurrentTokenValue().Name().Record(), mined.Record());
+}
+
+// Far more names than the table's first bins: every later use of a name,
+// after the table has grown, finds the record and facts of its first.
+TEST(ScannerNames, EachNameKeepsItsRecordAsTheTableGrows) {
+  ForgetNames();
+  constexpr int kNames = 20000;
+  std::string text;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < kNames; ++i) text += (pass == 0 ? "n" : "N") + std::to_string(i) + " n" + std::to_string(i) + " ";
+  }
+  StartScanning(text.c_str());
+  std::vector<QUORstring> first(kNames);
+  std::vector<NameFacts*> facts(kNames);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < kNames; ++i) {
+      ASSERT_EQ(NextToken(), kIdentifierToken);
+      EXPECT_EQ(CurrentTokenValue().Name().CString()[0], pass == 0 ? 'n' : 'N');
+      ASSERT_EQ(NextToken(), kIdentifierToken);
+      const QUORstring& name = CurrentTokenValue().Name();
+      ASSERT_EQ(name.CString(), "n" + std::to_string(i));
+      if (pass == 0 && first[i].Record() == nullptr) {
+        first[i] = name;
+        facts[i] = CurrentTokenValue().nameFacts;
+        continue;
+      }
+      EXPECT_EQ(name.Record(), first[i].Record()) << i;
+      EXPECT_EQ(CurrentTokenValue().nameFacts, facts[i]) << i;
+    }
+  }
+  EXPECT_EQ(NextToken(), kEndOfTextToken);
+  ForgetNames();
+}
+
+// A string literal's operand is the pool's own for its text, whichever
+// texts came before it (more than share a remembered slot) and whichever
+// other compile made an operand for it before.
+TEST(ScannerStringLiterals, EachTextGetsTheOperandOfItsOwnPool) {
+  constexpr int kTexts = 600;
+  std::string text;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < kTexts; ++i) text += "\"s" + std::to_string(i) + "\" \\\"e" + std::to_string(i) + "\\n\" ";
+  }
+  text += "\"\" \"\u00e9\"";
+  SrcContext contexts[2];
+  for (SrcContext* context : {&contexts[0], &contexts[1], &contexts[0]}) {
+    BeginParse(context);
+    StartScanning(text.c_str());
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int i = 0; i < kTexts; ++i) {
+        ASSERT_EQ(NextToken(), kStringToken);
+        EXPECT_EQ(CurrentTokenValue().operand, context->StringConstant(QUORstring(("s" + std::to_string(i)).c_str())))
+            << i;
+        ASSERT_EQ(NextToken(), kStringToken);
+        EXPECT_EQ(CurrentTokenValue().operand,
+                  context->StringConstant(QUORstring(("e" + std::to_string(i) + "\n").c_str())))
+            << i;
+      }
+    }
+    ASSERT_EQ(NextToken(), kStringToken);
+    EXPECT_EQ(CurrentTokenValue().operand, context->StringConstant(QUORstring()));
+    ASSERT_EQ(NextToken(), kStringToken);
+    const TacAddr* accented = CurrentTokenValue().operand;
+    EXPECT_STREQ(accented->GetValue().uString.CString(), "\u00e9");
+    EXPECT_EQ(accented->GetValue().uString.Encoding(), kEncodingUTF8);
+  }
+  gContext = nullptr;
 }
 
 TEST_F(ScannerValues, OtherTokensCarryThePlaceholder) {

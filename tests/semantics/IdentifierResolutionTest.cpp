@@ -199,6 +199,33 @@ TEST_P(IdentifierTest, TheRoutinesScopeHidesModuleVariables) {
   EXPECT_TRUE(Errors().empty());
 }
 
+// A name read again and again finds what the scopes around it hold at each
+// read: a variable a block declares after the name was read, the module's
+// again once that block closes, and never the variable of a closed block.
+TEST_P(IdentifierTest, ANameFollowsTheScopesAroundIt) {
+  mModule->AddProperty(d.Property("total", DataType(kSInt32Type)));
+  Open(d.Method("F", DataType(kNoType), {}));
+  Var("n", DataType(kSInt32Type));
+  EXPECT_EQ(OperandText(Resolve("total")), "g:total");
+  PushScope(new BlockScopeTable);
+  EXPECT_EQ(OperandText(Resolve("total")), "g:total");
+  Var("m", DataType(kSInt32Type));
+  EXPECT_EQ(OperandText(Resolve("total")), "g:total");
+  SemRef inner = Var("total", DataType(kReal64Type));
+  EXPECT_EQ(Resolve("total")->GetAddr(), inner->GetAddr());
+  PushScope(new BlockScopeTable);
+  EXPECT_EQ(Resolve("total")->GetAddr(), inner->GetAddr());
+  PopScope();
+  PopScope();
+  EXPECT_EQ(OperandText(Resolve("total")), "g:total");
+  PushScope(new BlockScopeTable);
+  EXPECT_EQ(Golden(Resolve("total", SemRef(), Int(2))), "Move i32 2, - -> g:total\n");
+  PopScope();
+  SemRef local = Var("total", DataType(kSInt32Type));
+  EXPECT_EQ(Resolve("total")->GetAddr(), local->GetAddr());
+  EXPECT_TRUE(Errors().empty());
+}
+
 // Code handed to a store ends in the store's one line, or in the append a
 // string built piece by piece takes, whichever way the name is found; code
 // a caller keeps is left to the caller.
