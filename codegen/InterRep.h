@@ -54,6 +54,9 @@ uint32_t NewOperandPass();
 // queries that apply to them, the others report and answer a neutral value.
 class TacAddr {
  public:
+  // A compile makes an operand for every constant and named storage it meets.
+  RECYCLED_BLOCKS
+
   virtual ~TacAddr() = default;
   TacAddr(const TacAddr&) = delete;
   TacAddr& operator=(const TacAddr&) = delete;
