@@ -13,6 +13,7 @@
 
 #include "codegen/CodeGenerator.h"
 #include "codegen/IA32OpWriter.h"
+#include "codegen/LabelSlots.h"
 #include "codegen/OperandCategory.h"
 #include "codegen/TemporaryLiveness.h"
 #include "engine/EngineAssert.h"
@@ -59,7 +60,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void BeginFunction(const QUORstring& name) override;
   void EndFunction() override;
   uint8_t ProcessorFamily() const override { return CompiledUnit::kIA32Family; }
-  uint32_t CodeBufferLength() const override;
+  // Final and inline: the emitters ask it for nearly every jump and link item.
+  uint32_t CodeBufferLength() const final { return ENGINE_ASSERT(mFunc) ? mFunc->Length() : 0; }
   void BeginLine(const TacLine& line) override;
 
 #define TAC_OP(number, name) void Generate##name(const TacLine& line) override;
@@ -622,8 +624,9 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   IA32Options mOptions;
   SymbolTable* mLocals = nullptr;
   // Per label of the routine: its definitions and the lines that jump to
-  // it, by the label's number in mLabelUseNumbers (UsesOf, FindUses).
+  // it, by the label's slot (UsesOf, FindUses).
   struct LabelUses {
+    bool named = false;                   // a line names the label
     int32_t definitions = 0;
     int32_t jumps = 0;
     const TacLine* definition = nullptr;  // the first
@@ -632,7 +635,9 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   };
   LabelUses& UsesOf(int32_t label);
   const LabelUses* FindUses(int32_t label) const;  // null: no line names it
-  PointerNumbering mLabelUseNumbers;
+  // Made from the routine's labels by CountLabelUses; both label tables
+  // are indexed by it.
+  LabelSlots mLabelSlots;
   std::vector<LabelUses> mLabelUseSlots;
   // For a label not yet reached, the jumps emitted so far with the operands
   // all of them left in the registers, under which object base.
@@ -653,6 +658,7 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // fields of forward jumps still to patch, and the arrivals, if any.
   // Slots are kept from routine to routine, so a label costs no allocation.
   struct LabelState {
+    uint32_t routine = 0;  // the mLabelRoutine it was last made fresh in
     bool defined = false;
     int32_t offset = 0;
     std::vector<int32_t> fixups;
@@ -670,9 +676,9 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // The label's state once the routine has defined it, else null.
   const LabelState* DefinedLabel(int32_t label) const;
   void ForgetLabels();
-  PointerNumbering mLabelNumbers;
   std::vector<LabelState> mLabelStates;
-  uint32_t mLabelStateCount = 0;
+  // Counts the routines begun; a state of an earlier one is no state.
+  uint32_t mLabelRoutine = 0;
   uint32_t mLabelsAwaitingPatch = 0;
   // The line before ended in an unconditional jump.
   bool mEndedInJump = false;

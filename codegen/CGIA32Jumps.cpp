@@ -4,70 +4,91 @@
 // straight on past code that would only jump again on its way.
 #include "codegen/CGIA32.h"
 
+#include <algorithm>
+
 #include "engine/EngineAssert.h"
 
 namespace {
 
 // Lines a threaded jump looks through; more would be a loop of jumps.
 constexpr int32_t kThreadedLines = 16;
-// Room for the labels of a small routine before the tables grow.
-constexpr uint32_t kExpectedLabels = 64;
+// A run of label numbers gets slots when it is at most twice as long as
+// the routine's control lines, and this many more: the labels of a routine
+// are numbered one after the other as a rule.
+constexpr uint32_t kLabelRunSlack = 16;
 
 
-int32_t LabelNumber(const TacAddr* label) { return label->GetValue().uSInt32; }
+int32_t LabelNumber(const TacAddr* label) { return ValueOf(label).uSInt32; }
 
 }  // namespace
 
 // The routine's labels and jumps as its liveness found them.
 void CGIA32::CountLabelUses() {
-  mLabelUseNumbers.Reset(kExpectedLabels);
-  mLabelUseSlots.clear();
-  for (const TacLine* line : mLiveness.ControlLines()) {
-    if (line->op == Label && line->opA->IsConstant()) {
-      LabelUses& uses = UsesOf(LabelNumber(line->opA));
+  const std::vector<const TacLine*>& lines = mLiveness.ControlLines();
+  // The label a control line names, if any: its definition's, or its jump's.
+  auto named = [](const TacLine& line) -> const TacAddr* {
+    if (line.op == Label) return line.opA->IsConstant() ? line.opA : nullptr;
+    bool handler = line.op == TryHandler && line.result != nilTacAddr;
+    bool jumps = line.op == Jump || IsConditionalJump(line.op) || handler;
+    return jumps && line.result->IsConstant() ? line.result : nullptr;
+  };
+  int32_t lowest = INT32_MAX;
+  int32_t highest = INT32_MIN;
+  for (const TacLine* line : lines) {
+    if (const TacAddr* label = named(*line)) {
+      lowest = std::min(lowest, LabelNumber(label));
+      highest = std::max(highest, LabelNumber(label));
+    }
+  }
+  mLabelSlots.Reset(lowest, highest, 2 * static_cast<uint32_t>(lines.size()) + kLabelRunSlack);
+  mLabelUseSlots.assign(mLabelSlots.Run(), LabelUses());
+  if (mLabelStates.size() < mLabelSlots.Run()) mLabelStates.resize(mLabelSlots.Run());
+  for (const TacLine* line : lines) {
+    const TacAddr* label = named(*line);
+    if (label == nullptr) continue;
+    LabelUses& uses = UsesOf(LabelNumber(label));
+    if (line->op == Label) {
       if (uses.definitions++ == 0) uses.definition = line;
+      continue;
     }
-    bool handler = line->op == TryHandler && line->result != nilTacAddr;
-    bool jumps = line->op == Jump || IsConditionalJump(line->op) || handler;
-    if (jumps && line->result->IsConstant()) {
-      LabelUses& uses = UsesOf(LabelNumber(line->result));
-      ++uses.jumps;
-      uses.lastJump = line;
-      uses.handlerJumps = uses.handlerJumps || handler;
-    }
+    ++uses.jumps;
+    uses.lastJump = line;
+    uses.handlerJumps = uses.handlerJumps || line->op == TryHandler;
   }
 }
 
 CGIA32::LabelUses& CGIA32::UsesOf(int32_t label) {
-  uint32_t number = mLabelUseNumbers.Add(static_cast<uint32_t>(label));
-  if (number == mLabelUseSlots.size()) mLabelUseSlots.emplace_back();
-  return mLabelUseSlots[number];
+  uint32_t slot = mLabelSlots.Add(label);
+  if (slot >= mLabelUseSlots.size()) mLabelUseSlots.resize(slot + 1);
+  LabelUses& uses = mLabelUseSlots[slot];
+  uses.named = true;
+  return uses;
 }
 
 const CGIA32::LabelUses* CGIA32::FindUses(int32_t label) const {
-  uint32_t number = mLabelUseNumbers.Find(static_cast<uint32_t>(label));
-  return number == PointerNumbering::kNone ? nullptr : &mLabelUseSlots[number];
+  uint32_t slot = mLabelSlots.Find(label);
+  if (slot >= mLabelUseSlots.size() || !mLabelUseSlots[slot].named) return nullptr;
+  return &mLabelUseSlots[slot];
 }
 
 void CGIA32::ForgetLabels() {
-  mLabelNumbers.Reset(kExpectedLabels);
-  mLabelStateCount = 0;
+  ++mLabelRoutine;
   mLabelsAwaitingPatch = 0;
 }
 
 CGIA32::LabelState& CGIA32::StateOf(int32_t label) {
-  uint32_t number = mLabelNumbers.Add(static_cast<uint32_t>(label));
-  if (number == mLabelStateCount) {
-    if (number == mLabelStates.size()) mLabelStates.emplace_back();
-    LabelState& fresh = mLabelStates[number];
-    fresh.defined = false;
-    fresh.fixups.clear();
-    fresh.arriving = false;
-    fresh.carriedCount = 0;
-    fresh.testedOnEntry = nullptr;
-    ++mLabelStateCount;
+  uint32_t slot = mLabelSlots.Add(label);
+  if (slot >= mLabelStates.size()) mLabelStates.resize(slot + 1);
+  LabelState& state = mLabelStates[slot];
+  if (state.routine != mLabelRoutine) {
+    state.routine = mLabelRoutine;
+    state.defined = false;
+    state.fixups.clear();
+    state.arriving = false;
+    state.carriedCount = 0;
+    state.testedOnEntry = nullptr;
   }
-  return mLabelStates[number];
+  return state;
 }
 
 bool CGIA32::HoldsZero(const TacAddr* operand) const {
@@ -75,7 +96,7 @@ bool CGIA32::HoldsZero(const TacAddr* operand) const {
     if (!info.HasTacAddr(operand)) continue;
     for (int32_t i = 0; i < info.mRecordedTacAddrs; ++i) {
       const TacAddr* held = info.GetTacAddr(i);
-      if (IsPlainImmediate(held) && held->GetValue().uSInt32 == 0) return true;
+      if (IsPlainImmediate(held) && ValueOf(held).uSInt32 == 0) return true;
     }
   }
   return false;
@@ -99,7 +120,7 @@ int32_t CGIA32::OnwardLabel(const TacLine* line, int32_t label) const {
       }
       case IfEQI:
       case IfNEI:
-        if (!IsPlainImmediate(line->opB) || line->opB->GetValue().uSInt32 != 0 || !HoldsZero(line->opA)) return label;
+        if (!IsPlainImmediate(line->opB) || ValueOf(line->opB).uSInt32 != 0 || !HoldsZero(line->opA)) return label;
         passedTest = true;
         if (line->op == IfNEI) {
           line = line->next;
@@ -137,10 +158,10 @@ int32_t CGIA32::ThreadedLabel(int32_t label) {
 }
 
 const CGIA32::LabelState* CGIA32::DefinedLabel(int32_t label) const {
-  uint32_t number = mLabelNumbers.Find(static_cast<uint32_t>(label));
-  if (number == PointerNumbering::kNone || number >= mLabelStateCount) return nullptr;
-  const LabelState& state = mLabelStates[number];
-  return state.defined ? &state : nullptr;
+  uint32_t slot = mLabelSlots.Find(label);
+  if (slot >= mLabelStates.size()) return nullptr;
+  const LabelState& state = mLabelStates[slot];
+  return state.routine == mLabelRoutine && state.defined ? &state : nullptr;
 }
 
 int32_t CGIA32::JumpDisplacement(int32_t label, int32_t opcodeLength) {
@@ -248,7 +269,7 @@ void CGIA32::GenerateLabel(const TacLine& line) {
   ENGINE_ASSERT(line.opA->IsConstant());
   ENGINE_ASSERT(kSInt32Type == line.opA->mType.GetMainType());
   if (!ENGINE_ASSERT(mFunc)) return;
-  int32_t label = line.opA->GetValue().uSInt32;
+  int32_t label = ValueOf(line.opA).uSInt32;
   if (label == mPassHead) {
     EnterPassHead();
   } else if (label == mSecondEntryLabel) {
@@ -283,7 +304,7 @@ void CGIA32::GenerateJump(const TacLine& line) {
   int32_t label = ThreadedLabel(LabelNumber(line.result));
   // A jump to one of the labels right after it would land where it starts.
   for (const TacLine* next = line.next; next != nullptr && next->op == Label; next = next->next) {
-    if (next->opA->GetValue().uSInt32 != label) continue;
+    if (ValueOf(next->opA).uSInt32 != label) continue;
     RecordArrival(StateOf(label));
     return;
   }
@@ -296,7 +317,7 @@ void CGIA32::GenerateJump(const TacLine& line) {
 
 bool CGIA32::TestsForZero(const TacLine& jump, const TacAddr* boolean) {
   return (jump.op == IfEQI || jump.op == IfNEI) && jump.opA == boolean && IsPlainImmediate(jump.opB) &&
-         jump.opB->GetValue().uSInt32 == 0;
+         ValueOf(jump.opB).uSInt32 == 0;
 }
 
 bool CGIA32::OnlyFlagsNeeded(const TacLine& comparison) const {
@@ -307,7 +328,7 @@ bool CGIA32::OnlyFlagsNeeded(const TacLine& comparison) const {
 bool CGIA32::JumpOnComparisonFlags(const TacLine& line) {
   if (mPreviousLineFlags.result == nullptr || !TestsForZero(line, mPreviousLineFlags.result)) return false;
   IA32Condition condition = mPreviousLineFlags.condition;
-  JumpIfToLabel(line.op == IfNEI ? condition : OppositeCondition(condition), line.result->GetValue().uSInt32);
+  JumpIfToLabel(line.op == IfNEI ? condition : OppositeCondition(condition), ValueOf(line.result).uSInt32);
   return true;
 }
 
@@ -319,11 +340,11 @@ void CGIA32::EmitConditionalJump(const TacLine& line, IA32Condition condition) {
   if (JumpOnComparisonFlags(line)) return;
   int32_t a = LoadTacAddr(line.opA, SchemeSparing(line.opB));
   if (IsPlainImmediate(line.opB)) {
-    CompareWithImmediate(a, line.opB->GetValue().uSInt32);
+    CompareWithImmediate(a, ValueOf(line.opB).uSInt32);
   } else {
     Cmp(kModRegister, a, LoadTacAddr(line.opB, RemoveFromScheme(a, kSelectAnyGPR)));
   }
-  JumpIfToLabel(condition, line.result->GetValue().uSInt32);
+  JumpIfToLabel(condition, ValueOf(line.result).uSInt32);
 }
 
 void CGIA32::GenerateIfEQI(const TacLine& line) { EmitConditionalJump(line, kConditionEqual); }

@@ -54,6 +54,9 @@ uint32_t NewOperandPass();
 // queries that apply to them, the others report and answer a neutral value.
 class TacAddr {
  public:
+  // A compile makes an operand for every constant and named storage it meets.
+  RECYCLED_BLOCKS
+
   virtual ~TacAddr() = default;
   TacAddr(const TacAddr&) = delete;
   TacAddr& operator=(const TacAddr&) = delete;
@@ -91,6 +94,13 @@ class TacConstant : public TacAddr {
 
   ConstantValue mValue;
 };
+
+// A constant's value without the virtual call (every constant is a
+// TacConstant): the generators read the constant of nearly every line. Any
+// other operand answers through GetValue, which reports.
+inline const ConstantValue& ValueOf(const TacAddr* operand) {
+  return operand->IsConstant() ? static_cast<const TacConstant*>(operand)->mValue : operand->GetValue();
+}
 
 // Every operand that is no constant is one of these.
 class TacVariable : public TacAddr {

@@ -21,10 +21,16 @@ class TemporaryLiveness {
   // is read, or never reads it; false whenever that is not certain.
   bool ClearIsDead(const TacLine& clear) const;
   // True when the line's result, a temporary, is read by the next line, as
-  // its opA, and by no line after that.
-  bool OnlyNextLineReadsResult(const TacLine& line) const;
+  // its opA, and by no line after that. Inline: asked of most lines.
+  bool OnlyNextLineReadsResult(const TacLine& line) const {
+    const TacLine* next = line.next;
+    return next != nullptr && next->opA == line.result && next->opB != line.result && NextLineIsOnlyReader(line);
+  }
   // The same with the next line reading it as its opB, and not as its opA.
-  bool OnlyNextLineReadsResultAsOpB(const TacLine& line) const;
+  bool OnlyNextLineReadsResultAsOpB(const TacLine& line) const {
+    const TacLine* next = line.next;
+    return next != nullptr && next->opB == line.result && next->opA != line.result && NextLineIsOnlyReader(line);
+  }
   // The lines that read the operand, a judged temporary; kNotCounted when
   // it is not judged.
   static constexpr uint32_t kNotCounted = UINT32_MAX;
@@ -81,7 +87,12 @@ class TemporaryLiveness {
   uint32_t NumberOf(const TacAddr* operand) const {
     return operand->mNote.pass == mPass ? operand->mNote.number : kNoLine;
   }
-  bool IsJudged(uint32_t operand) const;
+  bool IsJudged(uint32_t operand) const {
+    const Operand& judged = mOperands[operand];
+    if (judged.judged == kUnknown) SettleJudgement(operand);
+    return judged.judged == kJudged && !judged.addressTaken;
+  }
+  void SettleJudgement(uint32_t operand) const;
   void IndexLines(const TacLine* first);
   // A label's definition, a jump or a handler's start.
   void NoteControl(const TacLine& line, uint32_t index, uint8_t traits);
@@ -98,7 +109,14 @@ class TemporaryLiveness {
   bool SuccessorIsLive(uint32_t line, uint32_t mark) const;
   bool Writes(uint32_t line, uint32_t operand) const;
   // The line's result is judged and the next line is its one reader.
-  bool NextLineIsOnlyReader(const TacLine& line) const;
+  bool NextLineIsOnlyReader(const TacLine& line) const {
+    uint32_t index = IndexOf(&line);
+    if (index == kNoLine) return false;
+    uint32_t operand = mLineOperands[3 * index + 2];
+    if (operand == kNoLine) return false;
+    const Operand& read = mOperands[operand];
+    return read.readers == 1 && read.lastReader == index + 1 && IsJudged(operand);
+  }
 
   std::vector<const TacLine*> mLines;
   mutable uint32_t mCursor = 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "declarations/datatypes.h"
+#include "engine/BlockRecycler.h"
 #include "engine/QUORstring.h"
 #include "engine/SimpleVector.h"
 #include "engine/stringmap.h"
@@ -13,6 +14,9 @@
 // Lives as long as some holder keeps a lock on it.
 class LockCounted {
 public:
+    // The miner makes several for every routine it reads.
+    RECYCLED_BLOCKS
+
     virtual ~LockCounted() {}
 
     void Lock() { ++mLockCount; }

@@ -137,7 +137,8 @@ QUORstring InsertHashMarker(const QUORstring& name) { return InsertAfterLastDot(
 
 LinkNameBuilder::LinkNameBuilder(const char* start) : mBytes(start != nullptr ? start : "") {
     size_t percent = mBytes.find('%');
-    mNameEnd = percent != std::string::npos ? percent : mBytes.size();
+    mHasCodes = percent != std::string::npos;
+    mNameEnd = mHasCodes ? percent : mBytes.size();
 }
 
 void LinkNameBuilder::InsertMarker(char marker) {
@@ -148,7 +149,8 @@ void LinkNameBuilder::InsertMarker(char marker) {
 }
 
 void LinkNameBuilder::AppendParameterCode(const DataType& type) {
-    if (mBytes.find('%') == std::string::npos) mBytes.append("%%");
+    if (!mHasCodes) mBytes.append("%%");
+    mHasCodes = true;
     mCodedByName |= kCodeFixed != CodeOf(type).form;
     MangleTypeInto(&mBytes, type);
 }
@@ -164,6 +166,7 @@ void LinkNameBuilder::InsertResultCode(const DataType& type) {
         mBytes.push_back('%');
         mBytes.append(code);
         mBytes.push_back('%');
+        mHasCodes = true;
     } else {
         mBytes.insert(percent + 1, code);
     }

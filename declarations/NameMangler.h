@@ -47,6 +47,7 @@ public:
 private:
     std::string mBytes;
     size_t mNameEnd;
+    bool mHasCodes;  // a "%" is in mBytes
     bool mCodedByName = false;
 };
 

@@ -66,20 +66,18 @@ bool ScriptLinker::MakeCodeBlock() {
   return mCode->Bytes() != nullptr && mCode->Length() == mOneCode->Length();
 }
 
-// The calls are patched now; the other items close up in place, in their
-// order, for the later passes.
+namespace {
+
+bool IsAnyCallLinkItem(uint8_t kind) { return IsCallLinkItem(kind) || IsRuntimeCallLinkItem(kind); }
+
+}  // namespace
+
+// The calls are patched now; the later passes pass over them.
 void ScriptLinker::ResolveCalls() {
-  SimpleVector<LinkItem>& items = mOneCode->mImports;
-  uint32_t kept = 0;
+  const SimpleVector<LinkItem>& items = mOneCode->mImports;
   for (uint32_t i = 0; i < items.size(); ++i) {
-    if (IsCallLinkItem(items[i].kind) || IsRuntimeCallLinkItem(items[i].kind)) {
-      ResolveCall(items[i]);
-    } else {
-      if (kept != i) items[kept] = std::move(items[i]);
-      ++kept;
-    }
+    if (IsAnyCallLinkItem(items[i].kind)) ResolveCall(items[i]);
   }
-  items.Truncate(kept);
 }
 
 void ScriptLinker::ResolveCall(const LinkItem& item) {
@@ -101,13 +99,20 @@ void ScriptLinker::ResolveCall(const LinkItem& item) {
 void ScriptLinker::PlaceGlobals() {
   uint32_t offset = mGlobals->Length() + mStaticData->Length();
   const SimpleVector<LinkItem>& items = mOneCode->mImports;
+  mPlacedOffsets.assign(items.size(), kNotPlaced);
   for (uint32_t i = 0; i < items.size(); ++i) {
     const LinkItem& item = items[i];
     uint32_t known = 0;
+    if (IsAnyCallLinkItem(item.kind)) continue;
     if (IsRuntimeDataLinkItem(item.kind) && FindRuntimeData(item) == 0) mHasUnresolvedDatum = true;
-    if (!IsDataLinkItem(item.kind) || KnownDataOffset(item, known)) continue;
+    if (!IsDataLinkItem(item.kind)) continue;
+    if (KnownDataOffset(item, known)) {
+      mPlacedOffsets[i] = known;
+      continue;
+    }
     if (mStaticDataOffsets.GetEntry(item.mName, &known) || mGlobalOffsets.GetEntry(item.mName, &known)) {
       KeepDataOffset(item, known);
+      mPlacedOffsets[i] = known;
       continue;
     }
     uint32_t globalSize = 0;
@@ -119,6 +124,7 @@ void ScriptLinker::PlaceGlobals() {
     if (globalSize != 0 && offset % globalSize != 0) offset = (offset / globalSize + 1) * globalSize;
     mGlobalOffsets.SetEntry(item.mName, offset);
     KeepDataOffset(item, offset);
+    mPlacedOffsets[i] = offset;
     offset += globalSize;
   }
   if (mHasUnresolvedDatum) {
@@ -137,14 +143,18 @@ void ScriptLinker::PlaceGlobals() {
 void ScriptLinker::ApplyLinkItems() {
   NameMap<QUORstring> made;
   const SimpleVector<LinkItem>& items = mOneCode->mImports;
+  const uint32_t globalsStart = GlobalsStart();
   for (uint32_t i = 0; i < items.size(); ++i) {
     const LinkItem& item = items[i];
-    if (IsLiteralLinkItem(item.kind)) {
+    if (IsDataLinkItem(item.kind)) {
+      uint32_t placed = mPlacedOffsets[i];
+      AddToWord(item, globalsStart + (placed != kNotPlaced ? placed : DataOffset(item)));
+    } else if (IsAnyCallLinkItem(item.kind)) {
+      continue;
+    } else if (IsLiteralLinkItem(item.kind)) {
       AddToWord(item, LiteralAddress(item.mName, made));
     } else if (IsCodeAddressLinkItem(item.kind)) {
       AddToWord(item, CodeAddress(item));
-    } else if (IsDataLinkItem(item.kind)) {
-      AddToWord(item, GlobalsStart() + DataOffset(item));
     } else if (IsRuntimeDataLinkItem(item.kind)) {
       AddToWord(item, RuntimeDataAddress(item));
     } else if (item.kind == kLinkAnchor) {
@@ -152,7 +162,7 @@ void ScriptLinker::ApplyLinkItems() {
     } else if (IsAnchoredDataLinkItem(item.kind)) {
       uint32_t anchorOffset = 0;
       if (!ENGINE_ASSERT(mPICBaseAnchorMap.GetEntry(item.mName, &anchorOffset))) continue;
-      AddToWord(item, GlobalsStart() - (CodeStart() + anchorOffset));
+      AddToWord(item, globalsStart - (CodeStart() + anchorOffset));
     } else {
       ENGINE_ASSERT(0);
     }

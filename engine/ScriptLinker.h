@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/CodeBlockStorage.h"
 #include "engine/Linker.h"
@@ -83,6 +84,10 @@ class ScriptLinker : public Linker {
   bool KnownDataOffset(const LinkItem& item, uint32_t& offset) const;
 
   PointerMap<uint32_t> mDataOffsetsByName;
+  // Per link item of the joined code, the offset PlaceGlobals found for a
+  // data item; the rest, and data it could not place, kNotPlaced.
+  static constexpr uint32_t kNotPlaced = UINT32_MAX;
+  std::vector<uint32_t> mPlacedOffsets;
   // Where data the link could not find goes; none until one is needed.
   bool mHasUnresolvedDatum = false;
   uint32_t mUnresolvedDatumOffset = 0;

@@ -1,10 +1,15 @@
 // The growable array behind every list of the engine, with bounds-tested
 // access, and OwningVector, a vector of pointers that deletes what it holds.
+// Item buffers are blocks of the recycler: a compile grows and drops
+// thousands of short lists.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <utility>
 
+#include "engine/BlockRecycler.h"
 #include "engine/EngineAssert.h"
 
 template <class T>
@@ -19,7 +24,7 @@ class SimpleVector {
   explicit SimpleVector(GrowBy growBy) noexcept : mGrowStep(growBy.step) {}
   // count constructed items.
   explicit SimpleVector(uint32_t count)
-      : mBuf(count != 0 ? new T[count]() : nullptr), mQtyItems(count), mBufItems(count) {}
+      : mBuf(NewBuffer(count)), mQtyItems(count), mBufItems(count) {}
   SimpleVector(const SimpleVector& other)
       : mGrowStep(other.mGrowStep),
         mBuf(CopyBuffer(other)),
@@ -27,7 +32,7 @@ class SimpleVector {
         mBufItems(other.mBufItems) {}
   SimpleVector& operator=(const SimpleVector& other) {
     T* buffer = CopyBuffer(other);
-    delete[] mBuf;
+    FreeBuffer(mBuf, mBufItems);
     mBuf = buffer;
     mGrowStep = other.mGrowStep;
     mQtyItems = other.mQtyItems;
@@ -41,7 +46,7 @@ class SimpleVector {
   }
   SimpleVector& operator=(SimpleVector&& other) noexcept {
     if (this != &other) {
-      delete[] mBuf;
+      FreeBuffer(mBuf, mBufItems);
       mBuf = other.mBuf;
       mGrowStep = other.mGrowStep;
       mQtyItems = other.mQtyItems;
@@ -50,16 +55,16 @@ class SimpleVector {
     }
     return *this;
   }
-  ~SimpleVector() { delete[] mBuf; }
+  ~SimpleVector() { FreeBuffer(mBuf, mBufItems); }
 
   // Room for exactly n items; the first min(n, size) are kept.
   void SetCapacity(uint32_t n) {
     if (n == mBufItems) return;
-    T* buffer = n != 0 ? new T[n]() : nullptr;
+    T* buffer = NewBuffer(n);
     uint32_t kept = n < mQtyItems ? n : mQtyItems;
     // The old items are dropped next: moved, not copied.
     for (uint32_t i = 0; i < kept; ++i) buffer[i] = std::move(mBuf[i]);
-    delete[] mBuf;
+    FreeBuffer(mBuf, mBufItems);
     mBuf = buffer;
     mBufItems = n;
     mQtyItems = kept;
@@ -127,10 +132,25 @@ class SimpleVector {
     mBufItems = 0;
   }
   static T* CopyBuffer(const SimpleVector& other) {
-    if (other.mBufItems == 0) return nullptr;
-    T* buffer = new T[other.mBufItems]();
+    T* buffer = NewBuffer(other.mBufItems);
     for (uint32_t i = 0; i < other.mQtyItems; ++i) buffer[i] = other.mBuf[i];
     return buffer;
+  }
+  // n value-initialised items; null for none. A size past the address
+  // space asks for more than any allocation can give, so it fails as an
+  // array new would.
+  static T* NewBuffer(uint32_t n) {
+    static_assert(alignof(T) <= block_recycler::kGranule, "recycled blocks are aligned to a granule");
+    if (n == 0) return nullptr;
+    size_t bytes = n > SIZE_MAX / sizeof(T) ? SIZE_MAX : n * sizeof(T);
+    T* buffer = static_cast<T*>(block_recycler::Take(bytes));
+    std::uninitialized_value_construct_n(buffer, n);
+    return buffer;
+  }
+  static void FreeBuffer(T* buffer, uint32_t n) noexcept {
+    if (buffer == nullptr) return;
+    std::destroy_n(buffer, n);
+    block_recycler::Give(buffer, n * sizeof(T));
   }
 
   // What a refused access gives: a value of no vector, reset each time.

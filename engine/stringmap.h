@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "engine/BlockRecycler.h"
 #include "engine/EngineAssert.h"
 #include "engine/QUORstring.h"
 
@@ -95,7 +96,10 @@ inline uint32_t CaseBlindHash(const QUORstring& name) { return stringmap_detail:
 template <class V>
 class stringmap {
  public:
+  // A compile enters thousands of names: entries are recycled blocks.
   struct Entry {
+    RECYCLED_BLOCKS
+
     Entry* mBinNext;
     Entry* mOrderNext;
     QUORstring mKey;
@@ -333,6 +337,8 @@ class PointerMap {
   // tens of thousands of distinct constants keeps its chains short.
   static constexpr uint32_t kInitialBinCount = 1024;
   struct Entry {
+    RECYCLED_BLOCKS
+
     Entry* mBinNext;
     Entry* mOrderNext;
     uint32_t mKey;

@@ -161,7 +161,7 @@ ParameterModifier
   ;
 
 ParameterModifierList
-  : %empty                { $$ = SemRef(); }
+  : ParameterModifier     { $$ = AppendToList(SemRef(), $1); }
   | ParameterModifierList ParameterModifier   { $$ = AppendToList($1, $2); }
   ;
 
@@ -170,8 +170,13 @@ ParameterDefault
   | '=' ConstantLiteral   { $$ = $2; }
   ;
 
+/* A plain name without modifiers, the common parameter, takes no empty
+   modifier list, no name reduction and, with no default, no empty default. */
 ParameterClause
-  : ParameterModifierList DeclaredName ParameterType ParameterDefault   { $$ = CompileParameter($1, $2, $3, $4); }
+  : kIdentifierToken ParameterType   { $$ = CompileParameter(SemRef(), $1, $2, SemRef()); }
+  | kIdentifierToken ParameterType '=' ConstantLiteral   { $$ = CompileParameter(SemRef(), $1, $2, $4); }
+  | WordAsName ParameterType ParameterDefault   { $$ = CompileParameter(SemRef(), $1, $2, $3); }
+  | ParameterModifierList DeclaredName ParameterType ParameterDefault   { $$ = CompileParameter($1, $2, $3, $4); }
   ;
 
 ParameterList
@@ -237,8 +242,11 @@ Declarator
   | WordAsName OptionalArrayBounds   { $$ = AppendToList($1, $2); }
   ;
 
+/* The first declarator is the list itself: no unit reduction. */
 DeclaratorList
-  : Declarator
+  : kIdentifierToken      { $$ = AppendToList($1, SemRef()); }
+  | kIdentifierToken '(' ArrayBounds ')'   { $$ = AppendToList($1, $3); }
+  | WordAsName OptionalArrayBounds   { $$ = AppendToList($1, $2); }
   | DeclaratorList ',' Declarator   { $$ = AppendToList($1, $3); }
   ;
 

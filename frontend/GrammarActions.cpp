@@ -5,22 +5,15 @@
 #include "declarations/LabelUtilities.h"
 #include "declarations/PropertyDeclaration.h"
 #include "semantics/CodeLines.h"
+#include "statements/StatementCode.h"
 
 namespace {
 
 SemRef ScopeNumberValue(int32_t number) { return NewSemValue(Int32Constant(number)); }
 
-// A subject and bounds that are values of one plain number type, with no
-// comparison of two constants (which would fold).
+// A subject that each bound compares with in one line.
 bool IsPlainRange(const SemBase& subject, const SemBase& low, const SemBase& high) {
-  const DataType* type = ValueTypeInPlace(subject);
-  const DataType* lowType = ValueTypeInPlace(low);
-  const DataType* highType = ValueTypeInPlace(high);
-  if (type == nullptr || lowType == nullptr || highType == nullptr || !(*lowType == *type) || !(*highType == *type)) {
-    return false;
-  }
-  if (!(type->IsInteger() || type->IsFloat()) || type->Declaration() != nullptr) return false;
-  return !subject.IsConstant() || (!low.IsConstant() && !high.IsConstant());
+  return ArePlainNumberOperands(subject, low) && ArePlainNumberOperands(subject, high);
 }
 
 // low <= subject And subject <= high, made as the two comparisons and the

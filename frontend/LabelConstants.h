@@ -20,7 +20,7 @@ class LabelConstants {
   // every label takes one.
   TacConstant* New(int32_t number) {
     if (mUsed == kPerBlock) StartBlock();
-    return new (mNewest->slots[mUsed++]) TacConstant(DataType(kSInt32Type), ConstantValue(number));
+    return ::new (mNewest->slots[mUsed++]) TacConstant(DataType(kSInt32Type), ConstantValue(number));
   }
 
  private:

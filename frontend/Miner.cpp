@@ -33,12 +33,10 @@ void AddModuleIfNamed(ModuleDeclaration* module, ModuleDeclaration* nested) {
 }
 
 void AddModuleVariables(ModuleDeclaration* module, uint8_t scope) {
-  SimpleVector<PropertyDeclaration*> variables;
-  MineVariables(&variables, false);
-  for (uint32_t i = 0; i < variables.size(); ++i) {
-    variables[i]->mScope = scope;
-    module->AddProperty(variables[i]);
-  }
+  MineVariables(false, [module, scope](PropertyDeclaration* variable) {
+    variable->mScope = scope;
+    module->AddProperty(variable);
+  });
 }
 
 uint8_t ScopeOfWord(int32_t token) {
@@ -233,10 +231,14 @@ PropertyDeclaration* MineVariableDeclaration(const QUORstring& text) {
   int32_t token = StartDeclarationLine(text, &scope, &shared);
   if (token == kDimKeyword) token = NextToken();
   if (token != kIdentifierToken) return nullptr;
-  SimpleVector<PropertyDeclaration*> variables;
-  MineVariables(&variables, shared);
-  if (variables.size() == 0) return nullptr;
-  variables[0]->mScope = scope;
-  for (uint32_t i = 1; i < variables.size(); ++i) delete variables[i];
-  return variables[0];
+  PropertyDeclaration* first = nullptr;
+  MineVariables(shared, [&first](PropertyDeclaration* variable) {
+    if (first == nullptr) {
+      first = variable;
+    } else {
+      delete variable;
+    }
+  });
+  if (first != nullptr) first->mScope = scope;
+  return first;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "declarations/datatypes.h"
 #include "engine/QUORstring.h"
@@ -51,8 +52,9 @@ void SkipMethodBody(bool* failed, int32_t ender);
 MethodDeclaration* MineDeclare(bool soft, ClassDeclaration* container);
 PropertyDeclaration* MineProperty(bool* failed, ClassDeclaration* ownerClass, ModuleDeclaration* ownerModule,
                                   bool shared);
-// Entered on the first name of the list; the caller owns what it gets.
-void MineVariables(SimpleVector<PropertyDeclaration*>* out, bool shared);
+// Entered on the first name of the list; take is handed each variable as
+// its As clause is read, and owns it.
+void MineVariables(bool shared, const std::function<void(PropertyDeclaration*)>& take);
 ConstantDeclaration* MineConstant();
 
 // Blocks, each entered right after its keyword.

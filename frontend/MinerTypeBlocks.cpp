@@ -55,12 +55,10 @@ void AddClassMethod(ClassDeclaration* owner, MethodDeclaration* method, uint8_t 
 }
 
 void AddClassVariables(ClassDeclaration* owner, const MemberModifiers& modifiers) {
-  SimpleVector<PropertyDeclaration*> variables;
-  MineVariables(&variables, modifiers.shared);
-  for (uint32_t i = 0; i < variables.size(); ++i) {
-    variables[i]->mScope = modifiers.scope;
-    owner->AddProperty(variables[i]);
-  }
+  MineVariables(modifiers.shared, [owner, &modifiers](PropertyDeclaration* variable) {
+    variable->mScope = modifiers.scope;
+    owner->AddProperty(variable);
+  });
 }
 
 // Handles one token at member level of a class; true when the block is done.

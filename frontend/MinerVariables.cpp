@@ -29,6 +29,8 @@ DataType MineVariableType() {
 // New T) is mined as a declaration; true when a "," outside parentheses
 // ends it, so that more names follow. Its tokens get no values.
 bool SkipInitialValue() {
+  // Most initial values hold no ",": their line is passed whole.
+  if (PassRestOfLineWithoutComma()) return false;
   int32_t depth = 0;
   for (;;) {
     int32_t token = NextTokenCode();
@@ -39,16 +41,43 @@ bool SkipInitialValue() {
   }
 }
 
+// The names read since the last As clause, each with its dimensions. The
+// names are the scanner's shared ones, which outlive the list; a list's
+// first few are kept in place, so that most lists allocate nothing.
+class PendingNames {
+ public:
+  struct Name {
+    const QUORstring* name;
+    uint32_t dimensions;
+  };
+
+  void Add(const QUORstring* name) {
+    if (mCount < kInPlace) {
+      mInPlace[mCount] = Name{name, 0};
+    } else {
+      mMore.Append(Name{name, 0});
+    }
+    ++mCount;
+  }
+  Name& operator[](uint32_t i) { return i < kInPlace ? mInPlace[i] : mMore[i - kInPlace]; }
+  uint32_t size() const { return mCount; }
+  void Clear() {
+    mMore.Truncate(0);
+    mCount = 0;
+  }
+
+ private:
+  static constexpr uint32_t kInPlace = 8;
+  Name mInPlace[kInPlace];
+  SimpleVector<Name> mMore;
+  uint32_t mCount = 0;
+};
+
 }  // namespace
 
-void MineVariables(SimpleVector<PropertyDeclaration*>* out, bool shared) {
-  // The names read since the last As clause, each with its dimensions.
-  struct PendingName {
-    QUORstring name;
-    uint32_t dimensions = 0;
-  };
-  SimpleVector<PendingName> pending;
-  pending.Append(PendingName{CurrentTokenValue().Name()});
+void MineVariables(bool shared, const std::function<void(PropertyDeclaration*)>& take) {
+  PendingNames pending;
+  pending.Add(&CurrentTokenValue().Name());
   for (;;) {
     int32_t token = NextToken();
     if (IsEqualsToken(token)) {
@@ -59,7 +88,7 @@ void MineVariables(SimpleVector<PropertyDeclaration*>* out, bool shared) {
       case '(': {
         // A group that follows a type belongs to no name: it is passed over.
         uint32_t count = CountBoundsGroup();
-        if (pending.size() != 0) pending.peek_back().dimensions += count;
+        if (pending.size() != 0) pending[pending.size() - 1].dimensions += count;
         break;
       }
       case ',':
@@ -69,15 +98,15 @@ void MineVariables(SimpleVector<PropertyDeclaration*>* out, bool shared) {
         for (uint32_t i = 0; i < pending.size(); ++i) {
           PropertyDeclaration* variable = new PropertyDeclaration;
           variable->mShared = shared;
-          variable->SetName(pending[i].name);
+          variable->SetName(*pending[i].name);
           variable->mType = MinedArrayOf(type, pending[i].dimensions);
-          out->Append(variable);
+          take(variable);
         }
-        pending.SetCapacity(0);
+        pending.Clear();
         break;
       }
       case kIdentifierToken:
-        pending.Append(PendingName{CurrentTokenValue().Name()});
+        pending.Add(&CurrentTokenValue().Name());
         break;
       default:
         return;

@@ -4,6 +4,7 @@
 
 #include <locale.h>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "codegen/InterRep.h"
@@ -67,6 +68,52 @@ std::string ReplaceEscapes(const char* bytes, uint32_t length) {
   return text;
 }
 
+// The pool's operands of the string literals met so far, by their bytes,
+// so that a text met again finds its operand without being made a string
+// first. One slot per hash, holding the last text filed there. The slots
+// hold for one pool: the fallback pool, or one compile's (each compile has
+// its own number, whatever its address).
+class StringLiteralSlots {
+ public:
+  TacAddr* Operand(const char* bytes, uint32_t length) {
+    uint32_t pool = gContext != nullptr ? gContext->mCompileNumber : 0;
+    if (pool != mPool) {
+      mPool = pool;
+      ++mGeneration;
+    }
+    Slot& slot = mSlots[SlotOf(bytes, length)];
+    if (slot.generation == mGeneration && Holds(*slot.operand, bytes, length)) return slot.operand;
+    slot.operand = CurrentOperandPool().StringConstant(UTF8Text(bytes, length));
+    slot.generation = mGeneration;
+    return slot.operand;
+  }
+
+ private:
+  struct Slot {
+    uint32_t generation = 0;
+    TacConstant* operand = nullptr;
+  };
+  static constexpr uint32_t kSlotCount = 256;
+
+  static uint32_t SlotOf(const char* bytes, uint32_t length) {
+    uint32_t hash = length;
+    for (uint32_t i = 0; i < length; ++i) hash = hash * 31 + static_cast<uint8_t>(bytes[i]);
+    return (hash * 0x9E3779B1u) >> 24;
+  }
+  // The text UTF8Text makes of the bytes, encoding and all.
+  static bool Holds(const TacConstant& operand, const char* bytes, uint32_t length) {
+    const QUORstring& text = operand.GetValue().uString;
+    return text.Length() == length && (length == 0 || text.Encoding() == kEncodingUTF8) &&
+           std::memcmp(text.CString(), bytes, length) == 0;
+  }
+
+  Slot mSlots[kSlotCount];
+  uint32_t mPool = 0;
+  uint32_t mGeneration = 1;  // no slot's yet
+};
+
+StringLiteralSlots sStringLiterals;
+
 TacAddr* Literal(const ConstantValue& value, uint8_t mainType) {
   return CurrentOperandPool().Constant(value, DataType(static_cast<MainType>(mainType)));
 }
@@ -107,9 +154,7 @@ TacAddr* ColorLiteral(uint32_t value) { return Literal(ConstantValue(static_cast
 
 TacAddr* BooleanLiteral(bool value) { return Literal(ConstantValue(value ? 1 : 0), kBooleanType); }
 
-TacAddr* StringLiteral(const char* bytes, uint32_t length) {
-  return CurrentOperandPool().StringConstant(UTF8Text(bytes, length));
-}
+TacAddr* StringLiteral(const char* bytes, uint32_t length) { return sStringLiterals.Operand(bytes, length); }
 
 TacAddr* EscapedStringLiteral(const char* bytes, uint32_t length) {
   std::string text = ReplaceEscapes(bytes, length);

@@ -52,11 +52,11 @@ class NameSlots {
 // here, through the index, which each change of the arrays renews.
 class NameTable {
  public:
-  explicit NameTable(uint32_t binCount) { ResetBins(binCount); }
+  explicit NameTable(uint32_t binBits) { ResetBins(binBits); }
 
   const QUORstring& Add(const QUORstring& text, uint32_t hash, NameFacts** facts) {
     if (mEntries.size() >= mBins.size()) Grow();
-    uint32_t bin = hash & (mBins.size() - 1);
+    uint32_t bin = BinOf(hash);
     auto index = static_cast<uint32_t>(mEntries.size());
     Slot* slot = mSlots.Renew(index, text);
     mEntries.push_back(Entry{hash, text.Length(), slot->text.CString(), slot, mBins[bin]});
@@ -70,47 +70,51 @@ class NameTable {
 
   // Only the bins in use are emptied: most compiles meet few names.
   void Clear() {
-    for (const Entry& entry : mEntries) mBins[entry.hash & (mBins.size() - 1)] = -1;
+    for (const Entry& entry : mEntries) mBins[BinOf(entry.hash)] = -1;
     mSlots.Release(Count());
     std::vector<Entry>().swap(mEntries);
     Publish();
   }
 
  private:
-  void ResetBins(uint32_t binCount) {
-    mBins.assign(binCount, -1);
+  void ResetBins(uint32_t binBits) {
+    mBinShift = 32 - binBits;
+    mBins.assign(size_t{1} << binBits, -1);
     Publish();
   }
 
+  uint32_t BinOf(uint32_t hash) const { return name_table::BinOf(hash, mBinShift); }
+
   void Grow() {
-    ResetBins(static_cast<uint32_t>(mBins.size() * 2));
+    ResetBins(33 - mBinShift);
     for (uint32_t i = 0; i < mEntries.size(); ++i) {
-      uint32_t bin = mEntries[i].hash & (mBins.size() - 1);
+      uint32_t bin = BinOf(mEntries[i].hash);
       mEntries[i].next = mBins[bin];
       mBins[bin] = static_cast<int32_t>(i);
     }
   }
 
   void Publish() {
-    name_table::gIndex = name_table::Index{mBins.data(), static_cast<uint32_t>(mBins.size() - 1), mEntries.data()};
+    name_table::gIndex = name_table::Index{mBins.data(), mBinShift, mEntries.data()};
   }
 
+  uint32_t mBinShift = 0;
   std::vector<int32_t> mBins;
   std::vector<Entry> mEntries;
   NameSlots mSlots;
 };
 
-// Lives until the library is unloaded.
-NameTable sNames(4096);
+// Lives until the library is unloaded; 2^12 bins to start.
+NameTable sNames(12);
 const QUORstring sEmptyName;
 
 }  // namespace
 
 namespace name_table {
 
-// An empty table's: its one bin is empty.
-const int32_t kNoEntry = -1;
-Index gIndex{&kNoEntry, 0, nullptr};
+// An empty table's: its two bins are empty.
+const int32_t kNoEntries[2] = {-1, -1};
+Index gIndex{kNoEntries, 31, nullptr};
 
 const QUORstring& AddName(const char* text, uint32_t length, uint32_t hash, NameFacts** facts) {
   if (length == 0) {

@@ -25,7 +25,10 @@ inline constexpr std::array<uint8_t, 256> kFoldedBytes = MakeFoldedBytes();
 constexpr uint8_t FoldASCIILetter(uint8_t c) { return kFoldedBytes[c]; }
 // The hash both tables file a word under, taken once per word read: each
 // byte in turn, ASCII letters folded, so the scanner takes it as it reads.
-constexpr uint32_t WordHashStepFolded(uint32_t hash, uint8_t folded) { return hash * 31 + folded; }
+// A rotation and an exclusive or: two instructions a byte, and no byte's
+// part is lost. Its low bits hold only the last bytes, so the name table
+// mixes it before taking a bin (name_table::BinOf).
+constexpr uint32_t WordHashStepFolded(uint32_t hash, uint8_t folded) { return (hash << 5 | hash >> 27) ^ folded; }
 constexpr uint32_t WordHashStep(uint32_t hash, uint8_t c) { return WordHashStepFolded(hash, FoldASCIILetter(c)); }
 // Equal bytes, ASCII letters folded: the letter-case rule of keywords and
 // directive words, which are ASCII.
@@ -239,13 +242,17 @@ struct Entry {
 };
 
 // Where the table's arrays are now; the table renews this whenever they
-// move.
+// move. The bins are 2^(32 - binShift), at least two.
 struct Index {
   const int32_t* bins;
-  uint32_t binMask;
+  uint32_t binShift;
   const Entry* entries;
 };
 extern Index gIndex;
+
+// The bin of a hash: its top bits once multiplied, so that every byte of
+// the word counts.
+constexpr uint32_t BinOf(uint32_t hash, uint32_t binShift) { return (hash * 0x9E3779B1u) >> binShift; }
 
 inline uint32_t LoadedWord(const char* bytes) {
   uint32_t word;
@@ -283,7 +290,7 @@ const QUORstring& AddName(const char* text, uint32_t length, uint32_t hash, Name
 inline const QUORstring& SharedName(const char* text, uint32_t length, uint32_t hash, NameFacts** facts) {
   using namespace name_table;
   const Index index = gIndex;
-  for (int32_t i = index.bins[hash & index.binMask]; i >= 0; i = index.entries[i].next) {
+  for (int32_t i = index.bins[BinOf(hash, index.binShift)]; i >= 0; i = index.entries[i].next) {
     const Entry& entry = index.entries[i];
     if (entry.hash == hash && entry.length == length && SameBytes(entry.bytes, text, length)) {
       *facts = &entry.slot->facts;

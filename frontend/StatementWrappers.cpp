@@ -22,13 +22,15 @@ SemRef AddDebuggerHook(SemRef& statement) {
 }
 
 // The releases go on the statement's own code, under the range a value of
-// the line being read would give them together.
+// the line being read would give them together. Only code holds
+// temporaries: its class tag says so without a call.
 SemRef ReleaseTemporaries(const SemRef& statement) {
-  if (!statement || statement->Code() == nullptr || statement->Temporaries()->size() == 0) return statement;
-  statement->ExtendSourceRange(LineRange(static_cast<uint32_t>(CurrentLine())));
-  SymbolList& temporaries = *statement->Temporaries();
-  FinalizeSymbols(temporaries, statement);
-  temporaries.Clear();
+  if (!statement || statement->mClass != kSemCodeTag) return statement;
+  SemCode& code = static_cast<SemCode&>(*statement);
+  if (code.mTemporaries.size() == 0) return statement;
+  code.mRange = MergeSourceRanges(code.mRange, LineRange(static_cast<uint32_t>(CurrentLine())));
+  FinalizeSymbols(code.mTemporaries, statement);
+  code.mTemporaries.Clear();
   return statement;
 }
 

@@ -8,6 +8,8 @@
 // release the variable that does own one and move the new reference into
 // it. A handler inside a loop therefore loses nothing, and the slot is a
 // stack slot also in the top-level code, which has no routine scope.
+#include <cstring>
+
 #include "codegen/CodeGenerator.h"
 #include "codegen/Intrinsics.h"
 #include "declarations/ClassDeclaration.h"
@@ -30,6 +32,19 @@ namespace {
 
 const char kExceptionClassName[] = "RuntimeException";
 
+// "% handler " and the number in eight hexadecimal digits, written straight
+// into its record: every routine names one.
+QUORstring HandlerSlotName(uint32_t number) {
+  static const char kPrefix[] = "% handler ";
+  constexpr uint32_t kPrefixLength = sizeof(kPrefix) - 1;
+  QUORstring name = QUORstring::AdoptRecord(NewStringRecord(kPrefixLength + 8));
+  if (name.Length() == 0) return name;
+  char* text = reinterpret_cast<char*>(RecordText(name.Record()));
+  std::memcpy(text, kPrefix, kPrefixLength);
+  FormatHex8(number, text + kPrefixLength);
+  return name;
+}
+
 // A stack slot of the routine being compiled that only a handler marker
 // writes; nothing releases it, and nothing reads it before the run time
 // has written it, so it is not cleared either. No script can name it, so
@@ -37,9 +52,7 @@ const char kExceptionClassName[] = "RuntimeException";
 TacAddr* NewHandlerSlot() {
   SymbolTable* storage = gContext->mSymbols->GetStorageScope();
   if (!storage->IsMethodScope()) storage = MainBodyFrame();
-  char name[] = "% handler 00000000";
-  FormatHex8(storage->SymbolCount(), name + sizeof("% handler ") - 1);
-  Symbol* slot = storage->AddHiddenSymbol(QUORstring(name), DataType(kObjectType));
+  Symbol* slot = storage->AddHiddenSymbol(HandlerSlotName(storage->SymbolCount()), DataType(kObjectType));
   if (!ENGINE_ASSERT(slot)) return nilTacAddr;
   slot->mNeedsFinalization = 0;
   slot->mNeedsInitialization = 0;

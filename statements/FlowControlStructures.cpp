@@ -166,7 +166,12 @@ class BottomTestedLoop {
  private:
   // A constant step: true once the variable is beyond the end.
   SemRef Passed() const {
-    return ConstantStepIsNegative(mStep) ? Compare(mVar, kOperatorLess, mToVal) : Compare(mToVal, kOperatorLess, mVar);
+    bool down = ConstantStepIsNegative(mStep);
+    const SemRef& left = down ? mVar : mToVal;
+    const SemRef& right = down ? mToVal : mVar;
+    if (!ArePlainNumberOperands(*left, *right)) return Compare(left, kOperatorLess, right);
+    static const DataType kBoolean(kBooleanType);
+    return ReleaseTemporaries(PlainOperation(CmpLT, left, right, kBoolean));
   }
 
   // A test of one line into its own result is kept to be made again.
@@ -200,13 +205,19 @@ class BottomTestedLoop {
 };
 
 // The assignment of the variable plus the step. A variable looked up again
-// gives a value equal to the first: a copy of that stands for the second
-// lookup, and the store into it is the store the lookup would make (the
-// For line's store of the start has reported a variable that takes none).
+// gives a value equal to the first: that value, or a copy the operator may
+// take, stands for the second lookup, and the store into it is the store
+// the lookup would make (the For line's store of the start has reported a
+// variable that takes none).
 SemRef IncrementOf(const SemRef& variable, const SemRef& current, const SemRef& increment, bool resolved) {
   bool plain = current && current->mClass == kSemValueTag;
-  SemRef sum = plain ? current->Clone() : LoopVariableValue(variable);
-  if (resolved) ExprBinaryOperator(sum, SemRef(sum), kOperatorAdd, increment);
+  SemRef sum;
+  if (plain && resolved && ArePlainNumberOperands(*current, *increment)) {
+    sum = PlainOperation(Add, current, increment, *ValueTypeInPlace(*current));
+  } else {
+    sum = plain ? current->Clone() : LoopVariableValue(variable);
+    if (resolved) ExprBinaryOperator(sum, SemRef(sum), kOperatorAdd, increment);
+  }
   if (!plain || current->IsConstant()) {
     return ResolveIdentifier(variable, SemRef(), sum, kProhibitFunctionResult, kErrorNotFound, false);
   }

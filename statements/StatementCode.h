@@ -1,6 +1,7 @@
 // Small steps that every statement compiler takes: a new empty code value,
-// appending a value's code when it has any, Int32 constants, and a
-// condition turned into a Boolean whose temporaries are released.
+// appending a value's code when it has any, Int32 constants, a condition
+// turned into a Boolean whose temporaries are released, and the one-line
+// operators on plain numbers.
 #pragma once
 
 #include <cstdint>
@@ -32,3 +33,18 @@ bool NameIs(const SemRef& value, const char* word);
 void AddYieldIfBackgroundTasks(const SemRef& code);
 // A loop's entries on the exit and the continue label stacks.
 void PushLoopLabels(int32_t kind, const QUORstring& name);
+// Values of one plain number type (no declaration), not both constants:
+// an arithmetic or comparison operator on them is one line into its own
+// result, with no conversion and no folding. Inline: the loops and Case
+// ranges ask before each such operator.
+inline bool ArePlainNumberOperands(const SemBase& left, const SemBase& right) {
+  const DataType* type = ValueTypeInPlace(left);
+  const DataType* rightType = ValueTypeInPlace(right);
+  if (type == nullptr || rightType == nullptr || !(*type == *rightType)) return false;
+  if (!(type->IsInteger() || type->IsFloat()) || type->Declaration() != nullptr) return false;
+  return !static_cast<const SemValue&>(left).mAddr->IsConstant() ||
+         !static_cast<const SemValue&>(right).mAddr->IsConstant();
+}
+// That line: op on left and right into a new result of resultType under
+// the range of both, as the operator code makes it.
+SemRef PlainOperation(uint8_t op, const SemRef& left, const SemRef& right, const DataType& resultType);

@@ -130,7 +130,8 @@ TEST(MinerFailureTest, EveryBranchOfADirectiveIsMined) {
 }
 
 // An initial value declares nothing, whatever words it holds, and a ","
-// after it starts the next variables of the line.
+// after it starts the next variables of the line; an As clause types every
+// name since the last.
 TEST(MinerVariablesTest, InitialValuesArePassedOver) {
   struct Case {
     const char* source;
@@ -143,6 +144,16 @@ TEST(MinerVariablesTest, InitialValuesArePassedOver) {
        "Public Dim o As Object\nPublic Dim s As String\nPublic Sub Thing()\nEnd Sub\n"},
       {"Module M\nDim k As Class = Class B\nSub S()\nEnd Sub\nEnd Module\n",
        "Module M\nPublic Dim k As Class\nPublic Sub S()\nEnd Sub\nEnd Module\n"},
+      // Past the names a list keeps in place, each name keeps its own bounds.
+      {"Dim a, b(2), c, d, e, f, g, h, i(1, 2), j(3), k As Integer, m As String, n(1) As Double\n",
+       "Public Dim a As Int32\nPublic Dim b() As Int32\nPublic Dim c As Int32\nPublic Dim d As Int32\n"
+       "Public Dim e As Int32\nPublic Dim f As Int32\nPublic Dim g As Int32\nPublic Dim h As Int32\n"
+       "Public Dim i(,) As Int32\nPublic Dim j() As Int32\nPublic Dim k As Int32\nPublic Dim m As String\n"
+       "Public Dim n() As Double\n"},
+      {"Class C\nDim a, b, c, d, e, f, g, h, i(1), j As Integer = 3, k As String\nEnd Class\n",
+       "Class C\nPublic Dim a As Int32\nPublic Dim b As Int32\nPublic Dim c As Int32\nPublic Dim d As Int32\n"
+       "Public Dim e As Int32\nPublic Dim f As Int32\nPublic Dim g As Int32\nPublic Dim h As Int32\n"
+       "Public Dim i() As Int32\nPublic Dim j As Int32\nPublic Dim k As String\nEnd Class\n"},
   };
   for (const Case& c : cases) {
     Mined mined = Mine(c.source);

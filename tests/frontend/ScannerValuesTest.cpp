@@ -296,6 +296,41 @@ TEST(ScannerNames, EachNameKeepsItsRecordAsTheTableGrows) {
   ForgetNames();
 }
 
+// A string literal's operand is the pool's own for its text, whichever
+// texts came before it (more than share a remembered slot) and whichever
+// other compile made an operand for it before.
+TEST(ScannerStringLiterals, EachTextGetsTheOperandOfItsOwnPool) {
+  constexpr int kTexts = 600;
+  std::string text;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < kTexts; ++i) text += "\"s" + std::to_string(i) + "\" \\\"e" + std::to_string(i) + "\\n\" ";
+  }
+  text += "\"\" \"\u00e9\"";
+  SrcContext contexts[2];
+  for (SrcContext* context : {&contexts[0], &contexts[1], &contexts[0]}) {
+    BeginParse(context);
+    StartScanning(text.c_str());
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int i = 0; i < kTexts; ++i) {
+        ASSERT_EQ(NextToken(), kStringToken);
+        EXPECT_EQ(CurrentTokenValue().operand, context->StringConstant(QUORstring(("s" + std::to_string(i)).c_str())))
+            << i;
+        ASSERT_EQ(NextToken(), kStringToken);
+        EXPECT_EQ(CurrentTokenValue().operand,
+                  context->StringConstant(QUORstring(("e" + std::to_string(i) + "\n").c_str())))
+            << i;
+      }
+    }
+    ASSERT_EQ(NextToken(), kStringToken);
+    EXPECT_EQ(CurrentTokenValue().operand, context->StringConstant(QUORstring()));
+    ASSERT_EQ(NextToken(), kStringToken);
+    const TacAddr* accented = CurrentTokenValue().operand;
+    EXPECT_STREQ(accented->GetValue().uString.CString(), "\u00e9");
+    EXPECT_EQ(accented->GetValue().uString.Encoding(), kEncodingUTF8);
+  }
+  gContext = nullptr;
+}
+
 TEST_F(ScannerValues, OtherTokensCarryThePlaceholder) {
   StartScanning("x If (");
   NextToken();
