@@ -9,11 +9,6 @@ void CGIA32::SetOptions(const IA32Options& options, const SimpleVector<QUORstrin
   mIntrinsicLinkNames = intrinsicLinkNames;
 }
 
-uint32_t CGIA32::CodeBufferLength() const {
-  if (!ENGINE_ASSERT(mFunc)) return 0;
-  return mFunc->Length();
-}
-
 namespace {
 
 // Room a line's code finds without the storage growing under it.

@@ -60,7 +60,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void BeginFunction(const QUORstring& name) override;
   void EndFunction() override;
   uint8_t ProcessorFamily() const override { return CompiledUnit::kIA32Family; }
-  uint32_t CodeBufferLength() const override;
+  // Final and inline: the emitters ask it for nearly every jump and link item.
+  uint32_t CodeBufferLength() const final { return ENGINE_ASSERT(mFunc) ? mFunc->Length() : 0; }
   void BeginLine(const TacLine& line) override;
 
 #define TAC_OP(number, name) void Generate##name(const TacLine& line) override;

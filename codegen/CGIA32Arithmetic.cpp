@@ -34,7 +34,7 @@ void CGIA32::EmitBinary32(const TacLine& line, RegMemForm op, DigitImmForm immed
   int32_t a = LoadTacAddr(line.opA, SchemeSparing(line.opB));
   if (immediate != nullptr && IsPlainImmediate(line.opB)) {
     ClaimRegister(a);
-    (this->*immediate)(kModRegister, a, line.opB->GetValue().uSInt32);
+    (this->*immediate)(kModRegister, a, ValueOf(line.opB).uSInt32);
   } else if (fromMemory != nullptr && line.opB != line.opA && LiesInMemoryOnly(line.opB)) {
     ClaimRegister(a);
     MemoryOperand m = AddressOf(line.opB, 0, kSelectAnyGPR);
@@ -85,7 +85,7 @@ void CGIA32::EmitAddOrSub32(const TacLine& line, const IntegerUpdate& forms) {
   MemoryOperand m = AddressOf(target, 0, kSelectAnyGPR);
   int32_t addressField = -4;
   if (IsPlainImmediate(other)) {
-    int32_t value = other->GetValue().uSInt32;
+    int32_t value = ValueOf(other).uSInt32;
     (this->*forms.immediateIntoMemory)(m.mod, m.rm, m.disp, value);
     addressField -= IA32OpWriter::ImmediateBytes(value);
   } else {
@@ -157,7 +157,7 @@ const CGIA32::X87Operation CGIA32::kX87Div{&IA32OpWriter::Fdivp, &IA32OpWriter::
 bool CGIA32::ApplyX87ToOperand(const X87Operation& x87, const TacAddr* operand) {
   bool isDouble = operand->mType.GetMainType() == kReal64Type;
   if (operand->IsConstant()) {
-    EmitFloatConstant(x87.singleDisp, x87.doubleDisp, operand->GetValue(), isDouble);
+    EmitFloatConstant(x87.singleDisp, x87.doubleDisp, ValueOf(operand), isDouble);
     return true;
   }
   MemoryOperand m = AddressOf(operand, 0, kSelectAnyGPR);
@@ -187,7 +187,7 @@ void CGIA32::EmitCheckedSSE2Float(const TacLine& line, const RegMemForms& sse2, 
   if (bHeld) {
     (this->*sse2.plain)(kModRegister, a, b);
   } else if (line.opB->IsConstant()) {
-    EmitDoubleConstant(sse2.withDisp, a, line.opB->GetValue());
+    EmitDoubleConstant(sse2.withDisp, a, ValueOf(line.opB));
   } else {
     EmitRegMem(sse2, a, AddressOf(line.opB, 0, kSelectAnyGPR));
   }
@@ -270,7 +270,7 @@ void CGIA32::GenerateMul(const TacLine& line) {
         int32_t product = StaysReadable(line, line.opA) ? FreeRegister(RemoveFromScheme(a, kSelectAnyGPR)) : kNoRegister;
         if (product == kNoRegister) product = a;
         ClaimRegister(product);
-        ImulImm32(kModRegister, product, a, line.opB->GetValue().uSInt32);
+        ImulImm32(kModRegister, product, a, ValueOf(line.opB).uSInt32);
         a = product;
       } else {
         int32_t b = LoadTacAddr(line.opB, RemoveFromScheme(a, kSelectAnyGPR));
@@ -322,7 +322,7 @@ void CGIA32::EmitDivide(const TacLine& line, bool remainder) {
 
   // A constant divisor other than 0 (and, signed, -1) needs no test.
   if (IsPlainImmediate(line.opB)) {
-    int32_t divisor = line.opB->GetValue().uSInt32;
+    int32_t divisor = ValueOf(line.opB).uSInt32;
     if (divisor != 0 && !(isSigned && divisor == -1)) {
       if (isSigned) {
         Cdq();
@@ -492,7 +492,7 @@ void CGIA32::EmitShift(const TacLine& line, bool left) {
   if (line.opB->IsConstant()) {
     ENGINE_ASSERT(line.opB->mType.GetMainType() == kSInt32Type);
     ClaimRegister(a);
-    int32_t count = line.opB->GetValue().uSInt32 & 0xFF;
+    int32_t count = ValueOf(line.opB).uSInt32 & 0xFF;
     if (left) {
       SalImm8(kModRegister, a, count);
     } else {

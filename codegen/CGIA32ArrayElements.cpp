@@ -36,7 +36,7 @@ constexpr int32_t kIndexLines = 64;
 
 bool IsInt32Constant(const TacAddr* operand, int32_t value) {
   return operand != nilTacAddr && operand->IsConstant() && operand->mType.GetMainType() == kSInt32Type &&
-         operand->GetValue().uSInt32 == value;
+         ValueOf(operand).uSInt32 == value;
 }
 
 bool IsElementSlot(int32_t slot) {
@@ -87,7 +87,7 @@ bool CGIA32::StartsInlineElementAccess(const TacLine& line) {
         call->op == FunctionBody || call->op == MainBody)
       return false;
   }
-  int32_t offset = slotPeek->opB->GetValue().uSInt32;
+  int32_t offset = ValueOf(slotPeek->opB).uSInt32;
   if (call == nullptr || !IsInlineSlotAccess(array, offset, call->op) || call->opA != slot || call->opB == slot ||
       call->result == slot || IsSetSlot(offset) != (call->result == nilTacAddr) ||
       !mLiveness.DeadAfter(*call, slot))
@@ -267,7 +267,7 @@ void CGIA32::EmitElementFastWay(const TacAddr* array, int32_t slot, std::vector<
   const RegMemForms& form = set ? (size == 1 ? kStore8 : size == 2 ? kStore16 : kStore32)
                                 : (size == 1 ? kLoad8 : size == 2 ? kLoad16 : kLoad32);
   if (immediate) {
-    MovStoreImmSib(static_cast<int32_t>(size), ScaleOf(size), index, base, mArguments[1]->GetValue().uSInt32);
+    MovStoreImmSib(static_cast<int32_t>(size), ScaleOf(size), index, base, ValueOf(mArguments[1]).uSInt32);
   } else {
     (this->*form.indexed)(kModIndirect, kEAX, kRmSib, ScaleOf(size), index, base);
   }
@@ -285,9 +285,9 @@ void CGIA32::StoreElementWords(const TacAddr* value, int32_t element) {
   ClaimRegister(kEAX);
   ClaimRegister(kEDX);
   if (value->IsConstant()) {
-    MovImm32(kEAX, value->GetValue().uSInt32);
+    MovImm32(kEAX, ValueOf(value).uSInt32);
     MovStore32(kModIndirect, kEAX, element);
-    MovImm32(kEAX, static_cast<int32_t>(value->GetValue().uHighWord));
+    MovImm32(kEAX, static_cast<int32_t>(ValueOf(value).uHighWord));
     MovStore32Disp(kModDisp8, kEAX, element, 4);
     return;
   }

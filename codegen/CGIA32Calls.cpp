@@ -43,7 +43,7 @@ bool CGIA32::ArgumentsAreWords() const {
 void CGIA32::StoreArgumentsInPlace() {
   for (uint32_t i = 0; i < mArguments.size(); ++i) {
     if (i == 0 && IsPlainImmediate(mArguments[i])) {
-      MovStoreImmSib(4, 0, kNoIndex, kESP, mArguments[i]->GetValue().uSInt32);
+      MovStoreImmSib(4, 0, kNoIndex, kESP, ValueOf(mArguments[i]).uSInt32);
       continue;
     }
     int32_t reg = LoadTacAddr(mArguments[i], kSelectAnyGPR);
@@ -197,7 +197,7 @@ void CGIA32::CallIntrinsicWith(int32_t intrinsic, const TacLine& line) {
 }
 
 void CGIA32::GenerateCallIntrinsic(const TacLine& line) {
-  uint32_t functionID = static_cast<uint32_t>(line.opA->GetValue().uSInt32);
+  uint32_t functionID = static_cast<uint32_t>(ValueOf(line.opA).uSInt32);
   if (!ENGINE_ASSERT(functionID < kQtyIntrinsics) ||
       !ENGINE_ASSERT(functionID < mIntrinsicLinkNames.size()))
     return;
@@ -222,8 +222,8 @@ void CGIA32::GenerateCallByName(const TacLine& line) {
   if (mSecondEntryLabel != kNoLabel && line.opA == mOwnName) {
     CallSecondEntry();
   } else {
-    AddImport(CallsRuntimeEntry(line) ? kLinkRuntimeCall : kLinkCallByName, line.opA->GetValue().uString,
-              line.opB->GetValue().uString, 1);
+    AddImport(CallsRuntimeEntry(line) ? kLinkRuntimeCall : kLinkCallByName, ValueOf(line.opA).uString,
+              ValueOf(line.opB).uString, 1);
     CallRel32(0);
   }
   FinishCall(line.result, LeavesItsArguments(line));
@@ -244,13 +244,13 @@ void CGIA32::GenerateCallIndirectNative(const TacLine& line) { GenerateCallIndir
 void CGIA32::GenerateSymbolAddress(const TacLine& line) {
   int32_t reg = AllocateRegister(kSelectAnyGPR, kNoRegister);
   if (!ENGINE_ASSERT(mFunc)) return;
-  AddImport(kLinkCodeAddress, line.opA->GetValue().uString, line.opB->GetValue().uString, 1);
+  AddImport(kLinkCodeAddress, ValueOf(line.opA).uString, ValueOf(line.opB).uString, 1);
   MovImm32(reg, 0);
   StoreTacAddr(reg, line.result);
 }
 
 void CGIA32::GenerateSetObjectBase(const TacLine& line) {
-  int32_t offset = line.opB->IsConstant() ? line.opB->GetValue().uSInt32 : mObjectBaseOffset;
+  int32_t offset = line.opB->IsConstant() ? ValueOf(line.opB).uSInt32 : mObjectBaseOffset;
   // Field operands are shared by name: under another base the registers'
   // copies of fields belong to the old object.
   if (line.opA != mObjectBase || offset != mObjectBaseOffset) ForgetAll();

@@ -88,7 +88,7 @@ void CGIA32::EmitCompare(const TacLine& line) {
   int32_t r = flagsOnly ? kNoRegister : AllocateRegister(resultScheme, kNoRegister);
   if (!flagsOnly) Xor(kModRegister, r, r);
   if (b == kNoRegister) {
-    CompareWithImmediate(a, right->GetValue().uSInt32);
+    CompareWithImmediate(a, ValueOf(right).uSInt32);
   } else {
     Cmp(kModRegister, a, b);
   }
@@ -103,7 +103,7 @@ void CGIA32::EmitCompare(const TacLine& line) {
 
 bool CGIA32::TestsFlagsOfLineBefore(uint8_t op, const TacAddr* left, const TacAddr* right) const {
   return (op == CmpEQ || op == CmpNE) && left == mPreviousLineFlags.result && left != nullptr &&
-         IsPlainImmediate(right) && right->GetValue().uSInt32 == 0;
+         IsPlainImmediate(right) && ValueOf(right).uSInt32 == 0;
 }
 
 // The first comparison decides unless its words are equal; the jump skips

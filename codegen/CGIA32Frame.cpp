@@ -70,12 +70,12 @@ bool IsJumpToLabel(const TacLine& line) {
   return jumps && line.result->IsConstant();
 }
 
-int32_t LabelOf(const TacAddr* label) { return label->GetValue().uSInt32; }
+int32_t LabelOf(const TacAddr* label) { return ValueOf(label).uSInt32; }
 
 // The jump of the stack check at the routine's entry, taken when it raised.
 bool IsStackCheckJump(const TacLine* line, const TacLine* before) {
   return line->op == IfNEI && before != nullptr && before->op == CallIntrinsic && before->result == line->opA &&
-         before->opA->GetValue().uSInt32 == kIntrinsicRuntimeCheckStack;
+         ValueOf(before->opA).uSInt32 == kIntrinsicRuntimeCheckStack;
 }
 
 // The labels of the run of Label lines that starts at line; the line after.
@@ -98,7 +98,7 @@ void CGIA32::GenerateFunctionEntry(const TacLine& line) {
   ENGINE_ASSERT(!mLocals);
   ENGINE_ASSERT(line.opA->IsConstant());
   ENGINE_ASSERT(kStringType == line.opA->mType.GetMainType());
-  BeginFunction(line.opA->GetValue().uString);
+  BeginFunction(ValueOf(line.opA).uString);
   mLocals = EntryScope(line);
   ReadRoutineAhead(line);
 }
@@ -130,10 +130,10 @@ void CGIA32::ReadRoutineAhead(const TacLine& entry) {
   const size_t bodyEnd = end != nullptr ? lines.size() - 1 : lines.size();
   for (size_t i = 1; i < bodyEnd; ++i) {
     const TacLine& line = *lines[i];
-    if (line.op == SetRoutineOption && line.opA->GetValue().uSInt32 == 0) stdCall = line.opB->GetValue().uSInt32 == 1;
+    if (line.op == SetRoutineOption && ValueOf(line.opA).uSInt32 == 0) stdCall = ValueOf(line.opB).uSInt32 == 1;
     // A pass writes the next call's arguments over this call's own.
-    bool passWrites = passes && !ChangesOrExposesOpA(line.op);
-    for (size_t h = mArgumentHomes.size(); h-- > 0 && !passWrites;) {
+    if (mArgumentHomes.empty() || (passes && !ChangesOrExposesOpA(line.op))) continue;
+    for (size_t h = mArgumentHomes.size(); h-- > 0;) {
       if (IsWritten(line, mArgumentHomes[h].param)) mArgumentHomes.erase(mArgumentHomes.begin() + static_cast<long>(h));
     }
   }

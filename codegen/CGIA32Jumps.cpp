@@ -18,7 +18,7 @@ constexpr int32_t kThreadedLines = 16;
 constexpr uint32_t kLabelRunSlack = 16;
 
 
-int32_t LabelNumber(const TacAddr* label) { return label->GetValue().uSInt32; }
+int32_t LabelNumber(const TacAddr* label) { return ValueOf(label).uSInt32; }
 
 }  // namespace
 
@@ -96,7 +96,7 @@ bool CGIA32::HoldsZero(const TacAddr* operand) const {
     if (!info.HasTacAddr(operand)) continue;
     for (int32_t i = 0; i < info.mRecordedTacAddrs; ++i) {
       const TacAddr* held = info.GetTacAddr(i);
-      if (IsPlainImmediate(held) && held->GetValue().uSInt32 == 0) return true;
+      if (IsPlainImmediate(held) && ValueOf(held).uSInt32 == 0) return true;
     }
   }
   return false;
@@ -120,7 +120,7 @@ int32_t CGIA32::OnwardLabel(const TacLine* line, int32_t label) const {
       }
       case IfEQI:
       case IfNEI:
-        if (!IsPlainImmediate(line->opB) || line->opB->GetValue().uSInt32 != 0 || !HoldsZero(line->opA)) return label;
+        if (!IsPlainImmediate(line->opB) || ValueOf(line->opB).uSInt32 != 0 || !HoldsZero(line->opA)) return label;
         passedTest = true;
         if (line->op == IfNEI) {
           line = line->next;
@@ -269,7 +269,7 @@ void CGIA32::GenerateLabel(const TacLine& line) {
   ENGINE_ASSERT(line.opA->IsConstant());
   ENGINE_ASSERT(kSInt32Type == line.opA->mType.GetMainType());
   if (!ENGINE_ASSERT(mFunc)) return;
-  int32_t label = line.opA->GetValue().uSInt32;
+  int32_t label = ValueOf(line.opA).uSInt32;
   if (label == mPassHead) {
     EnterPassHead();
   } else if (label == mSecondEntryLabel) {
@@ -304,7 +304,7 @@ void CGIA32::GenerateJump(const TacLine& line) {
   int32_t label = ThreadedLabel(LabelNumber(line.result));
   // A jump to one of the labels right after it would land where it starts.
   for (const TacLine* next = line.next; next != nullptr && next->op == Label; next = next->next) {
-    if (next->opA->GetValue().uSInt32 != label) continue;
+    if (ValueOf(next->opA).uSInt32 != label) continue;
     RecordArrival(StateOf(label));
     return;
   }
@@ -317,7 +317,7 @@ void CGIA32::GenerateJump(const TacLine& line) {
 
 bool CGIA32::TestsForZero(const TacLine& jump, const TacAddr* boolean) {
   return (jump.op == IfEQI || jump.op == IfNEI) && jump.opA == boolean && IsPlainImmediate(jump.opB) &&
-         jump.opB->GetValue().uSInt32 == 0;
+         ValueOf(jump.opB).uSInt32 == 0;
 }
 
 bool CGIA32::OnlyFlagsNeeded(const TacLine& comparison) const {
@@ -328,7 +328,7 @@ bool CGIA32::OnlyFlagsNeeded(const TacLine& comparison) const {
 bool CGIA32::JumpOnComparisonFlags(const TacLine& line) {
   if (mPreviousLineFlags.result == nullptr || !TestsForZero(line, mPreviousLineFlags.result)) return false;
   IA32Condition condition = mPreviousLineFlags.condition;
-  JumpIfToLabel(line.op == IfNEI ? condition : OppositeCondition(condition), line.result->GetValue().uSInt32);
+  JumpIfToLabel(line.op == IfNEI ? condition : OppositeCondition(condition), ValueOf(line.result).uSInt32);
   return true;
 }
 
@@ -340,11 +340,11 @@ void CGIA32::EmitConditionalJump(const TacLine& line, IA32Condition condition) {
   if (JumpOnComparisonFlags(line)) return;
   int32_t a = LoadTacAddr(line.opA, SchemeSparing(line.opB));
   if (IsPlainImmediate(line.opB)) {
-    CompareWithImmediate(a, line.opB->GetValue().uSInt32);
+    CompareWithImmediate(a, ValueOf(line.opB).uSInt32);
   } else {
     Cmp(kModRegister, a, LoadTacAddr(line.opB, RemoveFromScheme(a, kSelectAnyGPR)));
   }
-  JumpIfToLabel(condition, line.result->GetValue().uSInt32);
+  JumpIfToLabel(condition, ValueOf(line.result).uSInt32);
 }
 
 void CGIA32::GenerateIfEQI(const TacLine& line) { EmitConditionalJump(line, kConditionEqual); }

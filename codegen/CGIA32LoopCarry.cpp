@@ -27,7 +27,7 @@ constexpr int32_t kCountedVariables = 32;
 bool ReadsIntoRegister(const TacLine& line) { return !(line.op == Convert && line.result->mType.IsFloat()); }
 
 bool IsIntrinsicCall(const TacLine& line, int32_t intrinsic) {
-  return line.op == CallIntrinsic && line.opA->IsConstant() && line.opA->GetValue().uSInt32 == intrinsic;
+  return line.op == CallIntrinsic && line.opA->IsConstant() && ValueOf(line.opA).uSInt32 == intrinsic;
 }
 
 bool IsLoopYield(const TacLine& line) { return IsIntrinsicCall(line, kIntrinsicQUORYieldToQV); }
@@ -60,8 +60,8 @@ bool ForgetsRegisters(const TacLine& line, const TacAddr* slot) {
 void CGIA32::FollowTestedOperand(const TacLine& line) {
   bool inFrame = mTestedNonNil->GetStorageClass() == kStackDataStorage;
   bool joined = false;
-  if (line.op == Label && line.opA->GetValue().uSInt32 != mTestedNonNilLabel) {
-    joined = !AllWaysTested(line.opA->GetValue().uSInt32);
+  if (line.op == Label && ValueOf(line.opA).uSInt32 != mTestedNonNilLabel) {
+    joined = !AllWaysTested(ValueOf(line.opA).uSInt32);
   }
   // The slot call of an element access writes no variable.
   const TacAddr* slot = mElementAccess.call == &line ? line.opA : nullptr;

@@ -31,7 +31,7 @@ bool CGIA32::IsBareExitHandler(const TacLine& line) {
   const TacLine* label = unlock != nullptr ? unlock->next : nullptr;
   if (label == nullptr || argument->op != Argument || argument->opA != line.opA || call->op != CallIntrinsic ||
       unlock->op != Unlock || unlock->opA != line.opA || label->op != Label ||
-      label->opA->GetValue().uSInt32 != line.result->GetValue().uSInt32) {
+      ValueOf(label->opA).uSInt32 != ValueOf(line.result).uSInt32) {
     return false;
   }
   const TacLine* end = label->next;
@@ -73,7 +73,7 @@ void CGIA32::GenerateTryHandler(const TacLine& line) {
     // Normal flow goes on behind the handler's own copy too.
     JmpRel32(kHandlerJump + (farCatch ? kCatchCopyBytes : 0));
   } else {
-    JmpRel32(JumpDisplacement(line.result->GetValue().uSInt32, 1));
+    JmpRel32(JumpDisplacement(ValueOf(line.result).uSInt32, 1));
   }
   uint32_t expectedCodeLength = CodeBufferLength() + kHandlerJump;
   Emit32(static_cast<int32_t>(kTryHandlerMarker));
@@ -114,5 +114,5 @@ void CGIA32::GenerateTryBegin(const TacLine&) { EmitTryRegionMarker(kTryBeginMar
 void CGIA32::GenerateTryEnd(const TacLine&) { EmitTryRegionMarker(kTryEndMarker); }
 
 void CGIA32::GenerateSetRoutineOption(const TacLine& line) {
-  if (line.opA->GetValue().uSInt32 == 0) mCallingConvention = line.opB->GetValue().uSInt32;
+  if (ValueOf(line.opA).uSInt32 == 0) mCallingConvention = ValueOf(line.opB).uSInt32;
 }

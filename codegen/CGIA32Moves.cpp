@@ -137,7 +137,7 @@ void CGIA32::GenerateMove(const TacLine& line) {
   } else if (StoresConstantInPlace(line)) {
     ForgetOperand(line.result, false);
     MemoryOperand m = AddressOf(line.result, 0, kSelectAnyGPR);
-    MovStoreImmDisp(m.mod, m.rm, m.disp, line.opA->GetValue().uSInt32);
+    MovStoreImmDisp(m.mod, m.rm, m.disp, ValueOf(line.opA).uSInt32);
   } else {
     StoreTacAddr(LoadTacAddr(line.opA, kSelectAnyGPR), line.result);
   }
@@ -228,7 +228,7 @@ void CGIA32::EmitOffsetForm(const RegMemForms& form, int32_t value, int32_t poin
     EmitRegMemIndexed(form, value, pointer, index);
   } else {
     ENGINE_ASSERT(kSInt32Type == offset->mType.GetMainType());
-    EmitRegMem(form, value, Based(pointer, offset->GetValue().uSInt32));
+    EmitRegMem(form, value, Based(pointer, ValueOf(offset).uSInt32));
   }
 }
 
@@ -249,7 +249,7 @@ void CGIA32::EmitFloatThroughPointer(const DigitMemForms& form, int32_t pointer,
     AddOffsetToPointer(pointer, offset, kSelectAnyGPR);
     EmitDigitMem(form, Indirect(pointer));
   } else {
-    EmitDigitMem(form, Based(pointer, offset->GetValue().uSInt32));
+    EmitDigitMem(form, Based(pointer, ValueOf(offset).uSInt32));
   }
 }
 
@@ -268,7 +268,7 @@ void CGIA32::Peek64(const TacLine& line) {
     EmitRegMemIndexed(kLoad32, high, pointer, index);
     ClaimRegister(index);
   } else {
-    int32_t d = line.opB->GetValue().uSInt32;
+    int32_t d = ValueOf(line.opB).uSInt32;
     EmitRegMem(kLoad32, low, Based(pointer, d));
     EmitRegMem(kLoad32, high, Based(pointer, d + 4));
   }
@@ -320,7 +320,7 @@ void CGIA32::GeneratePeek(const TacLine& line) {
       if (line.opB != nilTacAddr && !line.opB->IsConstant()) {
         AddOffsetToPointer(pointer, line.opB, RemoveFromScheme(dest, kSelectAnyGPR));
       } else if (line.opB != nilTacAddr) {
-        AddImm32(kModRegister, pointer, line.opB->GetValue().uSInt32);
+        AddImm32(kModRegister, pointer, ValueOf(line.opB).uSInt32);
       }
       EmitBlockCopy(dest, pointer, line.result->mType.StorageSize(), kSelectAnyGPR);
       break;
@@ -346,7 +346,7 @@ void CGIA32::Poke64(const TacLine& line) {
     EmitRegMemIndexed(kStore32, high, pointer, index);
     ClaimRegister(index);
   } else {
-    int32_t d = line.opB->GetValue().uSInt32;
+    int32_t d = ValueOf(line.opB).uSInt32;
     EmitRegMem(kStore32, low, Based(pointer, d));
     EmitRegMem(kStore32, high, Based(pointer, d + 4));
   }
@@ -383,7 +383,7 @@ void CGIA32::GeneratePoke(const TacLine& line) {
         AddOffsetToPointer(pointer, line.opB, RemoveFromScheme(source, kSelectAnyGPR));
       } else if (line.opB != nilTacAddr) {
         ENGINE_ASSERT(kSInt32Type == line.opB->mType.GetMainType());
-        AddImm32(kModRegister, pointer, line.opB->GetValue().uSInt32);
+        AddImm32(kModRegister, pointer, ValueOf(line.opB).uSInt32);
       }
       EmitBlockCopy(pointer, source, line.opA->mType.StorageSize(), kSelectAnyGPR);
       break;

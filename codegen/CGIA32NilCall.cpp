@@ -63,11 +63,11 @@ bool CGIA32::IsColdNilTest(const TacLine& line) const {
   if (line.op != IfNEI || !TestsForZero(line, line.opA) || line.opA->IsConstant() ||
       !IsWordOperandType(line.opA->mType.GetMainType()) || !line.result->IsConstant() || label == nullptr ||
       call->op != CallIntrinsic || !call->opA->IsConstant() ||
-      call->opA->GetValue().uSInt32 != kIntrinsicRuntimeNilObject || !IsKeepingNilCall(*call) ||
+      ValueOf(call->opA).uSInt32 != kIntrinsicRuntimeNilObject || !IsKeepingNilCall(*call) ||
       label->op != Label || !label->opA->IsConstant() ||
-      label->opA->GetValue().uSInt32 != line.result->GetValue().uSInt32 || mPreviousLineFlags.result == line.opA)
+      ValueOf(label->opA).uSInt32 != ValueOf(line.result).uSInt32 || mPreviousLineFlags.result == line.opA)
     return false;
-  const LabelUses* uses = FindUses(line.result->GetValue().uSInt32);
+  const LabelUses* uses = FindUses(ValueOf(line.result).uSInt32);
   return uses != nullptr && uses->definitions == 1 && uses->jumps == 1;
 }
 
@@ -82,13 +82,13 @@ void CGIA32::EmitColdNilTest(const TacLine& line) {
   way.keptRegisters = RegistersNilCallKeeps();
   DeferColdWay(way, line.next->sourceLine);
   if (NilTestLeadsLoop(line, testStart)) {
-    LabelState& head = StateOf(mEnteredLoopHead->opA->GetValue().uSInt32);
+    LabelState& head = StateOf(ValueOf(mEnteredLoopHead->opA).uSInt32);
     head.testedOnEntry = line.opA;
     head.pastTest = static_cast<int32_t>(CodeBufferLength());
   }
   mTestedNonNil = line.opA;
-  mTestedNonNilLabel = line.result->GetValue().uSInt32;
-  RecordArrival(StateOf(line.result->GetValue().uSInt32));
+  mTestedNonNilLabel = ValueOf(line.result).uSInt32;
+  RecordArrival(StateOf(ValueOf(line.result).uSInt32));
   for (RegisterInfo& info : mXMMRegisters) info.ForgetAll();
   mNilCallPlacedCold = true;
 }
@@ -101,7 +101,7 @@ bool CGIA32::NilTestLeadsLoop(const TacLine& line, int32_t testStart) const {
   const TacLine* between = mEnteredLoopHead->next;
   while (between != nullptr && between != &line && between->op == Clear) between = between->next;
   if (between != &line) return false;
-  const LabelState* head = DefinedLabel(mEnteredLoopHead->opA->GetValue().uSInt32);
+  const LabelState* head = DefinedLabel(ValueOf(mEnteredLoopHead->opA).uSInt32);
   if (head == nullptr || head->offset != testStart) return false;
   bool carried = false;
   for (int32_t i = 0; i < head->carriedCount; ++i) carried = carried || head->carried[i].operand == line.opA;

@@ -138,25 +138,27 @@ void CGIA32::CompareWithImmediate(int32_t reg, int32_t value) {
 
 namespace {
 
-bool IsRegisterCategory(const DataType& type) {
+// The line tests below are asked of nearly every line before its code is
+// made: inline, whatever the compiler's estimate of their size.
+[[gnu::always_inline]] inline bool IsRegisterCategory(const DataType& type) {
   CGIA32::Category category = CGIA32::CategoryOf(type);
   return category == CGIA32::Category::kWord || category == CGIA32::Category::kByte ||
          category == CGIA32::Category::kHalf;
 }
 
 // The register categories hold no floating-point type: those are kFloat.
-bool Is32BitOperand(const TacAddr* operand) {
+[[gnu::always_inline]] inline bool Is32BitOperand(const TacAddr* operand) {
   return operand == nilTacAddr || IsRegisterCategory(operand->mType);
 }
 
 bool IsComparison(uint8_t op) { return op == CmpEQ || op == CmpNE || op == CmpLT || op == CmpLE; }
 bool IsAddSubMul(uint8_t op) { return op == Add || op == Sub || op == Mul; }
 bool HasFloatOperands(const TacLine& line) { return line.opA->mType.IsFloat() && line.opB->mType.IsFloat(); }
-bool Has32BitOperands(const TacLine& line) { return Is32BitOperand(line.opA) && Is32BitOperand(line.opB); }
+[[gnu::always_inline]] inline bool Has32BitOperands(const TacLine& line) { return Is32BitOperand(line.opA) && Is32BitOperand(line.opB); }
 
 // Emitters that end by storing the result from the register they computed
 // it in. Asked of every line: the operation is tested first.
-bool StoresResultLast(const TacLine& line) {
+[[gnu::always_inline]] inline bool StoresResultLast(const TacLine& line) {
   bool stores;
   if (IsAddSubMul(line.op)) {
     stores = Has32BitOperands(line);
@@ -171,14 +173,14 @@ bool StoresResultLast(const TacLine& line) {
 }
 
 // Emitters whose first act is loading opA through the register cache.
-bool LoadsOpAFirst(const TacLine& line) {
+[[gnu::always_inline]] inline bool LoadsOpAFirst(const TacLine& line) {
   if (line.op == Move) return Is32BitOperand(line.opA) && Is32BitOperand(line.result);
   return (IsAddSubMul(line.op) || IsComparison(line.op) || IsConditionalJump(line.op)) && Has32BitOperands(line);
 }
 
 // Emitters that load opB through the register cache after opA, whose load
 // spares the register holding opB.
-bool LoadsOpBSecond(const TacLine& line) {
+[[gnu::always_inline]] inline bool LoadsOpBSecond(const TacLine& line) {
   return (line.op == Add || line.op == Sub || IsComparison(line.op) || IsConditionalJump(line.op)) &&
          Has32BitOperands(line);
 }
@@ -269,7 +271,7 @@ bool KeepsInt32Exact(uint8_t op, double constant) {
 bool CGIA32::ProductOfStackTopIsExact(const TacLine& line) const {
   const TacLine* next = line.next;
   if (mOptions.mUseSSE2FloatingPointMath || next == nullptr || IsCheckedSSE2Line(*next) ||
-      line.opA != mConvertKeptOnStack || line.result->mType.GetMainType() != kReal64Type || !line.opB->IsConstant() || !line.opB->mType.IsFloat() || !KeepsInt32Exact(line.op, line.opB->GetValue().AsReal64()))
+      line.opA != mConvertKeptOnStack || line.result->mType.GetMainType() != kReal64Type || !line.opB->IsConstant() || !line.opB->mType.IsFloat() || !KeepsInt32Exact(line.op, ValueOf(line.opB).AsReal64()))
     return false;
   if (PushesFloatOpAFirst(*next) && mLiveness.OnlyNextLineReadsResult(line)) return true;
   return IsAddOrMul(next->op) && HasFloatOperands(*next) && mLiveness.OnlyNextLineReadsResultAsOpB(line);
@@ -303,7 +305,7 @@ bool CGIA32::ReadOnBothWaysOfItsTest(const TacLine& line) const {
     return false;
   const TacLine* onward = jump->next;
   if (onward == nullptr || onward->opA != result || onward->opB == result || !LoadsOpAFirst(*onward)) return false;
-  const LabelUses* uses = FindUses(jump->result->GetValue().uSInt32);
+  const LabelUses* uses = FindUses(ValueOf(jump->result).uSInt32);
   if (uses == nullptr || uses->definitions != 1 || uses->jumps != 1 || uses->handlerJumps) return false;
   const TacLine* argument = uses->definition->next;
   // A call by name stores its word arguments first thing.
@@ -371,7 +373,7 @@ void CGIA32::RederiveSmallInteger(int32_t reg, MainType type) {
 
 int32_t CGIA32::LoadConstant(const TacAddr* constant, int32_t reg) {
   MainType type = constant->mType.GetMainType();
-  const ConstantValue& value = constant->GetValue();
+  const ConstantValue& value = ValueOf(constant);
   if (type == kStringType) {
     if (value.uString.Length() > 0) AddLocalImport(kLinkStringLiteral, value.uString, 1);
     MovImm32(reg, 0);
@@ -584,8 +586,8 @@ void CGIA32::LoadTacAddr64(const TacAddr* operand, int32_t& high, int32_t& low, 
   if (operand->mType.StorageSize() == 8) {
     AllocateRegisterPair(high, low, scheme);
     if (operand->IsConstant()) {
-      MovImm32(low, operand->GetValue().uSInt32);
-      MovImm32(high, static_cast<int32_t>(operand->GetValue().uHighWord));
+      MovImm32(low, ValueOf(operand).uSInt32);
+      MovImm32(high, static_cast<int32_t>(ValueOf(operand).uHighWord));
     } else {
       // The caller's scheme leaves out the registers it still needs.
       uint32_t baseScheme = RemoveFromScheme(high, RemoveFromScheme(low, scheme));
@@ -650,7 +652,7 @@ void CGIA32::PushFloatTacAddr(const TacAddr* operand) {
   }
   bool isDouble = operand->mType.GetMainType() == kReal64Type;
   if (operand->IsConstant()) {
-    PushFloatConstant(operand->GetValue(), isDouble);
+    PushFloatConstant(ValueOf(operand), isDouble);
     return;
   }
   EmitDigitMem(isDouble ? kFldDouble : kFldSingle, AddressOf(operand, 0, kSelectAnyGPR));
@@ -701,7 +703,7 @@ void CGIA32::PushTacAddr(const TacAddr* operand) {
     EmitDigitMem(kPushMem, AddressOf(operand, 0, kSelectAnyGPR));
     return;
   }
-  const ConstantValue& value = operand->GetValue();
+  const ConstantValue& value = ValueOf(operand);
   if (type == kStringType) {
     if (value.uString.Length() > 0) AddLocalImport(kLinkStringLiteral, value.uString, 1);
     PushImm32(0);

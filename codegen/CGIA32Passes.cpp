@@ -42,10 +42,10 @@ void CGIA32::ReadPassesAhead(const TacLine& entry) {
   mOwnCallFields.clear();
   mInSecondEntry = false;
   for (const TacLine* l : mLiveness.ControlLines()) {
-    if (l->op == Label && l->opB == entry.opA) mSecondEntryLabel = l->opA->GetValue().uSInt32;
+    if (l->op == Label && l->opB == entry.opA) mSecondEntryLabel = ValueOf(l->opA).uSInt32;
     if (IsPassJump(*l)) {
-      mPassHead = l->result->GetValue().uSInt32;
-      int32_t resume = l->opB != nilTacAddr ? l->opB->GetValue().uSInt32 : kNoLabel;
+      mPassHead = ValueOf(l->result).uSInt32;
+      int32_t resume = l->opB != nilTacAddr ? ValueOf(l->opB).uSInt32 : kNoLabel;
       resumesAgree = resumesAgree && (mPassResume == kNoLabel || mPassResume == resume) && resume != kNoLabel;
       mPassResume = resume;
     }
@@ -161,7 +161,7 @@ void CGIA32::ReloadFrameBottom() {
 }
 
 void CGIA32::EmitPassJump(const TacLine& line) {
-  if (!ENGINE_ASSERT(line.result->GetValue().uSInt32 == mPassHead)) return;
+  if (!ENGINE_ASSERT(ValueOf(line.result).uSInt32 == mPassHead)) return;
   if (mStackDepth == kStackDepthUnknown) {
     ReloadFrameBottom();
     mStackDepth = 0;

@@ -136,7 +136,7 @@ void CGIA32::ReloadValues(const SavedValues& saved) {
     if (operand == nullptr) continue;
     ClaimRegister(r);
     if (operand->IsConstant()) {
-      LoadImmediate(r, operand->GetValue().uSInt32);
+      LoadImmediate(r, ValueOf(operand).uSInt32);
     } else {
       LoadFromMemory(operand, r, 1u << r);
     }

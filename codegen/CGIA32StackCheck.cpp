@@ -22,7 +22,7 @@ constexpr uint32_t kLargeFrameBytes = 64 * 1024;
 bool CGIA32::IsInlineStackCheck(const TacLine& line) const {
   const TacLine* test = line.next;
   return test != nullptr && test->op == IfNEI && TestsForZero(*test, line.result) &&
-         test->result->IsConstant() && DefinedLabel(test->result->GetValue().uSInt32) == nullptr &&
+         test->result->IsConstant() && DefinedLabel(ValueOf(test->result).uSInt32) == nullptr &&
          mLiveness.OnlyNextLineReadsResult(line);
 }
 
@@ -37,7 +37,7 @@ void CGIA32::EmitInlineStackCheck(const TacLine& line) {
   CompareESPWithStackLimit();
   JccRel32(kConditionBelow, 0);
   if (passHead) mPassCheckResume = CodeBufferLength();
-  int32_t raisedLabel = line.next->result->GetValue().uSInt32;
+  int32_t raisedLabel = ValueOf(line.next->result).uSInt32;
   mStackCheckCalls.push_back(StackCheckCall{LocalJumpFieldPosition(), CodeBufferLength(), raisedLabel});
   mAbsorbedStackTest = line.next;
   // Both ways on hold what the call leaves: the callee-saved registers.

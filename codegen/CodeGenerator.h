@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <unordered_set>
 
@@ -86,7 +87,7 @@ class RegisterInfo {
     mStamp = other.mStamp;
     mRecordedTacAddrs = other.mRecordedTacAddrs;
     mHeldBits = other.mHeldBits;
-    for (int32_t i = 0; i < mRecordedTacAddrs; ++i) mTacAddrs[i] = other.mTacAddrs[i];
+    CopyEntries(other.mTacAddrs, mRecordedTacAddrs);
     return *this;
   }
 
@@ -136,6 +137,26 @@ class RegisterInfo {
     return 1u << ((static_cast<uint32_t>(reinterpret_cast<uintptr_t>(addr)) * 0x9E3779B1u) >> 27);
   }
   uint32_t mHeldBits = 0;  // the bits of every operand recorded since the list was last emptied
+
+  // Most lists hold a few operands, and the label states copy eight lists
+  // at every jump: short ones by hand, not by a library call.
+  void CopyEntries(const TacAddr* const* from, int32_t count) {
+    switch (count) {
+      case 3:
+        mTacAddrs[2] = from[2];
+        [[fallthrough]];
+      case 2:
+        mTacAddrs[1] = from[1];
+        [[fallthrough]];
+      case 1:
+        mTacAddrs[0] = from[0];
+        [[fallthrough]];
+      case 0:
+        return;
+      default:
+        std::memcpy(mTacAddrs, from, sizeof(*from) * static_cast<uint32_t>(count));
+    }
+  }
 };
 
 class CodeGenerator {

@@ -95,6 +95,13 @@ class TacConstant : public TacAddr {
   ConstantValue mValue;
 };
 
+// A constant's value without the virtual call (every constant is a
+// TacConstant): the generators read the constant of nearly every line. Any
+// other operand answers through GetValue, which reports.
+inline const ConstantValue& ValueOf(const TacAddr* operand) {
+  return operand->IsConstant() ? static_cast<const TacConstant*>(operand)->mValue : operand->GetValue();
+}
+
 // Every operand that is no constant is one of these.
 class TacVariable : public TacAddr {
  public:

@@ -246,11 +246,15 @@ void TemporaryLiveness::IndexLines(const TacLine* first) {
     known.pendingClear = kNoLine;
     return noted.number;
   };
+  const uint8_t* const handlerEntry = mHandlerEntry.data();
+  uint8_t before = 0;  // the traits of the line before
   for (uint32_t index = 0; index < count; ++index) {
     const TacLine& line = *mLines[index];
     uint8_t traits = OpTraits(line.op);
     lineTraits[index] = traits;
-    if (index != 0 && StartsBlock(index)) ++block;
+    // StartsBlock, from what the loop has at hand.
+    if (index != 0 && ((traits & kLabel) != 0 || handlerEntry[index] != 0 || (before & kJump) != 0)) ++block;
+    before = traits;
     if ((traits & kControlTraits) != 0) NoteControl(line, index, traits);
     uint32_t place = 3 * index;
     uint32_t* numbers = &lineOperands[place];
@@ -271,7 +275,7 @@ void TemporaryLiveness::IndexLines(const TacLine* first) {
 void TemporaryLiveness::NoteControl(const TacLine& line, uint32_t index, uint8_t traits) {
   mControlLines.push_back(&line);
   if ((traits & kLabel) != 0 && line.opA->IsConstant()) {
-    uint32_t label = mLabels.Add(static_cast<uint32_t>(line.opA->GetValue().uSInt32));
+    uint32_t label = mLabels.Add(static_cast<uint32_t>(ValueOf(line.opA).uSInt32));
     if (label == mLabelLines.size()) mLabelLines.push_back(index);  // the first definition holds
   }
   if (JumpsToLabel(line, traits)) mJumpLines.push_back(index);
@@ -294,7 +298,7 @@ void TemporaryLiveness::LinkJumps() {
   for (uint32_t index : mJumpLines) {
     const TacLine& line = *mLines[index];
     uint32_t label = line.result->IsConstant()
-                         ? mLabels.Find(static_cast<uint32_t>(line.result->GetValue().uSInt32))
+                         ? mLabels.Find(static_cast<uint32_t>(ValueOf(line.result).uSInt32))
                          : PointerNumbering::kNone;
     uint32_t target = label == PointerNumbering::kNone ? count : mLabelLines[label];
     mJumpTargets[index] = target;

@@ -88,11 +88,19 @@ PropertyDeclaration* ModuleDeclaration::FindProperty(const QUORstring& name, uin
 }
 
 ConstantDeclaration* ModuleDeclaration::FindConstant(const QUORstring& name) const {
-    return ScopedFind(&ModuleDeclaration::mConstants, name, CaseBlindHash(name));
+    return FindConstant(name, CaseBlindHash(name));
 }
 
 TypeDeclaration* ModuleDeclaration::FindType(const QUORstring& name) const {
-    return ScopedFind(&ModuleDeclaration::mTypes, name, CaseBlindHash(name));
+    return FindType(name, CaseBlindHash(name));
+}
+
+ConstantDeclaration* ModuleDeclaration::FindConstant(const QUORstring& name, uint32_t hash) const {
+    return ScopedFind(&ModuleDeclaration::mConstants, name, hash);
+}
+
+TypeDeclaration* ModuleDeclaration::FindType(const QUORstring& name, uint32_t hash) const {
+    return ScopedFind(&ModuleDeclaration::mTypes, name, hash);
 }
 
 ModuleDeclaration* ModuleDeclaration::FindModule(const QUORstring& name) const {

@@ -40,6 +40,9 @@ public:
     }
     ConstantDeclaration* FindConstant(const QUORstring& name) const;
     TypeDeclaration* FindType(const QUORstring& name) const;
+    // hash: the name's CaseBlindHash.
+    ConstantDeclaration* FindConstant(const QUORstring& name, uint32_t hash) const;
+    TypeDeclaration* FindType(const QUORstring& name, uint32_t hash) const;
     ModuleDeclaration* FindModule(const QUORstring& name) const;
     // Own methods, the enclosing modules' outward, then the Public ones of
     // the modules directly inside the outermost one; null when none.

@@ -138,10 +138,7 @@ Symbol* SymbolTable::AddTemporary(uint32_t number, const DataType& type) {
 // its own; a compile makes thousands, so the storage's is made first and
 // each other twin is its copy.
 Symbol* SymbolTable::HoistTemporary(uint32_t number, const DataType& type) {
-  SymbolTable* storage = mNext;
-  for (; storage != nullptr && storage->mHoistsVariables; storage = storage->mNext) {
-    if (!ENGINE_ASSERT(storage->IsOpen())) return nullptr;
-  }
+  SymbolTable* storage = mStorage;
   if (!ENGINE_ASSERT(storage) || !ENGINE_ASSERT(storage->IsOpen())) return nullptr;
   if (!HasTwins(type)) {
     Symbol* temporary = new Symbol(number, type, storage->mStorageClass);
@@ -154,6 +151,7 @@ Symbol* SymbolTable::HoistTemporary(uint32_t number, const DataType& type) {
   Symbol* temporary = new Symbol(*shared, Symbol::kTwin);
   mSymbols.Append(temporary);
   for (SymbolTable* block = mNext; block != storage; block = block->mNext) {
+    ENGINE_ASSERT(block->IsOpen());
     block->mSymbols.Append(new Symbol(*shared, Symbol::kTwin));
   }
   storage->mSymbols.Append(shared);
@@ -269,7 +267,10 @@ void SymbolTable::SetEnclosing(SymbolTable* enclosing, uint32_t line) {
   mNext = enclosing;
   // A block lends its variables its enclosing table's storage; one with
   // none has no storage to lend.
-  if (mHoistsVariables) mServesVariables = enclosing != nullptr;
+  if (mHoistsVariables) {
+    mServesVariables = enclosing != nullptr;
+    mStorage = enclosing != nullptr ? enclosing->mStorage : nullptr;
+  }
   mChainServesVariables = mServesVariables;
   if (enclosing != nullptr) {
     mChainHasConstants |= enclosing->mChainHasConstants;
@@ -371,6 +372,7 @@ void MethodScopeTable::OnAddSymbol(Symbol* symbol) {
 BlockScopeTable::BlockScopeTable() : SymbolTable(QUORstring()) {
   mStorageClass = kStackDataStorage;
   mHoistsVariables = 1;
+  mStorage = nullptr;
 }
 
 void BlockScopeTable::OnAddSymbol(Symbol* symbol) {

@@ -195,12 +195,8 @@ class SymbolTable {
   virtual bool IsMethodScope() const { return false; }
   virtual bool IsClassScope() const { return false; }
   // The first table out from here that is no block. Inline: every block's
-  // entry asks.
-  SymbolTable* GetStorageScope() {
-    SymbolTable* scope = this;
-    while (scope->mHoistsVariables && ENGINE_ASSERT(scope->mNext)) scope = scope->mNext;
-    return scope;
-  }
+  // entry and every block's temporary asks.
+  SymbolTable* GetStorageScope() { return ENGINE_ASSERT(mStorage) ? mStorage : this; }
 
   uint32_t SymbolCount() const { return mSymbols.size(); }
   Symbol* SymbolAt(uint32_t i) const { return mSymbols[i]; }
@@ -235,6 +231,9 @@ class SymbolTable {
   // ends at the first table where this is false.
   uint8_t mChainServesVariables = 0;
   SymbolTable* mNext = nullptr;  // the enclosing table, not owned
+  // What GetStorageScope answers: this table, or for a block the first
+  // table out that is none, known once the block is entered.
+  SymbolTable* mStorage = this;
 
  private:
   static uint32_t sNamesStamp;

@@ -36,7 +36,8 @@ bool InClassBody(SymbolTable* current) {
 }
 
 // Outside routines: a member of the class or module whose body is open.
-uint8_t MemberConflict(const QUORstring& name, SymbolTable* current) {
+// hash: the name's CaseBlindHash.
+uint8_t MemberConflict(const QUORstring& name, uint32_t hash, SymbolTable* current) {
   BlockStack& blocks = gContext->blocks;
   if (blocks.CurrentClass() != nullptr && InClassBody(current)) {
     ClassDeclaration* owner = static_cast<ClassDeclaration*>(blocks.CurrentClass());
@@ -46,9 +47,9 @@ uint8_t MemberConflict(const QUORstring& name, SymbolTable* current) {
   if (blocks.CurrentModule() != nullptr && !current->IsMethodScope() && !current->IsClassScope()) {
     ModuleDeclaration* owner = static_cast<ModuleDeclaration*>(blocks.CurrentModule());
     if (HasMethods(owner->FindMethodsInScope(name, kPlainMethods))) return kErrorNameIsModuleMethod;
-    if (owner->FindType(name) != nullptr) return kErrorNameIsType;
+    if (owner->FindType(name, hash) != nullptr) return kErrorNameIsType;
     if (owner->FindModule(name) != nullptr) return kErrorNameIsModule;
-    if (owner->FindConstant(name) != nullptr) return kErrorNameIsConstant;
+    if (owner->FindConstant(name, hash) != nullptr) return kErrorNameIsConstant;
   }
   return 0;
 }
@@ -58,7 +59,7 @@ uint8_t MemberConflict(const QUORstring& name, SymbolTable* current) {
 uint8_t NameConflict(const QUORstring& name, uint32_t hash) {
   SymbolTable* current = gContext->mSymbols;
   if (current->StorageHolds(name, hash)) return kErrorDuplicateName;
-  if (gContext->blocks.CurrentMethod() == nullptr) return MemberConflict(name, current);
+  if (gContext->blocks.CurrentMethod() == nullptr) return MemberConflict(name, hash, current);
   return current->FindConstant(name) != nullptr ? kErrorNameIsConstant : 0;
 }
 

@@ -2,9 +2,10 @@
 # move the value instead of copying it: the shifted token's value and the
 # reduction's result are not read again after the push. The shift of the
 # error token in recovery keeps its copy: the lookahead's value is shifted
-# again later. A reduction whose action begins by setting its value, and
-# names that value nowhere else, skips the default copy of its first value,
-# which the action would only overwrite. A reduction of one or more symbols
+# again later. A reduction whose action sets its value, and names that value
+# nowhere else, skips the default copy of its first value, which the action
+# would only overwrite: the action begins with the assignment, or makes it
+# as one of its statements with nothing that could skip it. A reduction of one or more symbols
 # without an action, or with a one-line action that neither names its value
 # nor assigns or moves anything, leaves its first value where it lies, which
 # is where its result goes. A lookahead token is translated to its symbol
@@ -40,9 +41,10 @@ foreach(pair shift push goto read error translate)
   endif()
   string(REPLACE "${${pair}_copy}" "${${pair}_move}" text "${text}")
 endforeach()
-# The actions that set their value first: a one-line action whose first
-# statement assigns yyval and that names yyval only there. They are found
-# in a copy without the characters that would split or group a list.
+# The actions that set their value: a one-line action that names yyval only
+# in an assignment, its first statement or a statement of an action without
+# a condition or loop. They are found in a copy without the characters that
+# would split or group a list.
 string(REPLACE ";" "@" scan "${text}")
 string(REPLACE "[" "<" scan "${scan}")
 string(REPLACE "]" ">" scan "${scan}")
@@ -55,7 +57,8 @@ foreach(action IN LISTS actions)
   string(REGEX MATCH "\n[^\n]*\n#line $" body "${action}")
   string(REGEX MATCHALL "yyval" names "${body}")
   list(LENGTH names count)
-  if(count EQUAL 1 AND body MATCHES "^\n *\\{ yyval = ")
+  if(count EQUAL 1 AND (body MATCHES "^\n *\\{ yyval = " OR
+      (body MATCHES "(\\{|@) yyval = " AND NOT body MATCHES "if |if\\(|\\?|for |while|switch|&&|\\|\\|")))
     list(APPEND sets_first ${rule})
   elseif(count EQUAL 0 AND NOT body MATCHES "=|move")
     list(APPEND keeps_first ${rule})

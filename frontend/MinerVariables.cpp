@@ -29,6 +29,8 @@ DataType MineVariableType() {
 // New T) is mined as a declaration; true when a "," outside parentheses
 // ends it, so that more names follow. Its tokens get no values.
 bool SkipInitialValue() {
+  // Most initial values hold no ",": their line is passed whole.
+  if (PassRestOfLineWithoutComma()) return false;
   int32_t depth = 0;
   for (;;) {
     int32_t token = NextTokenCode();

@@ -92,6 +92,7 @@ enum : uint8_t {
   kEndStartClass = 8,
   kBlankClass = 16,
   kNumberPartClass = 32,
+  kCommaClass = 64,
 };
 
 // The bytes that end a line or may carry a token past it (the backslash of
@@ -109,7 +110,8 @@ constexpr std::array<uint8_t, 256> MakeCharClasses() {
                                       (IsLineCarry(byte) ? kLineCarryClass : 0) |
                                       (byte == 'e' || byte == 'E' ? kEndStartClass : 0) |
                                       (byte == ' ' || byte == '\t' ? kBlankClass : 0) |
-                                      (IsNumberPart(byte) ? kNumberPartClass : 0));
+                                      (IsNumberPart(byte) ? kNumberPartClass : 0) |
+                                      (byte == ',' ? kCommaClass : 0));
   }
   return classes;
 }
@@ -232,17 +234,67 @@ void CountLeadingName() {
   if (sState.mParenDepth == 0) ++sState.mLeadingNames;
 }
 
-[[gnu::always_inline]] inline void KeywordBookkeeping(int32_t code) {
-  if (sState.mParenDepth != 0) return;
-  if (code == kSelfKeyword || code == kMeKeyword || code == kSuperKeyword) {
-    ++sState.mLeadingNames;
-    return;
+// What a keyword does besides giving its code; most do nothing more than
+// end the statement's chance to be an assignment.
+enum class KeywordRole : uint8_t { kPlain, kComment, kBoolean, kLeadingName, kStatementStart };
+
+constexpr KeywordRole RoleOfKeyword(int32_t code) {
+  switch (code) {
+    case kRemKeyword:
+      return KeywordRole::kComment;
+    case kTrueKeyword:
+    case kFalseKeyword:
+      return KeywordRole::kBoolean;
+    case kSelfKeyword:
+    case kMeKeyword:
+    case kSuperKeyword:
+      return KeywordRole::kLeadingName;
+    case kThenKeyword:
+    case kElseKeyword:
+      return KeywordRole::kStatementStart;
+    default:
+      return KeywordRole::kPlain;
   }
-  sState.mStatementStart = false;
-  if (code == kThenKeyword || code == kElseKeyword) {
-    sState.mStatementStart = true;
-    sState.mLeadingNames = 0;
+}
+
+// Keyword codes are consecutive, from the first keyword's.
+constexpr int32_t kFirstKeywordCode = kIfKeyword;
+constexpr int32_t kKeywordCodeCount = kOverlongToken - kFirstKeywordCode;
+#define KEYWORD(code, text, constant)   static_assert((code) >= kFirstKeywordCode && (code) < kFirstKeywordCode + kKeywordCodeCount, "keyword code range");
+#include "frontend/Keywords.def"
+
+constexpr std::array<KeywordRole, kKeywordCodeCount> MakeKeywordRoles() {
+  std::array<KeywordRole, kKeywordCodeCount> roles{};
+  for (int32_t i = 0; i < kKeywordCodeCount; ++i) roles[i] = RoleOfKeyword(kFirstKeywordCode + i);
+  return roles;
+}
+
+constexpr std::array<KeywordRole, kKeywordCodeCount> kKeywordRoles = MakeKeywordRoles();
+
+// A keyword other than a plain one; out of line, as they are few.
+template <bool kCodesOnly>
+[[gnu::noinline]] int32_t SpecialKeyword(int32_t code, KeywordRole role) {
+  switch (role) {
+    case KeywordRole::kComment:
+      return Comment();
+    case KeywordRole::kBoolean:
+      if (!kCodesOnly) SetValue(BooleanLiteral(code == kTrueKeyword));
+      ClearStatementStartOutsideParens();
+      return code;
+    case KeywordRole::kLeadingName:
+      CountLeadingName();
+      return code;
+    case KeywordRole::kStatementStart:
+      if (sState.mParenDepth == 0) {
+        sState.mStatementStart = true;
+        sState.mLeadingNames = 0;
+      }
+      return code;
+    case KeywordRole::kPlain:
+      break;
   }
+  ClearStatementStartOutsideParens();
+  return code;
 }
 
 // The word from start, whose first byte starts an identifier; its hash is
@@ -269,9 +321,9 @@ template <bool kCodesOnly>
     SetRange(static_cast<int32_t>(start - sState.mLineStart));
     return kIdentifierToken;
   }
-  if (code == kRemKeyword) return Comment();
-  if ((code == kTrueKeyword || code == kFalseKeyword) && !kCodesOnly) SetValue(BooleanLiteral(code == kTrueKeyword));
-  KeywordBookkeeping(code);
+  KeywordRole role = kKeywordRoles[code - kFirstKeywordCode];
+  if (role != KeywordRole::kPlain) return SpecialKeyword<kCodesOnly>(code, role);
+  ClearStatementStartOutsideParens();
   return code;
 }
 
@@ -505,6 +557,8 @@ int32_t Equals() {
 template <bool kCodesOnly>
 [[gnu::always_inline]] inline int32_t ScanRawToken() {
   const char* p = Cursor();
+  // Most tokens follow one blank.
+  if (*p == ' ') ++p;
   uint8_t c = static_cast<uint8_t>(*p);
   uint8_t charClass = kCharClasses[c];
   while ((charClass & kBlankClass) != 0) {
@@ -598,17 +652,19 @@ template <bool kCodesOnly>
 
 // Where the rest of the line from p ends, when its tokens end with the line
 // (no backslash and no "_") and, if stops holds kEndStartClass, cannot hold
-// the word End (no "end" in any letter case). Null for any other line, and
-// at the end of the text. Inlined, so that each caller tests its own
-// constant classes.
+// the word End (no "end" in any letter case), and if it holds kCommaClass,
+// holds no ",". Null for any other line, and at the end of the text.
+// Inlined, so that each caller tests its own constant classes.
 [[gnu::always_inline]] inline const char* PlainLineEnd(const char* p, uint8_t stops) {
   const bool endStops = (stops & kEndStartClass) != 0;
+  const bool commaStops = (stops & kCommaClass) != 0;
   // Sixteen bytes at a time while all three loads stay within the text
   // (which holds no NUL before its end), then byte by byte.
   for (; sTextEnd - p >= 18; p += 16) {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))),
                                  _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('_'))));
+    if (commaStops) found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')));
     if (endStops) {
       // Setting bit 5 lowers exactly the letters E, N and D.
       const __m128i lowered = _mm_set1_epi8(0x20);
@@ -629,7 +685,7 @@ template <bool kCodesOnly>
     uint8_t c = static_cast<uint8_t>(*p);
     if (!HasClass(c, stops)) continue;
     if (c == '\r' || c == '\n') return p;
-    if (c != 'e' && c != 'E') return nullptr;
+    if (c != 'e' && c != 'E') return nullptr;  // a carry or a comma
     if (FoldASCIILetter(static_cast<uint8_t>(p[1])) == 'N' && FoldASCIILetter(static_cast<uint8_t>(p[2])) == 'D') {
       return nullptr;
     }
@@ -665,6 +721,20 @@ template <bool kCodesOnly>
   sState.mAtLineStart = token == kEndOfLineToken;
   if (token == kEndOfLineToken) StartStatement();
   return token;
+}
+
+// Passes the rest of the line up to and with its end of line, leaving what
+// reading its tokens leaves, when none of them can carry past its end and,
+// with kCommaClass in stops, it holds no ","; past the first token of a
+// line only.
+bool PassPlainRestOfLine(uint8_t stops) {
+  const char* lineEnd;
+  if (sState.mAtLineStart || (lineEnd = PlainLineEnd(Cursor(), stops)) == nullptr) return false;
+  ClearValue();
+  PassLine(lineEnd);
+  sState.mAtLineStart = true;
+  StartStatement();
+  return true;
 }
 
 // Sixteen bytes at a time: the stop checks ask for the count of every text
@@ -719,20 +789,15 @@ int32_t NextTokenCode() {
 }
 
 int32_t NextLineEndCode() {
-  const char* lineEnd;
-  if (!sState.mAtLineStart && (lineEnd = PlainLineEnd(Cursor(), kLineCarryClass)) != nullptr) {
-    ClearValue();
-    PassLine(lineEnd);
-    sState.mAtLineStart = true;
-    StartStatement();
-    return kEndOfLineToken;
-  }
+  if (PassPlainRestOfLine(kLineCarryClass)) return kEndOfLineToken;
   int32_t token;
   do {
     token = NextTokenCode();
   } while (token != kEndOfLineToken && token != kEndOfTextToken);
   return token;
 }
+
+bool PassRestOfLineWithoutComma() { return PassPlainRestOfLine(kLineCarryClass | kCommaClass); }
 
 int32_t NextTokenCodeTowardEnd() {
   if (sState.mAtLineStart) {

@@ -73,6 +73,11 @@ int32_t NextTokenCode();
 // token; past the first token of a line, a rest of line whose tokens cannot
 // carry past its end is passed whole, leaving what reading them leaves.
 int32_t NextLineEndCode();
+// After the first token of a line: when the rest of the line holds no ","
+// and none of its tokens can carry past its end, passes it up to and with
+// its end of line as NextLineEndCode does and answers true; else reads
+// nothing and answers false.
+bool PassRestOfLineWithoutComma();
 // NextTokenCode for passes that look only for the word End and the end of
 // the text: at the start of a line it first passes whole the lines whose
 // tokens cannot hold End, leaving what reading their tokens would leave.

@@ -234,20 +234,20 @@ DataType TargetType(const TacAddr* lhs) {
   return lhs->mType.GetMainType() == kReferenceType ? lhs->mType.GetElementDataType() : lhs->mType;
 }
 
-}  // namespace
-
-void CompileAssignment(TacAddr* lhs, const SemRef& rhs, const SemRef& code) {
-  if (!ENGINE_ASSERT(lhs) || !ENGINE_ASSERT(rhs) || !ENGINE_ASSERT(code)) return;
-  // A target that did not resolve has been reported where it failed.
-  if (lhs == nilTacAddr) return;
+// A target that did not resolve has been reported where it failed.
+bool IsAssignable(const TacAddr* lhs) {
+  if (lhs == nilTacAddr) return false;
   if (lhs->IsConstant()) {
     ReportError(kErrorNotAssignable);
-    return;
+    return false;
   }
-  bool byRef = lhs->mType.GetMainType() == kReferenceType;
-  DataType target = TargetType(lhs);
-  TacAddr* newValue = NewValueIn(rhs, target, code);
+  return true;
+}
+
+// The lines that store newValue, an operand of target (TargetType(lhs)).
+void StoreOperand(TacAddr* lhs, const DataType& target, TacAddr* newValue, const SemRef& code) {
   if (newValue == lhs) return;
+  bool byRef = lhs->mType.GetMainType() == kReferenceType;
   if (byRef) {
     if (CompileReferenceAppend(lhs, newValue, code)) return;
     if (target.RefCounted() && ReleaseCanRaise(target)) {
@@ -273,19 +273,33 @@ void CompileAssignment(TacAddr* lhs, const SemRef& rhs, const SemRef& code) {
   code->AddLine(Move, newValue, nilTacAddr, lhs);
 }
 
+}  // namespace
+
+void CompileAssignment(TacAddr* lhs, const SemRef& rhs, const SemRef& code) {
+  if (!ENGINE_ASSERT(lhs) || !ENGINE_ASSERT(rhs) || !ENGINE_ASSERT(code) || !IsAssignable(lhs)) return;
+  DataType target = TargetType(lhs);
+  StoreOperand(lhs, target, NewValueIn(rhs, target, code), code);
+}
+
 SemRef CompileStore(TacAddr* lhs, const SemRef& rhs, bool handedOver) {
-  bool takeOver = handedOver && lhs != nullptr && lhs != nilTacAddr && rhs && rhs->mClass == kSemCodeTag &&
-                  rhs.GetRep()->mRefCount == 1 && ResultVariableOfType(*rhs, TargetType(lhs)) != nullptr;
-  if (!takeOver) {
+  DataType target(kNoType);
+  TacAddr* result = nullptr;
+  if (handedOver && lhs != nullptr && lhs != nilTacAddr && rhs && rhs->mClass == kSemCodeTag &&
+      rhs.GetRep()->mRefCount == 1) {
+    target = TargetType(lhs);
+    result = ResultVariableOfType(*rhs, target);
+  }
+  if (result == nullptr) {
     SemRef code = NewSemCode(DataType(kNoType));
     CompileAssignment(lhs, rhs, code);
     return code;
   }
-  // The value's code becomes the store's, covering the line as new code would.
+  // The value's code becomes the store's, covering the line as new code
+  // would; its result is the stored operand, so the store has none.
   auto& code = static_cast<SemCode&>(*rhs);
-  SemRef result = code.mResultOperand != nullptr ? NewSemValue(code.mResultOperand) : std::move(code.mResult);
   code.mResultOperand = nullptr;
+  code.mResult.Clear();
   code.mRange = MergeSourceRanges(LineRange(static_cast<uint32_t>(CurrentLine())), code.mRange);
-  CompileAssignment(lhs, result, rhs);
+  if (IsAssignable(lhs)) StoreOperand(lhs, target, result, rhs);
   return rhs;
 }

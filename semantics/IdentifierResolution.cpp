@@ -83,7 +83,7 @@ SemRef CallChosen(NameUse& use, const MethodListRef& candidates, const SemRef& b
 // A routine reads the same few names again and again: what the lookup of a
 // shared name found (a variable, or none) is kept with the name's facts
 // until a table gains or loses named variables.
-Symbol* FindServedVariable(const QUORstring& name, uint32_t hash, NameFacts* facts) {
+inline Symbol* FindServedVariable(const QUORstring& name, uint32_t hash, NameFacts* facts) {
   const SymbolTable* from = gContext->mSymbols->NamedScope();
   if (facts == nullptr) return from->FindServedVariable(name, hash);
   uint32_t stamp = SymbolTable::NamesStamp();
@@ -273,13 +273,10 @@ bool CurrentScopeHasSelf() {
 
 namespace {
 
-SemRef ResolveUse(const SemRef& ident, const SemRef& args, const SemRef& value, bool handedOver,
-                  uint8_t shouldHaveResult, uint8_t ifFailedErr, bool callOnly) {
-  if (!ENGINE_ASSERT(gContext) || !ENGINE_ASSERT(gContext->mSymbols) || !ENGINE_ASSERT(ident)) return SemRef();
-  ENGINE_ASSERT(!value || kProhibitFunctionResult == shouldHaveResult);
-  if (!args) {
-    if (SemRef r = PlainVariableUse(ident, value, handedOver, shouldHaveResult)) return r;
-  }
+// The whole search, in a function of its own: the frame its bookkeeping
+// needs is not set up for the plain uses that most names are.
+[[gnu::noinline]] SemRef SearchScopes(const SemRef& ident, const SemRef& args, const SemRef& value,
+                                      uint8_t shouldHaveResult, uint8_t ifFailedErr, bool callOnly) {
   NameUse use(ident, args, value, shouldHaveResult, ifFailedErr);
   BlockStack& blocks = gContext->blocks;
   auto* open = static_cast<ClassDeclaration*>(blocks.CurrentClass());
@@ -298,6 +295,16 @@ SemRef ResolveUse(const SemRef& ident, const SemRef& args, const SemRef& value, 
   }
   ReportErrorAt(use.error, ident->mRange);
   return Placeholder(shouldHaveResult);
+}
+
+SemRef ResolveUse(const SemRef& ident, const SemRef& args, const SemRef& value, bool handedOver,
+                  uint8_t shouldHaveResult, uint8_t ifFailedErr, bool callOnly) {
+  if (!ENGINE_ASSERT(gContext) || !ENGINE_ASSERT(gContext->mSymbols) || !ENGINE_ASSERT(ident)) return SemRef();
+  ENGINE_ASSERT(!value || kProhibitFunctionResult == shouldHaveResult);
+  if (!args) {
+    if (SemRef r = PlainVariableUse(ident, value, handedOver, shouldHaveResult)) return r;
+  }
+  return SearchScopes(ident, args, value, shouldHaveResult, ifFailedErr, callOnly);
 }
 
 }  // namespace

@@ -33,31 +33,36 @@ int32_t Displacement(const Bytes& bytes, size_t at) {
   return value;
 }
 
+// Label numbers next to each other, in either order, and far apart (so
+// that the routine's labels get no run of slots).
 TEST(CGIA32Jumps, BackwardAndForwardDisplacements) {
-  CodeFixture f;
-  f.BeginWithoutScope("F");
-  TacAddr* top = f.Int(1);
-  TacAddr* bottom = f.Int(2);
-  f.Line(Label, top);
-  f.Line(Nop);                             // at 0
-  f.Line(Jump, nullptr, nullptr, bottom);  // at 1, patched when label 2 comes
-  f.Line(Jump, nullptr, nullptr, bottom);  // at 6
-  f.Line(Jump, nullptr, nullptr, top);     // at 11, back to 0
-  f.Line(IfLTI, f.Int(1), f.Int(2), top);  // load at 16, CMP imm8 at 21, jump at 24
-  f.Line(Label, bottom);                   // at 30
-  f.Line(Nop);                             // so that no jump lands on the tail
-  f.End();
-  SmartRef<CompiledUnit> unit = f.Generate();
-  ASSERT_TRUE(unit);
-  Bytes body = BodyBytes(*unit, 0, 30);
-  EXPECT_EQ(body[1], 0xE9);
-  EXPECT_EQ(Displacement(body, 2), 30 - 6);
-  EXPECT_EQ(Displacement(body, 7), 30 - 11);
-  EXPECT_EQ(Displacement(body, 12), 0 - 16);
-  EXPECT_EQ(body[24], 0x0F);
-  EXPECT_EQ(body[25], 0x8C);
-  EXPECT_EQ(Displacement(body, 26), 0 - 30);
-  EXPECT_TRUE(f.errors.codes.empty());
+  for (auto [topNumber, bottomNumber] : {std::pair{1, 2}, std::pair{2, 1}, std::pair{3, 1000000}}) {
+    SCOPED_TRACE(topNumber);
+    CodeFixture f;
+    f.BeginWithoutScope("F");
+    TacAddr* top = f.Int(topNumber);
+    TacAddr* bottom = f.Int(bottomNumber);
+    f.Line(Label, top);
+    f.Line(Nop);                             // at 0
+    f.Line(Jump, nullptr, nullptr, bottom);  // at 1, patched at the bottom label
+    f.Line(Jump, nullptr, nullptr, bottom);  // at 6
+    f.Line(Jump, nullptr, nullptr, top);     // at 11, back to 0
+    f.Line(IfLTI, f.Int(1), f.Int(2), top);  // load at 16, CMP imm8 at 21, jump at 24
+    f.Line(Label, bottom);                   // at 30
+    f.Line(Nop);                             // so that no jump lands on the tail
+    f.End();
+    SmartRef<CompiledUnit> unit = f.Generate();
+    ASSERT_TRUE(unit);
+    Bytes body = BodyBytes(*unit, 0, 30);
+    EXPECT_EQ(body[1], 0xE9);
+    EXPECT_EQ(Displacement(body, 2), 30 - 6);
+    EXPECT_EQ(Displacement(body, 7), 30 - 11);
+    EXPECT_EQ(Displacement(body, 12), 0 - 16);
+    EXPECT_EQ(body[24], 0x0F);
+    EXPECT_EQ(body[25], 0x8C);
+    EXPECT_EQ(Displacement(body, 26), 0 - 30);
+    EXPECT_TRUE(f.errors.codes.empty());
+  }
 }
 
 // A jump to a label that directly follows it, behind other labels alone,

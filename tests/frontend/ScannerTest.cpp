@@ -545,15 +545,25 @@ TEST(Scanner, EndSeekingPassesOnlyLinesThatCannotHoldEnd) {
             "End@2: Sub@2/-1 EOL@2/-1 id:x@3/0\nEOT@4");
 }
 
+// How the rest of a line is dropped: token by token, by the line-dropping
+// reader, or passed whole when it holds no "," (else token by token).
+enum class Drop { kTokens, kWholeLine, kLineWithoutComma };
+
 // The line end the line-dropping reader stops at, and the tokens read after
 // it with their lines, columns and texts: a rest of line passed whole must
-// leave the scanner where reading its tokens leaves it.
-std::string AfterDroppedLine(const char* source, bool whole) {
+// leave the scanner where reading its tokens leaves it. A rest of line with
+// a "," is never passed as one without.
+std::string AfterDroppedLine(const char* source, Drop drop) {
   StartScanning(source);
   NextTokenCode();
   int32_t token;
-  if (whole) {
+  bool restHasComma = false;
+  for (const char* at = source; *at != 0 && *at != '\n' && *at != '\r'; ++at) restHasComma |= *at == ',';
+  if (drop == Drop::kWholeLine) {
     token = NextLineEndCode();
+  } else if (drop == Drop::kLineWithoutComma && PassRestOfLineWithoutComma()) {
+    EXPECT_FALSE(restHasComma) << source;
+    token = kEndOfLineToken;
   } else {
     do {
       token = NextTokenCode();
@@ -570,12 +580,12 @@ std::string AfterDroppedLine(const char* source, bool whole) {
 }
 
 // The line passes read many bytes at once: wherever on a long line its
-// end, a backslash, a "_" or an "end" falls (across the blocks they read,
+// end, a backslash, a "_", a "," or an "end" falls (across the blocks they read,
 // and near the end of the text), they agree with reading the tokens.
 TEST(Scanner, LinePassesAgreeWithTheTokensWhereverTheStopFalls) {
   const char* const templates[] = {
       "%s eNd x\nEnd Sub\n", "%sEnd\n", "%s_\nEnd Sub", "%s \\\"a\nEnd\"\nEnd Sub",
-      "%s\r\nEnd", "%s\rEnd Sub\n", "%swend\nq\nEnd", "%s\n%s\nEnd If\n", "%s"};
+      "%s\r\nEnd", "%s\rEnd Sub\n", "%swend\nq\nEnd", "%s\n%s\nEnd If\n", "%s", "%s, z\nEnd"};
   for (int width = 0; width <= 40; ++width) {
     std::string pad = "x = " + std::string(static_cast<size_t>(width), 'y');
     for (const char* form : templates) {
@@ -591,7 +601,9 @@ TEST(Scanner, LinePassesAgreeWithTheTokensWhereverTheStopFalls) {
       EXPECT_EQ(EndsAndWhatFollows(source.c_str(), &NextTokenCodeTowardEnd),
                 EndsAndWhatFollows(source.c_str(), &NextTokenCode))
           << source;
-      EXPECT_EQ(AfterDroppedLine(source.c_str(), true), AfterDroppedLine(source.c_str(), false)) << source;
+      std::string byTokens = AfterDroppedLine(source.c_str(), Drop::kTokens);
+      EXPECT_EQ(AfterDroppedLine(source.c_str(), Drop::kWholeLine), byTokens) << source;
+      EXPECT_EQ(AfterDroppedLine(source.c_str(), Drop::kLineWithoutComma), byTokens) << source;
     }
   }
 }
@@ -608,11 +620,16 @@ TEST(Scanner, DroppingALineLeavesWhatReadingItsTokensLeaves) {
       "no end of line",
       "Soft\nz = 7\nw = 8",
       "k\n",
+      "t = \"a,b\" + 1\nu",
+      "v = w(1) ' a, b\nu",
   };
   for (const char* source : sources) {
-    EXPECT_EQ(AfterDroppedLine(source, true), AfterDroppedLine(source, false)) << source;
+    std::string byTokens = AfterDroppedLine(source, Drop::kTokens);
+    EXPECT_EQ(AfterDroppedLine(source, Drop::kWholeLine), byTokens) << source;
+    EXPECT_EQ(AfterDroppedLine(source, Drop::kLineWithoutComma), byTokens) << source;
   }
-  EXPECT_EQ(AfterDroppedLine("g = g + 1\nx = 2", true), "EOL@0 [\n] id:x@1/0[x] :=@1/-1[=] int@1/4[2] EOT@1/-1[2]");
+  EXPECT_EQ(AfterDroppedLine("g = g + 1\nx = 2", Drop::kWholeLine),
+            "EOL@0 [\n] id:x@1/0[x] :=@1/-1[=] int@1/4[2] EOT@1/-1[2]");
 }
 
 // The facts kept with a name reach only uses of that very record: once the
