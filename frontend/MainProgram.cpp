@@ -11,7 +11,6 @@
 #include "declarations/SymbolTable.h"
 #include "frontend/ParseStart.h"
 #include "frontend/SrcContext.h"
-#include "semantics/CodeLines.h"
 #include "statements/Initialization.h"
 #include "statements/StatementsEntryPoints.h"
 
@@ -23,35 +22,16 @@ void AppendItems(SemBase& program, const SemRef& items, bool methods) {
   });
 }
 
-// Static variables of routines keep their values from call to call, so no
-// routine releases them: the program does, at its end. The temporaries of
-// their one-time initialisation are static too and may still hold a
-// reference. A release leaves nil, so a place released twice is harmless.
-void ReleaseStatics(const SemRef& release) {
-  CodeLines lines(*release);
-  const OwningVector<SymbolTable>& scopes = *gContext->mAllScopes;
-  for (uint32_t t = 0; t < scopes.size(); ++t) {
-    if (dynamic_cast<MethodScopeTable*>(scopes[t]) == nullptr) continue;
-    for (uint32_t i = 0, n = scopes[t]->SymbolCount(); i < n; ++i) {
-      Symbol* symbol = scopes[t]->SymbolAt(i);
-      if (symbol->mVariable.mStorageClass == kGlobalDataStorage &&
-          symbol->mVariable.mType.RefCounted()) {
-        lines.Add(Unlock, &symbol->mVariable, nilTacAddr, nilTacAddr);
-      }
-    }
-  }
-}
-
-// The finalisation and the release of the top-level variables, run on the
-// normal way out and, when there is anything to release, on an exception's
-// too, so that a run ended by an uncaught exception frees them. The
-// variables of the handler itself start cleared, by the lines added to
-// start.
+// The finalisation and the release of the routines' statics and of the
+// top-level variables, run on the normal way out and, when there is
+// anything to release, on an exception's too, so that a run ended by an
+// uncaught exception frees them. The variables of the handler itself start
+// cleared, by the lines added to start.
 SemRef MainBodyExitCode(const SemRef& start) {
   SemRef release = NewSemCode(DataType(kNoType));
   release->AddLine(CallByName, gContext->StringConstant(QUORstring("% finalize")), nilTacAddr, nilTacAddr);
   // Statics go before the globals, which their destructors may still use.
-  ReleaseStatics(release);
+  FinalizeStatics(*gContext->mAllScopes, release);
   SymbolTable* globals = gContext->mSymbols;
   FinalizeSymbolTable(globals, release);
   bool releases = release->Code()->Head()->next != nullptr || gContext->mFinalizerMap.Count() != 0;

@@ -49,10 +49,12 @@ inline void InitializeInScope(Symbol* oneVar, bool sharesStorage, bool mayEnter,
   }
 }
 
+inline void ReleaseIfCounted(Symbol* oneSym, CodeLines& lines) {
+  if (oneSym->mVariable.mType.RefCounted()) lines.Add(Unlock, &oneSym->mVariable, nilTacAddr, nilTacAddr);
+}
+
 inline void FinalizeInScope(Symbol* oneSym, CodeLines& lines) {
-  if (oneSym->mNeedsFinalization && oneSym->mVariable.mType.RefCounted()) {
-    lines.Add(Unlock, &oneSym->mVariable, nilTacAddr, nilTacAddr);
-  }
+  if (oneSym->mNeedsFinalization) ReleaseIfCounted(oneSym, lines);
 }
 
 }  // namespace
@@ -92,6 +94,20 @@ void FinalizeSymbolTable(SymbolTable* table, const SemRef& code) {
   if (table == nullptr || !ENGINE_ASSERT(code)) return;
   CodeLines lines(*code);
   for (uint32_t i = 0, n = table->SymbolCount(); i < n; ++i) FinalizeInScope(table->SymbolAt(i), lines);
+}
+
+// A release leaves nil, so a static place released twice (a block's and
+// its routine's twin) is harmless.
+void FinalizeStatics(const OwningVector<SymbolTable>& scopes, const SemRef& code) {
+  if (!ENGINE_ASSERT(code)) return;
+  CodeLines lines(*code);
+  for (uint32_t t = 0; t < scopes.size(); ++t) {
+    if (dynamic_cast<MethodScopeTable*>(scopes[t]) == nullptr) continue;
+    for (uint32_t i = 0, n = scopes[t]->SymbolCount(); i < n; ++i) {
+      Symbol* symbol = scopes[t]->SymbolAt(i);
+      if (symbol->mVariable.mStorageClass == kGlobalDataStorage) ReleaseIfCounted(symbol, lines);
+    }
+  }
 }
 
 void FinalizeSymbols(const SymbolList& symbols, const SemRef& code) {

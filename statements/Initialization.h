@@ -18,6 +18,11 @@ void InitializeVariables(SymbolTable* table, const SemRef& code);
 bool InitializesAnything(SymbolTable* table);
 void FinalizeSymbol(Symbol* oneSym, const SemRef& code);
 void FinalizeSymbolTable(SymbolTable* table, const SemRef& code);
+// The counted Static variables of every routine among the scopes, with the
+// static temporaries of their one-time initialisation: no routine releases
+// them, since they keep their values from call to call, so the program's
+// end does.
+void FinalizeStatics(const OwningVector<SymbolTable>& scopes, const SemRef& code);
 // Each of the list's symbols, in order (a statement's temporaries).
 void FinalizeSymbols(const SymbolList& symbols, const SemRef& code);
 // The class's own stored, non-shared, reference-counted fields.
