@@ -692,6 +692,14 @@ template <bool kCodesOnly>
   }
 }
 
+// Where the line from p ends, when its first word is not one of words
+// and its tokens end with it; else null.
+const char* UnwantedLineEnd(const char* p, const LineStartWords& words) {
+  while (HasClass(static_cast<uint8_t>(*p), kBlankClass)) ++p;
+  if (*p == 0 || words.Holds(static_cast<uint8_t>(p[0]), static_cast<uint8_t>(p[1]))) return nullptr;
+  return PlainLineEnd(p, kLineCarryClass);
+}
+
 // After an end of line that NextToken hands out.
 void StartStatement() {
   sState.mStatementStart = true;
@@ -803,6 +811,13 @@ int32_t NextTokenCodeTowardEnd() {
   if (sState.mAtLineStart) {
     const uint8_t stops = kLineCarryClass | kEndStartClass;
     for (const char* lineEnd; (lineEnd = PlainLineEnd(Cursor(), stops)) != nullptr;) PassLine(lineEnd);
+  }
+  return NextTokenCode();
+}
+
+int32_t NextLineStartCode(const LineStartWords& words) {
+  if (sState.mAtLineStart) {
+    for (const char* lineEnd; (lineEnd = UnwantedLineEnd(Cursor(), words)) != nullptr;) PassLine(lineEnd);
   }
   return NextTokenCode();
 }
