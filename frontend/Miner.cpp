@@ -148,6 +148,11 @@ int32_t StartDeclarationLine(const QUORstring& text, uint8_t* scope, bool* share
   return token;
 }
 
+// The first words of the top-level lines that MineTopLevel acts on.
+constexpr int32_t kTopLevelWords[] = {kSubKeyword,       kFunctionKeyword, kDimKeyword,  kConstKeyword, kClassKeyword,
+                                      kInterfaceKeyword, kModuleKeyword,   kSoftKeyword, kDeclareKeyword};
+constexpr LineStartWords kTopLevelLineStarts(kTopLevelWords);
+
 }  // namespace
 
 ModuleDeclaration* MineModule(bool* failed) {
@@ -162,7 +167,7 @@ ModuleDeclaration* MineModule(bool* failed) {
 void MineTopLevel(ModuleDeclaration* module, bool* failed) {
   for (;;) {
     // Only the first word of a line is looked at: it gets no value.
-    int32_t token = NextTokenCode();
+    int32_t token = NextLineStartCode(kTopLevelLineStarts);
     switch (token) {
       case kSubKeyword:
         module->AddMethod(MineSub(failed, nullptr, false));

@@ -3,6 +3,7 @@
 // Its state is process-wide; one text is scanned at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/QUORstring.h"
@@ -82,6 +83,46 @@ bool PassRestOfLineWithoutComma();
 // the text: at the start of a line it first passes whole the lines whose
 // tokens cannot hold End, leaving what reading their tokens would leave.
 int32_t NextTokenCodeTowardEnd();
+// A few keywords by their first two bytes, letter case ignored, for a pass
+// that looks only at the first word of each line. Other bytes may fall in
+// with letters, so the set takes in more lines than its words start, never
+// fewer.
+class LineStartWords {
+ public:
+  template <size_t N>
+  constexpr explicit LineStartWords(const int32_t (&codes)[N]) {
+    for (int32_t code : codes) Add(KeywordText(code));
+  }
+  constexpr bool Holds(uint8_t first, uint8_t second) const {
+    uint32_t pair = PairOf(first, second);
+    return (mPairs[pair / 32] >> (pair % 32) & 1) != 0;
+  }
+
+ private:
+  static constexpr uint32_t PairOf(uint8_t first, uint8_t second) { return (first & 31u) << 5 | (second & 31u); }
+  static constexpr const char* KeywordText(int32_t code) {
+#define KEYWORD(keywordCode, text, constant) \
+  if (code == (keywordCode)) return text;
+#include "frontend/Keywords.def"
+    return "";
+  }
+  constexpr void Add(const char* text) {
+    uint32_t pair = PairOf(static_cast<uint8_t>(text[0]), static_cast<uint8_t>(text[1]));
+    mPairs[pair / 32] |= 1u << (pair % 32);
+  }
+  uint32_t mPairs[32] = {};
+};
+static_assert([] {
+  bool twoBytes = true;
+#define KEYWORD(code, text, constant) twoBytes = twoBytes && (text)[0] != 0 && (text)[1] != 0;
+#include "frontend/Keywords.def"
+  return twoBytes;
+}(), "a line's first word is told by its first two bytes");
+// NextTokenCode for passes that look only at the first word of a line: at
+// the start of a line it first passes whole the lines whose first word is
+// not in words and whose tokens cannot carry past its end, leaving what
+// reading their tokens would leave.
+int32_t NextLineStartCode(const LineStartWords& words);
 // The text of the last identifier, number or directive word (and of the
 // last ",", "=", "(", ")" or end of line), while the scanned text lives.
 const char* CurrentTokenText();

@@ -34,30 +34,23 @@ SemRef ReleaseTemporaries(const SemRef& statement) {
   return statement;
 }
 
-namespace {
-
-// The block's variables' initialisation, then its statements, under a
-// range that takes in the line being read. Statements that hold no result
-// and need nothing in front of them take the range themselves: a new value
-// would only receive their lines.
-SemRef BlockCode(SymbolTable* scope, const SemRef& statements) {
-  bool hasCode = statements && statements->Code() != nullptr;
-  if (hasCode && statements->GetAddr() == nilTacAddr && !InitializesAnything(scope)) {
-    statements->ExtendSourceRange(LineRange(static_cast<uint32_t>(CurrentLine())));
-    return statements;
-  }
-  SemRef block = NewSemCode(DataType(kNoType));
-  InitializeVariables(scope, block);
-  if (hasCode) block->Append(statements);
-  return block;
-}
-
-}  // namespace
-
+// The block's variables' initialisation, then its statements, then the
+// release of its variables, under a range that takes in the line being
+// read. Statements that hold no result take the range and the lines
+// themselves: a new value would only receive their lines.
 SemRef CompileScopedBlock(const SemRef& statements) {
   SymbolTable* scope = gContext->mSymbols;
-  SemRef block = BlockCode(scope, statements);
-  FinalizeSymbolTable(scope, block);
+  uint32_t line = static_cast<uint32_t>(CurrentLine());
+  SemRef block = statements;
+  if (statements && statements->Code() != nullptr && statements->GetAddr() == nilTacAddr) {
+    statements->ExtendSourceRange(LineRange(line));
+    EncloseInScope(scope, *statements->Code(), line, statements->Range().startLine);
+  } else {
+    block = NewSemCode(DataType(kNoType));
+    InitializeVariables(scope, block);
+    if (statements && statements->Code() != nullptr) block->Append(statements);
+    FinalizeSymbolTable(scope, block);
+  }
   PopScope();
   return block;
 }

@@ -34,9 +34,22 @@ inline uint8_t InitializationOf(const Symbol* oneVar, bool sharesStorage, bool m
   return Clear;
 }
 
+// Lines straight onto a list under one source line, for a walk that
+// writes where no value of its own stands.
+class ListLines {
+ public:
+  ListLines(CodeList& list, uint32_t line) : mList(list), mLine(line) {}
+  void Add(uint8_t op, TacAddr* opA, TacAddr* opB, TacAddr* result) { mList.AddLine(op, opA, opB, result, mLine); }
+
+ private:
+  CodeList& mList;
+  uint32_t mLine;
+};
+
 // Inline: the loops below run it for every symbol of every scope, after
 // checking the code once.
-inline void InitializeInScope(Symbol* oneVar, bool sharesStorage, bool mayEnter, CodeLines& lines) {
+template <class Lines>
+inline void InitializeInScope(Symbol* oneVar, bool sharesStorage, bool mayEnter, Lines& lines) {
   switch (InitializationOf(oneVar, sharesStorage, mayEnter)) {
     case Unlock:
       lines.Add(Unlock, &oneVar->mVariable, nilTacAddr, nilTacAddr);
@@ -49,13 +62,19 @@ inline void InitializeInScope(Symbol* oneVar, bool sharesStorage, bool mayEnter,
   }
 }
 
-inline void ReleaseIfCounted(Symbol* oneSym, CodeLines& lines) {
+template <class Lines>
+inline void ReleaseIfCounted(Symbol* oneSym, Lines& lines) {
   if (oneSym->mVariable.mType.RefCounted()) lines.Add(Unlock, &oneSym->mVariable, nilTacAddr, nilTacAddr);
 }
 
-inline void FinalizeInScope(Symbol* oneSym, CodeLines& lines) {
+template <class Lines>
+inline void FinalizeInScope(Symbol* oneSym, Lines& lines) {
   if (oneSym->mNeedsFinalization) ReleaseIfCounted(oneSym, lines);
 }
+
+// A routine's table serves variables from storage of its own; a block's
+// lends its routine's. No type test: a program has a scope per block.
+bool IsRoutineTable(SymbolTable* table) { return table->ServesVariables() && table->GetStorageScope() == table; }
 
 }  // namespace
 
@@ -74,14 +93,23 @@ void InitializeVariables(SymbolTable* table, const SemRef& code) {
     InitializeInScope(table->SymbolAt(i), sharesStorage, mayEnter, lines);
 }
 
-bool InitializesAnything(SymbolTable* table) {
-  if (table == nullptr) return false;
+// One walk for both ends: the start's lines are made aside, then the
+// code's lines are moved in behind them.
+void EncloseInScope(SymbolTable* table, CodeList& code, uint32_t startLine, uint32_t endLine) {
+  if (table == nullptr) return;
   bool sharesStorage = table->GetStorageScope() != table;
   bool mayEnter = GoToMayEnter();
+  CodeList start;
+  ListLines startLines(start, startLine);
+  ListLines endLines(code, endLine);
   for (uint32_t i = 0, n = table->SymbolCount(); i < n; ++i) {
-    if (InitializationOf(table->SymbolAt(i), sharesStorage, mayEnter) != Nop) return true;
+    Symbol* symbol = table->SymbolAt(i);
+    InitializeInScope(symbol, sharesStorage, mayEnter, startLines);
+    FinalizeInScope(symbol, endLines);
   }
-  return false;
+  if (start.Head() == nullptr) return;
+  start.Append(code);
+  code.Append(start);
 }
 
 void FinalizeSymbol(Symbol* oneSym, const SemRef& code) {
@@ -102,7 +130,7 @@ void FinalizeStatics(const OwningVector<SymbolTable>& scopes, const SemRef& code
   if (!ENGINE_ASSERT(code)) return;
   CodeLines lines(*code);
   for (uint32_t t = 0; t < scopes.size(); ++t) {
-    if (dynamic_cast<MethodScopeTable*>(scopes[t]) == nullptr) continue;
+    if (!IsRoutineTable(scopes[t])) continue;
     for (uint32_t i = 0, n = scopes[t]->SymbolCount(); i < n; ++i) {
       Symbol* symbol = scopes[t]->SymbolAt(i);
       if (symbol->mVariable.mStorageClass == kGlobalDataStorage) ReleaseIfCounted(symbol, lines);

@@ -6,6 +6,7 @@
 #include "semantics/SemBase.h"
 
 class ClassDeclaration;
+class CodeList;
 class PropertyDeclaration;
 class Symbol;
 class SymbolList;
@@ -14,8 +15,9 @@ class SymbolTable;
 void InitializeVariable(Symbol* oneVar, const SemRef& code);
 // Nothing for a null table; only the given table is walked.
 void InitializeVariables(SymbolTable* table, const SemRef& code);
-// Whether InitializeVariables adds any line for the table.
-bool InitializesAnything(SymbolTable* table);
+// InitializeVariables' lines for the table in front of code's lines, under
+// startLine, and FinalizeSymbolTable's after them, under endLine.
+void EncloseInScope(SymbolTable* table, CodeList& code, uint32_t startLine, uint32_t endLine);
 void FinalizeSymbol(Symbol* oneSym, const SemRef& code);
 void FinalizeSymbolTable(SymbolTable* table, const SemRef& code);
 // The counted Static variables of every routine among the scopes, with the

@@ -545,6 +545,64 @@ TEST(Scanner, EndSeekingPassesOnlyLinesThatCannotHoldEnd) {
             "End@2: Sub@2/-1 EOL@2/-1 id:x@3/0\nEOT@4");
 }
 
+// Some of the miner's top-level words, and Me, which its own two letters
+// hold whole.
+constexpr int32_t kLineStartTestWords[] = {kSubKeyword, kDimKeyword, kDeclareKeyword, kSoftKeyword, kMeKeyword};
+bool IsLineStartTestWord(int32_t token) {
+  for (int32_t word : kLineStartTestWords) {
+    if (word == token) return true;
+  }
+  return false;
+}
+int32_t NextLineStartTestCode() {
+  static constexpr LineStartWords kWords(kLineStartTestWords);
+  return NextLineStartCode(kWords);
+}
+
+// The first words of lines a top-level pass acts on, with their lines and
+// the two tokens after them with their values; every other line is
+// dropped. Lines passed whole must leave the scanner where reading their
+// first token and dropping the rest leaves it.
+std::string WantedFirstWords(const char* source, int32_t (*next)()) {
+  std::string seen;
+  StartScanning(source);
+  for (int32_t token = next(); token != kEndOfTextToken; token = next()) {
+    if (token == kEndOfLineToken) continue;
+    if (IsLineStartTestWord(token)) {
+      seen += TokenName(token) + "@" + std::to_string(CurrentLine()) + ":";
+      for (int i = 0; i < 2 && token != kEndOfLineToken && token != kEndOfTextToken; ++i) {
+        token = NextToken();
+        seen += " " + TokenName(token) + "@" + std::to_string(CurrentLine()) + "/" +
+                std::to_string(CurrentTokenRange().startColumn) + "[" + CurrentTokenText() + "]";
+      }
+      seen += "\n";
+      if (token == kEndOfLineToken) continue;
+      if (token == kEndOfTextToken) break;
+    }
+    if (NextLineEndCode() == kEndOfTextToken) break;
+  }
+  return seen + "EOT@" + std::to_string(CurrentLine());
+}
+
+TEST(Scanner, LineStartPassesDropOnlyLinesThatCannotStartAWantedWord) {
+  const char* sources[] = {
+      "x = 1\nSub F(a)\nEnd Sub\n",
+      "Subx = 1\nsu = 2\nDo\nDi\nDimension = 3\n\tsUB G\n  dim q As Integer\n",
+      "a = 1 _\nSub H\nb = 2 _\n_\nDim z\n",
+      "x = \\\"runs\nSub Inside\" y\nDeclare Sub K Lib \"k\"\n",
+      "a\r\nSub A\r\rDim b\n\rSoft Declare Sub S\r\n",
+      "' Sub note\nRem Sub\n// Sub\n#if Sub\nMe.x = 1\nmE\nMex = 2\nM\n",
+      "\n\n   \n\t\nSub Last",
+      "x = \"a\nSub Open\n",
+      "(Sub\n.Dim\n1 Sub\n\xc3\xa9 Sub\n~Dim\nSub",
+  };
+  for (const char* source : sources) {
+    EXPECT_EQ(WantedFirstWords(source, &NextLineStartTestCode), WantedFirstWords(source, &NextTokenCode)) << source;
+  }
+  EXPECT_EQ(WantedFirstWords("x = 1\n  Sub F(a)\n", &NextLineStartTestCode),
+            "Sub@1: id:F@1/6[F] (@1/-1[(]\nEOT@2");
+}
+
 // How the rest of a line is dropped: token by token, by the line-dropping
 // reader, or passed whole when it holds no "," (else token by token).
 enum class Drop { kTokens, kWholeLine, kLineWithoutComma };
@@ -585,7 +643,8 @@ std::string AfterDroppedLine(const char* source, Drop drop) {
 TEST(Scanner, LinePassesAgreeWithTheTokensWhereverTheStopFalls) {
   const char* const templates[] = {
       "%s eNd x\nEnd Sub\n", "%sEnd\n", "%s_\nEnd Sub", "%s \\\"a\nEnd\"\nEnd Sub",
-      "%s\r\nEnd", "%s\rEnd Sub\n", "%swend\nq\nEnd", "%s\n%s\nEnd If\n", "%s", "%s, z\nEnd"};
+      "%s\r\nEnd", "%s\rEnd Sub\n", "%swend\nq\nEnd", "%s\n%s\nEnd If\n", "%s", "%s, z\nEnd",
+      "a\n%s\nb\n%s\n%s\nEnd Sub\n", "%s\n%s\n\n%s_\nEnd\n", "%s\n%s\r\n%s\nEnd\n", "%s\n%s\n%s eNd\nq\n"};
   for (int width = 0; width <= 40; ++width) {
     std::string pad = "x = " + std::string(static_cast<size_t>(width), 'y');
     for (const char* form : templates) {
@@ -601,6 +660,10 @@ TEST(Scanner, LinePassesAgreeWithTheTokensWhereverTheStopFalls) {
       EXPECT_EQ(EndsAndWhatFollows(source.c_str(), &NextTokenCodeTowardEnd),
                 EndsAndWhatFollows(source.c_str(), &NextTokenCode))
           << source;
+      std::string lineStarts = "Sub\n" + source + "\nDim d\n";
+      EXPECT_EQ(WantedFirstWords(lineStarts.c_str(), &NextLineStartTestCode),
+                WantedFirstWords(lineStarts.c_str(), &NextTokenCode))
+          << lineStarts;
       std::string byTokens = AfterDroppedLine(source.c_str(), Drop::kTokens);
       EXPECT_EQ(AfterDroppedLine(source.c_str(), Drop::kWholeLine), byTokens) << source;
       EXPECT_EQ(AfterDroppedLine(source.c_str(), Drop::kLineWithoutComma), byTokens) << source;
