@@ -633,7 +633,7 @@ ClassRecordExpression
 Expression
   : kIntegerToken         { STOP_CHECK(); }
   | kRealToken            { STOP_CHECK(); }
-  | kStringToken          { ExprPassThrough($$, $1); STOP_CHECK(); }
+  | kStringToken          { STOP_CHECK(); }
   | "True"                { STOP_CHECK(); }
   | "False"               { STOP_CHECK(); }
   | kColorToken           { STOP_CHECK(); }
