@@ -178,10 +178,13 @@ void AddStackCheck(const SemRef& code) {
 // The release of the method's variables, on the normal way out and on an
 // exception's, which it passes on afterwards.
 SemRef MethodExitCode(SymbolTable* scope) {
-  SemRef exit = NewStatementCode();
-  FinalizeSymbolTable(scope, exit);
-  if (gContext->mOptions.mAutoWaitCursorDisabled) AddIntrinsicCall(exit, kIntrinsicEnableAutoWaitCursor);
-  SemRef wrapped = CompileMethodExceptionHandler(exit);
+  uint32_t line = static_cast<uint32_t>(CurrentLine());
+  CodeList exit;
+  FinalizeSymbolTable(scope, exit, line);
+  if (gContext->mOptions.mAutoWaitCursorDisabled) {
+    exit.AddLine(CallIntrinsic, GetIntrinsic(kIntrinsicEnableAutoWaitCursor), nilTacAddr, nilTacAddr, line);
+  }
+  SemRef wrapped = CompilePassOnHandler(exit);
   return AddDebuggerHook(wrapped);
 }
 
