@@ -237,7 +237,7 @@ namespace {
 
 // The prologue's lines onto code: the parameters taken, the variables
 // cleared, the parameters locked or left unreleased.
-void AppendMethodPrologue(const SemRef& code, const SemRef& scope, const SemRef& parameters, const SemRef& body) {
+void AppendMethodPrologue(const SemRef& code, SymbolTable* scope, const SemRef& parameters, const SemRef& body) {
   ParameterVariables found;
   CollectParameters(parameters, found);
   for (uint32_t i = found.size(); i-- > 0;) code->AddLine(Parameter, nilTacAddr, nilTacAddr, found[i]);
@@ -253,7 +253,7 @@ void AppendMethodPrologue(const SemRef& code, const SemRef& scope, const SemRef&
       ClearNeedsInitialization(returnName);
     }
   }
-  InitializeVariables(ScopeNumbered(scope), code);
+  InitializeVariables(scope, code);
   if (gContext->mOptions.mLockRefCountedParameters) {
     for (uint32_t i = 0; i < found.size(); ++i) {
       if (found[i]->mType.RefCounted()) code->AddLine(Lock, found[i], nilTacAddr, nilTacAddr);
@@ -270,7 +270,7 @@ void AppendMethodPrologue(const SemRef& code, const SemRef& scope, const SemRef&
 
 SemRef CompileMethodPrologue(const SemRef& scope, const SemRef& parameters, const SemRef& body) {
   SemRef code = NewStatementCode();
-  AppendMethodPrologue(code, scope, parameters, body);
+  AppendMethodPrologue(code, ScopeNumbered(scope), parameters, body);
   return code;
 }
 
@@ -301,7 +301,7 @@ SemRef CompileMethod(const SemRef&, const SemRef& scope, const SemRef& parameter
                    nilTacAddr);
   // The routine and its prologue start under the same range: the prologue
   // goes on the routine's own code.
-  AppendMethodPrologue(routine, scope, params, body);
+  AppendMethodPrologue(routine, methodScope, params, body);
   // The exit code follows the prologue, which decides what it releases;
   // its own variables start cleared like the others.
   uint32_t declared = methodScope != nullptr ? methodScope->SymbolCount() : 0;

@@ -11,9 +11,14 @@
 
 class TacAddr;
 
-SemRef NewStatementCode();
-// Nothing for an empty value or one without code.
-void AppendIfCode(const SemRef& code, const SemRef& value);
+// Inline, as the next: every statement compiler takes them, most several
+// times.
+inline SemRef NewStatementCode() { return NewSemCode(DataType(kNoType)); }
+// Nothing for an empty value or one without code; only code values have
+// any, and the class tag says so without a call.
+inline void AppendIfCode(const SemRef& code, const SemRef& value) {
+  if (value && value->mClass == kSemCodeTag) code->Append(value);
+}
 // Where a Return jumps: the open routine's return label, or outside
 // routines the main body's end.
 TacAddr* ReturnLabel();
