@@ -187,9 +187,8 @@ namespace {
 // The pass-on handler's start: the exception's variable, cleared, and the
 // marker that stores into it. Null when no variable could be made.
 TacAddr* OpenPassOnHandler(const SemRef& code) {
-  SemRef exVar = code->NewTemp(DataType(kObjectType), nullptr);
-  if (!ENGINE_ASSERT(exVar)) return nullptr;
-  TacAddr* exception = exVar->GetAddr();
+  TacAddr* exception = NewTempOperand(code, DataType(kObjectType));
+  if (!ENGINE_ASSERT(exception)) return nullptr;
   code->AddLine(Unlock, exception, nilTacAddr, nilTacAddr);
   AddHandlerInto(code, exception, nullptr);
   return exception;

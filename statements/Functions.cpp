@@ -168,11 +168,11 @@ void AddIntrinsicCall(const SemRef& code, int32_t intrinsic) {
 // every variable the exit code releases is cleared.
 void AddStackCheck(const SemRef& code) {
   if (!gContext->mOptions.mStackOverflowChecking) return;
-  SemRef raised = code->NewTemp(DataType(kSInt32Type), nullptr);
+  TacAddr* raised = NewTempOperand(code, DataType(kSInt32Type));
   TacAddr* exitLabel = gContext->mExitLabelStack.Find(kNoLoop, QUORstring());
   if (!ENGINE_ASSERT(raised) || !ENGINE_ASSERT(exitLabel)) return;
-  code->AddLine(CallIntrinsic, GetIntrinsic(kIntrinsicRuntimeCheckStack), nilTacAddr, raised->GetAddr());
-  code->AddLine(IfNEI, raised->GetAddr(), gIntZero, exitLabel);
+  code->AddLine(CallIntrinsic, GetIntrinsic(kIntrinsicRuntimeCheckStack), nilTacAddr, raised);
+  code->AddLine(IfNEI, raised, gIntZero, exitLabel);
 }
 
 // The release of the method's variables, on the normal way out and on an

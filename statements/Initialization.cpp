@@ -144,9 +144,8 @@ void FinalizeStatics(const OwningVector<SymbolTable>& scopes, const SemRef& code
   }
 }
 
-void FinalizeSymbols(const SymbolList& symbols, const SemRef& code) {
-  if (!ENGINE_ASSERT(code)) return;
-  CodeLines lines(*code);
+void FinalizeSymbols(const SymbolList& symbols, CodeList& list, uint32_t line) {
+  ListLines lines(list, line);
   for (uint32_t i = 0, n = symbols.size(); i < n; ++i) FinalizeInScope(symbols[i], lines);
 }
 

@@ -27,8 +27,9 @@ void FinalizeSymbolTable(SymbolTable* table, CodeList& lines, uint32_t line);
 // them, since they keep their values from call to call, so the program's
 // end does.
 void FinalizeStatics(const OwningVector<SymbolTable>& scopes, const SemRef& code);
-// Each of the list's symbols, in order (a statement's temporaries).
-void FinalizeSymbols(const SymbolList& symbols, const SemRef& code);
+// Each of the list's symbols, in order (a statement's temporaries), onto
+// a code's list under the given source line.
+void FinalizeSymbols(const SymbolList& symbols, CodeList& lines, uint32_t line);
 // The class's own stored, non-shared, reference-counted fields.
 void FinalizeClassFields(ClassDeclaration* classDecl, const SemRef& code);
 void FinalizeClassField(PropertyDeclaration* item, const SemRef& code);
