@@ -154,7 +154,14 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void RecordValues(const SavedValues& saved);
 
   // ---- Operand access (CGIA32Operands.cpp)
-  MemoryOperand AddressOf(const TacAddr* var, int32_t extra, uint32_t baseScheme);
+  // Inline for a global, whose address the link fills in: most operands
+  // the emitters address are the script's globals.
+  MemoryOperand AddressOf(const TacAddr* var, int32_t extra, uint32_t baseScheme) {
+    if (var->GetStorageClass() == kGlobalDataStorage) return MemoryOperand{kModIndirect, kRmAbsolute, extra, var};
+    return LocalAddressOf(var, extra, baseScheme);
+  }
+  // A variable of the frame or a field of the current object.
+  MemoryOperand LocalAddressOf(const TacAddr* var, int32_t extra, uint32_t baseScheme);
   static MemoryOperand Based(int32_t base, int32_t disp);
   static MemoryOperand Indirect(int32_t base) { return MemoryOperand{0, base, 0, nullptr}; }
   void EmitRegMem(const RegMemForms& form, int32_t reg, const MemoryOperand& m);
@@ -182,7 +189,14 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // nothing else reads.
   // Inline: asked of every line, and most operations never end so.
   bool ResultStaysInRegister(const TacLine& line) const {
-    return MayStoreResultLast(line.op) && StoredResultStaysInRegister(line);
+    return MayStoreResultLast(line.op) && NextLineMayTakeResult(line) && StoredResultStaysInRegister(line);
+  }
+  // The Return's jump after the line takes the value into EAX, or the next
+  // line reads the result, a temporary: most results fail both.
+  bool NextLineMayTakeResult(const TacLine& line) const {
+    const TacLine* next = line.next;
+    return next != nullptr && (line.result == mReturnInEAX || (line.result->IsTemporary() &&
+                                                               (next->opA == line.result || next->opB == line.result)));
   }
   // The operations whose emitters may end by storing the result from a
   // register.
@@ -202,6 +216,7 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
         return IsCallOp(op);
     }
   }
+  // Asked once NextLineMayTakeResult holds.
   bool StoredResultStaysInRegister(const TacLine& line) const;
   // The result is compared with a constant at once, only the jump after
   // reading the flags, and read first thing on both ways: by the line after
