@@ -120,10 +120,6 @@ bool IsJudgedKind(const TacAddr* operand) {
 
 }  // namespace
 
-bool TemporaryLiveness::IsTemporary(const TacAddr* operand) {
-  return operand != nullptr && operand->IsTemporary();
-}
-
 // By number: a judged operand is a variable, so its number stands for it in
 // every place that holds it.
 inline TemporaryLiveness::Access TemporaryLiveness::AccessAt(uint32_t line, uint32_t operand) const {

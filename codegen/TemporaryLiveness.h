@@ -47,7 +47,8 @@ class TemporaryLiveness {
   const std::vector<const TacLine*>& ControlLines() const { return mControlLines; }
 
   // Made by the compiler: a script variable's name may look like one's.
-  static bool IsTemporary(const TacAddr* operand);
+  // Inline: asked of most operands the generator meets.
+  static bool IsTemporary(const TacAddr* operand) { return operand != nullptr && operand->IsTemporary(); }
 
  private:
   static constexpr uint32_t kNoLine = UINT32_MAX;
