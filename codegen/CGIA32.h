@@ -121,6 +121,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   RegisterInfo* Bank(bool xmm) { return xmm ? mXMMRegisters : mRegisters; }
   int32_t NextUseStamp() { return ++mUseClock; }
   bool FindCachedRegister(const TacAddr* operand, uint32_t scheme, int32_t& where);
+  // Its body, inline in the loads and their tests: nearly every load asks it.
+  [[gnu::always_inline]] bool FindHolder(const TacAddr* operand, uint32_t scheme, int32_t& where);
   int32_t AllocateRegister(uint32_t scheme, int32_t preferred);
   // A general register the scheme admits that holds nothing, else kNoRegister.
   int32_t FreeRegister(uint32_t scheme) const;
@@ -848,3 +850,20 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   const TacAddr* mTestedNonNil = nullptr;
   int32_t mTestedNonNilLabel = 0;
 };
+
+inline bool CGIA32::FindHolder(const TacAddr* operand, uint32_t scheme, int32_t& where) {
+  RegisterInfo* bank = Bank(IsXMMScheme(scheme));
+  int32_t found = kNoRegister;
+  // The first holder the scheme admits, else the last holder. Unrolled:
+  // asked on nearly every operand, and most registers fail the filter.
+#pragma GCC unroll 8
+  for (int32_t r = 0; r < kRegisterCount; ++r) {
+    if (!bank[r].HasTacAddr(operand)) continue;
+    found = r;
+    if ((scheme & (1u << r)) != 0) break;
+  }
+  if (found == kNoRegister) return false;
+  where = found;
+  bank[found].mStamp = NextUseStamp();
+  return true;
+}

@@ -454,7 +454,7 @@ int32_t CGIA32::LoadTacAddr(const TacAddr* operand, uint32_t scheme) {
 
   int32_t reg = kNoRegister;
   int32_t held = kNoRegister;
-  if (FindCachedRegister(operand, scheme, held)) {
+  if (FindHolder(operand, scheme, held)) {
     reg = held;
     if (!RegMatchesScheme(held, scheme)) {
       reg = AllocateRegister(scheme, preferred);
