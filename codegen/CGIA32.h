@@ -166,7 +166,15 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   MemoryOperand LocalAddressOf(const TacAddr* var, int32_t extra, uint32_t baseScheme);
   static MemoryOperand Based(int32_t base, int32_t disp);
   static MemoryOperand Indirect(int32_t base) { return MemoryOperand{0, base, 0, nullptr}; }
-  void EmitRegMem(const RegMemForms& form, int32_t reg, const MemoryOperand& m);
+  // Inline: every load and store of a variable passes here.
+  void EmitRegMem(const RegMemForms& form, int32_t reg, const MemoryOperand& m) {
+    if (m.mod == kModIndirect && m.rm != kRmAbsolute) {
+      (this->*form.plain)(m.mod, reg, m.rm);
+      return;
+    }
+    (this->*form.withDisp)(m.mod, reg, m.rm, m.disp);
+    if (m.global != nullptr) RecordGlobalReference(m.global, -4);
+  }
   void EmitRegMemIndexed(const RegMemForms& form, int32_t reg, int32_t base, int32_t index);
   void EmitDigitMem(const DigitMemForms& form, const MemoryOperand& m);
   void RecordGlobalReference(const TacAddr* var, int32_t delta);

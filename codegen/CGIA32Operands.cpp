@@ -84,15 +84,6 @@ CGIA32::MemoryOperand CGIA32::LocalAddressOf(const TacAddr* var, int32_t extra, 
   }
 }
 
-void CGIA32::EmitRegMem(const RegMemForms& form, int32_t reg, const MemoryOperand& m) {
-  if (m.mod == kModIndirect && m.rm != kRmAbsolute) {
-    (this->*form.plain)(m.mod, reg, m.rm);
-    return;
-  }
-  (this->*form.withDisp)(m.mod, reg, m.rm, m.disp);
-  if (m.global != nullptr) RecordGlobalReference(m.global, -4);
-}
-
 void CGIA32::EmitRegMemIndexed(const RegMemForms& form, int32_t reg, int32_t base, int32_t index) {
   (this->*form.indexed)(kModIndirect, reg, kRmSib, 0, index, base);
 }
