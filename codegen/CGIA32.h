@@ -658,8 +658,20 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
     const TacLine* lastJump = nullptr;    // in line order
     bool handlerJumps = false;            // a handler's record jumps to it
   };
-  LabelUses& UsesOf(int32_t label);
-  const LabelUses* FindUses(int32_t label) const;  // null: no line names it
+  LabelUses& UsesOf(int32_t label) {
+    uint32_t slot = mLabelSlots.Add(label);
+    if (slot >= mLabelUseSlots.size()) mLabelUseSlots.resize(slot + 1);
+    LabelUses& uses = mLabelUseSlots[slot];
+    uses.named = true;
+    return uses;
+  }
+  // Null: no line names it. Inline, as DefinedLabel: every jump and label
+  // asks them several times.
+  const LabelUses* FindUses(int32_t label) const {
+    uint32_t slot = mLabelSlots.Find(label);
+    if (slot >= mLabelUseSlots.size() || !mLabelUseSlots[slot].named) return nullptr;
+    return &mLabelUseSlots[slot];
+  }
   // Made from the routine's labels by CountLabelUses; both label tables
   // are indexed by it.
   LabelSlots mLabelSlots;
@@ -697,9 +709,21 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
     const TacAddr* testedOnEntry = nullptr;
     int32_t pastTest = 0;
   };
-  LabelState& StateOf(int32_t label);
+  // Inline once the routine has made the state fresh.
+  LabelState& StateOf(int32_t label) {
+    uint32_t slot = mLabelSlots.Add(label);
+    if (slot < mLabelStates.size() && mLabelStates[slot].routine == mLabelRoutine) return mLabelStates[slot];
+    return FreshState(slot);
+  }
+  // The slot's state, made fresh for the routine (and room made) if it is not yet.
+  LabelState& FreshState(uint32_t slot);
   // The label's state once the routine has defined it, else null.
-  const LabelState* DefinedLabel(int32_t label) const;
+  const LabelState* DefinedLabel(int32_t label) const {
+    uint32_t slot = mLabelSlots.Find(label);
+    if (slot >= mLabelStates.size()) return nullptr;
+    const LabelState& state = mLabelStates[slot];
+    return state.routine == mLabelRoutine && state.defined ? &state : nullptr;
+  }
   void ForgetLabels();
   std::vector<LabelState> mLabelStates;
   // Counts the routines begun; a state of an earlier one is no state.
