@@ -96,7 +96,7 @@ enum : uint8_t {
 };
 
 // The bytes that end a line or may carry a token past it (the backslash of
-// an escaped literal, the "_" of a continuation).
+// an escaped literal, when a quote follows it, the "_" of a continuation).
 constexpr bool IsLineCarry(uint8_t c) { return c == 0 || c == '\r' || c == '\n' || c == '\\' || c == '_'; }
 // The bytes that can continue a decimal number past its first digits.
 constexpr bool IsNumberPart(uint8_t c) { return IsDigitChar(c) || c == '.' || c == 'e' || c == 'E'; }
@@ -651,19 +651,20 @@ template <bool kCodesOnly>
 }
 
 // Of sixteen bytes from p: those that may carry a token past its line (a
-// backslash, a "_", a carriage return) and, if stops holds kEndStartClass,
+// backslash before a quote, a "_", a carriage return) and, if stops holds kEndStartClass,
 // those that start "end" in any letter case, and if it holds kCommaClass,
 // the commas. p + 18 must be within the text.
 [[gnu::always_inline]] inline __m128i StopBytes(__m128i bytes, const char* p, uint8_t stops) {
+  __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+  __m128i escape = _mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')), _mm_cmpeq_epi8(next, _mm_set1_epi8('"')));
   __m128i found = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
-                               _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('_'))));
+                               _mm_or_si128(escape, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('_'))));
   if ((stops & kCommaClass) != 0) found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')));
   if ((stops & kEndStartClass) != 0) {
     // Setting bit 5 lowers exactly the letters E, N and D.
     const __m128i lowered = _mm_set1_epi8(0x20);
     __m128i e = _mm_cmpeq_epi8(_mm_or_si128(bytes, lowered), _mm_set1_epi8('e'));
-    __m128i n = _mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), lowered),
-                               _mm_set1_epi8('n'));
+    __m128i n = _mm_cmpeq_epi8(_mm_or_si128(next, lowered), _mm_set1_epi8('n'));
     __m128i d = _mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2)), lowered),
                                _mm_set1_epi8('d'));
     found = _mm_or_si128(found, _mm_and_si128(e, _mm_and_si128(n, d)));
@@ -672,7 +673,7 @@ template <bool kCodesOnly>
 }
 
 // Where the rest of the line from p ends, when its tokens end with the line
-// (no backslash and no "_") and, if stops holds kEndStartClass, cannot hold
+// (no backslash before a quote and no "_") and, if stops holds kEndStartClass, cannot hold
 // the word End (no "end" in any letter case), and if it holds kCommaClass,
 // holds no ",". Null for any other line, and at the end of the text.
 // Inlined, so that each caller tests its own constant classes.
@@ -692,6 +693,7 @@ template <bool kCodesOnly>
     uint8_t c = static_cast<uint8_t>(*p);
     if (!HasClass(c, stops)) continue;
     if (c == '\r' || c == '\n') return p;
+    if (c == '\\' && p[1] != '"') continue;  // an operator
     if (c != 'e' && c != 'E') return nullptr;  // a carry or a comma
     if (FoldASCIILetter(static_cast<uint8_t>(p[1])) == 'N' && FoldASCIILetter(static_cast<uint8_t>(p[2])) == 'D') {
       return nullptr;
