@@ -651,25 +651,34 @@ template <bool kCodesOnly>
 }
 
 // Of sixteen bytes from p: those that may carry a token past its line (a
-// backslash before a quote, a "_", a carriage return) and, if stops holds kEndStartClass,
+// backslash, a "_", a carriage return) and, if stops holds kEndStartClass,
 // those that start "end" in any letter case, and if it holds kCommaClass,
 // the commas. p + 18 must be within the text.
 [[gnu::always_inline]] inline __m128i StopBytes(__m128i bytes, const char* p, uint8_t stops) {
-  __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-  __m128i escape = _mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')), _mm_cmpeq_epi8(next, _mm_set1_epi8('"')));
   __m128i found = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
-                               _mm_or_si128(escape, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('_'))));
+                               _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('_'))));
   if ((stops & kCommaClass) != 0) found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')));
   if ((stops & kEndStartClass) != 0) {
     // Setting bit 5 lowers exactly the letters E, N and D.
     const __m128i lowered = _mm_set1_epi8(0x20);
     __m128i e = _mm_cmpeq_epi8(_mm_or_si128(bytes, lowered), _mm_set1_epi8('e'));
-    __m128i n = _mm_cmpeq_epi8(_mm_or_si128(next, lowered), _mm_set1_epi8('n'));
+    __m128i n = _mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), lowered),
+                               _mm_set1_epi8('n'));
     __m128i d = _mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2)), lowered),
                                _mm_set1_epi8('d'));
     found = _mm_or_si128(found, _mm_and_si128(e, _mm_and_si128(n, d)));
   }
   return found;
+}
+
+// The stops of a block from p (see StopBytes) from the first one that
+// stops a pass: a backslash without a quote after it is an operator.
+[[gnu::always_inline]] inline uint32_t FromFirstStop(const char* p, uint32_t stopMask) {
+  for (const char* at; stopMask != 0; stopMask &= stopMask - 1) {
+    at = p + __builtin_ctz(stopMask);
+    if (*at != '\\' || at[1] == '"') break;
+  }
+  return stopMask;
 }
 
 // Where the rest of the line from p ends, when its tokens end with the line
@@ -683,7 +692,7 @@ template <bool kCodesOnly>
   for (; sTextEnd - p >= 18; p += 16) {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     __m128i found = _mm_or_si128(StopBytes(bytes, p, stops), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
-    uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(found));
+    uint32_t mask = FromFirstStop(p, static_cast<uint32_t>(_mm_movemask_epi8(found)));
     if (mask != 0) {
       p += __builtin_ctz(mask);
       return *p == '\r' || *p == '\n' ? p : nullptr;
@@ -739,7 +748,7 @@ void PassLinesAtOnce(uint8_t stops) {
   int32_t feedsBeforeStop = 0;
   for (const char* p = Cursor(); sTextEnd - p >= 18; p += 16) {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    auto stopMask = static_cast<uint32_t>(_mm_movemask_epi8(StopBytes(bytes, p, stops)));
+    uint32_t stopMask = FromFirstStop(p, static_cast<uint32_t>(_mm_movemask_epi8(StopBytes(bytes, p, stops))));
     __m128i lineFeeds = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'));
     auto feeds = static_cast<uint32_t>(_mm_movemask_epi8(lineFeeds));
     if (stopMask != 0) {
