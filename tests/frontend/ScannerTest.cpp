@@ -643,7 +643,8 @@ std::string AfterDroppedLine(const char* source, Drop drop) {
 TEST(Scanner, LinePassesAgreeWithTheTokensWhereverTheStopFalls) {
   const char* const templates[] = {
       "%s eNd x\nEnd Sub\n", "%sEnd\n", "%s_\nEnd Sub", "%s \\\"a\nEnd\"\nEnd Sub",
-      "%s\r\nEnd", "%s\rEnd Sub\n", "%swend\nq\nEnd", "%s\n%s\nEnd If\n", "%s", "%s, z\nEnd"};
+      "%s\r\nEnd", "%s\rEnd Sub\n", "%swend\nq\nEnd", "%s\n%s\nEnd If\n", "%s", "%s, z\nEnd",
+      "a\n%s\nb\n%s\n%s\nEnd Sub\n", "%s\n%s\n\n%s_\nEnd\n", "%s\n%s\r\n%s\nEnd\n", "%s\n%s\n%s eNd\nq\n"};
   for (int width = 0; width <= 40; ++width) {
     std::string pad = "x = " + std::string(static_cast<size_t>(width), 'y');
     for (const char* form : templates) {
