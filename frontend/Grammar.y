@@ -819,7 +819,7 @@ TypedForEachStart
   ;
 
 NextClause
-  : "Next"
+  : "Next"                { $$ = ClosingWord(); }
   | StrayEnd
   ;
 
@@ -843,7 +843,7 @@ WhileStatement
   ;
 
 WendClause
-  : "Wend"
+  : "Wend"                { $$ = ClosingWord(); }
   | StrayEnd
   ;
 
@@ -857,7 +857,7 @@ DoStatement
   ;
 
 LoopClause
-  : "Loop"
+  : "Loop"                { $$ = ClosingWord(); }
   | StrayEnd
   ;
 
@@ -932,12 +932,12 @@ SingleLineElse
   ;
 
 EndIfClause
-  : "End" "If"
+  : "End" "If"            { $$ = ClosingWord(); }
   | "End" "Sub"           { $$ = SemRef(); }
   | "End" "Function"      { $$ = SemRef(); }
   | "End" "Select"        { $$ = SemRef(); }
   | "End" "Try"           { $$ = SemRef(); }
-  | "End"
+  | "End"                 { $$ = ClosingWord(); }
   ;
 
 ElseClause
@@ -969,12 +969,12 @@ SelectStatement
   ;
 
 EndSelectClause
-  : "End" "Select"
+  : "End" "Select"        { $$ = ClosingWord(); }
   | "End" "If"            { $$ = SemRef(); }
   | "End" "Sub"           { $$ = SemRef(); }
   | "End" "Function"      { $$ = SemRef(); }
   | "End" "Try"           { $$ = SemRef(); }
-  | "End"
+  | "End"                 { $$ = ClosingWord(); }
   ;
 
 OptionalCaseClauses
@@ -1026,12 +1026,12 @@ SelectHead
   ;
 
 EndTryClause
-  : "End" "Try"
+  : "End" "Try"           { $$ = ClosingWord(); }
   | "End" "Select"        { $$ = SemRef(); }
   | "End" "If"            { $$ = SemRef(); }
   | "End" "Sub"           { $$ = SemRef(); }
   | "End" "Function"      { $$ = SemRef(); }
-  | "End"
+  | "End"                 { $$ = ClosingWord(); }
   ;
 
 TryBodyStart

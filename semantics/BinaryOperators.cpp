@@ -168,8 +168,9 @@ SemRef& SameNumberTypeOperation(SemRef& result, SemRef& left, uint32_t opCode, S
                                 const DataType& type) {
   SourceRange range = MergeSourceRanges(left->mRange, right->mRange);
   if (IsConstantValue(*left) && IsConstantValue(*right)) {
-    FoldBinaryOperator(result, left, opCode, right, type, range);
-    if (result) return result;
+    TacAddr* folded = FoldedConstant(*static_cast<SemValue&>(*left).mAddr, opCode,
+                                     *static_cast<SemValue&>(*right).mAddr, type);
+    if (folded != nullptr) return result = NewSemValue(folded, &range);
   }
   const DataType& operandType = OperandType(opCode, type);
   SemRef code = NewComputedSemCode(ResultType(opCode, operandType), &range);

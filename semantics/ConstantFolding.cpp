@@ -13,7 +13,7 @@
 
 namespace {
 
-SemRef Truth(bool value, const SourceRange& range) { return NewSemValue(value ? gTrue : gFalse, &range); }
+TacAddr* Truth(bool value) { return value ? gTrue : gFalse; }
 
 // A three-way result against the comparison operator; NaN comparisons
 // take the unordered answer instead.
@@ -36,44 +36,49 @@ bool IsReadableNumber(const TacAddr& operand) {
   return (main >= kSInt8Type && main <= kReal64Type);
 }
 
-SemRef FoldRealQuotient(uint32_t opCode, double a, double b, const SourceRange& range) {
-  static const DataType kDouble(kReal64Type);
-  if (opCode == kOperatorDivide) return MakeSemConstant(a / b, kDouble, &range);
-  return MakeSemConstant(std::pow(a, b), kDouble, &range);
+const DataType kDouble(kReal64Type);
+const DataType kInt32(kSInt32Type);
+
+TacAddr* FoldRealQuotient(uint32_t opCode, double a, double b) {
+  if (opCode == kOperatorDivide) return NumberConstant(a / b, kDouble);
+  return NumberConstant(std::pow(a, b), kDouble);
 }
 
 // The whole-number classes share everything but the reading and the
 // arithmetic of the two operands, which are in T (int64_t or uint64_t)
 // after narrowing to the operation's type.
 template <class T>
-SemRef FoldInteger(uint32_t opCode, T a, T b, const TacAddr& left, const TacAddr& right, const DataType& common,
-                   const SourceRange& range) {
-  if (IsComparisonOperator(opCode)) return Truth(Compare(opCode, a, b), range);
+TacAddr* FoldInteger(uint32_t opCode, T a, T b, const TacAddr& left, const TacAddr& right, const DataType& common) {
+  if (IsComparisonOperator(opCode)) return Truth(Compare(opCode, a, b));
   const uint64_t ua = static_cast<uint64_t>(a), ub = static_cast<uint64_t>(b);
   switch (opCode) {
-    case kOperatorAdd: return MakeSemConstant(static_cast<T>(ua + ub), common, &range);
-    case kOperatorSubtract: return MakeSemConstant(static_cast<T>(ua - ub), common, &range);
-    case kOperatorMultiply: return MakeSemConstant(static_cast<T>(ua * ub), common, &range);
+    case kOperatorAdd: return NumberConstant(static_cast<T>(ua + ub), common);
+    case kOperatorSubtract: return NumberConstant(static_cast<T>(ua - ub), common);
+    case kOperatorMultiply: return NumberConstant(static_cast<T>(ua * ub), common);
     case kOperatorIntegerDivide:
     case kOperatorModulo:
       break;
     default:
-      return FoldRealQuotient(opCode, ConstantAsDouble(left), ConstantAsDouble(right), range);
+      return FoldRealQuotient(opCode, ConstantAsDouble(left), ConstantAsDouble(right));
   }
-  if (b == 0) return SemRef();
+  if (b == 0) return nullptr;
   // The most negative value over -1: quotient itself, remainder 0.
   if (static_cast<T>(-1) < 0 && b == static_cast<T>(-1)) {
-    return MakeSemConstant(static_cast<T>(opCode == kOperatorModulo ? 0 : 0 - ua), common, &range);
+    return NumberConstant(static_cast<T>(opCode == kOperatorModulo ? 0 : 0 - ua), common);
   }
-  return MakeSemConstant(static_cast<T>(opCode == kOperatorModulo ? a % b : a / b), common, &range);
+  return NumberConstant(static_cast<T>(opCode == kOperatorModulo ? a % b : a / b), common);
 }
 
-// The operand as the run time holds it in the common integer type; an
-// Int32 is read in place, the commonest case.
-int64_t AsSigned(const TacAddr& operand, const DataType& common) {
-  if (operand.mType.GetMainType() == kSInt32Type) return operand.GetValue().uSInt32;
+int64_t WidenedSigned(const TacAddr& operand, const DataType& common) {
   int64_t value = ConstantAsSInt64(operand);
   return common.StorageSize() == 4 ? static_cast<int32_t>(value) : value;
+}
+
+// The operand as the run time holds it in the common integer type. Inline
+// for an Int32, the commonest case, read in place.
+inline int64_t AsSigned(const TacAddr& operand, const DataType& common) {
+  if (operand.mType.GetMainType() == kSInt32Type) return ValueOf(&operand).uSInt32;
+  return WidenedSigned(operand, common);
 }
 
 uint64_t AsUnsigned(const TacAddr& operand, const DataType& common) {
@@ -90,81 +95,76 @@ int32_t AsQuotientOperand(const TacAddr& operand) {
 }
 
 // "/" and "^" give a Double whatever the operands, as they do at run time.
-SemRef FoldReal(uint32_t opCode, const TacAddr& left, const TacAddr& right, const DataType& common,
-                const SourceRange& range) {
-  static const DataType kDouble(kReal64Type);
+TacAddr* FoldReal(uint32_t opCode, const TacAddr& left, const TacAddr& right, const DataType& common) {
   double a = ConstantAsDouble(left), b = ConstantAsDouble(right);
   if (IsComparisonOperator(opCode)) {
-    if (std::isnan(a) || std::isnan(b)) return Truth(opCode == kOperatorNotEqual, range);
-    return Truth(Compare(opCode, a, b), range);
+    if (std::isnan(a) || std::isnan(b)) return Truth(opCode == kOperatorNotEqual);
+    return Truth(Compare(opCode, a, b));
   }
   switch (opCode) {
-    case kOperatorAdd: return MakeSemConstant(a + b, common, &range);
-    case kOperatorSubtract: return MakeSemConstant(a - b, common, &range);
-    case kOperatorMultiply: return MakeSemConstant(a * b, common, &range);
-    case kOperatorDivide: return MakeSemConstant(a / b, kDouble, &range);
-    case kOperatorPower: return MakeSemConstant(std::pow(a, b), kDouble, &range);
+    case kOperatorAdd: return NumberConstant(a + b, common);
+    case kOperatorSubtract: return NumberConstant(a - b, common);
+    case kOperatorMultiply: return NumberConstant(a * b, common);
+    case kOperatorDivide: return NumberConstant(a / b, kDouble);
+    case kOperatorPower: return NumberConstant(std::pow(a, b), kDouble);
     default: break;
   }
   int32_t ta = AsQuotientOperand(left), tb = AsQuotientOperand(right);
-  if (tb == 0 || (ta == INT32_MIN && tb == -1)) return SemRef();
-  static const DataType kInt32(kSInt32Type);
-  return MakeSemConstant(static_cast<int32_t>(opCode == kOperatorModulo ? ta % tb : ta / tb), kInt32, &range);
+  if (tb == 0 || (ta == INT32_MIN && tb == -1)) return nullptr;
+  return NumberConstant(static_cast<int32_t>(opCode == kOperatorModulo ? ta % tb : ta / tb), kInt32);
 }
 
-SemRef FoldString(uint32_t opCode, const QUORstring& a, const QUORstring& b, const SourceRange& range) {
-  if (opCode == kOperatorAdd) return NewSemValue(gContext->StringConstant(a + b), &range);
-  if (!IsComparisonOperator(opCode)) return SemRef();
-  return Truth(Compare(opCode, a.Compare(b), 0), range);
+TacAddr* FoldString(uint32_t opCode, const QUORstring& a, const QUORstring& b) {
+  if (opCode == kOperatorAdd) return gContext->StringConstant(a + b);
+  if (!IsComparisonOperator(opCode)) return nullptr;
+  return Truth(Compare(opCode, a.Compare(b), 0));
 }
 
-SemRef FoldWords(uint32_t opCode, uint32_t a, uint32_t b, const SourceRange& range) {
-  if (opCode == kOperatorEqual) return Truth(a == b, range);
-  if (opCode == kOperatorNotEqual) return Truth(a != b, range);
-  return SemRef();
+TacAddr* FoldWords(uint32_t opCode, uint32_t a, uint32_t b) {
+  if (opCode == kOperatorEqual) return Truth(a == b);
+  if (opCode == kOperatorNotEqual) return Truth(a != b);
+  return nullptr;
 }
 
-uint32_t LowWord(const TacAddr& operand) { return static_cast<uint32_t>(operand.GetValue().uSInt32); }
+uint32_t LowWord(const TacAddr& operand) { return static_cast<uint32_t>(ValueOf(&operand).uSInt32); }
 
 }  // namespace
+
+// Each operand's constant is read once, without copies of its value or type.
+TacAddr* FoldedConstant(const TacAddr& a, uint32_t opCode, const TacAddr& b, const DataType& common) {
+  switch (common.GetMainType()) {
+    case kBooleanType:
+      return FoldWords(opCode, LowWord(a) != 0, LowWord(b) != 0);
+    case kColorType:
+      return FoldWords(opCode, LowWord(a), LowWord(b));
+    case kStringType:
+      if (!ENGINE_ASSERT(gContext)) return nullptr;
+      return FoldString(opCode, ValueOf(&a).uString, ValueOf(&b).uString);
+    default:
+      break;
+  }
+  if (!IsReadableNumber(a) || !IsReadableNumber(b)) return nullptr;
+  switch (common.GetMainType()) {
+    case kSInt32Type:
+    case kSInt64Type:
+      return FoldInteger<int64_t>(opCode, AsSigned(a, common), AsSigned(b, common), a, b, common);
+    case kUInt32Type:
+    case kUInt64Type:
+      return FoldInteger<uint64_t>(opCode, AsUnsigned(a, common), AsUnsigned(b, common), a, b, common);
+    case kReal32Type:
+    case kReal64Type:
+      return FoldReal(opCode, a, b, common);
+    default:
+      return nullptr;
+  }
+}
 
 SemRef& FoldBinaryOperator(SemRef& result, const SemRef& left, uint32_t opCode, const SemRef& right,
                            const DataType& common, const SourceRange& range) {
   result = SemRef();
   if (!ENGINE_ASSERT(left && left->IsConstant()) || !ENGINE_ASSERT(right && right->IsConstant())) return result;
   if (!ENGINE_ASSERT(gContext)) return result;
-  // Each operand's constant is read once, without copies of its value or type.
-  const TacAddr& a = *left->GetAddr();
-  const TacAddr& b = *right->GetAddr();
-  switch (common.GetMainType()) {
-    case kBooleanType:
-      result = FoldWords(opCode, LowWord(a) != 0, LowWord(b) != 0, range);
-      return result;
-    case kColorType:
-      result = FoldWords(opCode, LowWord(a), LowWord(b), range);
-      return result;
-    case kStringType:
-      result = FoldString(opCode, a.GetValue().uString, b.GetValue().uString, range);
-      return result;
-    default:
-      break;
-  }
-  if (!IsReadableNumber(a) || !IsReadableNumber(b)) return result;
-  switch (common.GetMainType()) {
-    case kSInt32Type:
-    case kSInt64Type:
-      result = FoldInteger<int64_t>(opCode, AsSigned(a, common), AsSigned(b, common), a, b, common, range);
-      break;
-    case kUInt32Type:
-    case kUInt64Type:
-      result = FoldInteger<uint64_t>(opCode, AsUnsigned(a, common), AsUnsigned(b, common), a, b, common, range);
-      break;
-    case kReal32Type:
-    case kReal64Type:
-      result = FoldReal(opCode, a, b, common, range);
-      break;
-    default:
-      break;
-  }
+  TacAddr* folded = FoldedConstant(*left->GetAddr(), opCode, *right->GetAddr(), common);
+  if (folded != nullptr) result = NewSemValue(folded, &range);
   return result;
 }

@@ -67,6 +67,9 @@ SemRef& ExprBitwiseOperator(SemRef& result, SemRef left, SemRef right, uint8_t o
 // Empty when the operation is left to run-time code.
 SemRef& FoldBinaryOperator(SemRef& result, const SemRef& left, uint32_t opCode, const SemRef& right,
                            const DataType& common, const SourceRange& range);
+// The same fold on two constant operands, answering the constant; null
+// when the operation is left to run-time code.
+TacAddr* FoldedConstant(const TacAddr& left, uint32_t opCode, const TacAddr& right, const DataType& common);
 SemRef& ExprAnd(SemRef& result, SemRef& left, SemRef& right);
 SemRef& ExprOr(SemRef& result, SemRef& left, SemRef& right);
 SemRef& ExprXor(SemRef& result, SemRef& left, SemRef& right);
@@ -76,6 +79,13 @@ SemRef& ExprPassThrough(SemRef& result, SemRef& operand);
 SemRef& ExprBitwiseNot(SemRef& result, SemRef& operand);
 SemRef& NegateConstant(SemRef& result, SemRef& arg);
 
+// The constant of the number in the type (Int32 to Double); null, after a
+// report, for any other type.
+TacAddr* NumberConstant(int32_t value, const DataType& type);
+TacAddr* NumberConstant(int64_t value, const DataType& type);
+TacAddr* NumberConstant(double value, const DataType& type);
+TacAddr* NumberConstant(uint64_t value, const DataType& type);
+// A value of that constant under the range.
 SemRef MakeSemConstant(int32_t value, const DataType& type, const SourceRange* range);
 SemRef MakeSemConstant(int64_t value, const DataType& type, const SourceRange* range);
 SemRef MakeSemConstant(double value, const DataType& type, const SourceRange* range);

@@ -40,9 +40,13 @@ ConstantValue SingleValue(float value) {
   return ConstantValue(static_cast<int32_t>(bits));
 }
 
-SemRef MakeFrom(const ConstantValue& value, const DataType& type, const SourceRange* range) {
-  if (!ENGINE_ASSERT(gContext)) return SemRef();
-  return NewSemValue(gContext->Constant(value, type), range);
+TacAddr* ConstantFrom(const ConstantValue& value, const DataType& type) {
+  if (!ENGINE_ASSERT(gContext)) return nullptr;
+  return gContext->Constant(value, type);
+}
+
+SemRef ValueOfConstant(TacAddr* constant, const SourceRange* range) {
+  return constant != nullptr ? NewSemValue(constant, range) : SemRef();
 }
 
 bool IsMakerTarget(const DataType& type) {
@@ -54,27 +58,27 @@ bool IsMakerTarget(const DataType& type) {
 
 // The integer forms, after each has been brought to 64 bits (sign-extended
 // for the signed forms).
-SemRef MakeFromInteger(uint64_t bits, bool isUnsigned, const DataType& type, const SourceRange* range) {
-  if (!IsMakerTarget(type)) return SemRef();
+TacAddr* IntegerConstantOf(uint64_t bits, bool isUnsigned, const DataType& type) {
+  if (!IsMakerTarget(type)) return nullptr;
   switch (type.GetMainType()) {
     case kSInt32Type:
       // The pool's shared Int32 constants, as the general maker would find them.
       if (type.Declaration() == nullptr && ENGINE_ASSERT(gContext)) {
-        return NewSemValue(gContext->Int32Constant(static_cast<int32_t>(static_cast<uint32_t>(bits))), range);
+        return gContext->Int32Constant(static_cast<int32_t>(static_cast<uint32_t>(bits)));
       }
-      return MakeFrom(ConstantValue(static_cast<int32_t>(static_cast<uint32_t>(bits))), type, range);
+      return ConstantFrom(ConstantValue(static_cast<int32_t>(static_cast<uint32_t>(bits))), type);
     case kUInt32Type:
-      return MakeFrom(ConstantValue(static_cast<int32_t>(static_cast<uint32_t>(bits))), type, range);
+      return ConstantFrom(ConstantValue(static_cast<int32_t>(static_cast<uint32_t>(bits))), type);
     case kSInt64Type:
     case kUInt64Type:
-      return MakeFrom(Int64Value(bits), type, range);
+      return ConstantFrom(Int64Value(bits), type);
     case kReal32Type: {
       float value = isUnsigned ? static_cast<float>(bits) : static_cast<float>(static_cast<int64_t>(bits));
-      return MakeFrom(SingleValue(value), type, range);
+      return ConstantFrom(SingleValue(value), type);
     }
     default: {
       double value = isUnsigned ? static_cast<double>(bits) : static_cast<double>(static_cast<int64_t>(bits));
-      return MakeFrom(ConstantValue(value), type, range);
+      return ConstantFrom(ConstantValue(value), type);
     }
   }
 }
@@ -152,35 +156,48 @@ int64_t TruncateToSInt64(double x) {
   return INT64_MIN;
 }
 
+TacAddr* NumberConstant(int32_t value, const DataType& type) {
+  return IntegerConstantOf(static_cast<uint64_t>(int64_t{value}), false, type);
+}
+
+TacAddr* NumberConstant(int64_t value, const DataType& type) {
+  return IntegerConstantOf(static_cast<uint64_t>(value), false, type);
+}
+
+TacAddr* NumberConstant(uint64_t value, const DataType& type) { return IntegerConstantOf(value, true, type); }
+
+TacAddr* NumberConstant(double value, const DataType& type) {
+  if (!IsMakerTarget(type)) return nullptr;
+  switch (type.GetMainType()) {
+    case kSInt32Type:
+      return ConstantFrom(ConstantValue(TruncateToSInt32(value)), type);
+    case kUInt32Type:
+      return ConstantFrom(ConstantValue(static_cast<int32_t>(static_cast<uint32_t>(TruncateToSInt64(value)))), type);
+    case kSInt64Type:
+      return ConstantFrom(Int64Value(static_cast<uint64_t>(TruncateToSInt64(value))), type);
+    case kUInt64Type:
+      return ConstantFrom(Int64Value(TruncateToUInt64(value)), type);
+    case kReal32Type:
+      return ConstantFrom(SingleValue(static_cast<float>(value)), type);
+    default:
+      return ConstantFrom(ConstantValue(value), type);
+  }
+}
+
 SemRef MakeSemConstant(int32_t value, const DataType& type, const SourceRange* range) {
-  return MakeFromInteger(static_cast<uint64_t>(int64_t{value}), false, type, range);
+  return ValueOfConstant(NumberConstant(value, type), range);
 }
 
 SemRef MakeSemConstant(int64_t value, const DataType& type, const SourceRange* range) {
-  return MakeFromInteger(static_cast<uint64_t>(value), false, type, range);
+  return ValueOfConstant(NumberConstant(value, type), range);
 }
 
 SemRef MakeSemConstant(uint64_t value, const DataType& type, const SourceRange* range) {
-  return MakeFromInteger(value, true, type, range);
+  return ValueOfConstant(NumberConstant(value, type), range);
 }
 
 SemRef MakeSemConstant(double value, const DataType& type, const SourceRange* range) {
-  if (!IsMakerTarget(type)) return SemRef();
-  switch (type.GetMainType()) {
-    case kSInt32Type:
-      return MakeFrom(ConstantValue(TruncateToSInt32(value)), type, range);
-    case kUInt32Type:
-      return MakeFrom(ConstantValue(static_cast<int32_t>(static_cast<uint32_t>(TruncateToSInt64(value)))), type,
-                      range);
-    case kSInt64Type:
-      return MakeFrom(Int64Value(static_cast<uint64_t>(TruncateToSInt64(value))), type, range);
-    case kUInt64Type:
-      return MakeFrom(Int64Value(TruncateToUInt64(value)), type, range);
-    case kReal32Type:
-      return MakeFrom(SingleValue(static_cast<float>(value)), type, range);
-    default:
-      return MakeFrom(ConstantValue(value), type, range);
-  }
+  return ValueOfConstant(NumberConstant(value, type), range);
 }
 
 double ConstantAsDouble(const TacAddr& constant) {
