@@ -389,7 +389,8 @@ void CGIA32::LoadFromMemory(const TacAddr* operand, int32_t reg, uint32_t scheme
   uint32_t baseScheme = kSelectAnyGPR;
   if (!IsXMMScheme(scheme)) baseScheme = RemoveFromScheme(reg, scheme);
   MemoryOperand m;
-  if (operand->GetStorageClass() == kObjectDataStorage && baseScheme == 0) {
+  bool baseInReg = operand->GetStorageClass() == kObjectDataStorage && baseScheme == 0;
+  if (baseInReg) {
     // Only reg is admitted: the base goes into it and the field over it.
     int32_t base = LoadTacAddr(mObjectBase, scheme);
     ENGINE_ASSERT(reg == base);
@@ -416,6 +417,13 @@ void CGIA32::LoadFromMemory(const TacAddr* operand, int32_t reg, uint32_t scheme
       SignExtendRegister(reg, 2);
       break;
     case kUInt16Type:
+      // Clearing reg first would clear the base it holds: then the
+      // extension follows the load.
+      if (baseInReg) {
+        EmitRegMem(kLoad16, reg, m);
+        AndImm32(kModRegister, reg, 0xFFFF);
+        break;
+      }
       Xor(kModRegister, reg, reg);
       EmitRegMem(kLoad16, reg, m);
       break;
