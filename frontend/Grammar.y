@@ -641,22 +641,22 @@ Expression
   | kIdentifierToken      { $$ = NameOperand($1, SemRef()); STOP_CHECK(); }
   | Reference '.' kIdentifierToken   { ResolveMemberCall($$, $1, $3, SemRef(), SemRef(), kRequireFunctionResult); STOP_CHECK(); }
   | CompleteReference     { STOP_CHECK(); }
-  | Expression "And" Expression   { ExprAnd($$, $1, $3); STOP_CHECK(); }
-  | Expression "Or" Expression    { ExprOr($$, $1, $3); STOP_CHECK(); }
-  | Expression '>' Expression     { ExprBinaryOperator($$, $1, kOperatorGreater, $3); STOP_CHECK(); }
-  | Expression '<' Expression     { ExprBinaryOperator($$, $1, kOperatorLess, $3); STOP_CHECK(); }
-  | Expression '=' Expression     { ExprBinaryOperator($$, $1, kOperatorEqual, $3); STOP_CHECK(); }
-  | Expression kGreaterEqualToken Expression   { ExprBinaryOperator($$, $1, kOperatorGreaterEqual, $3); STOP_CHECK(); }
-  | Expression kLessEqualToken Expression      { ExprBinaryOperator($$, $1, kOperatorLessEqual, $3); STOP_CHECK(); }
-  | Expression kNotEqualToken Expression       { ExprBinaryOperator($$, $1, kOperatorNotEqual, $3); STOP_CHECK(); }
-  | Expression '+' Expression     { ExprBinaryOperator($$, $1, kOperatorAdd, $3); STOP_CHECK(); }
-  | Expression '-' Expression     { ExprBinaryOperator($$, $1, kOperatorSubtract, $3); STOP_CHECK(); }
-  | Expression '*' Expression     { ExprBinaryOperator($$, $1, kOperatorMultiply, $3); STOP_CHECK(); }
-  | Expression '/' Expression     { ExprBinaryOperator($$, $1, kOperatorDivide, $3); STOP_CHECK(); }
-  | Expression '\\' Expression    { ExprBinaryOperator($$, $1, kOperatorIntegerDivide, $3); STOP_CHECK(); }
-  | Expression "Mod" Expression   { ExprBinaryOperator($$, $1, kOperatorModulo, $3); STOP_CHECK(); }
-  | Expression '^' Expression     { ExprBinaryOperator($$, $1, kOperatorPower, $3); STOP_CHECK(); }
-  | Expression "Xor" Expression   { ExprXor($$, $1, $3); STOP_CHECK(); }
+  | Expression "And" Expression   { ExprAnd($$, std::move($1), std::move($3)); STOP_CHECK(); }
+  | Expression "Or" Expression    { ExprOr($$, std::move($1), std::move($3)); STOP_CHECK(); }
+  | Expression '>' Expression     { ExprBinaryOperator($$, std::move($1), kOperatorGreater, std::move($3)); STOP_CHECK(); }
+  | Expression '<' Expression     { ExprBinaryOperator($$, std::move($1), kOperatorLess, std::move($3)); STOP_CHECK(); }
+  | Expression '=' Expression     { ExprBinaryOperator($$, std::move($1), kOperatorEqual, std::move($3)); STOP_CHECK(); }
+  | Expression kGreaterEqualToken Expression   { ExprBinaryOperator($$, std::move($1), kOperatorGreaterEqual, std::move($3)); STOP_CHECK(); }
+  | Expression kLessEqualToken Expression      { ExprBinaryOperator($$, std::move($1), kOperatorLessEqual, std::move($3)); STOP_CHECK(); }
+  | Expression kNotEqualToken Expression       { ExprBinaryOperator($$, std::move($1), kOperatorNotEqual, std::move($3)); STOP_CHECK(); }
+  | Expression '+' Expression     { ExprBinaryOperator($$, std::move($1), kOperatorAdd, std::move($3)); STOP_CHECK(); }
+  | Expression '-' Expression     { ExprBinaryOperator($$, std::move($1), kOperatorSubtract, std::move($3)); STOP_CHECK(); }
+  | Expression '*' Expression     { ExprBinaryOperator($$, std::move($1), kOperatorMultiply, std::move($3)); STOP_CHECK(); }
+  | Expression '/' Expression     { ExprBinaryOperator($$, std::move($1), kOperatorDivide, std::move($3)); STOP_CHECK(); }
+  | Expression '\\' Expression    { ExprBinaryOperator($$, std::move($1), kOperatorIntegerDivide, std::move($3)); STOP_CHECK(); }
+  | Expression "Mod" Expression   { ExprBinaryOperator($$, std::move($1), kOperatorModulo, std::move($3)); STOP_CHECK(); }
+  | Expression '^' Expression     { ExprBinaryOperator($$, std::move($1), kOperatorPower, std::move($3)); STOP_CHECK(); }
+  | Expression "Xor" Expression   { ExprXor($$, std::move($1), std::move($3)); STOP_CHECK(); }
   | Expression "Is" Expression    { $$ = ExprIs($1, $3); STOP_CHECK(); }
   | '-' Expression %prec kUnaryPrecedenceToken     { ExprNegate($$, $2); STOP_CHECK(); }
   | "Not" Expression %prec kUnaryPrecedenceToken   { ExprNot($$, $2); STOP_CHECK(); }
@@ -1007,7 +1007,7 @@ ElseCaseBodyStart
 
 CaseTestList
   : CaseTest
-  | CaseTestList ',' CaseTest   { ExprOr($$, $1, $3); }
+  | CaseTestList ',' CaseTest   { ExprOr($$, std::move($1), std::move($3)); }
   ;
 
 CaseTest

@@ -163,6 +163,28 @@ bool IsConstantValue(const SemBase& value) {
   return value.mClass == kSemValueTag && static_cast<const SemValue&>(value).mAddr->IsConstant();
 }
 
+// The operation line on the operands, each converted to the operand type,
+// into a new temporary of the result type under the range. When the first
+// operand is a value of the operand type, which needs no line, the second
+// operand's own code may take the line after its lines, as OperationCode
+// lets the first operand's code take it.
+SemRef& OperationLine(SemRef& result, uint8_t operation, SemRef& left, SemRef& right, const DataType& operandType,
+                      const DataType& resultType, const SourceRange& range) {
+  const DataType* leftType = ValueTypeInPlace(*left);
+  if (leftType != nullptr && *leftType == operandType && !resultType.RefCounted()) {
+    if (SemCode* own = SoleCodeOfType(right, operandType)) {
+      TacAddr* rightOperand = own->ContinueWithNewResult(resultType, range);
+      own->AddLine(operation, static_cast<SemValue&>(*left).mAddr, rightOperand, ResultOperandOf(*own));
+      return result = std::move(right);
+    }
+  }
+  TacAddr* leftOperand;
+  SemRef code = OperationCode(left, operandType, resultType, range, &leftOperand);
+  TacAddr* rightOperand = ConvertedOperand(right, operandType, code);
+  code->AddLine(operation, leftOperand, rightOperand, ResultOperandOf(*code));
+  return result = std::move(code);
+}
+
 // BinaryOperation for two operands of one plain number type.
 SemRef& SameNumberTypeOperation(SemRef& result, SemRef& left, uint32_t opCode, SemRef& right,
                                 const DataType& type) {
@@ -173,17 +195,28 @@ SemRef& SameNumberTypeOperation(SemRef& result, SemRef& left, uint32_t opCode, S
     if (folded != nullptr) return result = NewSemValue(folded, &range);
   }
   const DataType& operandType = OperandType(opCode, type);
-  SemRef code = NewComputedSemCode(ResultType(opCode, operandType), &range);
   if (opCode == kOperatorGreater || opCode == kOperatorGreaterEqual) std::swap(left, right);
-  TacAddr* leftOperand = ConvertedOperand(left, operandType, code);
-  TacAddr* rightOperand = ConvertedOperand(right, operandType, code);
-  code->AddLine(ArithmeticOperation(opCode), leftOperand, rightOperand, ResultOperandOf(*code));
-  return result = std::move(code);
+  return OperationLine(result, ArithmeticOperation(opCode), left, right, operandType,
+                       ResultType(opCode, operandType), range);
 }
 
 }  // namespace
 
+SemRef OperationCode(SemRef& first, const DataType& firstType, const DataType& resultType, const SourceRange& range,
+                     TacAddr** firstOperand) {
+  if (SemCode* own = SoleCodeOfType(first, firstType); own != nullptr && !resultType.RefCounted()) {
+    *firstOperand = own->ContinueWithNewResult(resultType, range);
+    return std::move(first);
+  }
+  SemRef code = NewComputedSemCode(resultType, &range);
+  *firstOperand = ConvertedOperand(first, firstType, code);
+  return code;
+}
+
 SemRef& ExprBinaryOperator(SemRef& result, SemRef left, uint32_t opCode, SemRef right) {
+  // The result may still share the left operand (a parser's default value):
+  // released first, so that an operand handed over alone is this operator's.
+  result.Clear();
   if (!HoldsValue(left) || !HoldsValue(right)) {
     ReportError(kErrorSyntax);
     return result = NewSemCode(DataType(kNoType));
@@ -204,6 +237,7 @@ SemRef& ExprBinaryOperator(SemRef& result, SemRef left, uint32_t opCode, SemRef 
 }
 
 SemRef& ExprBitwiseOperator(SemRef& result, SemRef left, SemRef right, uint8_t operation) {
+  result.Clear();
   if (!HoldsValue(left) || !HoldsValue(right)) {
     ReportError(kErrorSyntax);
     return result = NewSemCode(DataType(kNoType));
@@ -218,9 +252,5 @@ SemRef& ExprBitwiseOperator(SemRef& result, SemRef left, SemRef right, uint8_t o
                              : CommonOperandType(LookThroughReference(left->GetType()),
                                                  LookThroughReference(right->GetType()));
   SourceRange range = MergeSourceRanges(left->mRange, right->mRange);
-  SemRef code = NewComputedSemCode(common, &range);
-  TacAddr* leftOperand = ConvertedOperand(left, common, code);
-  TacAddr* rightOperand = ConvertedOperand(right, common, code);
-  code->AddLine(operation, leftOperand, rightOperand, ResultOperandOf(*code));
-  return result = std::move(code);
+  return OperationLine(result, operation, left, right, common, common, range);
 }
