@@ -64,6 +64,17 @@ bool IsWritten(const TacLine& line, const TacAddr* var) {
   return (line.opA == var || line.opB == var) && ChangesOrExposesOpA(line.op);
 }
 
+// A pass writes the next call's arguments over this call's own, so in a
+// routine with passes only the lines that change or expose their opA count.
+bool IsWrittenInBody(const TacLine* const* first, const TacLine* const* end, const TacAddr* param, bool passes) {
+  for (const TacLine* const* at = first; at != end; ++at) {
+    const TacLine& line = **at;
+    if (line.result != param && line.opA != param && line.opB != param) continue;
+    if ((!passes || ChangesOrExposesOpA(line.op)) && IsWritten(line, param)) return true;
+  }
+  return false;
+}
+
 bool IsJumpToLabel(const TacLine& line) {
   bool jumps = line.op == Jump || line.op == IfEQI || line.op == IfNEI || line.op == IfLTI || line.op == IfLTU ||
                (line.op == TryHandler && line.result != nilTacAddr);
@@ -131,11 +142,11 @@ void CGIA32::ReadRoutineAhead(const TacLine& entry) {
   for (size_t i = 1; i < bodyEnd; ++i) {
     const TacLine& line = *lines[i];
     if (line.op == SetRoutineOption && ValueOf(line.opA).uSInt32 == 0) stdCall = ValueOf(line.opB).uSInt32 == 1;
-    // A pass writes the next call's arguments over this call's own.
-    if (mArgumentHomes.empty() || (passes && !ChangesOrExposesOpA(line.op))) continue;
-    for (size_t h = mArgumentHomes.size(); h-- > 0;) {
-      if (IsWritten(line, mArgumentHomes[h].param)) mArgumentHomes.erase(mArgumentHomes.begin() + static_cast<long>(h));
-    }
+  }
+  // One walk per home: a routine has few, and most lines name none.
+  for (size_t h = mArgumentHomes.size(); h-- > 0;) {
+    if (IsWrittenInBody(lines.data() + 1, lines.data() + bodyEnd, mArgumentHomes[h].param, passes))
+      mArgumentHomes.erase(mArgumentHomes.begin() + static_cast<long>(h));
   }
   if (stdCall) {
     mRoutinesLeavingArguments.erase(entry.opA);

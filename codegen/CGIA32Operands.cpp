@@ -110,7 +110,7 @@ void CGIA32::EmitDigitMem(const DigitMemForms& form, const MemoryOperand& m) {
 
 void CGIA32::RecordGlobalReference(const TacAddr* var, int32_t delta) {
   if (!ENGINE_ASSERT(!var->IsConstant())) return;
-  AddLocalImport(kLinkDataAddress, var->GetName(), delta);
+  AddLinkItemAt(kLinkDataAddress, var->GetName(), QUORstring(), CodeBufferLength() + static_cast<uint32_t>(delta));
   if (mCode) NoteGlobal(var);
 }
 

@@ -26,6 +26,7 @@ SmartRef<CompiledUnit> CodeGenerator::Generate(const QUORstring& unitName, const
   mCode = SmartRef<CompiledUnit>(new CompiledUnit);
   mCode->mName = unitName;
   mNotedGlobals.Reset(0);
+  mUnitPass = NewOperandPass();
   mMadeDataBlocks.clear();
   mCode->mProcessorFamily = ProcessorFamily();
 
@@ -111,8 +112,7 @@ void CodeGenerator::ReportErrorWithArgs(uint8_t code, const SimpleVector<QUORstr
   mDelegate->Report(CompileErrorRecord(code, LineRange(mSourceLine), arguments));
 }
 
-void CodeGenerator::AddImport(uint8_t kind, const QUORstring& name, const QUORstring& library,
-                              int32_t offset) {
+void CodeGenerator::AddLinkItemAt(uint8_t kind, const QUORstring& name, const QUORstring& library, uint32_t at) {
   if (mLinkItems.size() >= kMaxLinkItems) {
     ReportError(121);
     return;
@@ -121,12 +121,20 @@ void CodeGenerator::AddImport(uint8_t kind, const QUORstring& name, const QUORst
   item.kind = kind;
   item.mName = name;
   item.mSourceLibrary = library;
-  item.offset = CodeBufferLength() + static_cast<uint32_t>(offset);
+  item.offset = at;
 }
 
 void CodeGenerator::NoteGlobal(const TacAddr* global) {
-  uint32_t noted = mNotedGlobals.Size();
-  if (mNotedGlobals.Add(global) != noted) return;
+  // A script's variable carries the unit's mark in its note, which no
+  // routine's walk writes (those note temporaries only); a temporary goes
+  // through the table.
+  if (!global->IsTemporary()) {
+    if (global->mNote.pass == mUnitPass) return;
+    global->mNote.pass = mUnitPass;
+  } else {
+    uint32_t noted = mNotedGlobals.Size();
+    if (mNotedGlobals.Add(global) != noted) return;
+  }
   if (!mCode->mGlobals.Contains(global->GetName()))
     mCode->mGlobals.SetEntry(global->GetName(), global->mType.StorageSize());
 }

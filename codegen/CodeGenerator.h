@@ -193,10 +193,15 @@ class CodeGenerator {
 
   // Records a link item at CodeBufferLength() + offset (offset may be
   // negative, for a field already written); past the limit error 121.
-  void AddImport(uint8_t kind, const QUORstring& name, const QUORstring& library, int32_t offset);
+  void AddImport(uint8_t kind, const QUORstring& name, const QUORstring& library, int32_t offset) {
+    AddLinkItemAt(kind, name, library, CodeBufferLength() + static_cast<uint32_t>(offset));
+  }
   void AddLocalImport(uint8_t kind, const QUORstring& name, int32_t offset) {
     AddImport(kind, name, QUORstring(), offset);
   }
+  // The same at a code offset the caller knows: a generator that has its
+  // length at hand saves the virtual call on every global it names.
+  void AddLinkItemAt(uint8_t kind, const QUORstring& name, const QUORstring& library, uint32_t at);
   void MoveImportsTo(UnitStorage* targetFunc);
   // The first count link items moved by delta (the rest are already in place).
   void OffsetImports(uint32_t delta, uint32_t count = UINT32_MAX);
@@ -253,5 +258,6 @@ class CodeGenerator {
 
   SimpleVector<LinkItem> mLinkItems;  // of the current routine
   uint32_t mLineEntriesHint = 0;      // line index entries of the last routine
-  PointerNumbering mNotedGlobals;     // of the unit
+  PointerNumbering mNotedGlobals;     // the unit's temporaries among them
+  uint32_t mUnitPass = NewOperandPass();  // the unit's mark in the notes of its other globals
 };

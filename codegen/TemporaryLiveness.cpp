@@ -211,7 +211,8 @@ void TemporaryLiveness::IndexLines(const TacLine* first) {
   // read it first, so the write changes nothing later lines see of the
   // block.
   // Only temporaries are ever judged, so only they are noted: a script
-  // variable has no number, like a constant.
+  // variable has no number, like a constant (its note carries the
+  // generator's mark of the unit's globals).
   auto note = [&](const TacAddr* operand, uint32_t line, uint32_t place, bool read) -> uint32_t {
     if (!operand->IsTemporary()) return kNoLine;
     OperandNote& noted = operand->mNote;

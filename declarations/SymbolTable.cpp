@@ -103,6 +103,49 @@ SymbolTable::~SymbolTable() {
   }
 }
 
+// A routine's Static lives in global data, whose symbols need no zero and
+// no release where the routine starts and ends.
+void SymbolTable::LayOutInFrame(Symbol* symbol) {
+  switch (symbol->mVariable.mStorageClass) {
+    case kStackDataStorage:
+      mFrameSize = symbol->AllocateInFrame(mFrameSize);
+      return;
+    case kGlobalDataStorage:
+      break;
+    default:
+      ReportAssertion("failed assertion: \rillegal storage class for method variable", __FILE__, __LINE__);
+      break;
+  }
+  symbol->mNeedsInitialization = 0;
+  symbol->mNeedsFinalization = 0;
+}
+
+// Inline: every temporary takes its storage here.
+inline void SymbolTable::GiveStorage(Symbol* symbol) {
+  symbol->SetLinkName(QualifiedName());
+  if (mLaysOutFrame) LayOutInFrame(symbol);
+}
+
+void SymbolTable::ShadowInEnclosing(Symbol* symbol) {
+  if (!ENGINE_ASSERT(symbol) || !ENGINE_ASSERT(mNext)) return;
+  // A shadow's own shadow, in the next table out, joins both tags.
+  const QUORstring& name = symbol->mShadow ? symbol->GetName() : symbol->mName;
+  Symbol* shadow = mNext->AddShadowSymbol(name, Tag(), symbol->mVariable.mType);
+  if (!ENGINE_ASSERT(shadow)) return;
+  symbol->CopyStorage(shadow);
+  if (!shadow->mNeedsInitialization) symbol->mNeedsInitialization = 0;
+  if (!shadow->mNeedsFinalization) symbol->mNeedsFinalization = 0;
+  shadow->mShowInDebugger = 0;
+}
+
+inline void SymbolTable::OnAddSymbol(Symbol* symbol) {
+  if (mHoistsVariables) {
+    ShadowInEnclosing(symbol);
+  } else {
+    GiveStorage(symbol);
+  }
+}
+
 Symbol* SymbolTable::AddSymbol(const QUORstring& name, uint32_t hash, const DataType& type) {
   if (!ENGINE_ASSERT(IsOpen())) return nullptr;
   return Enter(new Symbol(name, hash, type, mStorageClass));
@@ -123,7 +166,7 @@ Symbol* SymbolTable::AddTemporary(uint32_t number, const DataType& type) {
   if (!ENGINE_ASSERT(IsOpen())) return nullptr;
   if (mHoistsVariables) return HoistTemporary(number, type);
   Symbol* symbol = new Symbol(number, type, mStorageClass);
-  OnAddSymbol(symbol);
+  GiveStorage(symbol);
   mSymbols.Append(symbol);
   return symbol;
 }
@@ -142,12 +185,12 @@ Symbol* SymbolTable::HoistTemporary(uint32_t number, const DataType& type) {
   if (!ENGINE_ASSERT(storage) || !ENGINE_ASSERT(storage->IsOpen())) return nullptr;
   if (!HasTwins(type)) {
     Symbol* temporary = new Symbol(number, type, storage->mStorageClass);
-    storage->OnAddSymbol(temporary);
+    storage->GiveStorage(temporary);
     mSymbols.Append(temporary);
     return temporary;
   }
   Symbol* shared = new Symbol(number, type, storage->mStorageClass);
-  storage->OnAddSymbol(shared);
+  storage->GiveStorage(shared);
   Symbol* temporary = new Symbol(*shared, Symbol::kTwin);
   mSymbols.Append(temporary);
   for (SymbolTable* block = mNext; block != storage; block = block->mNext) {
@@ -339,52 +382,21 @@ ModuleScopeTable::ModuleScopeTable(const QUORstring& name) : SymbolTable(name) {
   mStorageClass = kGlobalDataStorage;
 }
 
-void ModuleScopeTable::OnAddSymbol(Symbol* symbol) { symbol->SetLinkName(QualifiedName()); }
-
 ClassScopeTable::ClassScopeTable(const QUORstring& name) : SymbolTable(name) {
   mStorageClass = kObjectDataStorage;
 }
-
-void ClassScopeTable::OnAddSymbol(Symbol* symbol) { symbol->SetLinkName(QualifiedName()); }
 
 MethodScopeTable::MethodScopeTable(const QUORstring& name) : SymbolTable(name) {
   mStorageClass = kStackDataStorage;
   mServesVariables = 1;
   mChainServesVariables = 1;
-}
-
-void MethodScopeTable::OnAddSymbol(Symbol* symbol) {
-  symbol->SetLinkName(QualifiedName());
-  switch (symbol->mVariable.mStorageClass) {
-    case kStackDataStorage:
-      mFrameSize = symbol->AllocateInFrame(mFrameSize);
-      return;
-    case kGlobalDataStorage:
-      break;
-    default:
-      ReportAssertion("failed assertion: \rillegal storage class for method variable", __FILE__, __LINE__);
-      break;
-  }
-  symbol->mNeedsInitialization = 0;
-  symbol->mNeedsFinalization = 0;
+  mLaysOutFrame = 1;
 }
 
 BlockScopeTable::BlockScopeTable() : SymbolTable(QUORstring()) {
   mStorageClass = kStackDataStorage;
   mHoistsVariables = 1;
   mStorage = nullptr;
-}
-
-void BlockScopeTable::OnAddSymbol(Symbol* symbol) {
-  if (!ENGINE_ASSERT(symbol) || !ENGINE_ASSERT(mNext)) return;
-  // A shadow's own shadow, in the next table out, joins both tags.
-  const QUORstring& name = symbol->mShadow ? symbol->GetName() : symbol->mName;
-  Symbol* shadow = mNext->AddShadowSymbol(name, Tag(), symbol->mVariable.mType);
-  if (!ENGINE_ASSERT(shadow)) return;
-  symbol->CopyStorage(shadow);
-  if (!shadow->mNeedsInitialization) symbol->mNeedsInitialization = 0;
-  if (!shadow->mNeedsFinalization) symbol->mNeedsFinalization = 0;
-  shadow->mShowInDebugger = 0;
 }
 
 void BlockScopeTable::BeginStatics() {

@@ -185,8 +185,12 @@ class SymbolTable {
     return mChainHasMethods ? FindChainMethods(name, callKind) : MethodListRef();
   }
 
-  virtual void OnAddSymbol(Symbol* symbol) = 0;
-  virtual uint32_t GetFrameSize() const { return 0; }
+  // The frame a routine's table lays out for its routine and the blocks in
+  // it; 0 for the other kinds.
+  uint32_t GetFrameSize() const { return mFrameSize; }
+  // A routine's table: its stack variables and temporaries, and its blocks',
+  // take slots in the frame it lays out.
+  bool LaysOutFrame() const { return mLaysOutFrame; }
   virtual void BeginStatics() { mStorageClass = kGlobalDataStorage; }
   virtual void EndStatics() { mStorageClass = kGlobalDataStorage; }
   virtual void UseExternalLibraryDispatch() { mPendingDispatch = MethodDeclaration::ExternalLibrary; }
@@ -220,6 +224,7 @@ class SymbolTable {
   uint8_t mStorageClass = kGlobalDataStorage;
   uint8_t mPendingDispatch = MethodDeclaration::Normal;
   uint8_t mHoistsVariables = 0;  // a block: its variables live in the enclosing table
+  uint8_t mLaysOutFrame = 0;
   // Whether this table or one enclosing it holds constants, or routines:
   // most names are neither, and the chain is passed without a walk. Only
   // the innermost open table takes new ones, so a flag taken when a table
@@ -234,12 +239,21 @@ class SymbolTable {
   // What GetStorageScope answers: this table, or for a block the first
   // table out that is none, known once the block is entered.
   SymbolTable* mStorage = this;
+  uint32_t mFrameSize = 0;
 
  private:
   static uint32_t sNamesStamp;
 
   static constexpr uint32_t kInitialIndexBins = 16;  // a power of two, as every later size
 
+  // Storage for a new symbol of this table: a block's lives in a shadow in
+  // the enclosing table, any other table gives its own.
+  void OnAddSymbol(Symbol* symbol);
+  void GiveStorage(Symbol* symbol);
+  void LayOutInFrame(Symbol* symbol);
+  void ShadowInEnclosing(Symbol* symbol);
+  // What makes the hidden names of a block's shadows unique: its address.
+  uint32_t Tag() const { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this)); }
   Symbol* Enter(Symbol* symbol);
   Symbol* EnterUnindexed(Symbol* symbol);
   ConstantDeclaration* FindChainConstant(const QUORstring& name) const;
@@ -272,7 +286,6 @@ class SymbolTable {
 class ModuleScopeTable : public SymbolTable {
  public:
   explicit ModuleScopeTable(const QUORstring& name);
-  void OnAddSymbol(Symbol* symbol) override;
   void EndStatics() override { mStorageClass = kGlobalDataStorage; }
 };
 
@@ -280,7 +293,6 @@ class ModuleScopeTable : public SymbolTable {
 class ClassScopeTable : public SymbolTable {
  public:
   explicit ClassScopeTable(const QUORstring& name);
-  void OnAddSymbol(Symbol* symbol) override;
   void EndStatics() override { mStorageClass = kObjectDataStorage; }
   bool IsClassScope() const override { return true; }
 };
@@ -289,13 +301,8 @@ class ClassScopeTable : public SymbolTable {
 class MethodScopeTable : public SymbolTable {
  public:
   explicit MethodScopeTable(const QUORstring& name);
-  void OnAddSymbol(Symbol* symbol) override;
-  uint32_t GetFrameSize() const override { return mFrameSize; }
   void EndStatics() override { mStorageClass = kStackDataStorage; }
   bool IsMethodScope() const override { return true; }
-
- private:
-  uint32_t mFrameSize = 0;
 };
 
 // Statement blocks inside a routine: each variable is hoisted into the
@@ -303,13 +310,8 @@ class MethodScopeTable : public SymbolTable {
 class BlockScopeTable : public SymbolTable {
  public:
   BlockScopeTable();
-  void OnAddSymbol(Symbol* symbol) override;
   void BeginStatics() override;
   void EndStatics() override;
   bool IsMethodScope() const override;
   bool IsClassScope() const override;
-
- private:
-  // What makes the hidden names of its shadows unique: its address.
-  uint32_t Tag() const { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this)); }
 };
