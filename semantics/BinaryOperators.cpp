@@ -163,26 +163,35 @@ bool IsConstantValue(const SemBase& value) {
   return value.mClass == kSemValueTag && static_cast<const SemValue&>(value).mAddr->IsConstant();
 }
 
-// The operation line on the operands, each converted to the operand type,
-// into a new temporary of the result type under the range. When the first
-// operand is a value of the operand type, which needs no line, the second
-// operand's own code may take the line after its lines, as OperationCode
-// lets the first operand's code take it.
-SemRef& OperationLine(SemRef& result, uint8_t operation, SemRef& left, SemRef& right, const DataType& operandType,
-                      const DataType& resultType, const SourceRange& range) {
-  const DataType* leftType = ValueTypeInPlace(*left);
-  if (leftType != nullptr && *leftType == operandType && !resultType.RefCounted()) {
-    if (SemCode* own = SoleCodeOfType(right, operandType)) {
-      TacAddr* rightOperand = own->ContinueWithNewResult(resultType, range);
-      own->AddLine(operation, static_cast<SemValue&>(*left).mAddr, rightOperand, ResultOperandOf(*own));
-      return result = std::move(right);
-    }
+// When an operand is code that this operator alone holds, of the operand
+// type (SoleCodeOfType), the operation's line follows that code's own lines
+// instead of new code taking them over: the first operand's code with the
+// second converted into it, or the second's when the first is a value of
+// the operand type, which needs no line. False, with nothing done, for any
+// other operands or a counted result: a statement releases its temporaries
+// in the order its code lists them, and continued code lists the new one
+// after its own.
+bool ContinueOperandCode(SemRef& result, uint8_t operation, SemRef& left, SemRef& right,
+                         const DataType& operandType, const DataType& resultType, const SourceRange& range) {
+  if (resultType.RefCounted()) return false;
+  if (SemCode* own = SoleCodeOfType(left, operandType, result)) {
+    TacAddr* leftOperand = own->ContinueWithNewResult(resultType, range);
+    TacAddr* rightOperand = ConvertedOperand(right, operandType, left);
+    own->AddLine(operation, leftOperand, rightOperand, ResultOperandOf(*own));
+    result = std::move(left);
+    return true;
   }
-  TacAddr* leftOperand;
-  SemRef code = OperationCode(left, operandType, resultType, range, &leftOperand);
-  TacAddr* rightOperand = ConvertedOperand(right, operandType, code);
-  code->AddLine(operation, leftOperand, rightOperand, ResultOperandOf(*code));
-  return result = std::move(code);
+  const DataType* leftType = ValueTypeInPlace(*left);
+  SemCode* own = leftType != nullptr && *leftType == operandType ? SoleCodeOfType(right, operandType, result) : nullptr;
+  if (own == nullptr) return false;
+  TacAddr* rightOperand = own->ContinueWithNewResult(resultType, range);
+  own->AddLine(operation, static_cast<SemValue&>(*left).mAddr, rightOperand, ResultOperandOf(*own));
+  result = std::move(right);
+  return true;
+}
+
+bool EitherIsCode(const SemBase& left, const SemBase& right) {
+  return left.mClass == kSemCodeTag || right.mClass == kSemCodeTag;
 }
 
 // BinaryOperation for two operands of one plain number type.
@@ -195,28 +204,23 @@ SemRef& SameNumberTypeOperation(SemRef& result, SemRef& left, uint32_t opCode, S
     if (folded != nullptr) return result = NewSemValue(folded, &range);
   }
   const DataType& operandType = OperandType(opCode, type);
+  const DataType& resultType = ResultType(opCode, operandType);
   if (opCode == kOperatorGreater || opCode == kOperatorGreaterEqual) std::swap(left, right);
-  return OperationLine(result, ArithmeticOperation(opCode), left, right, operandType,
-                       ResultType(opCode, operandType), range);
+  uint8_t operation = ArithmeticOperation(opCode);
+  if (EitherIsCode(*left, *right) &&
+      ContinueOperandCode(result, operation, left, right, operandType, resultType, range)) {
+    return result;
+  }
+  SemRef code = NewComputedSemCode(resultType, &range);
+  TacAddr* leftOperand = ConvertedOperand(left, operandType, code);
+  TacAddr* rightOperand = ConvertedOperand(right, operandType, code);
+  code->AddLine(operation, leftOperand, rightOperand, ResultOperandOf(*code));
+  return result = std::move(code);
 }
 
 }  // namespace
 
-SemRef OperationCode(SemRef& first, const DataType& firstType, const DataType& resultType, const SourceRange& range,
-                     TacAddr** firstOperand) {
-  if (SemCode* own = SoleCodeOfType(first, firstType); own != nullptr && !resultType.RefCounted()) {
-    *firstOperand = own->ContinueWithNewResult(resultType, range);
-    return std::move(first);
-  }
-  SemRef code = NewComputedSemCode(resultType, &range);
-  *firstOperand = ConvertedOperand(first, firstType, code);
-  return code;
-}
-
 SemRef& ExprBinaryOperator(SemRef& result, SemRef left, uint32_t opCode, SemRef right) {
-  // The result may still share the left operand (a parser's default value):
-  // released first, so that an operand handed over alone is this operator's.
-  result.Clear();
   if (!HoldsValue(left) || !HoldsValue(right)) {
     ReportError(kErrorSyntax);
     return result = NewSemCode(DataType(kNoType));
@@ -237,7 +241,6 @@ SemRef& ExprBinaryOperator(SemRef& result, SemRef left, uint32_t opCode, SemRef 
 }
 
 SemRef& ExprBitwiseOperator(SemRef& result, SemRef left, SemRef right, uint8_t operation) {
-  result.Clear();
   if (!HoldsValue(left) || !HoldsValue(right)) {
     ReportError(kErrorSyntax);
     return result = NewSemCode(DataType(kNoType));
@@ -252,5 +255,12 @@ SemRef& ExprBitwiseOperator(SemRef& result, SemRef left, SemRef right, uint8_t o
                              : CommonOperandType(LookThroughReference(left->GetType()),
                                                  LookThroughReference(right->GetType()));
   SourceRange range = MergeSourceRanges(left->mRange, right->mRange);
-  return OperationLine(result, operation, left, right, common, common, range);
+  if (EitherIsCode(*left, *right) && ContinueOperandCode(result, operation, left, right, common, common, range)) {
+    return result;
+  }
+  SemRef code = NewComputedSemCode(common, &range);
+  TacAddr* leftOperand = ConvertedOperand(left, common, code);
+  TacAddr* rightOperand = ConvertedOperand(right, common, code);
+  code->AddLine(operation, leftOperand, rightOperand, ResultOperandOf(*code));
+  return result = std::move(code);
 }

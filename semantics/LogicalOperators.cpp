@@ -77,8 +77,17 @@ SemRef& BooleanOperation(const LogicalOperator& op, SemRef& result, SemRef& left
     firstLabel = NewLabel();
     secondLabel = NewLabel();
   }
+  // As the binary operators: code that the operator alone holds takes the
+  // lines after its own.
   TacAddr* leftOperand;
-  SemRef code = OperationCode(left, kBoolean, kBoolean, range, &leftOperand);
+  SemRef code;
+  if (SemCode* own = SoleCodeOfType(left, kBoolean, result)) {
+    leftOperand = own->ContinueWithNewResult(kBoolean, range);
+    code = std::move(left);
+  } else {
+    code = NewComputedSemCode(kBoolean, &range);
+    leftOperand = ConvertedOperand(left, kBoolean, code);
+  }
   if (op.jump != Nop) {
     EmitShortCircuit(op, leftOperand, right, code, firstLabel, secondLabel);
   } else {
@@ -105,8 +114,6 @@ SemRef& LogicalOperation(const LogicalOperator& op, SemRef& result, SemRef& left
 }
 
 SemRef& ExprLogical(const LogicalOperator& op, SemRef& result, SemRef& left, SemRef& right) {
-  // As ExprBinaryOperator: the result may still share the left operand.
-  result.Clear();
   if (!left || !right) {
     ReportError(kErrorSyntax);
     return result = NewSemCode(DataType(kBooleanType));

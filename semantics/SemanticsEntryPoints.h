@@ -141,20 +141,16 @@ inline TacAddr* ConvertedOperand(SemRef& op, const DataType& newtype, const SemR
 // Code that the handle alone holds, in no list, whose result is its own
 // temporary of the type: an operation on it into a result of no counted
 // type can continue it (ContinueWithNewResult) instead of new code taking
-// over its lines. Null for any other value.
-inline SemCode* SoleCodeOfType(const SemRef& value, const DataType& type) {
+// over its lines. A handle the operation overwrites with its result (a
+// parser's default value) may share it too. Null for any other value.
+inline SemCode* SoleCodeOfType(const SemRef& value, const DataType& type, const SemRef& overwritten) {
   SemBase* base = value.Get();
-  if (base == nullptr || base->mClass != kSemCodeTag || base->mRefCount != 1 || base->mNext) return nullptr;
+  if (base == nullptr || base->mClass != kSemCodeTag || base->mNext) return nullptr;
+  if (base->mRefCount != (overwritten.Get() == base ? 2 : 1)) return nullptr;
   SemCode* code = static_cast<SemCode*>(base);
   if (code->mResultOperand == nullptr || code->mResult || !(code->mResultOperand->mType == type)) return nullptr;
   return code;
 }
-// The code of an operation into a new temporary of resultType under range,
-// its first operand converted to firstType into *firstOperand: the first
-// operand's own code continued where SoleCodeOfType allows (first is left
-// empty), else new code with the first operand converted into it.
-SemRef OperationCode(SemRef& first, const DataType& firstType, const DataType& resultType, const SourceRange& range,
-                     TacAddr** firstOperand);
 bool CanConvertImplicitly(const DataType& newtype, DataType source, int32_t* steps);
 bool CanUnwrapReference(const DataType& target, const DataType& source);
 bool CanConvertNumeric(const DataType& target, const DataType& source);
