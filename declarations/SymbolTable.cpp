@@ -95,6 +95,7 @@ SymbolTable::~SymbolTable() {
   if (mIndexedCount != 0) ++sNamesStamp;
   for (uint32_t i = 0; i < mSymbols.size(); ++i) delete mSymbols[i];
   ReleaseIndex();
+  delete mConstantIndex;
   for (uint32_t i = 0; i < mConstants.size(); ++i) {
     if (ENGINE_ASSERT(mConstants[i]->GetLockCount())) mConstants[i]->Unlock();
   }
@@ -350,11 +351,27 @@ void SymbolTable::AddConstant(ConstantDeclaration* constant) {
   constant->Lock();
   mConstants.Append(constant);
   mChainHasConstants = 1;
+  if (mConstantIndex != nullptr) {
+    IndexConstant(constant);
+  } else if (mConstants.size() > kConstantsWalked) {
+    mConstantIndex = new stringmap<ConstantDeclaration*>(stringmap<ConstantDeclaration*>::HashBinPower{5});
+    for (uint32_t i = 0; i < mConstants.size(); ++i) IndexConstant(mConstants[i]);
+  }
+}
+
+// The first constant of a name stays the one found, as in the walk.
+void SymbolTable::IndexConstant(ConstantDeclaration* constant) {
+  if (!mConstantIndex->Contains(constant->GetName())) mConstantIndex->SetEntry(constant->GetName(), constant);
 }
 
 ConstantDeclaration* SymbolTable::FindChainConstant(const QUORstring& name) const {
-  for (uint32_t i = 0; i < mConstants.size(); ++i) {
-    if (mConstants[i]->GetName().Compare(name) == 0) return mConstants[i];
+  if (mConstantIndex != nullptr) {
+    ConstantDeclaration* found = nullptr;
+    if (mConstantIndex->GetEntry(name, &found)) return found;
+  } else {
+    for (uint32_t i = 0; i < mConstants.size(); ++i) {
+      if (mConstants[i]->GetName().Compare(name) == 0) return mConstants[i];
+    }
   }
   return mNext != nullptr ? mNext->FindConstant(name) : nullptr;
 }

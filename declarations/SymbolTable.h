@@ -257,6 +257,7 @@ class SymbolTable {
   Symbol* Enter(Symbol* symbol);
   Symbol* EnterUnindexed(Symbol* symbol);
   ConstantDeclaration* FindChainConstant(const QUORstring& name) const;
+  void IndexConstant(ConstantDeclaration* constant);
   MethodListRef FindChainMethods(const QUORstring& name, uint8_t callKind) const;
   const QUORstring& JoinPendingName() const;
   Symbol* HoistTemporary(uint32_t number, const DataType& type);
@@ -275,6 +276,10 @@ class SymbolTable {
   uint32_t mSymbolIndexBins = kInitialIndexBins;
   uint32_t mIndexedCount = 0;  // the symbols in the index: all but temporaries and hidden names
   SimpleVector<ConstantDeclaration*> mConstants;
+  // A scope of a few constants is walked; one of many looks them up by
+  // name, so a routine of thousands of Consts compiles in linear time.
+  static constexpr uint32_t kConstantsWalked = 8;
+  stringmap<ConstantDeclaration*>* mConstantIndex = nullptr;
   SimpleVector<MethodDeclaration*> mMethods;
   // A block has no name of its own and most never enclose a named scope, so
   // its qualified name waits until one asks for it.

@@ -19,9 +19,13 @@
 // representation. Derived names the class itself; it must also say so to
 // the handles with COUNTED_IN_OBJECT before any handle to it is declared,
 // since a class that holds handles to its own kind is incomplete there.
+// Derived may hide DeleteCounted with its own, which the last handle
+// calls in place of delete (say, to skip the virtual destructor's call).
 template <class Derived>
 class CountedInObject {
  public:
+  static void DeleteCounted(Derived* object) { delete object; }
+
   int32_t mRefCount = 0;
   Derived* mPending = nullptr;  // next in the pending-delete list while queued
 
@@ -77,13 +81,12 @@ class SmartRef {
     mRep = taken;
     return *this;
   }
+  // Moving a handle onto itself needs no test: Clear then finds it empty.
   SmartRef& operator=(SmartRef&& other) {
-    if (this != &other) {
-      Rep* taken = other.mRep;
-      other.mRep = nullptr;
-      Clear();
-      mRep = taken;
-    }
+    Rep* taken = other.mRep;
+    other.mRep = nullptr;
+    Clear();
+    mRep = taken;
     return *this;
   }
 
@@ -121,14 +124,10 @@ class SmartRef {
       return;
     }
     sBusy = true;
-    DeleteObject(rep);
-    while (sPendingHead != nullptr) {
-      Rep* next = sPendingHead;
-      sPendingHead = next->mPending;
-      --next->mRefCount;
-      if (!ENGINE_ASSERT(!next->mRefCount)) continue;
-      DeleteObject(next);
-    }
+    // One call site, so that a class's own delete inlines here once.
+    do {
+      DeleteObject(rep);
+    } while ((rep = TakePending()) != nullptr);
     sBusy = false;
   }
 
@@ -142,11 +141,21 @@ class SmartRef {
     }
   }
 
+  // The next queued representation whose count is still only the queue's.
+  static Rep* TakePending() {
+    while (Rep* next = sPendingHead) {
+      sPendingHead = next->mPending;
+      --next->mRefCount;
+      if (ENGINE_ASSERT(!next->mRefCount)) return next;
+    }
+    return nullptr;
+  }
+
   // A parse makes and drops a representation for nearly every value: they
   // are small blocks of the recycler, which keeps freed ones for the next.
   static void DeleteObject(Rep* rep) {
     if constexpr (kInObject) {
-      delete rep;
+      T::DeleteCounted(rep);
     } else {
       delete rep->mObject;
       block_recycler::Give(rep, sizeof(Rep));

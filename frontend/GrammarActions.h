@@ -17,6 +17,7 @@
 #include "frontend/Parser.h"
 #include "frontend/Pragmas.h"
 #include "frontend/Scanner.h"
+#include "frontend/ScannerValues.h"
 #include "frontend/SrcContext.h"
 #include "frontend/StatementWrappers.h"
 #include "frontend/TypeNames.h"
@@ -45,6 +46,13 @@ inline SemRef NameOperand(const SemRef& name, const SemRef& arguments) {
 // over, so a store into a variable may take its code as its own.
 inline SemRef AssignToName(const SemRef& name, const SemRef& arguments, SemRef&& value) {
   return ResolveIdentifier(name, arguments, std::move(value), kProhibitFunctionResult, kErrorNotFound, false);
+}
+// The value of a word that closes a construct (End If, Next, Wend, Loop):
+// present, where a foreign or missing closer has none. Words carry no value
+// of their own.
+inline const SemRef& ClosingWord() {
+  if (!gPlaceholderValue) RenewPlaceholderValue();
+  return gPlaceholderValue;
 }
 // The debugger hook of a Case, Case Else or Else line.
 SemRef CaseLineHook();

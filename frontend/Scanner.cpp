@@ -96,7 +96,7 @@ enum : uint8_t {
 };
 
 // The bytes that end a line or may carry a token past it (the backslash of
-// an escaped literal, the "_" of a continuation).
+// an escaped literal, when a quote follows it, the "_" of a continuation).
 constexpr bool IsLineCarry(uint8_t c) { return c == 0 || c == '\r' || c == '\n' || c == '\\' || c == '_'; }
 // The bytes that can continue a decimal number past its first digits.
 constexpr bool IsNumberPart(uint8_t c) { return IsDigitChar(c) || c == '.' || c == 'e' || c == 'E'; }
@@ -650,32 +650,49 @@ template <bool kCodesOnly>
   }
 }
 
+// Of sixteen bytes from p: those that may carry a token past its line (a
+// backslash, a "_", a carriage return) and, if stops holds kEndStartClass,
+// those that start "end" in any letter case, and if it holds kCommaClass,
+// the commas. p + 18 must be within the text.
+[[gnu::always_inline]] inline __m128i StopBytes(__m128i bytes, const char* p, uint8_t stops) {
+  __m128i found = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
+                               _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('_'))));
+  if ((stops & kCommaClass) != 0) found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')));
+  if ((stops & kEndStartClass) != 0) {
+    // Setting bit 5 lowers exactly the letters E, N and D.
+    const __m128i lowered = _mm_set1_epi8(0x20);
+    __m128i e = _mm_cmpeq_epi8(_mm_or_si128(bytes, lowered), _mm_set1_epi8('e'));
+    __m128i n = _mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), lowered),
+                               _mm_set1_epi8('n'));
+    __m128i d = _mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2)), lowered),
+                               _mm_set1_epi8('d'));
+    found = _mm_or_si128(found, _mm_and_si128(e, _mm_and_si128(n, d)));
+  }
+  return found;
+}
+
+// The stops of a block from p (see StopBytes) from the first one that
+// stops a pass: a backslash without a quote after it is an operator.
+[[gnu::always_inline]] inline uint32_t FromFirstStop(const char* p, uint32_t stopMask) {
+  for (const char* at; stopMask != 0; stopMask &= stopMask - 1) {
+    at = p + __builtin_ctz(stopMask);
+    if (*at != '\\' || at[1] == '"') break;
+  }
+  return stopMask;
+}
+
 // Where the rest of the line from p ends, when its tokens end with the line
-// (no backslash and no "_") and, if stops holds kEndStartClass, cannot hold
+// (no backslash before a quote and no "_") and, if stops holds kEndStartClass, cannot hold
 // the word End (no "end" in any letter case), and if it holds kCommaClass,
 // holds no ",". Null for any other line, and at the end of the text.
 // Inlined, so that each caller tests its own constant classes.
 [[gnu::always_inline]] inline const char* PlainLineEnd(const char* p, uint8_t stops) {
-  const bool endStops = (stops & kEndStartClass) != 0;
-  const bool commaStops = (stops & kCommaClass) != 0;
   // Sixteen bytes at a time while all three loads stay within the text
   // (which holds no NUL before its end), then byte by byte.
   for (; sTextEnd - p >= 18; p += 16) {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i found = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))),
-                                 _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('_'))));
-    if (commaStops) found = _mm_or_si128(found, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')));
-    if (endStops) {
-      // Setting bit 5 lowers exactly the letters E, N and D.
-      const __m128i lowered = _mm_set1_epi8(0x20);
-      __m128i e = _mm_cmpeq_epi8(_mm_or_si128(bytes, lowered), _mm_set1_epi8('e'));
-      __m128i n = _mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), lowered),
-                                 _mm_set1_epi8('n'));
-      __m128i d = _mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2)), lowered),
-                                 _mm_set1_epi8('d'));
-      found = _mm_or_si128(found, _mm_and_si128(e, _mm_and_si128(n, d)));
-    }
-    uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(found));
+    __m128i found = _mm_or_si128(StopBytes(bytes, p, stops), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+    uint32_t mask = FromFirstStop(p, static_cast<uint32_t>(_mm_movemask_epi8(found)));
     if (mask != 0) {
       p += __builtin_ctz(mask);
       return *p == '\r' || *p == '\n' ? p : nullptr;
@@ -685,6 +702,7 @@ template <bool kCodesOnly>
     uint8_t c = static_cast<uint8_t>(*p);
     if (!HasClass(c, stops)) continue;
     if (c == '\r' || c == '\n') return p;
+    if (c == '\\' && p[1] != '"') continue;  // an operator
     if (c != 'e' && c != 'E') return nullptr;  // a carry or a comma
     if (FoldASCIILetter(static_cast<uint8_t>(p[1])) == 'N' && FoldASCIILetter(static_cast<uint8_t>(p[2])) == 'D') {
       return nullptr;
@@ -715,6 +733,38 @@ void PassLine(const char* lineEnd) {
   SetTokenSpan(lineEnd, static_cast<uint32_t>(next - lineEnd));
   MoveTo(next);
   EndOfLine();
+}
+
+// From the start of a line, passes at once the lines that end with a line
+// feed before the first byte that stops a pass (see StopBytes), sixteen
+// bytes at a time, leaving what passing them one by one leaves. The rest
+// is left to the pass by lines: the text's last bytes, carriage returns.
+void PassLinesAtOnce(uint8_t stops) {
+  const __m128i zero = _mm_setzero_si128();
+  const char* lastLineFeed = nullptr;
+  // The line feeds of the blocks before the stop's, summed in two 64-bit
+  // lanes, and those before the stop in its block.
+  __m128i blockFeeds = zero;
+  int32_t feedsBeforeStop = 0;
+  for (const char* p = Cursor(); sTextEnd - p >= 18; p += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    uint32_t stopMask = FromFirstStop(p, static_cast<uint32_t>(_mm_movemask_epi8(StopBytes(bytes, p, stops))));
+    __m128i lineFeeds = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'));
+    auto feeds = static_cast<uint32_t>(_mm_movemask_epi8(lineFeeds));
+    if (stopMask != 0) {
+      feeds &= (stopMask & (0 - stopMask)) - 1;
+      if (feeds != 0) lastLineFeed = p + 31 - __builtin_clz(feeds);
+      for (; feeds != 0; feeds &= feeds - 1) ++feedsBeforeStop;
+      break;
+    }
+    if (feeds != 0) lastLineFeed = p + 31 - __builtin_clz(feeds);
+    blockFeeds = _mm_add_epi64(blockFeeds, _mm_sad_epu8(_mm_sub_epi8(zero, lineFeeds), zero));
+  }
+  if (lastLineFeed == nullptr) return;
+  int32_t lines =
+      feedsBeforeStop + _mm_cvtsi128_si32(blockFeeds) + _mm_cvtsi128_si32(_mm_srli_si128(blockFeeds, 8));
+  sState.mLine += lines - 1;
+  PassLine(lastLineFeed);
 }
 
 // The next token, with its value unless kCodesOnly. Inlined into both
@@ -810,6 +860,7 @@ bool PassRestOfLineWithoutComma() { return PassPlainRestOfLine(kLineCarryClass |
 int32_t NextTokenCodeTowardEnd() {
   if (sState.mAtLineStart) {
     const uint8_t stops = kLineCarryClass | kEndStartClass;
+    PassLinesAtOnce(stops);
     for (const char* lineEnd; (lineEnd = PlainLineEnd(Cursor(), stops)) != nullptr;) PassLine(lineEnd);
   }
   return NextTokenCode();

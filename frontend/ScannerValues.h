@@ -29,14 +29,16 @@ TacAddr* StringLiteral(const char* bytes, uint32_t length);
 // are replaced by the bytes they stand for.
 TacAddr* EscapedStringLiteral(const char* bytes, uint32_t length);
 
-// A scan starts with a placeholder of its own.
+// A scan starts with a placeholder of its own: the value that the grammar
+// gives a word closing a construct, where a missing closer has none.
 void RenewPlaceholderValue();
 // The placeholder of the current scan; written by RenewPlaceholderValue only.
 extern SemRef gPlaceholderValue;
 
 // The parser's semantic value of the token read last: a new identifier or
-// literal value with the token's range, or else the placeholder value that
-// every token without a value of its own shares during one scan.
+// literal value with the token's range; a token without a value of its own
+// (a keyword, punctuation, the end of a line) carries none, so that the
+// parser copies and releases nothing for most tokens.
 // It is stored straight into the value the caller keeps (the parser's
 // lookahead value). Inline: the parser reads every token through it.
 inline void LoadTokenSemanticValue(SemRef& into) {
@@ -49,6 +51,6 @@ inline void LoadTokenSemanticValue(SemRef& into) {
     into = NewSemValue(value.operand, &value.range);
     return;
   }
-  if (!gPlaceholderValue) RenewPlaceholderValue();
-  into = gPlaceholderValue;
+  // Held only after error recovery: the test keeps the release out of the loop.
+  if (into.GetRep() != nullptr) into.Clear();
 }

@@ -122,23 +122,30 @@ PropertyDeclaration* FindPropertyOf(const ClassDeclaration* open, const NameUse&
   return open->FindProperty(use.name);
 }
 
-// Most names a module's code reads are its own variables, read again and
-// again: the one found last is kept with the name's facts.
-PropertyDeclaration* FindModuleProperty(const ModuleDeclaration* module, const QUORstring& name, uint32_t hash,
-                                        NameFacts* facts) {
+// The search behind FindModuleProperty, which keeps a module variable it
+// finds with the name's facts.
+[[gnu::noinline]] PropertyDeclaration* SearchModuleProperty(const ModuleDeclaration* module, const QUORstring& name,
+                                                            uint32_t hash, NameFacts* facts) {
   if (facts == nullptr) return module->FindProperty(name, hash);
-  uint32_t count = module->Properties().size();
-  if (facts->propertyModule == module && facts->propertyCompile == gContext->mCompileNumber &&
-      facts->propertyCount == count) {
-    return facts->property;
-  }
   PropertyDeclaration* own = module->FindOwnProperty(name, hash);
   if (own == nullptr) return module->FindProperty(name, hash);
   facts->propertyModule = module;
   facts->propertyCompile = gContext->mCompileNumber;
-  facts->propertyCount = count;
+  facts->propertyCount = module->Properties().size();
   facts->property = own;
   return own;
+}
+
+// Most names a module's code reads are its own variables, read again and
+// again: the one found last is kept with the name's facts. Inline: the
+// check is a few compares.
+inline PropertyDeclaration* FindModuleProperty(const ModuleDeclaration* module, const QUORstring& name, uint32_t hash,
+                                               NameFacts* facts) {
+  if (facts != nullptr && facts->propertyModule == module && facts->propertyCompile == gContext->mCompileNumber &&
+      facts->propertyCount == module->Properties().size()) {
+    return facts->property;
+  }
+  return SearchModuleProperty(module, name, hash, facts);
 }
 
 PropertyDeclaration* FindPropertyOf(const ModuleDeclaration* module, const NameUse& use) {

@@ -28,11 +28,6 @@ SemRef Wrap(T* value) {
 
 }  // namespace
 
-SemBase::~SemBase() {
-  ENGINE_ASSERT(mClass != Tag("DEAD"));
-  mClass = Tag("DEAD");
-}
-
 QUORstring SemBase::toString() const { return QUORstring("<null>"); }
 void SemBase::Append(const SemRef&) { ReportInvalid("Append called on invalid SemBase type"); }
 SemRef SemBase::Clone() const {
@@ -60,8 +55,6 @@ QUORstring SemValue::toString() const {
 SemRef SemValue::Clone() const { return NewSemValue(mAddr, &mRange); }
 
 void SemValue::SetType(const DataType&) { ReportInvalid("SetType is prohibited on SemValue"); }
-
-SemCode::~SemCode() { mResult.Clear(); }
 
 // Only code values hold lines: their class tag says so without a call.
 void SemCode::Append(const SemRef& value) {

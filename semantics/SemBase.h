@@ -27,6 +27,8 @@ constexpr uint32_t SemClassTag(const char (&t)[5]) {
 constexpr uint32_t kSemValueTag = SemClassTag("Valu");
 constexpr uint32_t kSemCodeTag = SemClassTag("Code");
 constexpr uint32_t kSemIdentifierTag = SemClassTag("Iden");
+// A destroyed value's: a second delete reports.
+constexpr uint32_t kSemDeadTag = SemClassTag("DEAD");
 
 class SemBase : public CountedInObject<SemBase> {
  public:
@@ -34,7 +36,15 @@ class SemBase : public CountedInObject<SemBase> {
 
   // Without a range, the value covers the line being read.
   explicit SemBase(const SourceRange* range = nullptr) : SemBase(SemClassTag("Base"), range) {}
-  virtual ~SemBase();
+  // Inline: the deletions by tag take it in place.
+  virtual ~SemBase() {
+    ENGINE_ASSERT(mClass != kSemDeadTag);
+    mClass = kSemDeadTag;
+  }
+  // What the last handle does in place of delete: a parse drops a value
+  // for nearly every one it makes, so the common classes, known by their
+  // tags, are destroyed directly, without the virtual destructor's call.
+  static inline void DeleteCounted(SemBase* value);
   SemBase(const SemBase&) = delete;
   SemBase& operator=(const SemBase&) = delete;
 
@@ -77,7 +87,7 @@ class SemBase : public CountedInObject<SemBase> {
       : mClass(classTag), mRange(range != nullptr ? *range : LineRange(static_cast<uint32_t>(CurrentLine()))) {}
 };
 
-class SemValue : public SemBase {
+class SemValue final : public SemBase {
  public:
   SemValue(TacAddr* addr, const SourceRange* range) : SemBase(kSemValueTag, range), mAddr(addr) {}
   QUORstring toString() const override;
@@ -92,10 +102,9 @@ class SemValue : public SemBase {
   TacAddr* mAddr;  // owned by the operand pool or a symbol
 };
 
-class SemCode : public SemBase {
+class SemCode final : public SemBase {
  public:
   explicit SemCode(const SourceRange* range) : SemBase(kSemCodeTag, range) {}
-  ~SemCode() override;
   QUORstring toString() const override { return QUORstring("<code>"); }
   void Append(const SemRef& value) override;
   SemRef Clone() const override;
@@ -153,7 +162,7 @@ class SemList : public SemBase {
   SemRef mTail;
 };
 
-class SemIdentifier : public SemBase {
+class SemIdentifier final : public SemBase {
  public:
   SemIdentifier(const QUORstring& name, const SourceRange* range, NameFacts* nameFacts = nullptr)
       : SemBase(kSemIdentifierTag, range), mType(kNoType), mName(name), mNameFacts(nameFacts) {}
@@ -167,6 +176,30 @@ class SemIdentifier : public SemBase {
   QUORstring mName;
   NameFacts* mNameFacts;  // the scanner's, for a shared name; else null
 };
+
+namespace sem_detail {
+
+template <class Value>
+inline void DestroyAs(SemBase* value) {
+  auto* object = static_cast<Value*>(value);
+  object->Value::~Value();
+  Value::operator delete(object, sizeof(Value));
+}
+
+}  // namespace sem_detail
+
+void SemBase::DeleteCounted(SemBase* value) {
+  switch (value->mClass) {
+    case kSemValueTag:
+      return sem_detail::DestroyAs<SemValue>(value);
+    case kSemCodeTag:
+      return sem_detail::DestroyAs<SemCode>(value);
+    case kSemIdentifierTag:
+      return sem_detail::DestroyAs<SemIdentifier>(value);
+    default:  // a list, a plain value, or one already dead, whose destructor reports
+      delete value;
+  }
+}
 
 // The scanner's facts of an identifier's shared name, as the scanner gave
 // them (see FactsOfSharedName); null for any other value.

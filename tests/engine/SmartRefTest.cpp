@@ -96,6 +96,9 @@ TYPED_TEST(SmartRefBoth, CountsHandles) {
     b = b;
     c = a;
     SmartRef<TypeParam> moved = std::move(b);
+    SmartRef<TypeParam>& alias = moved;
+    moved = std::move(alias);
+    EXPECT_EQ(moved.Get(), a.Get());
     EXPECT_EQ(a.GetRep()->mRefCount, 3);
   }
   EXPECT_EQ(a.GetRep()->mRefCount, 1);

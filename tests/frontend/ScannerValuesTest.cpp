@@ -363,15 +363,17 @@ TEST_F(ScannerValues, SemanticValuesOfTokens) {
   SemRef literal = LoadedTokenValue();
   EXPECT_EQ(literal->GetAddr(), CurrentTokenValue().operand);
   EXPECT_EQ(literal->Range().startColumn, 5);
+  // Punctuation carries no value, and the lookahead's earlier one is let go.
   NextToken();
-  SemRef open = LoadedTokenValue();
+  SemRef lookahead = literal;
+  LoadTokenSemanticValue(lookahead);
+  EXPECT_FALSE(lookahead);
   NextToken();
-  EXPECT_EQ(LoadedTokenValue().Get(), open.Get());
-  EXPECT_FALSE(open->IsIdentifier());
-  EXPECT_EQ(open->GetAddr(), nilTacAddr);
+  EXPECT_FALSE(LoadedTokenValue());
+  SemRef placeholder = gPlaceholderValue;
+  ASSERT_TRUE(placeholder);
   StartScanning("(");
-  NextToken();
-  EXPECT_NE(LoadedTokenValue().Get(), open.Get());
+  EXPECT_NE(gPlaceholderValue.Get(), placeholder.Get());
 }
 
 TEST(ScannerFallbackPool, LiteralsScannedOutsideACompilationHaveOperands) {

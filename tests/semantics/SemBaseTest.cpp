@@ -117,6 +117,31 @@ TEST_F(SemBaseTest, ValuesAnswerForTheirOperandOrResult) {
   EXPECT_EQ(Text(NewSemBase()), "<null>");
 }
 
+// A dropped value is destroyed by its class tag: each class must give back
+// its own block and release what it holds (a chain of values through the
+// list, a code's lines, result and spilled temporaries, an identifier's
+// name; the leak check of sanitizer builds sees the name's record).
+TEST_F(SemBaseTest, DroppedValuesOfEveryClassGiveBackWhatTheyHold) {
+  SemRef temporaries = NewSemCode(DataType(kNoType));
+  for (int i = 0; i < 5; ++i) temporaries->NewTemp(DataType(kSInt32Type), nullptr);
+  uint32_t blocks = block_recycler::sPool.outstanding;
+  uint32_t lines = block_recycler::sLinePool.outstanding;
+  {
+    SemRef code = NewSemCodeWithResult(NewSemValue(gIntOne));
+    code->AddLine(Nop, nilTacAddr, nilTacAddr, nilTacAddr);
+    code->AddLine(Move, gIntOne, nilTacAddr, gIntOne);
+    code->Temporaries()->AppendAll(*temporaries->Temporaries());
+    SemRef list = AppendToList(Name("held"), code);
+    list->Append(NewSemValue(gIntOne));
+    if (block_recycler::kKeepsBlocks) {
+      EXPECT_GT(block_recycler::sPool.outstanding, blocks + 4);
+      EXPECT_EQ(block_recycler::sLinePool.outstanding, lines + 2);
+    }
+  }
+  EXPECT_EQ(block_recycler::sPool.outstanding, blocks);
+  EXPECT_EQ(block_recycler::sLinePool.outstanding, lines);
+}
+
 // Temporaries are named by a process-wide counter in eight hex digits.
 TEST_F(SemBaseTest, TemporariesAreNumberedInHex) {
   SemRef code = NewSemCode(DataType(kNoType));
