@@ -711,7 +711,7 @@ OptionalExpression
    list's reductions. */
 ParenthesizedList
   : '(' ')'               { $$ = SemRef(); }
-  | '(' Expression ')'    { $$ = $2; }
+  | '(' Expression ')'    { $$ = std::move($2); }
   | '(' ArgumentList ')'  { $$ = $2; }
   ;
 
