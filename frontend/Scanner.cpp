@@ -96,7 +96,7 @@ enum : uint8_t {
 };
 
 // The bytes that end a line or may carry a token past it (the backslash of
-// an escaped literal, the "_" of a continuation).
+// an escaped literal, when a quote follows it, the "_" of a continuation).
 constexpr bool IsLineCarry(uint8_t c) { return c == 0 || c == '\r' || c == '\n' || c == '\\' || c == '_'; }
 // The bytes that can continue a decimal number past its first digits.
 constexpr bool IsNumberPart(uint8_t c) { return IsDigitChar(c) || c == '.' || c == 'e' || c == 'E'; }
@@ -671,8 +671,18 @@ template <bool kCodesOnly>
   return found;
 }
 
+// The stops of a block from p (see StopBytes) from the first one that
+// stops a pass: a backslash without a quote after it is an operator.
+[[gnu::always_inline]] inline uint32_t FromFirstStop(const char* p, uint32_t stopMask) {
+  for (const char* at; stopMask != 0; stopMask &= stopMask - 1) {
+    at = p + __builtin_ctz(stopMask);
+    if (*at != '\\' || at[1] == '"') break;
+  }
+  return stopMask;
+}
+
 // Where the rest of the line from p ends, when its tokens end with the line
-// (no backslash and no "_") and, if stops holds kEndStartClass, cannot hold
+// (no backslash before a quote and no "_") and, if stops holds kEndStartClass, cannot hold
 // the word End (no "end" in any letter case), and if it holds kCommaClass,
 // holds no ",". Null for any other line, and at the end of the text.
 // Inlined, so that each caller tests its own constant classes.
@@ -682,7 +692,7 @@ template <bool kCodesOnly>
   for (; sTextEnd - p >= 18; p += 16) {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     __m128i found = _mm_or_si128(StopBytes(bytes, p, stops), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
-    uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(found));
+    uint32_t mask = FromFirstStop(p, static_cast<uint32_t>(_mm_movemask_epi8(found)));
     if (mask != 0) {
       p += __builtin_ctz(mask);
       return *p == '\r' || *p == '\n' ? p : nullptr;
@@ -692,6 +702,7 @@ template <bool kCodesOnly>
     uint8_t c = static_cast<uint8_t>(*p);
     if (!HasClass(c, stops)) continue;
     if (c == '\r' || c == '\n') return p;
+    if (c == '\\' && p[1] != '"') continue;  // an operator
     if (c != 'e' && c != 'E') return nullptr;  // a carry or a comma
     if (FoldASCIILetter(static_cast<uint8_t>(p[1])) == 'N' && FoldASCIILetter(static_cast<uint8_t>(p[2])) == 'D') {
       return nullptr;
@@ -737,7 +748,7 @@ void PassLinesAtOnce(uint8_t stops) {
   int32_t feedsBeforeStop = 0;
   for (const char* p = Cursor(); sTextEnd - p >= 18; p += 16) {
     __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    auto stopMask = static_cast<uint32_t>(_mm_movemask_epi8(StopBytes(bytes, p, stops)));
+    uint32_t stopMask = FromFirstStop(p, static_cast<uint32_t>(_mm_movemask_epi8(StopBytes(bytes, p, stops))));
     __m128i lineFeeds = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'));
     auto feeds = static_cast<uint32_t>(_mm_movemask_epi8(lineFeeds));
     if (stopMask != 0) {

@@ -534,6 +534,7 @@ TEST(Scanner, EndSeekingPassesOnlyLinesThatCannotHoldEnd) {
       "x(1 _\nEnd) = 3",
       "Append = 2\nIf a Then EnD If\n' End note\nRem End\nb // End\nEND x = 1",
       "s = \"End\" + \"a\"\"b\"\nn = 1eNd\nx(1,\n2) = 3\nEnd Sub",
+      "a = b \\ 7\nc = \\\\\"x\nEnd\" \\ 2\nEnd Sub",
       "\n\n   \n\tEnd\n",
       "no end of text",
   };
@@ -644,7 +645,8 @@ TEST(Scanner, LinePassesAgreeWithTheTokensWhereverTheStopFalls) {
   const char* const templates[] = {
       "%s eNd x\nEnd Sub\n", "%sEnd\n", "%s_\nEnd Sub", "%s \\\"a\nEnd\"\nEnd Sub",
       "%s\r\nEnd", "%s\rEnd Sub\n", "%swend\nq\nEnd", "%s\n%s\nEnd If\n", "%s", "%s, z\nEnd",
-      "a\n%s\nb\n%s\n%s\nEnd Sub\n", "%s\n%s\n\n%s_\nEnd\n", "%s\n%s\r\n%s\nEnd\n", "%s\n%s\n%s eNd\nq\n"};
+      "a\n%s\nb\n%s\n%s\nEnd Sub\n", "%s\n%s\n\n%s_\nEnd\n", "%s\n%s\r\n%s\nEnd\n", "%s\n%s\n%s eNd\nq\n",
+      "%s \\ 7\n%s\\\nEnd Sub\n", "%s\\\\\"a\nEnd\"\nEnd", "%s\\\n\\\"b\nEnd\"\nEnd", "%s \"q\\\" + \\\"r\nEnd\"\nEnd"};
   for (int width = 0; width <= 40; ++width) {
     std::string pad = "x = " + std::string(static_cast<size_t>(width), 'y');
     for (const char* form : templates) {
