@@ -121,6 +121,8 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   RegisterInfo* Bank(bool xmm) { return xmm ? mXMMRegisters : mRegisters; }
   int32_t NextUseStamp() { return ++mUseClock; }
   bool FindCachedRegister(const TacAddr* operand, uint32_t scheme, int32_t& where);
+  // Its body, inline in the loads and their tests: nearly every load asks it.
+  [[gnu::always_inline]] bool FindHolder(const TacAddr* operand, uint32_t scheme, int32_t& where);
   int32_t AllocateRegister(uint32_t scheme, int32_t preferred);
   // A general register the scheme admits that holds nothing, else kNoRegister.
   int32_t FreeRegister(uint32_t scheme) const;
@@ -154,10 +156,25 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   void RecordValues(const SavedValues& saved);
 
   // ---- Operand access (CGIA32Operands.cpp)
-  MemoryOperand AddressOf(const TacAddr* var, int32_t extra, uint32_t baseScheme);
+  // Inline for a global, whose address the link fills in: most operands
+  // the emitters address are the script's globals.
+  MemoryOperand AddressOf(const TacAddr* var, int32_t extra, uint32_t baseScheme) {
+    if (var->GetStorageClass() == kGlobalDataStorage) return MemoryOperand{kModIndirect, kRmAbsolute, extra, var};
+    return LocalAddressOf(var, extra, baseScheme);
+  }
+  // A variable of the frame or a field of the current object.
+  MemoryOperand LocalAddressOf(const TacAddr* var, int32_t extra, uint32_t baseScheme);
   static MemoryOperand Based(int32_t base, int32_t disp);
   static MemoryOperand Indirect(int32_t base) { return MemoryOperand{0, base, 0, nullptr}; }
-  void EmitRegMem(const RegMemForms& form, int32_t reg, const MemoryOperand& m);
+  // Inline: every load and store of a variable passes here.
+  void EmitRegMem(const RegMemForms& form, int32_t reg, const MemoryOperand& m) {
+    if (m.mod == kModIndirect && m.rm != kRmAbsolute) {
+      (this->*form.plain)(m.mod, reg, m.rm);
+      return;
+    }
+    (this->*form.withDisp)(m.mod, reg, m.rm, m.disp);
+    if (m.global != nullptr) RecordGlobalReference(m.global, -4);
+  }
   void EmitRegMemIndexed(const RegMemForms& form, int32_t reg, int32_t base, int32_t index);
   void EmitDigitMem(const DigitMemForms& form, const MemoryOperand& m);
   void RecordGlobalReference(const TacAddr* var, int32_t delta);
@@ -182,7 +199,14 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   // nothing else reads.
   // Inline: asked of every line, and most operations never end so.
   bool ResultStaysInRegister(const TacLine& line) const {
-    return MayStoreResultLast(line.op) && StoredResultStaysInRegister(line);
+    return MayStoreResultLast(line.op) && NextLineMayTakeResult(line) && StoredResultStaysInRegister(line);
+  }
+  // The Return's jump after the line takes the value into EAX, or the next
+  // line reads the result, a temporary: most results fail both.
+  bool NextLineMayTakeResult(const TacLine& line) const {
+    const TacLine* next = line.next;
+    return next != nullptr && (line.result == mReturnInEAX || (line.result->IsTemporary() &&
+                                                               (next->opA == line.result || next->opB == line.result)));
   }
   // The operations whose emitters may end by storing the result from a
   // register.
@@ -202,6 +226,7 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
         return IsCallOp(op);
     }
   }
+  // Asked once NextLineMayTakeResult holds.
   bool StoredResultStaysInRegister(const TacLine& line) const;
   // The result is compared with a constant at once, only the jump after
   // reading the flags, and read first thing on both ways: by the line after
@@ -633,8 +658,20 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
     const TacLine* lastJump = nullptr;    // in line order
     bool handlerJumps = false;            // a handler's record jumps to it
   };
-  LabelUses& UsesOf(int32_t label);
-  const LabelUses* FindUses(int32_t label) const;  // null: no line names it
+  LabelUses& UsesOf(int32_t label) {
+    uint32_t slot = mLabelSlots.Add(label);
+    if (slot >= mLabelUseSlots.size()) mLabelUseSlots.resize(slot + 1);
+    LabelUses& uses = mLabelUseSlots[slot];
+    uses.named = true;
+    return uses;
+  }
+  // Null: no line names it. Inline, as DefinedLabel: every jump and label
+  // asks them several times.
+  const LabelUses* FindUses(int32_t label) const {
+    uint32_t slot = mLabelSlots.Find(label);
+    if (slot >= mLabelUseSlots.size() || !mLabelUseSlots[slot].named) return nullptr;
+    return &mLabelUseSlots[slot];
+  }
   // Made from the routine's labels by CountLabelUses; both label tables
   // are indexed by it.
   LabelSlots mLabelSlots;
@@ -672,9 +709,21 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
     const TacAddr* testedOnEntry = nullptr;
     int32_t pastTest = 0;
   };
-  LabelState& StateOf(int32_t label);
+  // Inline once the routine has made the state fresh.
+  LabelState& StateOf(int32_t label) {
+    uint32_t slot = mLabelSlots.Add(label);
+    if (slot < mLabelStates.size() && mLabelStates[slot].routine == mLabelRoutine) return mLabelStates[slot];
+    return FreshState(slot);
+  }
+  // The slot's state, made fresh for the routine (and room made) if it is not yet.
+  LabelState& FreshState(uint32_t slot);
   // The label's state once the routine has defined it, else null.
-  const LabelState* DefinedLabel(int32_t label) const;
+  const LabelState* DefinedLabel(int32_t label) const {
+    uint32_t slot = mLabelSlots.Find(label);
+    if (slot >= mLabelStates.size()) return nullptr;
+    const LabelState& state = mLabelStates[slot];
+    return state.routine == mLabelRoutine && state.defined ? &state : nullptr;
+  }
   void ForgetLabels();
   std::vector<LabelState> mLabelStates;
   // Counts the routines begun; a state of an earlier one is no state.
@@ -833,3 +882,20 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   const TacAddr* mTestedNonNil = nullptr;
   int32_t mTestedNonNilLabel = 0;
 };
+
+inline bool CGIA32::FindHolder(const TacAddr* operand, uint32_t scheme, int32_t& where) {
+  RegisterInfo* bank = Bank(IsXMMScheme(scheme));
+  int32_t found = kNoRegister;
+  // The first holder the scheme admits, else the last holder. Unrolled:
+  // asked on nearly every operand, and most registers fail the filter.
+#pragma GCC unroll 8
+  for (int32_t r = 0; r < kRegisterCount; ++r) {
+    if (!bank[r].HasTacAddr(operand)) continue;
+    found = r;
+    if ((scheme & (1u << r)) != 0) break;
+  }
+  if (found == kNoRegister) return false;
+  where = found;
+  bank[found].mStamp = NextUseStamp();
+  return true;
+}

@@ -18,7 +18,7 @@ bool SameMainType(const TacAddr* a, const TacAddr* b) { return a->mType.GetMainT
 
 }  // namespace
 
-void CGIA32::EmitBinary32(const TacLine& line, RegMemForm op, DigitImmForm immediate, RegMemDispForm fromMemory) {
+[[gnu::always_inline]] inline void CGIA32::EmitBinary32(const TacLine& line, RegMemForm op, DigitImmForm immediate, RegMemDispForm fromMemory) {
   // A sum whose second operand lives only in a register, which it needs no
   // more: added into that register, where a value the next line wants in
   // it (a call's result, say) already lies.
@@ -52,8 +52,7 @@ bool CGIA32::LiesInMemoryOnly(const TacAddr* operand) {
   if (operand->IsConstant() || operand->mType.StorageSize() != 4 || operand == mHeldResult) return false;
   uint8_t storage = operand->GetStorageClass();
   int32_t held = kNoRegister;
-  return (storage == kStackDataStorage || storage == kGlobalDataStorage) &&
-         !FindCachedRegister(operand, kSelectAnyGPR, held);
+  return (storage == kStackDataStorage || storage == kGlobalDataStorage) && !FindHolder(operand, kSelectAnyGPR, held);
 }
 
 const TacAddr* CGIA32::VariableUpdatedInPlace(const TacLine& line, const IntegerUpdate& forms) const {
@@ -75,7 +74,7 @@ const TacAddr* CGIA32::VariableUpdatedInPlace(const TacLine& line, const Integer
   return target;
 }
 
-void CGIA32::EmitAddOrSub32(const TacLine& line, const IntegerUpdate& forms) {
+[[gnu::always_inline]] inline void CGIA32::EmitAddOrSub32(const TacLine& line, const IntegerUpdate& forms) {
   const TacAddr* target = VariableUpdatedInPlace(line, forms);
   if (target == nullptr || !LiesInMemoryOnly(target)) {
     EmitBinary32(line, forms.inRegister, forms.immediate, forms.fromMemory);
@@ -442,7 +441,7 @@ void CGIA32::GenerateNeg(const TacLine& line) {
 }
 
 // And, Or and Xor: word by word on integers, not on floating point.
-void CGIA32::EmitBitwise(const TacLine& line, RegMemForm op) {
+[[gnu::always_inline]] inline void CGIA32::EmitBitwise(const TacLine& line, RegMemForm op) {
   ArithmeticClass c = CheckTypesMatch(line);
   if (Is32BitClass(c)) {
     EmitBinary32(line, op, nullptr);

@@ -57,27 +57,14 @@ void CGIA32::CountLabelUses() {
   }
 }
 
-CGIA32::LabelUses& CGIA32::UsesOf(int32_t label) {
-  uint32_t slot = mLabelSlots.Add(label);
-  if (slot >= mLabelUseSlots.size()) mLabelUseSlots.resize(slot + 1);
-  LabelUses& uses = mLabelUseSlots[slot];
-  uses.named = true;
-  return uses;
-}
 
-const CGIA32::LabelUses* CGIA32::FindUses(int32_t label) const {
-  uint32_t slot = mLabelSlots.Find(label);
-  if (slot >= mLabelUseSlots.size() || !mLabelUseSlots[slot].named) return nullptr;
-  return &mLabelUseSlots[slot];
-}
 
 void CGIA32::ForgetLabels() {
   ++mLabelRoutine;
   mLabelsAwaitingPatch = 0;
 }
 
-CGIA32::LabelState& CGIA32::StateOf(int32_t label) {
-  uint32_t slot = mLabelSlots.Add(label);
+CGIA32::LabelState& CGIA32::FreshState(uint32_t slot) {
   if (slot >= mLabelStates.size()) mLabelStates.resize(slot + 1);
   LabelState& state = mLabelStates[slot];
   if (state.routine != mLabelRoutine) {
@@ -157,12 +144,6 @@ int32_t CGIA32::ThreadedLabel(int32_t label) {
   return onward;
 }
 
-const CGIA32::LabelState* CGIA32::DefinedLabel(int32_t label) const {
-  uint32_t slot = mLabelSlots.Find(label);
-  if (slot >= mLabelStates.size()) return nullptr;
-  const LabelState& state = mLabelStates[slot];
-  return state.routine == mLabelRoutine && state.defined ? &state : nullptr;
-}
 
 int32_t CGIA32::JumpDisplacement(int32_t label, int32_t opcodeLength) {
   if (!ENGINE_ASSERT(mFunc)) return 0;

@@ -68,10 +68,8 @@ CGIA32::MemoryOperand CGIA32::Based(int32_t base, int32_t disp) {
   return MemoryOperand{mod, base, disp, nullptr};
 }
 
-CGIA32::MemoryOperand CGIA32::AddressOf(const TacAddr* var, int32_t extra, uint32_t baseScheme) {
+CGIA32::MemoryOperand CGIA32::LocalAddressOf(const TacAddr* var, int32_t extra, uint32_t baseScheme) {
   switch (var->GetStorageClass()) {
-    case kGlobalDataStorage:
-      return MemoryOperand{kModIndirect, kRmAbsolute, extra, var};
     case kStackDataStorage:
       if (const int32_t* home = ArgumentHome(var)) return Based(kEBP, *home + extra);
       return Based(kEBP, LocalDisplacement(var) + extra);
@@ -84,15 +82,6 @@ CGIA32::MemoryOperand CGIA32::AddressOf(const TacAddr* var, int32_t extra, uint3
       ReportInternal("unknown storage class");
       return Based(kEBP, 0);
   }
-}
-
-void CGIA32::EmitRegMem(const RegMemForms& form, int32_t reg, const MemoryOperand& m) {
-  if (m.mod == kModIndirect && m.rm != kRmAbsolute) {
-    (this->*form.plain)(m.mod, reg, m.rm);
-    return;
-  }
-  (this->*form.withDisp)(m.mod, reg, m.rm, m.disp);
-  if (m.global != nullptr) RecordGlobalReference(m.global, -4);
 }
 
 void CGIA32::EmitRegMemIndexed(const RegMemForms& form, int32_t reg, int32_t base, int32_t index) {
@@ -278,14 +267,8 @@ bool CGIA32::ProductOfStackTopIsExact(const TacLine& line) const {
 }
 
 bool CGIA32::StoredResultStaysInRegister(const TacLine& line) const {
-  const TacLine* next = line.next;
-  if (next == nullptr) return false;
   // The Return's jump after it takes the value into EAX; nothing reads its memory.
   bool returned = line.result == mReturnInEAX;
-  // Every other way wants a temporary that the next line reads: tested
-  // first, as most results fail them.
-  if (!returned && (!line.result->IsTemporary() || (next->opA != line.result && next->opB != line.result)))
-    return false;
   if (!StoresResultLast(line)) return false;
   if (returned) return true;
   if (line.next->opB == line.result) return LoadsOpBSecond(*line.next) && mLiveness.OnlyNextLineReadsResultAsOpB(line);
@@ -462,7 +445,7 @@ int32_t CGIA32::LoadTacAddr(const TacAddr* operand, uint32_t scheme) {
 
   int32_t reg = kNoRegister;
   int32_t held = kNoRegister;
-  if (FindCachedRegister(operand, scheme, held)) {
+  if (FindHolder(operand, scheme, held)) {
     reg = held;
     if (!RegMatchesScheme(held, scheme)) {
       reg = AllocateRegister(scheme, preferred);

@@ -7,20 +7,7 @@
 #include "engine/EngineAssert.h"
 
 bool CGIA32::FindCachedRegister(const TacAddr* operand, uint32_t scheme, int32_t& where) {
-  RegisterInfo* bank = Bank(IsXMMScheme(scheme));
-  int32_t found = kNoRegister;
-  // The first holder the scheme admits, else the last holder. Unrolled:
-  // asked on nearly every operand, and most registers fail the filter.
-#pragma GCC unroll 8
-  for (int32_t r = 0; r < kRegisterCount; ++r) {
-    if (!bank[r].HasTacAddr(operand)) continue;
-    found = r;
-    if ((scheme & (1u << r)) != 0) break;
-  }
-  if (found == kNoRegister) return false;
-  where = found;
-  bank[found].mStamp = NextUseStamp();
-  return true;
+  return FindHolder(operand, scheme, where);
 }
 
 int32_t CGIA32::AllocateRegister(uint32_t scheme, int32_t preferred) {

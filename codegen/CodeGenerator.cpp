@@ -30,18 +30,17 @@ SmartRef<CompiledUnit> CodeGenerator::Generate(const QUORstring& unitName, const
   mMadeDataBlocks.clear();
   mCode->mProcessorFamily = ProcessorFamily();
 
+  // The chain itself, not an iterator: every line of the compile passes here.
   int32_t lineCount = 0;
   if (mDelegate != nullptr) {
-    CodeIterator counter(source);
-    while (counter.Next()) ++lineCount;
+    for (const TacLine* line = source->Head(); line != nullptr; line = line->next) ++lineCount;
   }
 
   BeginFunction(QUORstring(kMainBodyFunctionName));
   mStopGeneration = false;
-  CodeIterator lines(source);
   int32_t lineIndex = 0;
-  while (!mStopGeneration && lines.Next()) {
-    GenerateLine(*lines.Current());
+  for (const TacLine* line = source->Head(); !mStopGeneration && line != nullptr; line = line->next) {
+    GenerateLine(*line);
     if (mDelegate != nullptr) {
       mStopGeneration |= mDelegate->ShouldStop(lineIndex, lineCount);
       ++lineIndex;

@@ -4,29 +4,32 @@
 #include "engine/EngineAssert.h"
 
 void LineIndex::AddEntry(uint32_t offset, uint32_t line) {
-  if (mIndex.size() > 0 && !ENGINE_ASSERT(mIndex.peek_back().offset <= offset)) return;
-  mIndex.Append({offset, line});
+  if (!mIndex.empty() && !ENGINE_ASSERT(mIndex.back().offset <= offset)) return;
+  mIndex.push_back({offset, line});
   mLastLine = line;
 }
 
 void LineIndex::Offset(uint32_t delta) {
-  for (uint32_t i = 0; i < mIndex.size(); ++i) mIndex[i].offset += delta;
+  for (LineIndexEntry& entry : mIndex) entry.offset += delta;
 }
 
 void LineIndex::AppendMoved(const LineIndex& body, uint32_t delta) {
-  uint32_t count = body.mIndex.size();
+  size_t count = body.mIndex.size();
   if (count == 0) return;
-  if (mIndex.Capacity() < mIndex.size() + count) mIndex.SetCapacity(mIndex.size() + count);
   const LineIndexEntry& first = body.mIndex[0];
-  if (mIndex.size() != 0 && mIndex.peek_back().offset > first.offset + delta) {
-    for (uint32_t i = 0; i < count; ++i) Add(body.mIndex[i].offset + delta, body.mIndex[i].line);
+  if (!mIndex.empty() && mIndex.back().offset > first.offset + delta) {
+    for (const LineIndexEntry& entry : body.mIndex) Add(entry.offset + delta, entry.line);
     return;
   }
   Add(first.offset + delta, first.line);
   // Each later entry of the body starts another line than the one before
   // it, at a later offset: nothing to test.
-  for (uint32_t i = 1; i < count; ++i) mIndex.Append({body.mIndex[i].offset + delta, body.mIndex[i].line});
-  mLastLine = body.mIndex[count - 1].line;
+  size_t at = mIndex.size();
+  mIndex.resize(at + count - 1);
+  LineIndexEntry* into = mIndex.data() + at;
+  const LineIndexEntry* from = body.mIndex.data();
+  for (size_t i = 1; i < count; ++i) into[i - 1] = LineIndexEntry{from[i].offset + delta, from[i].line};
+  mLastLine = from[count - 1].line;
 }
 
 std::unique_ptr<LineIndex> LineIndex::Clone() const {
@@ -37,10 +40,7 @@ std::unique_ptr<LineIndex> LineIndex::Clone() const {
 
 void LineIndex::CopyFrom(const LineIndex* source) {
   if (!ENGINE_ASSERT(source)) return;
-  SimpleVector<LineIndexEntry> entries;
-  entries.SetCapacity(source->mIndex.size());
-  for (uint32_t i = 0; i < source->mIndex.size(); ++i) entries.Append(source->mIndex[i]);
-  mIndex = entries;
+  mIndex = source->mIndex;
   mLastLine = source->mLastLine;
   mUnitName = source->mUnitName;
 }

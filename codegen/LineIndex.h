@@ -5,9 +5,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "engine/EngineAssert.h"
 #include "engine/QUORstring.h"
-#include "engine/SimpleVector.h"
 
 // The code from offset (from the routine's start) up to the next entry's
 // offset belongs to line.
@@ -27,13 +28,11 @@ class LineIndex {
   // entry's line adds nothing. Offsets never go back. Most intermediate lines
   // continue their source line, so that test is inline.
   void Add(uint32_t offset, uint32_t line) {
-    if (mIndex.size() == 0 || mLastLine != line) AddEntry(offset, line);
+    if (mIndex.empty() || mLastLine != line) AddEntry(offset, line);
   }
   // Room for n entries, so that a routine as long as the last one fills its
   // index without regrowing it.
-  void ReserveEntries(uint32_t n) {
-    if (n > mIndex.Capacity()) mIndex.SetCapacity(n);
-  }
+  void ReserveEntries(uint32_t n) { mIndex.reserve(n); }
   // Moves every entry by delta, for a prologue put in front of the body.
   void Offset(uint32_t delta);
   // Adds the body's entries behind a prologue of delta bytes, as Add would
@@ -43,8 +42,9 @@ class LineIndex {
   // Replaces this index by a copy of source (its unit name and entries).
   void CopyFrom(const LineIndex* source);
 
-  uint32_t Count() const { return mIndex.size(); }
-  const LineIndexEntry& Entry(uint32_t i) const { return mIndex[i]; }
+  uint32_t Count() const { return static_cast<uint32_t>(mIndex.size()); }
+  // Past the count: reported, and an empty entry.
+  const LineIndexEntry& Entry(uint32_t i) const { return ENGINE_ASSERT(i < mIndex.size()) ? mIndex[i] : kNoEntry; }
 
   const QUORstring& UnitName() const { return mUnitName; }
   void SetUnitName(const QUORstring& name) { mUnitName = name; }
@@ -52,7 +52,10 @@ class LineIndex {
  private:
   void AddEntry(uint32_t offset, uint32_t line);
 
-  SimpleVector<LineIndexEntry> mIndex;
+  // A plain vector: a routine's entries are copied whole behind its
+  // prologue, in one pass over the raw entries.
+  std::vector<LineIndexEntry> mIndex;
+  static constexpr LineIndexEntry kNoEntry{0, 0};
   uint32_t mLastLine = 0;  // the last entry's line, once there is one
   QUORstring mUnitName;
 };

@@ -110,19 +110,7 @@ bool JumpsToLabel(const TacLine& line, uint8_t traits) {
 // writes it whole (a line naming one operand twice reads it).
 bool ReadsPlace(uint8_t traits, int place) { return place != 2 || (traits & kWritesResult) == 0; }
 
-bool IsJudgedKind(const TacAddr* operand) {
-  if (!TemporaryLiveness::IsTemporary(operand)) return false;
-  uint8_t storage = operand->GetStorageClass();
-  if (storage != kGlobalDataStorage && storage != kStackDataStorage) return false;
-  const DataType& type = operand->mType;
-  return !type.RefCounted() && type.GetMainType() != kStructureType;
-}
-
 }  // namespace
-
-bool TemporaryLiveness::IsTemporary(const TacAddr* operand) {
-  return operand != nullptr && operand->IsTemporary();
-}
 
 // By number: a judged operand is a variable, so its number stands for it in
 // every place that holds it.
@@ -330,11 +318,6 @@ inline uint32_t TemporaryLiveness::Successors(uint32_t index, uint32_t (&into)[2
   }
   into[count++] = index + 1;
   return count;
-}
-
-void TemporaryLiveness::SettleJudgement(uint32_t operand) const {
-  Operand& judged = mOperands[operand];
-  judged.judged = IsJudgedKind(judged.address) ? kJudged : kNotJudged;
 }
 
 // A judged temporary that is cleared somewhere: read nowhere, all its Clears

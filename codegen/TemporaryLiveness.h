@@ -47,7 +47,8 @@ class TemporaryLiveness {
   const std::vector<const TacLine*>& ControlLines() const { return mControlLines; }
 
   // Made by the compiler: a script variable's name may look like one's.
-  static bool IsTemporary(const TacAddr* operand);
+  // Inline: asked of most operands the generator meets.
+  static bool IsTemporary(const TacAddr* operand) { return operand != nullptr && operand->IsTemporary(); }
 
  private:
   static constexpr uint32_t kNoLine = UINT32_MAX;
@@ -92,7 +93,19 @@ class TemporaryLiveness {
     if (judged.judged == kUnknown) SettleJudgement(operand);
     return judged.judged == kJudged && !judged.addressTaken;
   }
-  void SettleJudgement(uint32_t operand) const;
+  // Inline: the first question about each of a routine's temporaries
+  // settles it.
+  void SettleJudgement(uint32_t operand) const {
+    Operand& judged = mOperands[operand];
+    judged.judged = IsJudgedKind(judged.address) ? kJudged : kNotJudged;
+  }
+  // A temporary in static data or the frame, neither counted nor a structure.
+  static bool IsJudgedKind(const TacAddr* operand) {
+    if (!IsTemporary(operand)) return false;
+    uint8_t storage = operand->GetStorageClass();
+    if (storage != kGlobalDataStorage && storage != kStackDataStorage) return false;
+    return !operand->mType.RefCounted() && operand->mType.GetMainType() != kStructureType;
+  }
   void IndexLines(const TacLine* first);
   // A label's definition, a jump or a handler's start.
   void NoteControl(const TacLine& line, uint32_t index, uint8_t traits);

@@ -47,7 +47,7 @@ TEST(LineIndex, AnOffsetGoingBackIsReportedAndNotAdded) {
   Filled(index, {{0, 1}, {10, 2}});
   AssertionCapture capture;
   index.Add(9, 3);
-  EXPECT_EQ(capture.Messages(), std::vector<std::string>{"mIndex.peek_back().offset <= offset"});
+  EXPECT_EQ(capture.Messages(), std::vector<std::string>{"mIndex.back().offset <= offset"});
   EXPECT_EQ(EntriesOf(index), (Entries{{0, 1}, {10, 2}}));
 }
 
