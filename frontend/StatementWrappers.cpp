@@ -29,7 +29,7 @@ SemRef ReleaseTemporaries(const SemRef& statement) {
   SemCode& code = static_cast<SemCode&>(*statement);
   if (code.mTemporaries.size() == 0) return statement;
   code.mRange = MergeSourceRanges(code.mRange, LineRange(static_cast<uint32_t>(CurrentLine())));
-  FinalizeSymbols(code.mTemporaries, statement);
+  FinalizeSymbols(code.mTemporaries, code.mCode, code.mRange.startLine);
   code.mTemporaries.Clear();
   return statement;
 }

@@ -148,11 +148,11 @@ class BodyScan {
   std::vector<const TacAddr*> mWritten;
 };
 
-TacAddr* NewInt32Temp(const SemRef& code) { return code->NewTemp(DataType(kSInt32Type), nullptr)->GetAddr(); }
+TacAddr* NewInt32Temp(const SemRef& code) { return NewTempOperand(code, DataType(kSInt32Type)); }
 
 // Jumps to label when left < right is as wanted.
 void JumpOnLess(const SemRef& code, TacAddr* left, TacAddr* right, bool less, TacAddr* label) {
-  TacAddr* test = code->NewTemp(DataType(kBooleanType), nullptr)->GetAddr();
+  TacAddr* test = NewTempOperand(code, DataType(kBooleanType));
   code->AddLine(CmpLT, left, right, test);
   code->AddLine(less ? IfNEI : IfEQI, test, gFalse, label);
 }
@@ -187,7 +187,7 @@ void AppendBodyCopy(const SemRef& code, const CountingLoop& loop, const BodyScan
     if (line->op == Label) {
       renamed.emplace(line->opA, NewLabel());
     } else if (!IsJumpLine(line->op) && line->result->IsTemporary() && !renamed.count(line->result)) {
-      renamed.emplace(line->result, code->NewTemp(line->result->mType, nullptr)->GetAddr());
+      renamed.emplace(line->result, NewTempOperand(code, line->result->mType));
     }
   }
   auto name = [&](TacAddr* operand) {

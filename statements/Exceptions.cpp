@@ -182,6 +182,29 @@ SemRef CompileRaise(const SemRef& exception) {
   return out;
 }
 
+namespace {
+
+// The pass-on handler's start: the exception's variable, cleared, and the
+// marker that stores into it. Null when no variable could be made.
+TacAddr* OpenPassOnHandler(const SemRef& code) {
+  TacAddr* exception = NewTempOperand(code, DataType(kObjectType));
+  if (!ENGINE_ASSERT(exception)) return nullptr;
+  code->AddLine(Unlock, exception, nilTacAddr, nilTacAddr);
+  AddHandlerInto(code, exception, nullptr);
+  return exception;
+}
+
+// After the lines both ways run: an exception that came is passed on.
+void ClosePassOnHandler(const SemRef& code, TacAddr* exception) {
+  TacAddr* done = NewLabel();
+  code->AddLine(IfEQI, exception, gIntZero, done);
+  AddReraise(code, exception);
+  code->AddLine(Unlock, exception, nilTacAddr, nilTacAddr);
+  code->AddLine(Label, done, nilTacAddr, nilTacAddr);
+}
+
+}  // namespace
+
 SemRef CompileMethodExceptionHandler(const SemRef& finallyBlock) {
   SemRef code = NewStatementCode();
   if (!ENGINE_ASSERT(finallyBlock)) return code;
@@ -189,16 +212,22 @@ SemRef CompileMethodExceptionHandler(const SemRef& finallyBlock) {
     AddBarePassOnHandler(code);
     return code;
   }
-  SemRef exVar = code->NewTemp(DataType(kObjectType), nullptr);
-  if (!ENGINE_ASSERT(exVar)) return code;
-  TacAddr* exception = exVar->GetAddr();
-  code->AddLine(Unlock, exception, nilTacAddr, nilTacAddr);
-  AddHandlerInto(code, exception, nullptr);
+  TacAddr* exception = OpenPassOnHandler(code);
+  if (exception == nullptr) return code;
   AppendIfCode(code, finallyBlock);
-  TacAddr* done = NewLabel();
-  code->AddLine(IfEQI, exception, gIntZero, done);
-  AddReraise(code, exception);
-  code->AddLine(Unlock, exception, nilTacAddr, nilTacAddr);
-  code->AddLine(Label, done, nilTacAddr, nilTacAddr);
+  ClosePassOnHandler(code, exception);
+  return code;
+}
+
+SemRef CompilePassOnHandler(CodeList& lines) {
+  SemRef code = NewStatementCode();
+  if (lines.Head() == nullptr) {
+    AddBarePassOnHandler(code);
+    return code;
+  }
+  TacAddr* exception = OpenPassOnHandler(code);
+  if (exception == nullptr) return code;
+  code->Code()->Append(lines);
+  ClosePassOnHandler(code, exception);
   return code;
 }

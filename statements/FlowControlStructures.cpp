@@ -187,7 +187,7 @@ class BottomTestedLoop {
   // the same range: that line, and the jump back to the body on it.
   void AppendEntryTestAgain(const SemRef& code) const {
     TacLine line = mEntryLine;
-    line.result = NewWrittenTemp(mEntryTest, mEntryLine.result->mType)->GetAddr();
+    line.result = NewTempOperand(mEntryTest, mEntryLine.result->mType, true);
     mEntryTest->Temporaries()->Clear();
     code->ExtendSourceRange(mEntryTest->Range());
     code->Code()->AddLineCopy(line);

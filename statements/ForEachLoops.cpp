@@ -49,8 +49,8 @@ SemRef CompileForEach(const SemRef& variable, const SemRef& collection, const Se
   SemRef code = start;
   TacAddr* again = gContext->mContinueLabelStack.Pop().mLabel;
   TacAddr* exit = gContext->mExitLabelStack.Pop().mLabel;
-  TacAddr* counter = code->NewTemp(DataType(kSInt32Type), nullptr)->GetAddr();
-  TacAddr* upperBound = code->NewTemp(DataType(kSInt32Type), nullptr)->GetAddr();
+  TacAddr* counter = NewTempOperand(code, DataType(kSInt32Type));
+  TacAddr* upperBound = NewTempOperand(code, DataType(kSInt32Type));
   CheckNextVariableName(nextName, variable);
   SemRef array = collection ? ArrayToWalk(collection, code) : SemRef();
   if (!array) return code;

@@ -168,20 +168,23 @@ void AddIntrinsicCall(const SemRef& code, int32_t intrinsic) {
 // every variable the exit code releases is cleared.
 void AddStackCheck(const SemRef& code) {
   if (!gContext->mOptions.mStackOverflowChecking) return;
-  SemRef raised = code->NewTemp(DataType(kSInt32Type), nullptr);
+  TacAddr* raised = NewTempOperand(code, DataType(kSInt32Type));
   TacAddr* exitLabel = gContext->mExitLabelStack.Find(kNoLoop, QUORstring());
   if (!ENGINE_ASSERT(raised) || !ENGINE_ASSERT(exitLabel)) return;
-  code->AddLine(CallIntrinsic, GetIntrinsic(kIntrinsicRuntimeCheckStack), nilTacAddr, raised->GetAddr());
-  code->AddLine(IfNEI, raised->GetAddr(), gIntZero, exitLabel);
+  code->AddLine(CallIntrinsic, GetIntrinsic(kIntrinsicRuntimeCheckStack), nilTacAddr, raised);
+  code->AddLine(IfNEI, raised, gIntZero, exitLabel);
 }
 
 // The release of the method's variables, on the normal way out and on an
 // exception's, which it passes on afterwards.
 SemRef MethodExitCode(SymbolTable* scope) {
-  SemRef exit = NewStatementCode();
-  FinalizeSymbolTable(scope, exit);
-  if (gContext->mOptions.mAutoWaitCursorDisabled) AddIntrinsicCall(exit, kIntrinsicEnableAutoWaitCursor);
-  SemRef wrapped = CompileMethodExceptionHandler(exit);
+  uint32_t line = static_cast<uint32_t>(CurrentLine());
+  CodeList exit;
+  FinalizeSymbolTable(scope, exit, line);
+  if (gContext->mOptions.mAutoWaitCursorDisabled) {
+    exit.AddLine(CallIntrinsic, GetIntrinsic(kIntrinsicEnableAutoWaitCursor), nilTacAddr, nilTacAddr, line);
+  }
+  SemRef wrapped = CompilePassOnHandler(exit);
   return AddDebuggerHook(wrapped);
 }
 
@@ -234,7 +237,7 @@ namespace {
 
 // The prologue's lines onto code: the parameters taken, the variables
 // cleared, the parameters locked or left unreleased.
-void AppendMethodPrologue(const SemRef& code, const SemRef& scope, const SemRef& parameters, const SemRef& body) {
+void AppendMethodPrologue(const SemRef& code, SymbolTable* scope, const SemRef& parameters, const SemRef& body) {
   ParameterVariables found;
   CollectParameters(parameters, found);
   for (uint32_t i = found.size(); i-- > 0;) code->AddLine(Parameter, nilTacAddr, nilTacAddr, found[i]);
@@ -250,7 +253,7 @@ void AppendMethodPrologue(const SemRef& code, const SemRef& scope, const SemRef&
       ClearNeedsInitialization(returnName);
     }
   }
-  InitializeVariables(ScopeNumbered(scope), code);
+  InitializeVariables(scope, code);
   if (gContext->mOptions.mLockRefCountedParameters) {
     for (uint32_t i = 0; i < found.size(); ++i) {
       if (found[i]->mType.RefCounted()) code->AddLine(Lock, found[i], nilTacAddr, nilTacAddr);
@@ -267,7 +270,7 @@ void AppendMethodPrologue(const SemRef& code, const SemRef& scope, const SemRef&
 
 SemRef CompileMethodPrologue(const SemRef& scope, const SemRef& parameters, const SemRef& body) {
   SemRef code = NewStatementCode();
-  AppendMethodPrologue(code, scope, parameters, body);
+  AppendMethodPrologue(code, ScopeNumbered(scope), parameters, body);
   return code;
 }
 
@@ -298,7 +301,7 @@ SemRef CompileMethod(const SemRef&, const SemRef& scope, const SemRef& parameter
                    nilTacAddr);
   // The routine and its prologue start under the same range: the prologue
   // goes on the routine's own code.
-  AppendMethodPrologue(routine, scope, params, body);
+  AppendMethodPrologue(routine, methodScope, params, body);
   // The exit code follows the prologue, which decides what it releases;
   // its own variables start cleared like the others.
   uint32_t declared = methodScope != nullptr ? methodScope->SymbolCount() : 0;

@@ -124,6 +124,12 @@ void FinalizeSymbolTable(SymbolTable* table, const SemRef& code) {
   for (uint32_t i = 0, n = table->SymbolCount(); i < n; ++i) FinalizeInScope(table->SymbolAt(i), lines);
 }
 
+void FinalizeSymbolTable(SymbolTable* table, CodeList& list, uint32_t line) {
+  if (table == nullptr) return;
+  ListLines lines(list, line);
+  for (uint32_t i = 0, n = table->SymbolCount(); i < n; ++i) FinalizeInScope(table->SymbolAt(i), lines);
+}
+
 // A release leaves nil, so a static place released twice (a block's and
 // its routine's twin) is harmless.
 void FinalizeStatics(const OwningVector<SymbolTable>& scopes, const SemRef& code) {
@@ -138,9 +144,8 @@ void FinalizeStatics(const OwningVector<SymbolTable>& scopes, const SemRef& code
   }
 }
 
-void FinalizeSymbols(const SymbolList& symbols, const SemRef& code) {
-  if (!ENGINE_ASSERT(code)) return;
-  CodeLines lines(*code);
+void FinalizeSymbols(const SymbolList& symbols, CodeList& list, uint32_t line) {
+  ListLines lines(list, line);
   for (uint32_t i = 0, n = symbols.size(); i < n; ++i) FinalizeInScope(symbols[i], lines);
 }
 

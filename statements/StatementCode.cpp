@@ -13,12 +13,6 @@
 #include "frontend/StatementWrappers.h"
 #include "semantics/SemanticsEntryPoints.h"
 
-SemRef NewStatementCode() { return NewSemCode(DataType(kNoType)); }
-
-void AppendIfCode(const SemRef& code, const SemRef& value) {
-  if (value && value->Code() != nullptr) code->Append(value);
-}
-
 TacAddr* ReturnLabel() {
   if (gContext->mRoutineReturn != nullptr) return gContext->mRoutineReturn;
   if (gContext->mMainBodyEnd == nullptr) gContext->mMainBodyEnd = NewLabel();

@@ -11,9 +11,22 @@
 
 class TacAddr;
 
-SemRef NewStatementCode();
-// Nothing for an empty value or one without code.
-void AppendIfCode(const SemRef& code, const SemRef& value);
+// Inline, as the next: every statement compiler takes them, most several
+// times.
+inline SemRef NewStatementCode() { return NewSemCode(DataType(kNoType)); }
+// Nothing for an empty value or one without code; only code values have
+// any, and the class tag says so without a call.
+inline void AppendIfCode(const SemRef& code, const SemRef& value) {
+  if (value && value->mClass == kSemCodeTag) code->Append(value);
+}
+// A temporary of the code as its operand alone: no value object is made
+// for it. writtenBeforeRead as for NewComputedSemCode. Null, reported, for
+// a value that is no code.
+inline TacAddr* NewTempOperand(const SemRef& code, const DataType& type, bool writtenBeforeRead = false) {
+  if (code->mClass == kSemCodeTag) return static_cast<SemCode&>(*code).MakeTempOperand(type, writtenBeforeRead);
+  SemRef temp = code->NewTemp(type, nullptr);
+  return temp ? temp->GetAddr() : nullptr;
+}
 // Where a Return jumps: the open routine's return label, or outside
 // routines the main body's end.
 TacAddr* ReturnLabel();

@@ -63,6 +63,9 @@ SemRef CompileMethod(const SemRef& name, const SemRef& scope, const SemRef& para
 // way out assigns is not zeroed.
 SemRef CompileMethodPrologue(const SemRef& scope, const SemRef& parameters, const SemRef& body = SemRef());
 SemRef CompileMethodExceptionHandler(const SemRef& finallyBlock);
+// The same handler around lines made aside, which it takes: the bare one
+// when there are none.
+SemRef CompilePassOnHandler(CodeList& lines);
 SemRef CompileMethodHeader(const SemRef& name, const SemRef& alias, const SemRef& parameters,
                            const SemRef& returnType, const SemRef& handles, const SemRef& shared);
 // Errors 36 and 37 for a result type that does not stand in for the one of

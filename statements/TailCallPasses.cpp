@@ -344,10 +344,7 @@ class PassBuilder {
     mRoutine->Code()->AddLine(op, opA, opB, result, sourceLine);
   }
 
-  TacAddr* NewTemp(const DataType& type) {
-    SemRef temp = mRoutine->NewTemp(type, nullptr);
-    return temp ? temp->GetAddr() : nullptr;
-  }
+  TacAddr* NewTemp(const DataType& type) { return NewTempOperand(mRoutine, type); }
 
   // The accumulator takes A right where A is made when nothing comes
   // between but straight-line code (it goes on in a register then), else
