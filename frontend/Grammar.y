@@ -80,7 +80,7 @@ TopLevelItem
 
 TopLevelItemList
   : TopLevelItem
-  | TopLevelItemList TopLevelItem   { $$ = AppendToList($1, $2); }
+  | TopLevelItemList TopLevelItem   { $$ = AppendToList(std::move($1), std::move($2)); }
   ;
 
 SubScopeStart
@@ -117,7 +117,7 @@ MethodName
   ;
 
 MethodBody
-  : OptionalStatementList CatchClauseList OptionalFinallyClause   { $$ = AppendCode(AppendCode($1, $2), $3); }
+  : OptionalStatementList CatchClauseList OptionalFinallyClause   { $$ = AppendCode(AppendCode(std::move($1), std::move($2)), std::move($3)); }
   ;
 
 /* Types, parameters, names and constant literals */
@@ -143,7 +143,7 @@ ArraySuffix
 
 ArraySuffixCommas
   : %empty                { $$ = SemRef(); }
-  | ArraySuffixCommas ',' { $$ = AppendToList($1, NewSemValue(gIntOne)); }
+  | ArraySuffixCommas ',' { $$ = AppendToList(std::move($1), NewSemValue(gIntOne)); }
   ;
 
 ParameterType
@@ -161,8 +161,8 @@ ParameterModifier
   ;
 
 ParameterModifierList
-  : ParameterModifier     { $$ = AppendToList(SemRef(), $1); }
-  | ParameterModifierList ParameterModifier   { $$ = AppendToList($1, $2); }
+  : ParameterModifier     { $$ = AppendToList(SemRef(), std::move($1)); }
+  | ParameterModifierList ParameterModifier   { $$ = AppendToList(std::move($1), std::move($2)); }
   ;
 
 ParameterDefault
@@ -182,12 +182,12 @@ ParameterClause
 ParameterList
   : %empty                { $$ = SemRef(); }
   | ParameterClause
-  | ParameterList ',' ParameterClause   { $$ = AppendToCodeOrList($1, $3); }
+  | ParameterList ',' ParameterClause   { $$ = AppendToCodeOrList(std::move($1), std::move($3)); }
   ;
 
 CatchClauseList
   : %empty                { $$ = SemRef(); }
-  | CatchClauseList CatchClause   { $$ = AppendCode($1, $2); }
+  | CatchClauseList CatchClause   { $$ = AppendCode(std::move($1), std::move($2)); }
   ;
 
 CatchClause
@@ -237,17 +237,17 @@ KeywordAsName
 /* A plain name takes its bounds directly: no name or empty-bounds
    reduction for most declarators. */
 Declarator
-  : kIdentifierToken      { $$ = AppendToList($1, SemRef()); }
-  | kIdentifierToken '(' ArrayBounds ')'   { $$ = AppendToList($1, $3); }
-  | WordAsName OptionalArrayBounds   { $$ = AppendToList($1, $2); }
+  : kIdentifierToken      { $$ = AppendToList(std::move($1), SemRef()); }
+  | kIdentifierToken '(' ArrayBounds ')'   { $$ = AppendToList(std::move($1), std::move($3)); }
+  | WordAsName OptionalArrayBounds   { $$ = AppendToList(std::move($1), std::move($2)); }
   ;
 
 /* The first declarator is the list itself: no unit reduction. */
 DeclaratorList
-  : kIdentifierToken      { $$ = AppendToList($1, SemRef()); }
-  | kIdentifierToken '(' ArrayBounds ')'   { $$ = AppendToList($1, $3); }
-  | WordAsName OptionalArrayBounds   { $$ = AppendToList($1, $2); }
-  | DeclaratorList ',' Declarator   { $$ = AppendToList($1, $3); }
+  : kIdentifierToken      { $$ = AppendToList(std::move($1), SemRef()); }
+  | kIdentifierToken '(' ArrayBounds ')'   { $$ = AppendToList(std::move($1), std::move($3)); }
+  | WordAsName OptionalArrayBounds   { $$ = AppendToList(std::move($1), std::move($2)); }
+  | DeclaratorList ',' Declarator   { $$ = AppendToList(std::move($1), std::move($3)); }
   ;
 
 ArrayBounds
@@ -287,7 +287,7 @@ DimGroup
 
 DimGroupList
   : DimGroup
-  | DimGroupList ',' DimGroup   { $$ = AppendCode($1, $3); }
+  | DimGroupList ',' DimGroup   { $$ = AppendCode(std::move($1), std::move($3)); }
   ;
 
 DimDeclarations
@@ -296,7 +296,7 @@ DimDeclarations
 
 DimStatement
   : "Dim" DimDeclarations kEndOfLineToken   { $$ = AddDebuggerHook($2); }
-  | "Static" StaticStart DimDeclarations kEndOfLineToken   { $$ = CompileStaticDeclaration($3); }
+  | "Static" StaticStart DimDeclarations kEndOfLineToken   { $$ = ReleaseTemporaries(CompileStaticDeclaration($3)); }
   ;
 
 StaticStart
@@ -375,7 +375,7 @@ ClassBody
 
 ClassMemberList
   : ClassMember
-  | ClassMemberList ClassMember   { $$ = AppendToList($1, $2); }
+  | ClassMemberList ClassMember   { $$ = AppendToList(std::move($1), std::move($2)); }
   ;
 
 ClassMember
@@ -416,7 +416,7 @@ PropertyDefinition
 
 PropertyAccessorList
   : %empty                { $$ = SemRef(); }
-  | PropertyAccessorList PropertyAccessor   { $$ = AppendToCodeOrList($1, $2); }
+  | PropertyAccessorList PropertyAccessor   { $$ = AppendToCodeOrList(std::move($1), std::move($2)); }
   ;
 
 AccessorBodyStart
@@ -483,7 +483,7 @@ InterfaceBody
 
 InterfaceMemberList
   : InterfaceMember
-  | InterfaceMemberList InterfaceMember   { $$ = AppendToList($1, $2); }
+  | InterfaceMemberList InterfaceMember   { $$ = AppendToList(std::move($1), std::move($2)); }
   ;
 
 InterfaceMember
@@ -529,7 +529,7 @@ StructureBody
 
 StructureFieldList
   : StructureField
-  | StructureFieldList StructureField   { $$ = AppendToList($1, $2); }
+  | StructureFieldList StructureField   { $$ = AppendToList(std::move($1), std::move($2)); }
   ;
 
 StructureField
@@ -567,7 +567,7 @@ EnumBody
 
 EnumMemberList
   : EnumMember
-  | EnumMemberList EnumMember   { $$ = AppendToList($1, $2); }
+  | EnumMemberList EnumMember   { $$ = AppendToList(std::move($1), std::move($2)); }
   ;
 
 EnumMember
@@ -610,7 +610,7 @@ ModuleBody
 
 ModuleMemberList
   : ModuleMember
-  | ModuleMemberList ModuleMember   { $$ = AppendToList($1, $2); }
+  | ModuleMemberList ModuleMember   { $$ = AppendToList(std::move($1), std::move($2)); }
   ;
 
 ModuleMember
@@ -633,7 +633,7 @@ ClassRecordExpression
 Expression
   : kIntegerToken         { STOP_CHECK(); }
   | kRealToken            { STOP_CHECK(); }
-  | kStringToken          { ExprPassThrough($$, $1); STOP_CHECK(); }
+  | kStringToken          { STOP_CHECK(); }
   | "True"                { STOP_CHECK(); }
   | "False"               { STOP_CHECK(); }
   | kColorToken           { STOP_CHECK(); }
@@ -643,19 +643,19 @@ Expression
   | CompleteReference     { STOP_CHECK(); }
   | Expression "And" Expression   { ExprAnd($$, $1, $3); STOP_CHECK(); }
   | Expression "Or" Expression    { ExprOr($$, $1, $3); STOP_CHECK(); }
-  | Expression '>' Expression     { ExprBinaryOperator($$, $1, kOperatorGreater, $3); STOP_CHECK(); }
-  | Expression '<' Expression     { ExprBinaryOperator($$, $1, kOperatorLess, $3); STOP_CHECK(); }
-  | Expression '=' Expression     { ExprBinaryOperator($$, $1, kOperatorEqual, $3); STOP_CHECK(); }
-  | Expression kGreaterEqualToken Expression   { ExprBinaryOperator($$, $1, kOperatorGreaterEqual, $3); STOP_CHECK(); }
-  | Expression kLessEqualToken Expression      { ExprBinaryOperator($$, $1, kOperatorLessEqual, $3); STOP_CHECK(); }
-  | Expression kNotEqualToken Expression       { ExprBinaryOperator($$, $1, kOperatorNotEqual, $3); STOP_CHECK(); }
-  | Expression '+' Expression     { ExprBinaryOperator($$, $1, kOperatorAdd, $3); STOP_CHECK(); }
-  | Expression '-' Expression     { ExprBinaryOperator($$, $1, kOperatorSubtract, $3); STOP_CHECK(); }
-  | Expression '*' Expression     { ExprBinaryOperator($$, $1, kOperatorMultiply, $3); STOP_CHECK(); }
-  | Expression '/' Expression     { ExprBinaryOperator($$, $1, kOperatorDivide, $3); STOP_CHECK(); }
-  | Expression '\\' Expression    { ExprBinaryOperator($$, $1, kOperatorIntegerDivide, $3); STOP_CHECK(); }
-  | Expression "Mod" Expression   { ExprBinaryOperator($$, $1, kOperatorModulo, $3); STOP_CHECK(); }
-  | Expression '^' Expression     { ExprBinaryOperator($$, $1, kOperatorPower, $3); STOP_CHECK(); }
+  | Expression '>' Expression     { ExprBinaryOperator($$, std::move($1), kOperatorGreater, std::move($3)); STOP_CHECK(); }
+  | Expression '<' Expression     { ExprBinaryOperator($$, std::move($1), kOperatorLess, std::move($3)); STOP_CHECK(); }
+  | Expression '=' Expression     { ExprBinaryOperator($$, std::move($1), kOperatorEqual, std::move($3)); STOP_CHECK(); }
+  | Expression kGreaterEqualToken Expression   { ExprBinaryOperator($$, std::move($1), kOperatorGreaterEqual, std::move($3)); STOP_CHECK(); }
+  | Expression kLessEqualToken Expression      { ExprBinaryOperator($$, std::move($1), kOperatorLessEqual, std::move($3)); STOP_CHECK(); }
+  | Expression kNotEqualToken Expression       { ExprBinaryOperator($$, std::move($1), kOperatorNotEqual, std::move($3)); STOP_CHECK(); }
+  | Expression '+' Expression     { ExprBinaryOperator($$, std::move($1), kOperatorAdd, std::move($3)); STOP_CHECK(); }
+  | Expression '-' Expression     { ExprBinaryOperator($$, std::move($1), kOperatorSubtract, std::move($3)); STOP_CHECK(); }
+  | Expression '*' Expression     { ExprBinaryOperator($$, std::move($1), kOperatorMultiply, std::move($3)); STOP_CHECK(); }
+  | Expression '/' Expression     { ExprBinaryOperator($$, std::move($1), kOperatorDivide, std::move($3)); STOP_CHECK(); }
+  | Expression '\\' Expression    { ExprBinaryOperator($$, std::move($1), kOperatorIntegerDivide, std::move($3)); STOP_CHECK(); }
+  | Expression "Mod" Expression   { ExprBinaryOperator($$, std::move($1), kOperatorModulo, std::move($3)); STOP_CHECK(); }
+  | Expression '^' Expression     { ExprBinaryOperator($$, std::move($1), kOperatorPower, std::move($3)); STOP_CHECK(); }
   | Expression "Xor" Expression   { ExprXor($$, $1, $3); STOP_CHECK(); }
   | Expression "Is" Expression    { $$ = ExprIs($1, $3); STOP_CHECK(); }
   | '-' Expression %prec kUnaryPrecedenceToken     { ExprNegate($$, $2); STOP_CHECK(); }
@@ -694,7 +694,7 @@ CompleteReference
 
 ExpressionList
   : Expression
-  | ExpressionList ',' Expression   { $$ = AppendToList($1, $3); }
+  | ExpressionList ',' Expression   { $$ = AppendToList(std::move($1), std::move($3)); }
   ;
 
 OptionalExpressionList
@@ -716,8 +716,8 @@ ParenthesizedList
   ;
 
 ArgumentList
-  : Expression ',' Expression   { $$ = AppendToList($1, $3); }
-  | ArgumentList ',' Expression   { $$ = AppendToList($1, $3); }
+  : Expression ',' Expression   { $$ = AppendToList(std::move($1), std::move($3)); }
+  | ArgumentList ',' Expression   { $$ = AppendToList(std::move($1), std::move($3)); }
   ;
 
 OptionalArguments
@@ -960,7 +960,7 @@ OptionalElseIfClauses
 
 ElseIfClauseList
   : ElseIfClause
-  | ElseIfClauseList ElseIfClause   { $$ = AppendCode($1, $2); }
+  | ElseIfClauseList ElseIfClause   { $$ = AppendCode(std::move($1), std::move($2)); }
   ;
 
 SelectStatement
@@ -984,7 +984,7 @@ OptionalCaseClauses
 
 CaseClauseList
   : CaseClause
-  | CaseClauseList CaseClause   { $$ = AppendCode($1, $2); }
+  | CaseClauseList CaseClause   { $$ = AppendCode(std::move($1), std::move($2)); }
   ;
 
 CaseBodyStart
@@ -1040,7 +1040,7 @@ TryBodyStart
 
 TryStatement
   : "Try" kEndOfLineToken TryBodyStart Block CatchClauseList OptionalFinallyClause EndTryClause kEndOfLineToken
-                          { $$ = CompileTryEnd($3, AppendCode($4, AppendCode($5, $6))); ReportUnlessClosed($7, kErrorTryEndMismatch, $3); }
+                          { $$ = CompileTryEnd($3, AppendCode(std::move($4), AppendCode(std::move($5), std::move($6)))); ReportUnlessClosed($7, kErrorTryEndMismatch, $3); }
   ;
 
 LabelStatement
@@ -1105,7 +1105,7 @@ SimpleStatement
 
 Statement
   : SimpleStatement kEndOfLineToken   { $$ = AddDebuggerHook($1); }
-  | DimStatement          { $$ = ReleaseTemporaries($1); }
+  | DimStatement
   | ConstStatement
   | DoStatement
   | ForStatement
@@ -1137,7 +1137,7 @@ OptionalStatementList
 
 StatementList
   : Statement             { STOP_CHECK(); }
-  | StatementList Statement   { $$ = AppendCode($1, $2); }
+  | StatementList Statement   { $$ = AppendCode(std::move($1), std::move($2)); }
   | StatementList error
   ;
 

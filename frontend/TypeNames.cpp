@@ -10,19 +10,32 @@
 #include "frontend/ScannerWords.h"
 #include "frontend/SrcContext.h"
 
+namespace {
+
+// A name's type: a built-in type's, or a declared type's; an unknown name is
+// reported and keeps a type known only by name.
+DataType TypeOfName(const QUORstring& name, NameFacts* facts, const SourceRange& range) {
+  DataType type = TypeFromName(name, facts);
+  if (type.GetMainType() != kNamedType) return type;
+  ModuleDeclaration* module = static_cast<ModuleDeclaration*>(gContext->blocks.CurrentModule());
+  TypeDeclaration* declaration = module != nullptr ? module->FindType(name) : nullptr;
+  if (declaration != nullptr) return declaration->GetDataType();
+  ReportErrorAt(kErrorUnknownType, range);
+  return type;
+}
+
+}  // namespace
+
+// An identifier, the usual type name, is read and typed in place, without
+// copies of its name.
 SemRef IdentName(const SemRef& ident) {
   if (!ENGINE_ASSERT(ident)) return ident;
-  DataType type = TypeFromName(ident->toString(), ScannedNameFacts(*ident));
-  if (type.GetMainType() == kNamedType) {
-    ModuleDeclaration* module = static_cast<ModuleDeclaration*>(gContext->blocks.CurrentModule());
-    TypeDeclaration* declaration = module != nullptr ? module->FindType(ident->toString()) : nullptr;
-    if (declaration != nullptr) {
-      type = declaration->GetDataType();
-    } else {
-      ReportErrorAt(kErrorUnknownType, ident->Range());
-    }
+  if (ident->mClass == kSemIdentifierTag) {
+    auto& identifier = static_cast<SemIdentifier&>(*ident);
+    identifier.mType = TypeOfName(identifier.mName, identifier.mNameFacts, identifier.Range());
+  } else {
+    ident->SetType(TypeOfName(ident->toString(), nullptr, ident->Range()));
   }
-  ident->SetType(type);
   return ident;
 }
 
