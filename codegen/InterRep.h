@@ -173,8 +173,9 @@ class CodeList {
  public:
   CodeList() = default;
   // Inline: nearly every code value the front end drops was emptied into
-  // another first.
-  virtual ~CodeList() {
+  // another first. Not virtual: nothing derives from it, and every code
+  // value holds one.
+  ~CodeList() {
     if (mHead != nullptr) DeleteLines();
   }
   CodeList(const CodeList&) = delete;

@@ -10,7 +10,8 @@ class Symbol;
 
 class SymbolList {
  public:
-  SymbolList() noexcept : mInline{} {}
+  // The inline items are written before they are read, as the count grows.
+  SymbolList() noexcept {}
   ~SymbolList() { Clear(); }
   SymbolList(const SymbolList&) = delete;
   SymbolList& operator=(const SymbolList&) = delete;
@@ -40,7 +41,9 @@ class SymbolList {
   }
 
  private:
-  static constexpr uint32_t kInlineItems = 3;
+  // Five fill a code value's recycled block beside its other fields, and
+  // most statements' code makes no more temporaries than that.
+  static constexpr uint32_t kInlineItems = 5;
 
   Symbol* const* Items() const noexcept { return mCapacity > kInlineItems ? mBlock : mInline; }
   Symbol** Items() noexcept { return mCapacity > kInlineItems ? mBlock : mInline; }

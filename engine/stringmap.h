@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "engine/BlockRecycler.h"
 #include "engine/EngineAssert.h"
@@ -18,10 +19,27 @@ namespace stringmap_detail {
 // The hash of a key's bytes (taken as signed), h = h * 31 + byte, with
 // the letters a to z folded to capitals when foldCase is set. Inline:
 // every name the compiler resolves is hashed.
+// Four bytes of ASCII, none negative, are taken at a time: the letters
+// fold in one step and the four steps of h make three products.
 inline uint32_t HashBytes(const QUORstring& key, bool foldCase) {
   uint32_t h = 0;
   const char* bytes = key.CString();
-  for (uint32_t i = 0, n = key.Length(); i < n; ++i) {
+  uint32_t n = key.Length();
+  uint32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint32_t word;
+    std::memcpy(&word, bytes + i, 4);
+    if ((word & 0x80808080u) != 0) break;
+    if (foldCase) {
+      // A byte's top bit after adding 0x1F: at least 'a'; after 0x05: past 'z'.
+      uint32_t lower = (word + 0x1F1F1F1Fu) & ~(word + 0x05050505u) & 0x80808080u;
+      word -= lower >> 2;
+    }
+    // Lanes of first*31 + second, for the first and the last two bytes.
+    uint32_t pairs = (word & 0x00FF00FFu) * 31u + ((word >> 8) & 0x00FF00FFu);
+    h = h * 923521u + (pairs & 0xFFFFu) * 961u + (pairs >> 16);
+  }
+  for (; i < n; ++i) {
     int8_t b = static_cast<int8_t>(bytes[i]);
     if (foldCase && b >= 'a' && b <= 'z') b = static_cast<int8_t>(b - 32);
     h = h * 31 + static_cast<uint32_t>(static_cast<int32_t>(b));

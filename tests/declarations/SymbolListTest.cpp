@@ -22,7 +22,7 @@ std::vector<Symbol*> Contents(const SymbolList& list) {
 }
 
 TEST(SymbolListTest, AppendsKeepTheirOrderAtEverySize) {
-  for (uint32_t count : {1u, 3u, 4u, 8u, 9u, 32u, 33u, 200u}) {
+  for (uint32_t count : {1u, 3u, 5u, 6u, 8u, 9u, 32u, 33u, 200u}) {
     SymbolList list;
     std::vector<Symbol*> expected;
     for (uint32_t i = 0; i < count; ++i) {
@@ -34,7 +34,7 @@ TEST(SymbolListTest, AppendsKeepTheirOrderAtEverySize) {
 }
 
 TEST(SymbolListTest, AppendAllJoinsListsOfEverySize) {
-  for (uint32_t left : {0u, 2u, 3u, 20u}) {
+  for (uint32_t left : {0u, 2u, 5u, 20u}) {
     for (uint32_t right : {0u, 1u, 3u, 40u}) {
       SymbolList a, b;
       std::vector<Symbol*> expected;

@@ -138,6 +138,31 @@ TEST(stringmap, HashIsThatOfTheCapitalisedBytes) {
   EXPECT_NE(exact.Hash(Key("print")), 141u);
 }
 
+// Words of ASCII are hashed four bytes at a time: every length, letters'
+// edges and bytes past 0x7F (taken as negative) must hash as byte by byte.
+TEST(stringmap, HashOfWordsIsTheHashOfTheirBytes) {
+  const char alphabet[] = {'a', 'z', 'A', 'Z', '@', '[', '`', '{', '0', '_', '\x7f', '\x80', '\xe9', '\xff'};
+  uint32_t seed = 12345;
+  for (uint32_t length = 0; length <= 23; ++length) {
+    for (int trial = 0; trial < 40; ++trial) {
+      std::string text;
+      for (uint32_t i = 0; i < length; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        text += alphabet[(seed >> 16) % sizeof(alphabet)];
+      }
+      for (bool foldCase : {false, true}) {
+        uint32_t expected = 0;
+        for (char c : text) {
+          int8_t b = static_cast<int8_t>(c);
+          if (foldCase && b >= 'a' && b <= 'z') b = static_cast<int8_t>(b - 32);
+          expected = expected * 31 + static_cast<uint32_t>(static_cast<int32_t>(b));
+        }
+        EXPECT_EQ(stringmap_detail::HashBytes(Key(text), foldCase), expected) << text << foldCase;
+      }
+    }
+  }
+}
+
 TEST(stringmap, GrowsPastThreeQuartersAndKeepsOrder) {
   stringmap<int> map;
   EXPECT_FALSE(map.GetEntry(Key("absent"), nullptr));
