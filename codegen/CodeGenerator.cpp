@@ -111,24 +111,11 @@ void CodeGenerator::ReportErrorWithArgs(uint8_t code, const SimpleVector<QUORstr
   mDelegate->Report(CompileErrorRecord(code, LineRange(mSourceLine), arguments));
 }
 
-void CodeGenerator::AddLinkItemAt(uint8_t kind, const QUORstring& name, const QUORstring& library, uint32_t at) {
-  if (mLinkItems.size() >= kMaxLinkItems) {
-    ReportError(121);
-    return;
-  }
-  LinkItem& item = mLinkItems.AppendSlot();
-  item.kind = kind;
-  item.mName = name;
-  item.mSourceLibrary = library;
-  item.offset = at;
-}
-
-void CodeGenerator::NoteGlobal(const TacAddr* global) {
+void CodeGenerator::NoteNewGlobal(const TacAddr* global) {
   // A script's variable carries the unit's mark in its note, which no
   // routine's walk writes (those note temporaries only); a temporary goes
   // through the table.
   if (!global->IsTemporary()) {
-    if (global->mNote.pass == mUnitPass) return;
     global->mNote.pass = mUnitPass;
   } else {
     uint32_t noted = mNotedGlobals.Size();

@@ -201,14 +201,28 @@ class CodeGenerator {
   }
   // The same at a code offset the caller knows: a generator that has its
   // length at hand saves the virtual call on every global it names.
-  void AddLinkItemAt(uint8_t kind, const QUORstring& name, const QUORstring& library, uint32_t at);
+  // Inline: the generators record a link item for every global they name.
+  void AddLinkItemAt(uint8_t kind, const QUORstring& name, const QUORstring& library, uint32_t at) {
+    if (mLinkItems.size() >= kMaxLinkItems) {
+      ReportError(121);
+      return;
+    }
+    LinkItem& item = mLinkItems.AppendSlot();
+    item.kind = kind;
+    item.mName = name;
+    item.mSourceLibrary = library;
+    item.offset = at;
+  }
   void MoveImportsTo(UnitStorage* targetFunc);
   // The first count link items moved by delta (the rest are already in place).
   void OffsetImports(uint32_t delta, uint32_t count = UINT32_MAX);
   uint32_t LinkItemCount() const { return mLinkItems.size(); }
   // Enters a global the code refers to in the unit's table of globals,
   // with its size; a unit refers to few globals again and again.
-  void NoteGlobal(const TacAddr* global);
+  // Inline for a script global already noted, which carries the unit's mark.
+  void NoteGlobal(const TacAddr* global) {
+    if (global->IsTemporary() || global->mNote.pass != mUnitPass) NoteNewGlobal(global);
+  }
 
   // The scope table a FunctionEntry line names by its index in mSymbols;
   // null when the routine has none.
@@ -255,6 +269,7 @@ class CodeGenerator {
  private:
   void DispatchLine(const TacLine& line);
   void DropOpenFunction();
+  void NoteNewGlobal(const TacAddr* global);
 
   SimpleVector<LinkItem> mLinkItems;  // of the current routine
   uint32_t mLineEntriesHint = 0;      // line index entries of the last routine

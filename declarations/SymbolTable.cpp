@@ -112,6 +112,7 @@ void SymbolTable::LayOutInFrame(Symbol* symbol) {
       mFrameSize = symbol->AllocateInFrame(mFrameSize);
       return;
     case kGlobalDataStorage:
+      mHoldsStatics = 1;
       break;
     default:
       ReportAssertion("failed assertion: \rillegal storage class for method variable", __FILE__, __LINE__);

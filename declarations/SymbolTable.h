@@ -191,6 +191,8 @@ class SymbolTable {
   // A routine's table: its stack variables and temporaries, and its blocks',
   // take slots in the frame it lays out.
   bool LaysOutFrame() const { return mLaysOutFrame; }
+  // A routine's table that holds a Static (a symbol in global data).
+  bool HoldsStatics() const { return mHoldsStatics; }
   virtual void BeginStatics() { mStorageClass = kGlobalDataStorage; }
   virtual void EndStatics() { mStorageClass = kGlobalDataStorage; }
   virtual void UseExternalLibraryDispatch() { mPendingDispatch = MethodDeclaration::ExternalLibrary; }
@@ -225,6 +227,7 @@ class SymbolTable {
   uint8_t mPendingDispatch = MethodDeclaration::Normal;
   uint8_t mHoistsVariables = 0;  // a block: its variables live in the enclosing table
   uint8_t mLaysOutFrame = 0;
+  uint8_t mHoldsStatics = 0;
   // Whether this table or one enclosing it holds constants, or routines:
   // most names are neither, and the chain is passed without a walk. Only
   // the innermost open table takes new ones, so a flag taken when a table

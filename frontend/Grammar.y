@@ -641,8 +641,8 @@ Expression
   | kIdentifierToken      { $$ = NameOperand($1, SemRef()); STOP_CHECK(); }
   | Reference '.' kIdentifierToken   { ResolveMemberCall($$, $1, $3, SemRef(), SemRef(), kRequireFunctionResult); STOP_CHECK(); }
   | CompleteReference     { STOP_CHECK(); }
-  | Expression "And" Expression   { ExprAnd($$, $1, $3); STOP_CHECK(); }
-  | Expression "Or" Expression    { ExprOr($$, $1, $3); STOP_CHECK(); }
+  | Expression "And" Expression   { ExprAnd($$, std::move($1), std::move($3)); STOP_CHECK(); }
+  | Expression "Or" Expression    { ExprOr($$, std::move($1), std::move($3)); STOP_CHECK(); }
   | Expression '>' Expression     { ExprBinaryOperator($$, std::move($1), kOperatorGreater, std::move($3)); STOP_CHECK(); }
   | Expression '<' Expression     { ExprBinaryOperator($$, std::move($1), kOperatorLess, std::move($3)); STOP_CHECK(); }
   | Expression '=' Expression     { ExprBinaryOperator($$, std::move($1), kOperatorEqual, std::move($3)); STOP_CHECK(); }
@@ -656,7 +656,7 @@ Expression
   | Expression '\\' Expression    { ExprBinaryOperator($$, std::move($1), kOperatorIntegerDivide, std::move($3)); STOP_CHECK(); }
   | Expression "Mod" Expression   { ExprBinaryOperator($$, std::move($1), kOperatorModulo, std::move($3)); STOP_CHECK(); }
   | Expression '^' Expression     { ExprBinaryOperator($$, std::move($1), kOperatorPower, std::move($3)); STOP_CHECK(); }
-  | Expression "Xor" Expression   { ExprXor($$, $1, $3); STOP_CHECK(); }
+  | Expression "Xor" Expression   { ExprXor($$, std::move($1), std::move($3)); STOP_CHECK(); }
   | Expression "Is" Expression    { $$ = ExprIs($1, $3); STOP_CHECK(); }
   | '-' Expression %prec kUnaryPrecedenceToken     { ExprNegate($$, $2); STOP_CHECK(); }
   | "Not" Expression %prec kUnaryPrecedenceToken   { ExprNot($$, $2); STOP_CHECK(); }
@@ -711,7 +711,7 @@ OptionalExpression
    list's reductions. */
 ParenthesizedList
   : '(' ')'               { $$ = SemRef(); }
-  | '(' Expression ')'    { $$ = $2; }
+  | '(' Expression ')'    { $$ = std::move($2); }
   | '(' ArgumentList ')'  { $$ = $2; }
   ;
 
@@ -1007,7 +1007,7 @@ ElseCaseBodyStart
 
 CaseTestList
   : CaseTest
-  | CaseTestList ',' CaseTest   { ExprOr($$, $1, $3); }
+  | CaseTestList ',' CaseTest   { ExprOr($$, std::move($1), std::move($3)); }
   ;
 
 CaseTest

@@ -18,7 +18,7 @@ namespace {
 
 void AppendItems(SemBase& program, const SemRef& items, bool methods) {
   ForEachElement(items, [&](const SemRef& item) {
-    if (BlockIsFunction(item) == methods && item->Code() != nullptr) program.Append(item);
+    if (item->mClass == kSemCodeTag && BlockIsFunction(item) == methods) program.Append(item);
   });
 }
 

@@ -59,7 +59,7 @@ class NameTable {
     uint32_t bin = BinOf(hash);
     auto index = static_cast<uint32_t>(mEntries.size());
     Slot* slot = mSlots.Renew(index, text);
-    mEntries.push_back(Entry{hash, text.Length(), slot->text.CString(), slot, mBins[bin]});
+    mEntries.push_back(Entry{hash, text.Length(), name_table::HeadOf(text.CString(), text.Length()), slot->text.CString(), slot, mBins[bin]});
     mBins[bin] = static_cast<int32_t>(index);
     Publish();
     *facts = &slot->facts;

@@ -231,11 +231,12 @@ struct Slot {
   NameFacts facts;
 };
 
-// A name as the lookup compares it: hash and length first, then the bytes
-// of the slot's text.
+// A name as the lookup compares it: hash, length and head first, then the
+// rest of the slot's text.
 struct Entry {
   uint32_t hash;
   uint32_t length;
+  uint32_t head;  // see HeadOf
   const char* bytes;
   Slot* slot;
   int32_t next;  // index of the next entry in the bin, or -1
@@ -260,16 +261,22 @@ inline uint32_t LoadedWord(const char* bytes) {
   return word;
 }
 
-// Four bytes at a time, the last four overlapping the ones before, so that
-// neither text is read past its length; under four bytes, the first, the
-// middle and the last are all of them.
-inline bool SameBytes(const char* a, const char* b, uint32_t length) {
-  if (length < 4) {
-    uint32_t middle = length / 2;
-    uint32_t last = length - 1;
-    return length == 0 || (a[0] == b[0] && a[middle] == b[middle] && a[last] == b[last]);
-  }
-  for (uint32_t at = 0; at + 4 < length; at += 4) {
+// A text's first four bytes; under four bytes, the first, the middle and
+// the last, which are all of them. Texts of one length are equal up to
+// four bytes when their heads are.
+inline uint32_t HeadOf(const char* text, uint32_t length) {
+  if (length >= 4) return LoadedWord(text);
+  if (length == 0) return 0;
+  return static_cast<uint8_t>(text[0]) | static_cast<uint32_t>(static_cast<uint8_t>(text[length / 2])) << 8 |
+         static_cast<uint32_t>(static_cast<uint8_t>(text[length - 1])) << 16;
+}
+
+// The bytes past the head of two texts of one length, four at a time, the
+// last four overlapping the ones before, so that neither is read past its
+// length.
+inline bool SameTail(const char* a, const char* b, uint32_t length) {
+  if (length <= 4) return true;
+  for (uint32_t at = 4; at + 4 < length; at += 4) {
     if (LoadedWord(a + at) != LoadedWord(b + at)) return false;
   }
   return LoadedWord(a + length - 4) == LoadedWord(b + length - 4);
@@ -290,9 +297,10 @@ const QUORstring& AddName(const char* text, uint32_t length, uint32_t hash, Name
 inline const QUORstring& SharedName(const char* text, uint32_t length, uint32_t hash, NameFacts** facts) {
   using namespace name_table;
   const Index index = gIndex;
+  const uint32_t head = HeadOf(text, length);
   for (int32_t i = index.bins[BinOf(hash, index.binShift)]; i >= 0; i = index.entries[i].next) {
     const Entry& entry = index.entries[i];
-    if (entry.hash == hash && entry.length == length && SameBytes(entry.bytes, text, length)) {
+    if (entry.hash == hash && entry.length == length && entry.head == head && SameTail(entry.bytes, text, length)) {
       *facts = &entry.slot->facts;
       return entry.slot->text;
     }

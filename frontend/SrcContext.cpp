@@ -1,7 +1,6 @@
 // The compile context: GoTo label constants and named storage operands.
 #include "frontend/SrcContext.h"
 
-#include "declarations/PropertyDeclaration.h"
 #include "declarations/SymbolTable.h"
 #include "engine/EngineAssert.h"
 #include "engine/codestorage.h"
@@ -50,8 +49,7 @@ TacVariable* SrcContext::GlobalAddr(const DataType& type, const QUORstring& name
   return NamedStorage(mGlobalAddrs, type, kGlobalDataStorage, name, 0);
 }
 
-TacVariable* SrcContext::DeclaredGlobalAddr(PropertyDeclaration* property) {
-  if (property->mOperandCompile == mCompileNumber) return property->mOperand;
+TacVariable* SrcContext::KeepDeclaredGlobalAddr(PropertyDeclaration* property) {
   property->mOperand = GlobalAddr(property->mType, property->mLinkName);
   property->mOperandCompile = mCompileNumber;
   return property->mOperand;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "codegen/InterRep.h"
+#include "declarations/PropertyDeclaration.h"
 #include "engine/QUORstring.h"
 #include "engine/SimpleVector.h"
 #include "engine/SmartRef.h"
@@ -19,7 +20,6 @@
 
 class CompileErrorListener;
 class DataBlock;
-class PropertyDeclaration;
 class SymbolTable;
 
 class SrcContext : public OperandPool {
@@ -42,8 +42,10 @@ class SrcContext : public OperandPool {
   TacVariable* GlobalAddr(const DataType& type, const QUORstring& name);
   // GlobalAddr for a module variable, whose link name stays put through the
   // parse; every use of the variable asks, so the declaration keeps the
-  // answer with this compile's number.
-  TacVariable* DeclaredGlobalAddr(PropertyDeclaration* property);
+  // answer with this compile's number. Inline: most uses find it kept.
+  TacVariable* DeclaredGlobalAddr(PropertyDeclaration* property) {
+    return property->mOperandCompile == mCompileNumber ? property->mOperand : KeepDeclaredGlobalAddr(property);
+  }
 
   // A named static-data block in the target's byte order; the context owns
   // it until CollectDataBlocks hands every block over.
@@ -86,4 +88,7 @@ class SrcContext : public OperandPool {
 
   TacVariable* NamedStorage(stringmap<TacVariable*>& cache, const DataType& type, uint8_t storageClass,
                             const QUORstring& name, int32_t offset);
+  // The operand DeclaredGlobalAddr gives the variable in this compile, made
+  // and kept with the declaration.
+  TacVariable* KeepDeclaredGlobalAddr(PropertyDeclaration* property);
 };

@@ -9,8 +9,7 @@
 #include "statements/Initialization.h"
 #include "statements/StatementsEntryPoints.h"
 
-SemRef AddDebuggerHook(SemRef& statement) {
-  if (!gContext->mOptions.mDebug) return statement;
+SemRef PrependDebuggerHook(SemRef& statement) {
   // Every statement has a value once its compiler exists; until then the
   // hook stands for the line being read.
   uint32_t line = statement ? statement->Range().startLine : static_cast<uint32_t>(CurrentLine());
@@ -34,6 +33,17 @@ SemRef ReleaseTemporaries(const SemRef& statement) {
   return statement;
 }
 
+namespace {
+
+// Code with no result, told by its class tag and fields without a call.
+bool IsCodeWithoutResult(const SemRef& value) {
+  if (!value || value->mClass != kSemCodeTag) return false;
+  const SemCode& code = static_cast<const SemCode&>(*value);
+  return code.mResultOperand == nullptr && (!code.mResult || code.mResult->GetAddr() == nilTacAddr);
+}
+
+}  // namespace
+
 // The block's variables' initialisation, then its statements, then the
 // release of its variables, under a range that takes in the line being
 // read. Statements that hold no result take the range and the lines
@@ -42,9 +52,10 @@ SemRef CompileScopedBlock(const SemRef& statements) {
   SymbolTable* scope = gContext->mSymbols;
   uint32_t line = static_cast<uint32_t>(CurrentLine());
   SemRef block = statements;
-  if (statements && statements->Code() != nullptr && statements->GetAddr() == nilTacAddr) {
-    statements->ExtendSourceRange(LineRange(line));
-    EncloseInScope(scope, *statements->Code(), line, statements->Range().startLine);
+  if (IsCodeWithoutResult(statements)) {
+    SemCode& code = static_cast<SemCode&>(*statements);
+    code.mRange = MergeSourceRanges(code.mRange, LineRange(line));
+    EncloseInScope(scope, code.mCode, line, code.mRange.startLine);
   } else {
     block = NewSemCode(DataType(kNoType));
     InitializeVariables(scope, block);

@@ -3,11 +3,18 @@
 // block that opened its own scope.
 #pragma once
 
+#include "frontend/ParseStart.h"
+#include "frontend/SrcContext.h"
 #include "semantics/SemBase.h"
 
-// With the Debug switch on, the caller's handle becomes a code value that
-// calls the debugger hook for the statement's first line, then runs it.
-SemRef AddDebuggerHook(SemRef& statement);
+// The caller's handle becomes a code value that calls the debugger hook
+// for the statement's first line, then runs it.
+SemRef PrependDebuggerHook(SemRef& statement);
+// That, with the Debug switch on. Inline: every statement asks, and the
+// switch is mostly off.
+inline SemRef AddDebuggerHook(SemRef& statement) {
+  return gContext->mOptions.mDebug ? PrependDebuggerHook(statement) : statement;
+}
 // The same value, or a code value whose result it is, followed by the
 // release of its temporaries.
 SemRef ReleaseTemporaries(const SemRef& statement);

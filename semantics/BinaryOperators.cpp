@@ -163,6 +163,37 @@ bool IsConstantValue(const SemBase& value) {
   return value.mClass == kSemValueTag && static_cast<const SemValue&>(value).mAddr->IsConstant();
 }
 
+// When an operand is code that this operator alone holds, of the operand
+// type (SoleCodeOfType), the operation's line follows that code's own lines
+// instead of new code taking them over: the first operand's code with the
+// second converted into it, or the second's when the first is a value of
+// the operand type, which needs no line. False, with nothing done, for any
+// other operands or a counted result: a statement releases its temporaries
+// in the order its code lists them, and continued code lists the new one
+// after its own.
+bool ContinueOperandCode(SemRef& result, uint8_t operation, SemRef& left, SemRef& right,
+                         const DataType& operandType, const DataType& resultType, const SourceRange& range) {
+  if (resultType.RefCounted()) return false;
+  if (SemCode* own = SoleCodeOfType(left, operandType, result)) {
+    TacAddr* leftOperand = own->ContinueWithNewResult(resultType, range);
+    TacAddr* rightOperand = ConvertedOperand(right, operandType, left);
+    own->AddLine(operation, leftOperand, rightOperand, ResultOperandOf(*own));
+    result = std::move(left);
+    return true;
+  }
+  const DataType* leftType = ValueTypeInPlace(*left);
+  SemCode* own = leftType != nullptr && *leftType == operandType ? SoleCodeOfType(right, operandType, result) : nullptr;
+  if (own == nullptr) return false;
+  TacAddr* rightOperand = own->ContinueWithNewResult(resultType, range);
+  own->AddLine(operation, static_cast<SemValue&>(*left).mAddr, rightOperand, ResultOperandOf(*own));
+  result = std::move(right);
+  return true;
+}
+
+bool EitherIsCode(const SemBase& left, const SemBase& right) {
+  return left.mClass == kSemCodeTag || right.mClass == kSemCodeTag;
+}
+
 // BinaryOperation for two operands of one plain number type.
 SemRef& SameNumberTypeOperation(SemRef& result, SemRef& left, uint32_t opCode, SemRef& right,
                                 const DataType& type) {
@@ -173,11 +204,17 @@ SemRef& SameNumberTypeOperation(SemRef& result, SemRef& left, uint32_t opCode, S
     if (folded != nullptr) return result = NewSemValue(folded, &range);
   }
   const DataType& operandType = OperandType(opCode, type);
-  SemRef code = NewComputedSemCode(ResultType(opCode, operandType), &range);
+  const DataType& resultType = ResultType(opCode, operandType);
   if (opCode == kOperatorGreater || opCode == kOperatorGreaterEqual) std::swap(left, right);
+  uint8_t operation = ArithmeticOperation(opCode);
+  if (EitherIsCode(*left, *right) &&
+      ContinueOperandCode(result, operation, left, right, operandType, resultType, range)) {
+    return result;
+  }
+  SemRef code = NewComputedSemCode(resultType, &range);
   TacAddr* leftOperand = ConvertedOperand(left, operandType, code);
   TacAddr* rightOperand = ConvertedOperand(right, operandType, code);
-  code->AddLine(ArithmeticOperation(opCode), leftOperand, rightOperand, ResultOperandOf(*code));
+  code->AddLine(operation, leftOperand, rightOperand, ResultOperandOf(*code));
   return result = std::move(code);
 }
 
@@ -218,6 +255,9 @@ SemRef& ExprBitwiseOperator(SemRef& result, SemRef left, SemRef right, uint8_t o
                              : CommonOperandType(LookThroughReference(left->GetType()),
                                                  LookThroughReference(right->GetType()));
   SourceRange range = MergeSourceRanges(left->mRange, right->mRange);
+  if (EitherIsCode(*left, *right) && ContinueOperandCode(result, operation, left, right, common, common, range)) {
+    return result;
+  }
   SemRef code = NewComputedSemCode(common, &range);
   TacAddr* leftOperand = ConvertedOperand(left, common, code);
   TacAddr* rightOperand = ConvertedOperand(right, common, code);

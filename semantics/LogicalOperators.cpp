@@ -40,13 +40,13 @@ SemRef& Refuse(SemRef& result, const SemRef& left, const SemRef& right) {
   return result = NewSemCode(DataType(kBooleanType));
 }
 
-void EmitShortCircuit(const LogicalOperator& op, SemRef& left, SemRef& right, const SemRef& code,
+void EmitShortCircuit(const LogicalOperator& op, TacAddr* leftOperand, SemRef& right, const SemRef& code,
                       TacAddr* firstLabel, TacAddr* secondLabel) {
   static const DataType kBoolean(kBooleanType);
   TacAddr* t = ResultOperandOf(*code);
   bool isAnd = op.jump == IfEQI;
   CodeLines lines(*code);
-  lines.Add(op.jump, ConvertedOperand(left, kBoolean, code), gFalse, firstLabel);
+  lines.Add(op.jump, leftOperand, gFalse, firstLabel);
   lines.Add(op.jump, ConvertedOperand(right, kBoolean, code), gFalse, firstLabel);
   lines.Add(Move, isAnd ? gTrue : gFalse, nilTacAddr, t);
   lines.Add(Jump, nilTacAddr, nilTacAddr, secondLabel);
@@ -55,10 +55,9 @@ void EmitShortCircuit(const LogicalOperator& op, SemRef& left, SemRef& right, co
   lines.Add(Label, secondLabel, nilTacAddr, nilTacAddr);
 }
 
-void EmitExclusive(SemRef& left, SemRef& right, const SemRef& code) {
+void EmitExclusive(TacAddr* leftOperand, SemRef& right, const SemRef& code) {
   static const DataType kBoolean(kBooleanType);
   TacAddr* t = ResultOperandOf(*code);
-  TacAddr* leftOperand = ConvertedOperand(left, kBoolean, code);
   TacAddr* rightOperand = ConvertedOperand(right, kBoolean, code);
   code->AddLine(CmpEQ, leftOperand, rightOperand, t);
   code->AddLine(CmpEQ, t, gFalse, t);
@@ -78,11 +77,21 @@ SemRef& BooleanOperation(const LogicalOperator& op, SemRef& result, SemRef& left
     firstLabel = NewLabel();
     secondLabel = NewLabel();
   }
-  SemRef code = NewComputedSemCode(kBoolean, &range);
-  if (op.jump != Nop) {
-    EmitShortCircuit(op, left, right, code, firstLabel, secondLabel);
+  // As the binary operators: code that the operator alone holds takes the
+  // lines after its own.
+  TacAddr* leftOperand;
+  SemRef code;
+  if (SemCode* own = SoleCodeOfType(left, kBoolean, result)) {
+    leftOperand = own->ContinueWithNewResult(kBoolean, range);
+    code = std::move(left);
   } else {
-    EmitExclusive(left, right, code);
+    code = NewComputedSemCode(kBoolean, &range);
+    leftOperand = ConvertedOperand(left, kBoolean, code);
+  }
+  if (op.jump != Nop) {
+    EmitShortCircuit(op, leftOperand, right, code, firstLabel, secondLabel);
+  } else {
+    EmitExclusive(leftOperand, right, code);
   }
   return result = std::move(code);
 }
@@ -100,7 +109,7 @@ SemRef& LogicalOperation(const LogicalOperator& op, SemRef& result, SemRef& left
   if (common.GetMainType() == kVariantType) {
     return op.variantHandler ? op.variantHandler(result, left, right) : Refuse(result, left, right);
   }
-  if (common.IsInteger()) return ExprBitwiseOperator(result, left, right, op.bitwiseOperation);
+  if (common.IsInteger()) return ExprBitwiseOperator(result, std::move(left), std::move(right), op.bitwiseOperation);
   return BooleanOperation(op, result, left, right, leftType == kBoolean && rightType == kBoolean);
 }
 
@@ -120,7 +129,7 @@ SemRef& ExprLogical(const LogicalOperator& op, SemRef& result, SemRef& left, Sem
     }
     // Two whole numbers of one type: their common type is theirs.
     if (*leftType == *rightType && leftType->IsInteger()) {
-      return ExprBitwiseOperator(result, left, right, op.bitwiseOperation);
+      return ExprBitwiseOperator(result, std::move(left), std::move(right), op.bitwiseOperation);
     }
     if (leftType->GetMainType() != kReferenceType && rightType->GetMainType() != kReferenceType) {
       return LogicalOperation(op, result, left, right, *leftType, *rightType);
@@ -133,6 +142,6 @@ SemRef& ExprLogical(const LogicalOperator& op, SemRef& result, SemRef& left, Sem
 
 }  // namespace
 
-SemRef& ExprAnd(SemRef& result, SemRef& left, SemRef& right) { return ExprLogical(kAnd, result, left, right); }
-SemRef& ExprOr(SemRef& result, SemRef& left, SemRef& right) { return ExprLogical(kOr, result, left, right); }
-SemRef& ExprXor(SemRef& result, SemRef& left, SemRef& right) { return ExprLogical(kXor, result, left, right); }
+SemRef& ExprAnd(SemRef& result, SemRef left, SemRef right) { return ExprLogical(kAnd, result, left, right); }
+SemRef& ExprOr(SemRef& result, SemRef left, SemRef right) { return ExprLogical(kOr, result, left, right); }
+SemRef& ExprXor(SemRef& result, SemRef left, SemRef right) { return ExprLogical(kXor, result, left, right); }

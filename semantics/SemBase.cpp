@@ -95,6 +95,13 @@ TacAddr* SemCode::MakeTempOperand(const DataType& type, bool writtenBeforeRead) 
   return &symbol->mVariable;
 }
 
+TacAddr* SemCode::ContinueWithNewResult(const DataType& type, const SourceRange& range) {
+  TacAddr* former = mResultOperand;
+  mRange = range;
+  mResultOperand = MakeTempOperand(type, true);
+  return former;
+}
+
 // The result itself, when this code alone holds it, it is in no list, it
 // names a variable and it covers the code's range: then nothing tells it
 // from a new value of that variable and range.

@@ -115,6 +115,10 @@ class SemCode final : public SemBase {
   SemRef MakeTemp(const DataType& type, const SourceRange* range, bool writtenBeforeRead);
   // The same temporary as its operand alone; null after an assertion.
   TacAddr* MakeTempOperand(const DataType& type, bool writtenBeforeRead);
+  // The code goes on to compute a new result from its own under a wider
+  // range: a new temporary, which its next line writes, becomes the result.
+  // Answers the former result operand.
+  TacAddr* ContinueWithNewResult(const DataType& type, const SourceRange& range);
   SymbolList* Temporaries() override { return &mTemporaries; }
   DataType GetType() const override {
     if (mResultOperand != nullptr) return mResultOperand->mType;

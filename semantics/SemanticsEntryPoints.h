@@ -70,9 +70,9 @@ SemRef& FoldBinaryOperator(SemRef& result, const SemRef& left, uint32_t opCode, 
 // The same fold on two constant operands, answering the constant; null
 // when the operation is left to run-time code.
 TacAddr* FoldedConstant(const TacAddr& left, uint32_t opCode, const TacAddr& right, const DataType& common);
-SemRef& ExprAnd(SemRef& result, SemRef& left, SemRef& right);
-SemRef& ExprOr(SemRef& result, SemRef& left, SemRef& right);
-SemRef& ExprXor(SemRef& result, SemRef& left, SemRef& right);
+SemRef& ExprAnd(SemRef& result, SemRef left, SemRef right);
+SemRef& ExprOr(SemRef& result, SemRef left, SemRef right);
+SemRef& ExprXor(SemRef& result, SemRef left, SemRef right);
 SemRef& ExprNot(SemRef& result, SemRef& operand);
 SemRef& ExprNegate(SemRef& result, SemRef& operand);
 SemRef& ExprPassThrough(SemRef& result, SemRef& operand);
@@ -137,6 +137,19 @@ inline TacAddr* ConvertedOperand(SemRef& op, const DataType& newtype, const SemR
   }
   ConvertOperandByRules(op, newtype, code);
   return op ? op->GetAddr() : nilTacAddr;
+}
+// Code that the handle alone holds, in no list, whose result is its own
+// temporary of the type: an operation on it into a result of no counted
+// type can continue it (ContinueWithNewResult) instead of new code taking
+// over its lines. A handle the operation overwrites with its result (a
+// parser's default value) may share it too. Null for any other value.
+inline SemCode* SoleCodeOfType(const SemRef& value, const DataType& type, const SemRef& overwritten) {
+  SemBase* base = value.Get();
+  if (base == nullptr || base->mClass != kSemCodeTag || base->mNext) return nullptr;
+  if (base->mRefCount != (overwritten.Get() == base ? 2 : 1)) return nullptr;
+  SemCode* code = static_cast<SemCode*>(base);
+  if (code->mResultOperand == nullptr || code->mResult || !(code->mResultOperand->mType == type)) return nullptr;
+  return code;
 }
 bool CanConvertImplicitly(const DataType& newtype, DataType source, int32_t* steps);
 bool CanUnwrapReference(const DataType& target, const DataType& source);

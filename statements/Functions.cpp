@@ -332,8 +332,9 @@ SemRef CompileMethod(const SemRef&, const SemRef& scope, const SemRef& parameter
 }
 
 bool BlockIsFunction(const SemRef& code) {
-  CodeList* lines = code ? code->Code() : nullptr;
-  return lines != nullptr && lines->Head() != nullptr && lines->Head()->op == FunctionEntry;
+  if (!code || code->mClass != kSemCodeTag) return false;
+  const TacLine* first = static_cast<const SemCode&>(*code).mCode.Head();
+  return first != nullptr && first->op == FunctionEntry;
 }
 
 SemRef CompileReturn(const SemRef& value) {

@@ -72,10 +72,6 @@ inline void FinalizeInScope(Symbol* oneSym, Lines& lines) {
   if (oneSym->mNeedsFinalization) ReleaseIfCounted(oneSym, lines);
 }
 
-// A routine's table serves variables from storage of its own; a block's
-// lends its routine's. No type test: a program has a scope per block.
-bool IsRoutineTable(SymbolTable* table) { return table->ServesVariables() && table->GetStorageScope() == table; }
-
 }  // namespace
 
 void InitializeVariable(Symbol* oneVar, const SemRef& code) {
@@ -136,7 +132,8 @@ void FinalizeStatics(const OwningVector<SymbolTable>& scopes, const SemRef& code
   if (!ENGINE_ASSERT(code)) return;
   CodeLines lines(*code);
   for (uint32_t t = 0; t < scopes.size(); ++t) {
-    if (!IsRoutineTable(scopes[t])) continue;
+    // A program has a scope per block, and few routines hold Statics.
+    if (!scopes[t]->HoldsStatics()) continue;
     for (uint32_t i = 0, n = scopes[t]->SymbolCount(); i < n; ++i) {
       Symbol* symbol = scopes[t]->SymbolAt(i);
       if (symbol->mVariable.mStorageClass == kGlobalDataStorage) ReleaseIfCounted(symbol, lines);

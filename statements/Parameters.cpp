@@ -97,6 +97,8 @@ void ForEachHeaderParameter(const SemRef& parameters, Visit visit) {
 }  // namespace
 
 bool CheckParameterModifiers(const SemRef& modifiers, const SemRef& defaultValue) {
+  // Most parameters have neither.
+  if (!modifiers && !defaultValue) return true;
   SemRef slots[kQtySlots];
   bool ok = true;
   ForEachElement(modifiers, [&](const SemRef& word) {

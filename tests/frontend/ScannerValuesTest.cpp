@@ -296,6 +296,29 @@ TEST(ScannerNames, EachNameKeepsItsRecordAsTheTableGrows) {
   ForgetNames();
 }
 
+// Names of one length and word hash (a byte one bit apart, and a high
+// byte after it with the bit the hash rotates it onto) are told apart by
+// their bytes, wherever the bytes differ: in the first four, or past them.
+TEST(ScannerNames, NamesAlikeInHashAndLengthKeepTheirOwnRecords) {
+  const char* const pairs[][2] = {
+      {"B\x80", "C\xa0"}, {"abB\x80", "abC\xa0"}, {"abcB\x80", "abcC\xa0"}, {"abcdB\x80q", "abcdC\xa0q"},
+      {"abcdefghB\x80", "abcdefghC\xa0"}};
+  for (const auto& pair : pairs) {
+    ForgetNames();
+    std::string text = std::string(pair[0]) + " " + pair[1] + " " + pair[0] + " " + pair[1];
+    StartScanning(text.c_str());
+    const QUORstringRecord* records[4];
+    for (const QUORstringRecord*& record : records) {
+      ASSERT_EQ(NextToken(), kIdentifierToken) << pair[0];
+      record = CurrentTokenValue().Name().Record();
+    }
+    EXPECT_NE(records[0], records[1]) << pair[0];
+    EXPECT_EQ(records[2], records[0]) << pair[0];
+    EXPECT_EQ(records[3], records[1]) << pair[0];
+  }
+  ForgetNames();
+}
+
 // A string literal's operand is the pool's own for its text, whichever
 // texts came before it (more than share a remembered slot) and whichever
 // other compile made an operand for it before.

@@ -93,6 +93,63 @@ TEST_F(BinaryOperatorTest, GreaterThanPlacesTheRightOperandsCodeFirst) {
   EXPECT_EQ(Golden(Binary(left, kOperatorGreaterEqual, right)), "Add b, d -> t1\nAdd a, c -> t2\nCmpLE t1, t2 -> t3\n");
 }
 
+// Code that the operator alone holds, of the operand type, takes the
+// operation's line after its own lines instead of new code receiving them;
+// code another handle shares keeps its own result. The lines are the same.
+TEST_F(BinaryOperatorTest, OperatorContinuesOperandCodeItAloneHolds) {
+  DataType i32(kSInt32Type);
+  enum Continued { kNew, kLeft, kRight };
+  struct Case {
+    uint32_t op;
+    bool leftCode, rightCode;
+    Continued continued;
+    const char* golden;
+  } cases[] = {
+      {kOperatorSubtract, true, false, kLeft, "Add a, b -> t1\nSub t1, x -> t2\n"},
+      {kOperatorMultiply, false, true, kRight, "Add c, d -> t1\nMul x, t1 -> t2\n"},
+      {kOperatorSubtract, true, true, kLeft, "Add a, b -> t1\nAdd c, d -> t2\nSub t1, t2 -> t3\n"},
+      {kOperatorGreaterEqual, true, true, kRight, "Add c, d -> t1\nAdd a, b -> t2\nCmpLE t1, t2 -> t3\n"},
+      {kOperatorGreater, true, false, kNew, "Add a, b -> t1\nCmpLT y, t1 -> t2\n"},
+      {kOperatorDivide, true, false, kNew, "Add a, b -> t1\nConvert t1, - -> t2\nConvert x, - -> t3\nDiv t2, t3 -> t4\n"},
+  };
+  auto operand = [&](bool code, const char* first, const char* second, const char* value) {
+    return code ? Binary(Var(first, i32), kOperatorAdd, Var(second, i32)) : Var(value, i32);
+  };
+  for (const Case& c : cases) {
+    const char* rightValue = c.op == kOperatorGreater ? "y" : "x";
+    SemRef left = operand(c.leftCode, "a", "b", "x");
+    SemRef right = operand(c.rightCode, "c", "d", rightValue);
+    TacAddr* leftResult = left->GetAddr();
+    TacAddr* rightResult = right->GetAddr();
+    SemRef shared;
+    ExprBinaryOperator(shared, left, c.op, right);
+    EXPECT_EQ(Golden(shared), c.golden);
+    EXPECT_TRUE(shared.Get() != left.Get() && shared.Get() != right.Get());
+    EXPECT_EQ(left->GetAddr(), leftResult);
+    EXPECT_EQ(right->GetAddr(), rightResult);
+
+    left = operand(c.leftCode, "a", "b", "x");
+    right = operand(c.rightCode, "c", "d", rightValue);
+    SemBase* expected = c.continued == kLeft ? left.Get() : c.continued == kRight ? right.Get() : nullptr;
+    SemRef alone;
+    ExprBinaryOperator(alone, std::move(left), c.op, std::move(right));
+    EXPECT_EQ(Golden(alone), c.golden);
+    if (expected != nullptr) EXPECT_EQ(alone.Get(), expected);
+    EXPECT_EQ(alone->GetType().GetMainType(), IsComparisonOperator(c.op) ? kBooleanType
+                                              : c.op == kOperatorDivide ? kReal64Type : kSInt32Type);
+  }
+  // And continues its left comparison's code the same way.
+  SemRef less = Binary(Var("a", i32), kOperatorLess, Var("b", i32));
+  SemBase* first = less.Get();
+  SemRef both;
+  ExprAnd(both, std::move(less), Binary(Var("c", i32), kOperatorLess, Var("d", i32)));
+  EXPECT_EQ(both.Get(), first);
+  EXPECT_EQ(Golden(both),
+            "CmpLT a, b -> t1\nIfEQI t1, bool 0 -> L1\nCmpLT c, d -> t2\nIfEQI t2, bool 0 -> L1\n"
+            "Move bool 1, - -> t3\nJump -, - -> L2\nLabel L1, - -> -\nMove bool 0, - -> t3\nLabel L2, - -> -\n");
+  EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(BinaryOperatorTest, StringsCallTheRunTime) {
   DataType str(kStringType);
   EXPECT_EQ(Golden(Binary(Var("s", str), kOperatorAdd, Var("t", str))),

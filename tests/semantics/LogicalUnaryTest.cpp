@@ -6,10 +6,10 @@ namespace {
 
 class LogicalUnaryTest : public SemanticsTest {
  protected:
-  using Pair = SemRef& (*)(SemRef&, SemRef&, SemRef&);
+  using Pair = SemRef& (*)(SemRef&, SemRef, SemRef);
   SemRef Logical(Pair op, SemRef left, SemRef right) {
     SemRef result;
-    return op(result, left, right);
+    return op(result, std::move(left), std::move(right));
   }
   using Single = SemRef& (*)(SemRef&, SemRef&);
   SemRef Unary(Single op, SemRef operand) {
