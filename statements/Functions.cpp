@@ -6,6 +6,7 @@
 #include "declarations/LabelUtilities.h"
 #include "declarations/ModuleDeclaration.h"
 #include "declarations/NameMangler.h"
+#include "declarations/SymbolList.h"
 #include "declarations/SymbolTable.h"
 #include "declarations/SymbolUtilities.h"
 #include "engine/EngineAssert.h"
@@ -93,39 +94,17 @@ void DeclareReturnVariable(MethodDeclaration* method) {
   ClearNeedsFinalization(ret);
 }
 
-// The variables of a routine's parameters in written order: a header's
-// few stay in the local slots, a longer list goes on to the heap.
-class ParameterVariables {
- public:
-  void Append(TacAddr* variable) {
-    if (mCount < kLocal) {
-      mLocal[mCount] = variable;
-    } else {
-      mMore.Append(variable);
-    }
-    ++mCount;
-  }
-  uint32_t size() const { return mCount; }
-  TacAddr* operator[](uint32_t i) const { return i < kLocal ? mLocal[i] : mMore[i - kLocal]; }
-
- private:
-  static constexpr uint32_t kLocal = 16;
-  TacAddr* mLocal[kLocal];
-  SimpleVector<TacAddr*> mMore;
-  uint32_t mCount = 0;
-};
-
 // The symbol a parameter's name finds among the variables the routine
 // serves; the first of that name in the chain, so also the one declared.
 Symbol* ServedParameter(const SemIdentifier& item) {
   return gContext->mSymbols->FindServedVariable(item.mName, SharedNameHash(item.mNameFacts, item.mName));
 }
 
-// Each identifier of the list that names a variable of the routine: the
-// parameters in written order, each starting with the value its caller
-// passes. The order rules of Extends, Assigns and ParamArray across the
+// The symbol of each identifier of the list that names a variable of the
+// routine: the parameters in written order, each starting with the value
+// its caller passes. The order rules of Extends, Assigns and ParamArray across the
 // list are checked on the way.
-void CollectParameters(const SemRef& parameters, ParameterVariables& found) {
+void CollectParameters(const SemRef& parameters, SymbolList& found) {
   bool assignsSeen = false;
   bool paramArraySeen = false;
   bool modifierJustSeen = false;
@@ -140,7 +119,7 @@ void CollectParameters(const SemRef& parameters, ParameterVariables& found) {
         ReportErrorAt(kErrorParameterAfterAssigns, item->Range());
       }
       symbol->mNeedsInitialization = 0;
-      found.Append(&symbol->mVariable);
+      found.Append(symbol);
     } else if (NameIs(item, "ASSIGNS")) {
       if (assignsSeen) ReportErrorAt(kErrorSecondAssigns, item->Range());
       modifierJustSeen = assignsSeen = true;
@@ -238,9 +217,9 @@ namespace {
 // The prologue's lines onto code: the parameters taken, the variables
 // cleared, the parameters locked or left unreleased.
 void AppendMethodPrologue(const SemRef& code, SymbolTable* scope, const SemRef& parameters, const SemRef& body) {
-  ParameterVariables found;
+  SymbolList found;
   CollectParameters(parameters, found);
-  for (uint32_t i = found.size(); i-- > 0;) code->AddLine(Parameter, nilTacAddr, nilTacAddr, found[i]);
+  for (uint32_t i = found.size(); i-- > 0;) code->AddLine(Parameter, nilTacAddr, nilTacAddr, &found[i]->mVariable);
   SemRef returnVar = ReturnVariableValue();
   if (returnVar) {
     SemRef returnName = ReturnVariableName();
@@ -256,7 +235,8 @@ void AppendMethodPrologue(const SemRef& code, SymbolTable* scope, const SemRef& 
   InitializeVariables(scope, code);
   if (gContext->mOptions.mLockRefCountedParameters) {
     for (uint32_t i = 0; i < found.size(); ++i) {
-      if (found[i]->mType.RefCounted()) code->AddLine(Lock, found[i], nilTacAddr, nilTacAddr);
+      TacAddr* variable = &found[i]->mVariable;
+      if (variable->mType.RefCounted()) code->AddLine(Lock, variable, nilTacAddr, nilTacAddr);
     }
   } else {
     ForEachElement(parameters, [](const SemRef& item) {
