@@ -74,30 +74,22 @@ class SmartRef {
 
   // The other's representation is taken first, so assigning a handle to
   // itself, or one that lives inside the object being released, is safe.
+  // The handle holds its new value before the old one is released.
   SmartRef& operator=(const SmartRef& other) {
     Rep* taken = other.mRep;
     if (taken != nullptr) ++taken->mRefCount;
-    Clear();
-    mRep = taken;
+    Replace(taken);
     return *this;
   }
-  // Moving a handle onto itself needs no test: Clear then finds it empty.
+  // Moving a handle onto itself needs no test: it then finds itself empty.
   SmartRef& operator=(SmartRef&& other) {
     Rep* taken = other.mRep;
     other.mRep = nullptr;
-    Clear();
-    mRep = taken;
+    Replace(taken);
     return *this;
   }
 
-  void Clear() {
-    Rep* rep = mRep;
-    mRep = nullptr;
-    if (rep == nullptr) return;
-    --rep->mRefCount;
-    if (!ENGINE_ASSERT(rep->mRefCount >= 0)) return;
-    if (rep->mRefCount == 0) DeleteRep(rep);
-  }
+  void Clear() { Replace(nullptr); }
 
   T* operator->() const noexcept {
     if constexpr (kInObject) {
@@ -132,6 +124,15 @@ class SmartRef {
   }
 
  private:
+  void Replace(Rep* taken) {
+    Rep* rep = mRep;
+    mRep = taken;
+    if (rep == nullptr) return;
+    --rep->mRefCount;
+    if (!ENGINE_ASSERT(rep->mRefCount >= 0)) return;
+    if (rep->mRefCount == 0) DeleteRep(rep);
+  }
+
   static Rep* RepFor(T* object) {
     if constexpr (kInObject) {
       if (object != nullptr) ++object->mRefCount;
