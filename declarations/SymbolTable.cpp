@@ -93,7 +93,7 @@ SymbolTable::SymbolTable(const QUORstring& name) : mName(name) {}
 
 SymbolTable::~SymbolTable() {
   if (mIndexedCount != 0) ++sNamesStamp;
-  for (uint32_t i = 0; i < mSymbols.size(); ++i) delete mSymbols[i];
+  for (Symbol* symbol : mSymbols) delete symbol;
   ReleaseIndex();
   delete mConstantIndex;
   for (uint32_t i = 0; i < mConstants.size(); ++i) {
@@ -208,11 +208,12 @@ Symbol* SymbolTable::Enter(Symbol* symbol) {
   ++sNamesStamp;
   if (mIndexedCount > mSymbolIndexBins / 2) {
     RebuildIndex(mSymbolIndexBins * 2);
-  } else if (mSymbolIndex == nullptr) {
-    RebuildIndex(mSymbolIndexBins);
-  } else {
-    EnterInIndex(symbol);
+    return symbol;
   }
+  // The first named symbol makes the index: the symbols before it are
+  // temporaries and hidden names, which it never holds.
+  if (mSymbolIndex == nullptr) MakeEmptyIndex(mSymbolIndexBins);
+  EnterInIndex(symbol);
   return symbol;
 }
 
@@ -223,13 +224,17 @@ void SymbolTable::EnterInIndex(Symbol* symbol) {
   mSymbolIndex[bin] = symbol;
 }
 
-void SymbolTable::RebuildIndex(uint32_t bins) {
+void SymbolTable::MakeEmptyIndex(uint32_t bins) {
   ReleaseIndex();
   mSymbolIndexBins = bins;
   // The first index fits a recycled block.
   mSymbolIndex = bins == kInitialIndexBins ? static_cast<Symbol**>(block_recycler::Take(bins * sizeof(Symbol*)))
                                            : new Symbol*[bins];
   for (uint32_t i = 0; i < bins; ++i) mSymbolIndex[i] = nullptr;
+}
+
+void SymbolTable::RebuildIndex(uint32_t bins) {
+  MakeEmptyIndex(bins);
   for (uint32_t i = 0; i < mSymbols.size(); ++i) {
     if (mSymbols[i]->mIndexed) EnterInIndex(mSymbols[i]);
   }

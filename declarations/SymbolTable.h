@@ -205,6 +205,7 @@ class SymbolTable {
   SymbolTable* GetStorageScope() { return ENGINE_ASSERT(mStorage) ? mStorage : this; }
 
   uint32_t SymbolCount() const { return mSymbols.size(); }
+  const SymbolList& Symbols() const { return mSymbols; }
   Symbol* SymbolAt(uint32_t i) const { return mSymbols[i]; }
   const QUORstring& GetName() const { return mName; }
   uint32_t OpenLine() const { return mOpenLine; }
@@ -268,6 +269,7 @@ class SymbolTable {
   // one (see AddTemporary); answers the block's.
   Symbol* HoistTwins(Symbol* shared);
   void EnterInIndex(Symbol* symbol);
+  void MakeEmptyIndex(uint32_t bins);
   void RebuildIndex(uint32_t bins);
   void ReleaseIndex();
   bool IsOpen() const { return mSymbolIndexBins != 0; }
