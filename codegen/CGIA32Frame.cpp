@@ -11,6 +11,7 @@
 #include "codegen/CGIA32.h"
 
 #include "codegen/Intrinsics.h"
+#include "codegen/RefCountIntrinsics.h"
 #include "engine/EngineAssert.h"
 
 #include <algorithm>
@@ -366,6 +367,7 @@ void CGIA32::GenerateFunctionBody(const TacLine& line) {
   mFunc = mCode->NewStorage();
   if (!ENGINE_ASSERT(mFunc)) return;
   mFunc->mName = body->mName;
+  if (line.opA != nilTacAddr) mFunc->mResultRelease = ResultReleaseFor(line.opA->mType.GetMainType());
 
   DecideFrame();
   const FrameShape& frame = mFrame;

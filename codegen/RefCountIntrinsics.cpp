@@ -11,26 +11,31 @@ struct RefCountEntries {
   int32_t lock;
   int32_t unlock;
   int32_t swap;
+  // The host's own string types have no run-time entry to give them back.
+  ResultRelease release;
 };
 
 // False for a type that is not reference counted.
 bool EntriesFor(MainType type, RefCountEntries& entries) {
   switch (type) {
     case kStringType:
-      entries = {kIntrinsicRuntimeLockString, kIntrinsicRuntimeUnlockString, kIntrinsicRuntimeLockUnlockStrings};
+      entries = {kIntrinsicRuntimeLockString, kIntrinsicRuntimeUnlockString, kIntrinsicRuntimeLockUnlockStrings,
+                 ResultRelease::kString};
       return true;
     case kVariantType:
     case kObjectType:
-      entries = {kIntrinsicRuntimeLockObject, kIntrinsicRuntimeUnlockObject, kIntrinsicRuntimeLockUnlockObjects};
+      entries = {kIntrinsicRuntimeLockObject, kIntrinsicRuntimeUnlockObject, kIntrinsicRuntimeLockUnlockObjects,
+                 ResultRelease::kObject};
       return true;
     case kArrayType:
-      entries = {kIntrinsicRuntimeLockArray, kIntrinsicRuntimeUnlockArray, kIntrinsicRuntimeLockUnlockArrays};
+      entries = {kIntrinsicRuntimeLockArray, kIntrinsicRuntimeUnlockArray, kIntrinsicRuntimeLockUnlockArrays,
+                 ResultRelease::kArray};
       return true;
     case kExternalWStringType:
-      entries = {kIntrinsicLockWString, kIntrinsicUnlockWString, kIntrinsicSwapWStringLocks};
+      entries = {kIntrinsicLockWString, kIntrinsicUnlockWString, kIntrinsicSwapWStringLocks, ResultRelease::kNone};
       return true;
     case kCFStringRefType:
-      entries = {kIntrinsicLockCFString, kIntrinsicUnlockCFString, kIntrinsicSwapCFStringLocks};
+      entries = {kIntrinsicLockCFString, kIntrinsicUnlockCFString, kIntrinsicSwapCFStringLocks, ResultRelease::kNone};
       return true;
     default:
       return false;
@@ -60,4 +65,9 @@ int32_t RefCountIntrinsicFor(const TacLine& line, RefCountOperation operation, v
       break;
   }
   return kNoIntrinsic;
+}
+
+ResultRelease ResultReleaseFor(MainType type) {
+  RefCountEntries entries;
+  return EntriesFor(type, entries) ? entries.release : ResultRelease::kNone;
 }

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "codegen/TryMarker.h"
+#include "declarations/datatypes.h"
+
 struct TacLine;
 
 enum class RefCountOperation { kLock, kUnlock, kSwapLocks };
@@ -12,3 +15,5 @@ enum class RefCountOperation { kLock, kUnlock, kSwapLocks };
 // of one main type). A type without one is reported through report, and
 // the answer is kNoIntrinsic.
 int32_t RefCountIntrinsicFor(const TacLine& line, RefCountOperation operation, void (*report)(const char* message));
+// How the raise walk gives back a routine's result of this main type.
+ResultRelease ResultReleaseFor(MainType type);

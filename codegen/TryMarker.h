@@ -27,6 +27,12 @@ struct TryMarker {
 // A handler's code begins directly after its record.
 constexpr uint32_t kTryMarkerSize = 13;
 
+// The counted value a routine returns, which its caller owns. A raise out
+// of the routine's exit code turns its return into a handler of the caller
+// while the routine still finishes and returns the value; the raise walk
+// then gives it back on the way in.
+enum class ResultRelease : uint8_t { kNone, kString, kObject, kArray };
+
 static_assert(sizeof(TryMarker) == kTryMarkerSize, "TryMarker size");
 static_assert(offsetof(TryMarker, jump) == 0, "jump offset");
 static_assert(offsetof(TryMarker, jumpTarget) == 1, "jumpTarget offset");

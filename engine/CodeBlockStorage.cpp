@@ -22,7 +22,7 @@ bool CodeBlockStorage::Seal(const std::vector<PlacedRoutine>& routines) {
   for (const PlacedRoutine& routine : routines) {
     if (routine.size == 0) continue;
     if (!RegisterRoutineHandlers(Bytes() + routine.offset, routine.size, routine.markers.data(),
-                                 static_cast<uint32_t>(routine.markers.size()))) {
+                                 static_cast<uint32_t>(routine.markers.size()), routine.result)) {
       Unregister();
       return false;
     }

@@ -13,11 +13,12 @@
 #include "engine/codestorage.h"
 
 // Where a routine lies in the code block, with the offsets of its try
-// markers from the routine's start.
+// markers from the routine's start and the counted result it returns.
 struct PlacedRoutine {
   uint32_t offset = 0;
   uint32_t size = 0;
   std::vector<uint32_t> markers;
+  ResultRelease result = ResultRelease::kNone;
 };
 
 class CodeBlockStorage : public CodeStorage {

@@ -57,6 +57,7 @@ void Linker::JoinCode() {
     PlacedRoutine placed;
     placed.offset = mOneCode->Length();
     placed.size = routine.Length();
+    placed.result = routine.mResultRelease;
     for (uint32_t m = 0; m < routine.mTryMarkers.size(); ++m)
       placed.markers.push_back(routine.mTryMarkers[m]);
     mRoutines.push_back(std::move(placed));

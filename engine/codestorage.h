@@ -8,6 +8,7 @@
 
 #include "codegen/DebuggerSymbols.h"
 #include "codegen/LineIndex.h"
+#include "codegen/TryMarker.h"
 #include "engine/EngineAssert.h"
 #include "engine/QUORstring.h"
 #include "engine/SimpleVector.h"
@@ -183,9 +184,10 @@ class DataBlock : public LinkStorage {
   void AppendData(const CodeStorage* moredata) override;
 };
 
-// The code of one routine, with its line index and the offsets of the
-// handler and try-region markers in it (the linker keeps them for the raise
-// walk, so handlers are found from a table, never by scanning bytes).
+// The code of one routine, with its line index, the offsets of the handler
+// and try-region markers in it and the kind of counted result it returns
+// (the linker keeps them for the raise walk, so handlers are found from a
+// table, never by scanning bytes).
 class UnitStorage : public LinkStorage, public LineIndex {
  public:
   using LinkStorage::LinkStorage;
@@ -194,6 +196,7 @@ class UnitStorage : public LinkStorage, public LineIndex {
   void AppendCode(const CodeStorage* morecode) override;
 
   SimpleVector<uint32_t> mTryMarkers;
+  ResultRelease mResultRelease = ResultRelease::kNone;
   uint32_t mLocalsOffset = 0;  // PowerPC: where the locals begin, from r1
 };
 

@@ -5,6 +5,7 @@
 #include "declarations/LabelUtilities.h"
 #include "declarations/PropertyDeclaration.h"
 #include "semantics/CodeLines.h"
+#include "semantics/OperatorLines.h"
 #include "statements/StatementCode.h"
 
 namespace {
@@ -30,12 +31,16 @@ SemRef PlainRangeTest(const SemRef& subject, const SemRef& low, const SemRef& hi
   TacAddr* atMost = code.MakeTemp(kBoolean, &highRange, true)->GetAddr();
   TacAddr* outside = NewLabel();
   TacAddr* done = NewLabel();
-  code.mResult = code.MakeTemp(kBoolean, &range, true);
-  TacAddr* both = code.mResult->GetAddr();
+  // The result is the code's own operand, as the And's would be: operators
+  // on the test take it without a conversion.
+  code.mResultOperand = code.MakeTempOperand(kBoolean, true);
+  TacAddr* both = code.mResultOperand;
   CodeLines lines(code);
-  code.mCode.AddLine(CmpLE, low->GetAddr(), subject->GetAddr(), atLeast, lowRange.startLine);
+  AddPlainOperatorLine(code.mCode, kOperatorGreaterEqual, subject->GetAddr(), low->GetAddr(), atLeast,
+                       lowRange.startLine);
   lines.Add(IfEQI, atLeast, gFalse, outside);
-  code.mCode.AddLine(CmpLE, subject->GetAddr(), high->GetAddr(), atMost, highRange.startLine);
+  AddPlainOperatorLine(code.mCode, kOperatorLessEqual, subject->GetAddr(), high->GetAddr(), atMost,
+                       highRange.startLine);
   lines.Add(IfEQI, atMost, gFalse, outside);
   lines.Add(Move, gTrue, nilTacAddr, both);
   lines.Add(Jump, nilTacAddr, nilTacAddr, done);

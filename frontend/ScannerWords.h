@@ -56,9 +56,11 @@ constexpr uint32_t PackedBytes(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
 constexpr uint32_t kLongestKeyword = 15;
 constexpr uint32_t kMostChunks = (kLongestKeyword + 3) / 4;
 
-// A word of 1 to 3 bytes as one chunk: its first, middle and last byte.
+// A word of 1 to 3 bytes as one chunk: its first two bytes and its last
+// one. Of a one-byte word the second is the byte after it, which is in
+// the text (at worst its NUL): no keyword has one byte.
 constexpr uint32_t ShortWordChunk(const char* text, uint32_t length) {
-  return PackedBytes(static_cast<uint8_t>(text[0]), static_cast<uint8_t>(text[length / 2]),
+  return PackedBytes(static_cast<uint8_t>(text[0]), static_cast<uint8_t>(text[1]),
                      static_cast<uint8_t>(text[length - 1]), 0);
 }
 
@@ -130,17 +132,16 @@ inline constexpr std::array<Keyword, kKeywordCount> kKeywords = MakeKeywords();
 
 static_assert([] {
   for (const Keyword& keyword : kKeywords) {
-    if (keyword.length > kLongestKeyword) return false;
+    if (keyword.length > kLongestKeyword || keyword.code <= 0) return false;
   }
   return true;
-}(), "keyword longer than its chunks");
+}(), "a keyword fits its chunks and has a positive code");
 
 // A perfect hash: each keyword's hash times the multiplier has its own top
 // bits, so a lookup reads one slot. The multiplier is the first that gives
 // no two keywords one slot, searched by the compiler.
 constexpr uint32_t kSlotBits = 9;
 constexpr uint32_t kSlotCount = 1u << kSlotBits;
-static_assert(kKeywordCount < 255, "slot numbers are bytes");
 
 constexpr uint32_t SlotOf(uint32_t hash, uint32_t multiplier) { return (hash * multiplier) >> (32 - kSlotBits); }
 
@@ -162,13 +163,14 @@ constexpr uint32_t FindMultiplier() {
 constexpr uint32_t kMultiplier = FindMultiplier();
 static_assert(SeparatesKeywords(kMultiplier), "no multiplier separates the keywords");
 
-// Slot to keyword number plus one; 0 for a slot no keyword has.
-constexpr std::array<uint8_t, kSlotCount> MakeSlots() {
-  std::array<uint8_t, kSlotCount> slots{};
-  for (uint32_t i = 0; i < kKeywordCount; ++i) slots[SlotOf(kKeywords[i].hash, kMultiplier)] = static_cast<uint8_t>(i + 1);
+// The keywords by slot; a slot no keyword has holds one of length 0,
+// which no word has.
+constexpr std::array<Keyword, kSlotCount> MakeSlots() {
+  std::array<Keyword, kSlotCount> slots{};
+  for (const Keyword& keyword : kKeywords) slots[SlotOf(keyword.hash, kMultiplier)] = keyword;
   return slots;
 }
-inline constexpr std::array<uint8_t, kSlotCount> kSlots = MakeSlots();
+inline constexpr std::array<Keyword, kSlotCount> kSlots = MakeSlots();
 
 inline bool SameChunks(const Keyword& keyword, const char* text, uint32_t length) {
   if (length < 4) return ShortWordChunk(text, length) == keyword.chunks[0];
@@ -187,10 +189,12 @@ inline bool SameChunks(const Keyword& keyword, const char* text, uint32_t length
 // is their WordHashStep hash.
 inline int32_t KeywordCode(const char* text, uint32_t length, uint32_t hash) {
   using namespace keyword_table;
-  uint32_t number = kSlots[SlotOf(hash, kMultiplier)];
-  if (number == 0) return 0;
-  const Keyword& keyword = kKeywords[number - 1];
+  const Keyword& keyword = kSlots[SlotOf(hash, kMultiplier)];
   if (keyword.hash != hash || keyword.length != length || !SameChunks(keyword, text, length)) return 0;
+  // A word has a byte at least, so a slot that matches holds one of the
+  // table's keywords, whose codes are positive: told to the compiler, which
+  // then leaves out the caller's test for 0.
+  if (keyword.code <= 0) __builtin_unreachable();
   return keyword.code;
 }
 

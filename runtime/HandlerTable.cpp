@@ -15,6 +15,7 @@ struct RoutineHandlers {
   uintptr_t start;
   uintptr_t end;
   std::vector<uint32_t> markerOffsets;  // ascending
+  ResultRelease result;
 };
 
 // Sorted by start; extents never overlap.
@@ -33,6 +34,22 @@ uint32_t MarkerKind(const TryMarker* marker) {
   return kind;
 }
 
+// Steps the try-region depth over one marker in code order; true for a
+// handler at depth 0.
+bool IsOuterHandler(const TryMarker* marker, uint32_t& depth) {
+  switch (MarkerKind(marker)) {
+    case kTryHandlerMarker:
+      return depth == 0;
+    case kTryBeginMarker:
+      depth += 1;
+      break;
+    case kTryEndMarker:
+      if (depth > 0) depth -= 1;
+      break;
+  }
+  return false;
+}
+
 // The covering handler among the markers at or after offset `from`: the
 // first one at depth 0, where regions that open after the call are skipped.
 const TryMarker* CoveringHandler(uintptr_t start, const uint32_t* offsets, uint32_t count,
@@ -41,19 +58,19 @@ const TryMarker* CoveringHandler(uintptr_t start, const uint32_t* offsets, uint3
   uint32_t depth = 0;
   for (const uint32_t* o = first; o != offsets + count; ++o) {
     const auto* marker = reinterpret_cast<const TryMarker*>(start + *o);
-    switch (MarkerKind(marker)) {
-      case kTryHandlerMarker:
-        if (depth == 0) return marker;
-        break;
-      case kTryBeginMarker:
-        depth += 1;
-        break;
-      case kTryEndMarker:
-        if (depth > 0) depth -= 1;
-        break;
-    }
+    if (IsOuterHandler(marker, depth)) return marker;
   }
   return nullptr;
+}
+
+// Whether a handler outside every try region lies among the markers before
+// offset `to`.
+bool OuterHandlerBefore(uintptr_t start, const uint32_t* offsets, uint32_t count, uint32_t to) {
+  uint32_t depth = 0;
+  for (const uint32_t* o = offsets; o != offsets + count && *o < to; ++o) {
+    if (IsOuterHandler(reinterpret_cast<const TryMarker*>(start + *o), depth)) return true;
+  }
+  return false;
 }
 
 // The call thunk's own handler, there before any routine is registered.
@@ -73,6 +90,14 @@ const RoutineHandlers* RoutineAt(uintptr_t address) {
   return address < routine.end ? &routine : nullptr;
 }
 
+bool InExitCode(const RoutineHandlers& routine, uintptr_t at) {
+  const uint32_t* offsets = routine.markerOffsets.data();
+  uint32_t count = uint32_t(routine.markerOffsets.size());
+  uint32_t offset = uint32_t(at - routine.start);
+  return OuterHandlerBefore(routine.start, offsets, count, offset) &&
+         CoveringHandler(routine.start, offsets, count, offset) == nullptr;
+}
+
 bool Overlaps(const RoutineHandlers& a, uintptr_t start, uintptr_t end) {
   return a.start < end && start < a.end;
 }
@@ -80,7 +105,7 @@ bool Overlaps(const RoutineHandlers& a, uintptr_t start, uintptr_t end) {
 }  // namespace
 
 bool RegisterRoutineHandlers(const void* start, uint32_t size, const uint32_t* markerOffsets,
-                             uint32_t markerCount) noexcept {
+                             uint32_t markerCount, ResultRelease result) noexcept {
   uintptr_t begin = reinterpret_cast<uintptr_t>(start);
   if (size == 0 || begin + size < begin) return false;
   std::vector<RoutineHandlers>& routines = Routines();
@@ -92,7 +117,7 @@ bool RegisterRoutineHandlers(const void* start, uint32_t size, const uint32_t* m
   }
   try {
     RoutineHandlers routine{begin, begin + size,
-                            std::vector<uint32_t>(markerOffsets, markerOffsets + markerCount)};
+                            std::vector<uint32_t>(markerOffsets, markerOffsets + markerCount), result};
     std::sort(routine.markerOffsets.begin(), routine.markerOffsets.end());
     for (uint32_t offset : routine.markerOffsets) {
       if (uint64_t(offset) + kTryMarkerSize > size) return false;
@@ -127,6 +152,19 @@ const TryMarker* FindTryMarker(const void* returnAddress) noexcept {
   if (routine == nullptr) return nullptr;
   return CoveringHandler(routine->start, routine->markerOffsets.data(),
                          uint32_t(routine->markerOffsets.size()), uint32_t(address - routine->start));
+}
+
+bool InRoutineExitCode(const void* address) noexcept {
+  uintptr_t at = reinterpret_cast<uintptr_t>(address);
+  const RoutineHandlers* routine = RoutineAt(at);
+  return routine != nullptr && InExitCode(*routine, at);
+}
+
+ResultRelease ResultOwedFromExitCode(const void* address) noexcept {
+  uintptr_t at = reinterpret_cast<uintptr_t>(address);
+  const RoutineHandlers* routine = RoutineAt(at);
+  if (routine == nullptr || routine->result == ResultRelease::kNone) return ResultRelease::kNone;
+  return InExitCode(*routine, at) ? routine->result : ResultRelease::kNone;
 }
 
 const TryMarker* HandlerStartingAt(const void* address) noexcept {

@@ -7,6 +7,7 @@
 #include "engine/EngineAssert.h"
 #include "engine/QUORstring.h"
 #include "runtime/HandlerTable.h"
+#include "runtime/RaiseLanding.h"
 #include "runtime/RaiseStackContext.h"
 #include "runtime/RuntimeObjects.h"
 
@@ -38,26 +39,44 @@ struct Frame {
 Frame* FrameAt(uintptr_t fp) { return reinterpret_cast<Frame*>(fp); }
 
 // Stores the exception in the handler's catch variable (in the frame of
-// the routine that holds the handler, callerFp) and makes the return out
-// of the frame at fp enter the handler.
-void HandOver(const TryMarker* marker, uintptr_t fp, uintptr_t callerFp, ObjectHeader* exception) {
+// the routine that holds the handler, callerFp) and answers what it held.
+ObjectHeader* StoreCaught(const TryMarker* marker, uintptr_t callerFp, ObjectHeader* exception) {
   int16_t offset = marker->catchOffset;
-  if (offset != 0 && callerFp != 0) {
-    *reinterpret_cast<ObjectHeader**>(callerFp + offset) = exception;
-    RuntimeLockObject(exception);
+  if (offset == 0 || callerFp == 0) return nullptr;
+  auto* slot = reinterpret_cast<ObjectHeader**>(callerFp + offset);
+  ObjectHeader* earlier = *slot;
+  *slot = exception;
+  RuntimeLockObject(exception);
+  return earlier;
+}
+
+// Stores the exception for the handler and makes the return out of the
+// frame at fp enter it. A routine whose exit code raised still returns its
+// counted result (result names its kind): that return goes through the
+// landing pad, which gives the result back.
+void HandOver(const TryMarker* marker, uintptr_t fp, uintptr_t callerFp, ObjectHeader* exception,
+              ResultRelease result) {
+  StoreCaught(marker, callerFp, exception);
+  if (result != ResultRelease::kNone && ArmLanding(callerFp, marker, result)) {
+    FrameAt(fp)->returnAddress = LandingPadAddress();
+  } else {
+    FrameAt(fp)->returnAddress = reinterpret_cast<const uint8_t*>(marker) + kTryMarkerSize;
   }
-  FrameAt(fp)->returnAddress = reinterpret_cast<const uint8_t*>(marker) + kTryMarkerSize;
+}
+
+// The handler that the return out of the frame at fp enters but whose code
+// has not run yet: redirected there, or to the landing pad; null when the
+// return is not redirected.
+const TryMarker* PendingHandler(const uint8_t* ret, uintptr_t callerFp) {
+  if (ret == LandingPadAddress()) return PendingLanding(callerFp);
+  return HandlerStartingAt(ret);
 }
 
 // A second raise that meets a frame whose return was redirected into a
 // handler not yet entered takes the earlier exception's place there; the
 // catch variable's reference to the earlier one is given back.
-void HandOverAgain(const TryMarker* marker, uintptr_t fp, uintptr_t callerFp, ObjectHeader* exception) {
-  int16_t offset = marker->catchOffset;
-  ObjectHeader* earlier = nullptr;
-  if (offset != 0 && callerFp != 0) earlier = *reinterpret_cast<ObjectHeader**>(callerFp + offset);
-  HandOver(marker, fp, callerFp, exception);
-  RuntimeUnlockObject(earlier);
+void HandOverAgain(const TryMarker* marker, uintptr_t callerFp, ObjectHeader* exception) {
+  RuntimeUnlockObject(StoreCaught(marker, callerFp, exception));
 }
 
 uintptr_t CurrentStackBound() {
@@ -71,8 +90,13 @@ uintptr_t CurrentStackBound() {
 // the generated code that raised is redirected there, so none of the
 // script goes on and every run-time frame still finishes its work;
 // otherwise (the chain broke on the way) the outermost routine's return
-// is. Only stack between the last frame walked and the bound is read. The
-// answer is the frame whose return was redirected, 0 when none was.
+// is. Exit code goes on, though: it only releases what its routine (or the
+// top level) holds, and a raise out of a destructor there must not leave
+// the rest unreleased. So is the exit code of every routine that returns
+// into exit code in turn; the first return into other code is the one
+// redirected. Only stack between the last frame walked and the bound is
+// read. The answer is the frame whose return was redirected, 0 when none
+// was.
 uintptr_t EndRun(ObjectHeader* exception, uintptr_t bound, uintptr_t lastFp, uintptr_t unwindFp) {
   RuntimeUnhandledException(exception);
   uintptr_t runnerFp = bound - sizeof(Frame);
@@ -80,7 +104,15 @@ uintptr_t EndRun(ObjectHeader* exception, uintptr_t bound, uintptr_t lastFp, uin
   const TryMarker* marker = FindTryMarker(FrameAt(runnerFp)->returnAddress);
   if (marker == nullptr) return 0;
   uintptr_t fp = lastFp == runnerFp && unwindFp != 0 ? unwindFp : runnerFp;
-  HandOver(marker, fp, 0, exception);
+  const uint8_t* running = nullptr;
+  while (fp != runnerFp && InRoutineExitCode(FrameAt(fp)->returnAddress)) {
+    running = FrameAt(fp)->returnAddress;
+    fp = FrameAt(fp)->savedFramePointer;
+  }
+  // The returns into frames above fp never come now; fp's own may go through
+  // the landing pad into the runner.
+  ForgetLandings(fp + 1, bound);
+  HandOver(marker, fp, FrameAt(fp)->savedFramePointer, exception, ResultOwedFromExitCode(running));
   return fp;
 }
 
@@ -94,20 +126,22 @@ __attribute__((noinline)) uintptr_t RaiseThroughFrames(ObjectHeader* exception, 
   uintptr_t bound = CurrentStackBound();
   // The lowest frame above which only generated code is active.
   uintptr_t unwindFp = 0;
+  // Where the code whose frame is at fp stands.
+  const uint8_t* running = nullptr;
   while (fp != 0) {
     uintptr_t next = FrameAt(fp)->savedFramePointer;
     // A caller's frame lies above its callee's, inside the run's stack, at
     // any distance: a routine's locals may take more than a page.
     if (next <= fp || next > bound) break;
     const uint8_t* ret = FrameAt(fp)->returnAddress;
-    const TryMarker* pending = catchable && ret != nullptr ? HandlerStartingAt(ret) : nullptr;
+    const TryMarker* pending = catchable && ret != nullptr ? PendingHandler(ret, next) : nullptr;
     if (pending != nullptr) {
-      HandOverAgain(pending, fp, next, exception);
+      HandOverAgain(pending, next, exception);
       return 0;
     }
     const TryMarker* marker = catchable && ret != nullptr ? FindTryMarker(ret) : nullptr;
     if (marker != nullptr) {
-      HandOver(marker, fp, next, exception);
+      HandOver(marker, fp, next, exception, ResultOwedFromExitCode(running));
       sLastRedirectedFrame = fp;
       sHandOverCount += 1;
       return 0;
@@ -117,6 +151,7 @@ __attribute__((noinline)) uintptr_t RaiseThroughFrames(ObjectHeader* exception, 
     } else if (unwindFp == 0) {
       unwindFp = fp;
     }
+    running = ret;
     fp = next;
   }
   return EndRun(exception, bound, fp, unwindFp);

@@ -7,6 +7,7 @@
 #include "engine/EngineAssert.h"
 #include "frontend/CompileErrorReport.h"
 #include "frontend/ParseStart.h"
+#include "semantics/OperatorLines.h"
 #include "semantics/SemanticsEntryPoints.h"
 
 namespace {
@@ -18,7 +19,6 @@ bool HoldsValue(const SemRef& value) { return static_cast<bool>(value); }
 
 const DataType kDoubleType(kReal64Type);
 const DataType kInt32Type(kSInt32Type);
-const DataType kBoolean(kBooleanType);
 
 const DataType& OperandType(uint32_t opCode, const DataType& common) {
   switch (opCode) {
@@ -30,36 +30,6 @@ const DataType& OperandType(uint32_t opCode, const DataType& common) {
       return common.IsInteger() ? common : kInt32Type;
     default:
       return common;
-  }
-}
-
-const DataType& ResultType(uint32_t opCode, const DataType& operandType) {
-  if (IsComparisonOperator(opCode)) return kBoolean;
-  if (opCode == kOperatorSubtract && operandType.GetMainType() == kPtrType) return kInt32Type;
-  return operandType;
-}
-
-uint8_t ComparisonOperation(uint32_t opCode) {
-  switch (opCode) {
-    case kOperatorEqual: return CmpEQ;
-    case kOperatorNotEqual: return CmpNE;
-    case kOperatorLess:
-    case kOperatorGreater: return CmpLT;
-    default: return CmpLE;
-  }
-}
-
-// The operation line of the operator on operands of an arithmetic type.
-uint8_t ArithmeticOperation(uint32_t opCode) {
-  if (IsComparisonOperator(opCode)) return ComparisonOperation(opCode);
-  switch (opCode) {
-    case kOperatorAdd: return Add;
-    case kOperatorSubtract: return Sub;
-    case kOperatorMultiply: return Mul;
-    case kOperatorDivide: return Div;
-    case kOperatorIntegerDivide: return Div;
-    case kOperatorModulo: return Modulo;
-    default: return Power;
   }
 }
 
@@ -138,7 +108,7 @@ SemRef& BinaryOperation(SemRef& result, SemRef& left, uint32_t opCode, SemRef& r
     if (result) return result;
   }
   const DataType& operandType = OperandType(opCode, common);
-  SemRef code = NewComputedSemCode(ResultType(opCode, operandType), &range);
+  SemRef code = NewComputedSemCode(OperatorResultType(opCode, operandType), &range);
   // The result's operand stays the code's own temporary throughout.
   TacAddr* resultAddr = ResultOperandOf(*code);
   EmitUnlockIfRefCounted(resultAddr, code);
@@ -194,6 +164,21 @@ bool EitherIsCode(const SemBase& left, const SemBase& right) {
   return left.mClass == kSemCodeTag || right.mClass == kSemCodeTag;
 }
 
+// The operation's line on both operands converted to the operand type:
+// after an operand's own code where that code can go on, else in new code.
+SemRef& OperationCode(SemRef& result, uint8_t operation, SemRef& left, SemRef& right, const DataType& operandType,
+                      const DataType& resultType, const SourceRange& range) {
+  if (EitherIsCode(*left, *right) &&
+      ContinueOperandCode(result, operation, left, right, operandType, resultType, range)) {
+    return result;
+  }
+  SemRef code = NewComputedSemCode(resultType, &range);
+  TacAddr* leftOperand = ConvertedOperand(left, operandType, code);
+  TacAddr* rightOperand = ConvertedOperand(right, operandType, code);
+  code->AddLine(operation, leftOperand, rightOperand, ResultOperandOf(*code));
+  return result = std::move(code);
+}
+
 // BinaryOperation for two operands of one plain number type.
 SemRef& SameNumberTypeOperation(SemRef& result, SemRef& left, uint32_t opCode, SemRef& right,
                                 const DataType& type) {
@@ -204,18 +189,14 @@ SemRef& SameNumberTypeOperation(SemRef& result, SemRef& left, uint32_t opCode, S
     if (folded != nullptr) return result = NewSemValue(folded, &range);
   }
   const DataType& operandType = OperandType(opCode, type);
-  const DataType& resultType = ResultType(opCode, operandType);
-  if (opCode == kOperatorGreater || opCode == kOperatorGreaterEqual) std::swap(left, right);
-  uint8_t operation = ArithmeticOperation(opCode);
-  if (EitherIsCode(*left, *right) &&
-      ContinueOperandCode(result, operation, left, right, operandType, resultType, range)) {
-    return result;
+  const DataType& resultType = OperatorResultType(opCode, operandType);
+  // Two values that the operator takes as they are: its plain line.
+  if (&operandType == &type && !EitherIsCode(*left, *right)) {
+    return result = PlainOperatorCode(opCode, static_cast<SemValue&>(*left).mAddr,
+                                      static_cast<SemValue&>(*right).mAddr, resultType, range);
   }
-  SemRef code = NewComputedSemCode(resultType, &range);
-  TacAddr* leftOperand = ConvertedOperand(left, operandType, code);
-  TacAddr* rightOperand = ConvertedOperand(right, operandType, code);
-  code->AddLine(operation, leftOperand, rightOperand, ResultOperandOf(*code));
-  return result = std::move(code);
+  if (opCode == kOperatorGreater || opCode == kOperatorGreaterEqual) std::swap(left, right);
+  return OperationCode(result, ArithmeticOperation(opCode), left, right, operandType, resultType, range);
 }
 
 }  // namespace
@@ -255,12 +236,5 @@ SemRef& ExprBitwiseOperator(SemRef& result, SemRef left, SemRef right, uint8_t o
                              : CommonOperandType(LookThroughReference(left->GetType()),
                                                  LookThroughReference(right->GetType()));
   SourceRange range = MergeSourceRanges(left->mRange, right->mRange);
-  if (EitherIsCode(*left, *right) && ContinueOperandCode(result, operation, left, right, common, common, range)) {
-    return result;
-  }
-  SemRef code = NewComputedSemCode(common, &range);
-  TacAddr* leftOperand = ConvertedOperand(left, common, code);
-  TacAddr* rightOperand = ConvertedOperand(right, common, code);
-  code->AddLine(operation, leftOperand, rightOperand, ResultOperandOf(*code));
-  return result = std::move(code);
+  return OperationCode(result, operation, left, right, common, common, range);
 }

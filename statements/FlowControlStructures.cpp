@@ -16,6 +16,7 @@
 #include "frontend/Scanner.h"
 #include "frontend/SrcContext.h"
 #include "frontend/StatementWrappers.h"
+#include "semantics/OperatorLines.h"
 #include "semantics/SemanticsEntryPoints.h"
 #include "statements/BoundedForLoops.h"
 #include "statements/StatementCode.h"
@@ -170,8 +171,7 @@ class BottomTestedLoop {
     const SemRef& left = down ? mVar : mToVal;
     const SemRef& right = down ? mToVal : mVar;
     if (!ArePlainNumberOperands(*left, *right)) return Compare(left, kOperatorLess, right);
-    static const DataType kBoolean(kBooleanType);
-    return ReleaseTemporaries(PlainOperation(CmpLT, left, right, kBoolean));
+    return ReleaseTemporaries(PlainOperatorCode(kOperatorLess, left, right));
   }
 
   // A test of one line into its own result is kept to be made again.
@@ -213,7 +213,7 @@ SemRef IncrementOf(const SemRef& variable, const SemRef& current, const SemRef& 
   bool plain = current && current->mClass == kSemValueTag;
   SemRef sum;
   if (plain && resolved && ArePlainNumberOperands(*current, *increment)) {
-    sum = PlainOperation(Add, current, increment, *ValueTypeInPlace(*current));
+    sum = PlainOperatorCode(kOperatorAdd, current, increment);
   } else {
     sum = plain ? current->Clone() : LoopVariableValue(variable);
     if (resolved) ExprBinaryOperator(sum, SemRef(sum), kOperatorAdd, increment);

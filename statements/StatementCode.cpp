@@ -84,10 +84,3 @@ void PushLoopLabels(int32_t kind, const QUORstring& name) {
   gContext->mExitLabelStack.Push(kind, name);
   gContext->mContinueLabelStack.Push(kind, name);
 }
-
-SemRef PlainOperation(uint8_t op, const SemRef& left, const SemRef& right, const DataType& resultType) {
-  SourceRange range = MergeSourceRanges(left->mRange, right->mRange);
-  SemRef code = NewComputedSemCode(resultType, &range);
-  code->AddLine(op, left->GetAddr(), right->GetAddr(), ResultOperandOf(*code));
-  return code;
-}

@@ -48,8 +48,8 @@ void AddYieldIfBackgroundTasks(const SemRef& code);
 void PushLoopLabels(int32_t kind, const QUORstring& name);
 // Values of one plain number type (no declaration), not both constants:
 // an arithmetic or comparison operator on them is one line into its own
-// result, with no conversion and no folding. Inline: the loops and Case
-// ranges ask before each such operator.
+// result (PlainOperatorCode), with no conversion and no folding. Inline:
+// the loops and Case ranges ask before each such operator.
 inline bool ArePlainNumberOperands(const SemBase& left, const SemBase& right) {
   const DataType* type = ValueTypeInPlace(left);
   const DataType* rightType = ValueTypeInPlace(right);
@@ -58,6 +58,3 @@ inline bool ArePlainNumberOperands(const SemBase& left, const SemBase& right) {
   return !static_cast<const SemValue&>(left).mAddr->IsConstant() ||
          !static_cast<const SemValue&>(right).mAddr->IsConstant();
 }
-// That line: op on left and right into a new result of resultType under
-// the range of both, as the operator code makes it.
-SemRef PlainOperation(uint8_t op, const SemRef& left, const SemRef& right, const DataType& resultType);

@@ -316,4 +316,41 @@ TEST(HandlerTable, RegistrationIsCheckedAndLookupsStayInsideRoutines) {
   EXPECT_EQ(FindTryMarker(start + marker - 1), nullptr);
 }
 
+// Exit code is what follows a routine's handler of last resort, the one
+// outside every try region, where no handler covers it. Top-level code with
+// nothing to release has no such handler, so what follows its Try regions
+// is not exit code: a raise there still ends the run at once.
+TEST(HandlerTable, ExitCodeFollowsTheHandlerOutsideEveryRegion) {
+  Routine withExit;
+  withExit.Prologue(8).Marker(kTryBeginMarker).CallArgument(0);
+  const uint32_t inRegion = uint32_t(withExit.Code().size());
+  withExit.Marker(kTryHandlerMarker, 0, Routine::kHandlerReturningSize).HandlerReturning(1);
+  withExit.Marker(kTryEndMarker).CallArgument(1);
+  const uint32_t afterRegion = uint32_t(withExit.Code().size());
+  Routine withoutExit = withExit;
+  withoutExit.Return();
+  withExit.Marker(kTryHandlerMarker, 0, Routine::kHandlerReturningSize).HandlerReturning(2);
+  withExit.CallArgument(2);
+  const uint32_t inExit = uint32_t(withExit.Code().size());
+  withExit.Return();
+  CodeBlock block({&withExit, &withoutExit});
+  const auto* exiting = static_cast<const uint8_t*>(block.Entry(0));
+  const auto* plain = static_cast<const uint8_t*>(block.Entry(1));
+
+  EXPECT_FALSE(InRoutineExitCode(exiting + inRegion)) << "inside a region";
+  EXPECT_FALSE(InRoutineExitCode(exiting + afterRegion)) << "covered by the last resort";
+  EXPECT_TRUE(InRoutineExitCode(exiting + inExit));
+  EXPECT_FALSE(InRoutineExitCode(plain + afterRegion)) << "no last resort";
+  EXPECT_EQ(ResultOwedFromExitCode(exiting + inExit), ResultRelease::kNone) << "no counted result";
+
+  // Registered as a function with a String result.
+  const uint32_t size = uint32_t(withExit.Code().size());
+  const std::vector<uint32_t>& markers = withExit.MarkerOffsets();
+  UnregisterRoutineHandlers(exiting, size);
+  ASSERT_TRUE(RegisterRoutineHandlers(exiting, size, markers.data(), uint32_t(markers.size()),
+                                      ResultRelease::kString));
+  EXPECT_EQ(ResultOwedFromExitCode(exiting + inExit), ResultRelease::kString);
+  EXPECT_EQ(ResultOwedFromExitCode(exiting + afterRegion), ResultRelease::kNone);
+}
+
 }  // namespace
