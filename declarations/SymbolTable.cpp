@@ -89,8 +89,6 @@ void Symbol::CopyStorage(const Symbol* shadow) {
 
 uint32_t SymbolTable::sNamesStamp = 1;
 
-SymbolTable::SymbolTable(const QUORstring& name) : mName(name) {}
-
 SymbolTable::~SymbolTable() {
   if (mIndexedCount != 0) ++sNamesStamp;
   for (Symbol* symbol : mSymbols) delete symbol;
@@ -406,12 +404,6 @@ MethodScopeTable::MethodScopeTable(const QUORstring& name) : SymbolTable(name) {
   mServesVariables = 1;
   mChainServesVariables = 1;
   mLaysOutFrame = 1;
-}
-
-BlockScopeTable::BlockScopeTable() : SymbolTable(QUORstring()) {
-  mStorageClass = kStackDataStorage;
-  mHoistsVariables = 1;
-  mStorage = nullptr;
 }
 
 void BlockScopeTable::BeginStatics() {

@@ -116,7 +116,8 @@ class SymbolTable {
   // A compile makes one per block: they come from the recycler.
   RECYCLED_BLOCKS
 
-  explicit SymbolTable(const QUORstring& name);
+  // Inline: a compile makes one for every block.
+  explicit SymbolTable(const QUORstring& name) : mName(name) {}
   virtual ~SymbolTable();
   SymbolTable(const SymbolTable&) = delete;
   SymbolTable& operator=(const SymbolTable&) = delete;
@@ -322,7 +323,12 @@ class MethodScopeTable : public SymbolTable {
 // enclosing scope under a hidden name and shares that variable's storage.
 class BlockScopeTable : public SymbolTable {
  public:
-  BlockScopeTable();
+  // Its storage is the enclosing table's, known once it is entered.
+  BlockScopeTable() : SymbolTable(QUORstring()) {
+    mStorageClass = kStackDataStorage;
+    mHoistsVariables = 1;
+    mStorage = nullptr;
+  }
   void BeginStatics() override;
   void EndStatics() override;
   bool IsMethodScope() const override;

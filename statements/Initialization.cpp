@@ -91,7 +91,8 @@ void InitializeVariables(SymbolTable* table, const SemRef& code) {
 // One walk for both ends: the start's lines are made aside, then the
 // code's lines are moved in behind them.
 void EncloseInScope(SymbolTable* table, CodeList& code, uint32_t startLine, uint32_t endLine) {
-  if (table == nullptr) return;
+  // Many blocks hold no variable and no temporary.
+  if (table == nullptr || table->SymbolCount() == 0) return;
   bool sharesStorage = table->GetStorageScope() != table;
   bool mayEnter = GoToMayEnter();
   CodeList start;
