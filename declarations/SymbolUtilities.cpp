@@ -46,7 +46,7 @@ uint8_t MemberConflict(const QUORstring& name, uint32_t hash, SymbolTable* curre
   }
   if (blocks.CurrentModule() != nullptr && !current->IsMethodScope() && !current->IsClassScope()) {
     ModuleDeclaration* owner = static_cast<ModuleDeclaration*>(blocks.CurrentModule());
-    if (HasMethods(owner->FindMethodsInScope(name, kPlainMethods))) return kErrorNameIsModuleMethod;
+    if (HasMethods(owner->FindMethodsInScope(name, hash, kPlainMethods))) return kErrorNameIsModuleMethod;
     if (owner->FindType(name, hash) != nullptr) return kErrorNameIsType;
     if (owner->FindModule(name) != nullptr) return kErrorNameIsModule;
     if (owner->FindConstant(name, hash) != nullptr) return kErrorNameIsConstant;

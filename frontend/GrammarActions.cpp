@@ -31,8 +31,10 @@ SemRef PlainRangeTest(const SemRef& subject, const SemRef& low, const SemRef& hi
   TacAddr* atMost = code.MakeTemp(kBoolean, &highRange, true)->GetAddr();
   TacAddr* outside = NewLabel();
   TacAddr* done = NewLabel();
-  code.mResult = code.MakeTemp(kBoolean, &range, true);
-  TacAddr* both = code.mResult->GetAddr();
+  // The result is the code's own operand, as the And's would be: operators
+  // on the test take it without a conversion.
+  code.mResultOperand = code.MakeTempOperand(kBoolean, true);
+  TacAddr* both = code.mResultOperand;
   CodeLines lines(code);
   AddPlainOperatorLine(code.mCode, kOperatorGreaterEqual, subject->GetAddr(), low->GetAddr(), atLeast,
                        lowRange.startLine);

@@ -109,9 +109,10 @@ uintptr_t EndRun(ObjectHeader* exception, uintptr_t bound, uintptr_t lastFp, uin
     running = FrameAt(fp)->returnAddress;
     fp = FrameAt(fp)->savedFramePointer;
   }
-  HandOver(marker, fp, FrameAt(fp)->savedFramePointer, exception, ResultOwedFromExitCode(running));
-  // The frames above fp never return now, nor go through the landing pad.
+  // The returns into frames above fp never come now; fp's own may go through
+  // the landing pad into the runner.
   ForgetLandings(fp + 1, bound);
+  HandOver(marker, fp, FrameAt(fp)->savedFramePointer, exception, ResultOwedFromExitCode(running));
   return fp;
 }
 

@@ -128,10 +128,36 @@ TacAddr* FoldWords(uint32_t opCode, uint32_t a, uint32_t b) {
 
 uint32_t LowWord(const TacAddr& operand) { return static_cast<uint32_t>(ValueOf(&operand).uSInt32); }
 
+// Two Int32 operands in an Int32 of no declaration, the commonest fold:
+// read in place, the sum, difference or product wrapped to 32 bits as the
+// whole-number fold narrows it, the constant the pool shares. False leaves
+// the quotients and every other pair to the folds below.
+bool FoldPlainInt32(const TacAddr& a, uint32_t opCode, const TacAddr& b, const DataType& common,
+                    TacAddr** folded) {
+  if (common.GetMainType() != kSInt32Type || common.Declaration() != nullptr || gContext == nullptr ||
+      a.mType.GetMainType() != kSInt32Type || b.mType.GetMainType() != kSInt32Type) {
+    return false;
+  }
+  int32_t x = ValueOf(&a).uSInt32, y = ValueOf(&b).uSInt32;
+  uint32_t ux = static_cast<uint32_t>(x), uy = static_cast<uint32_t>(y);
+  if (IsComparisonOperator(opCode)) {
+    *folded = Truth(Compare(opCode, x, y));
+    return true;
+  }
+  switch (opCode) {
+    case kOperatorAdd: *folded = gContext->Int32Constant(static_cast<int32_t>(ux + uy)); return true;
+    case kOperatorSubtract: *folded = gContext->Int32Constant(static_cast<int32_t>(ux - uy)); return true;
+    case kOperatorMultiply: *folded = gContext->Int32Constant(static_cast<int32_t>(ux * uy)); return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 // Each operand's constant is read once, without copies of its value or type.
 TacAddr* FoldedConstant(const TacAddr& a, uint32_t opCode, const TacAddr& b, const DataType& common) {
+  TacAddr* folded;
+  if (FoldPlainInt32(a, opCode, b, common, &folded)) return folded;
   switch (common.GetMainType()) {
     case kBooleanType:
       return FoldWords(opCode, LowWord(a) != 0, LowWord(b) != 0);

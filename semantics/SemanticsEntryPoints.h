@@ -186,8 +186,7 @@ SemRef& ExprObjectAnd(SemRef& result, SemRef left, SemRef right);
 SemRef& ExprObjectOr(SemRef& result, SemRef left, SemRef right);
 SemRef& ExprObjectNot(SemRef& result, SemRef operand);
 SemRef& ExprObjectNegate(SemRef& result, SemRef operand);
-// Entry points of later work: each reports "not yet supported" (error 255)
-// and answers an empty value until its compiler is built.
+// Operators on Variant operands: calls of the host's Variant run time.
 SemRef& ExprVariantBinaryOperator(SemRef& result, SemRef left, uint32_t opCode, SemRef right);
 SemRef& ExprVariantAnd(SemRef& result, SemRef left, SemRef right);
 SemRef& ExprVariantOr(SemRef& result, SemRef left, SemRef right);
@@ -198,8 +197,7 @@ SemRef& VariantComparison(SemRef& result, SemRef left, uint32_t opCode, SemRef r
 SemRef& ExprVariantNot(SemRef& result, SemRef operand);
 SemRef& ExprVariantNegate(SemRef& result, SemRef operand);
 
-// Class records and access: built with the classes, until then "not yet
-// supported" as well.
+// Class records and access.
 SemRef LoadClassRecord(ClassDeclaration* decl);
 SemRef LoadInterfaceRecord(InterfaceDeclaration* decl);
 bool IsMethodAccessible(ClassDeclaration* target, MethodDeclaration* method);

@@ -79,6 +79,10 @@ TEST_F(ConstantFoldingTest, ThirtyTwoBitFoldsWrapAndReadUnsignedAsUnsigned) {
     std::string folded;
   } cases[] = {
       {Int(2147483647), kOperatorAdd, Int(1), "i32 -2147483648"},
+      {Int(INT32_MIN), kOperatorSubtract, Int(1), "i32 2147483647"},
+      {Int(65537), kOperatorMultiply, Int(65537), "i32 131073"},
+      {Int(-3), kOperatorGreaterEqual, Int(-3), "bool 1"},
+      {Int(-3), kOperatorGreater, Int(2), "bool 0"},
       {Int64(2147483647), kOperatorAdd, Int64(1), "i64 2147483648"},
       {Int(7), kOperatorIntegerDivide, Int(2), "i32 3"},
       {Int(-7), kOperatorIntegerDivide, Int(2), "i32 -3"},
