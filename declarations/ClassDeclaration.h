@@ -42,6 +42,7 @@ public:
 
     const LockedList<PropertyDeclaration>& Properties() const { return mProperties.Items(); }
     const LockedList<MethodDeclaration>& Events() const { return mEvents.Items(); }
+    bool EventNamesDistinct() const { return mEvents.NamesDistinct(); }
     const LockedList<EventHandlerBinding>& EventHandlers() const { return mHandlers; }
     const LockedList<ConstantDeclaration>& Constants() const { return mConstants; }
 

@@ -120,6 +120,8 @@ public:
         return mIndex.GetEntry(name, hash, &at) ? mItems[at] : nullptr;
     }
     const LockedList<T>& Items() const { return mItems; }
+    // Whether no two declarations share a name: then Find answers for each.
+    bool NamesDistinct() const { return mIndex.Count() == mItems.size(); }
     void ReleaseAll() { mItems.ReleaseAll(); }
 
 private:

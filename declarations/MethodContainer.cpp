@@ -23,8 +23,12 @@ void MethodContainer::AddMethod(MethodDeclaration* it) {
 }
 
 MethodListRef MethodContainer::FindMethods(const QUORstring& name, uint8_t callKind) const {
+    return FindOwnMethods(name, CaseBlindHash(name), callKind);
+}
+
+MethodListRef MethodContainer::FindOwnMethods(const QUORstring& name, uint32_t hash, uint8_t callKind) const {
     uint32_t group = 0;
-    if (!mNameMap || !mNameMap->GetEntry(name, &group)) return MethodListRef();
+    if (!mNameMap || !mNameMap->GetEntry(name, hash, &group)) return MethodListRef();
     MethodListRef found(new MethodList);
     for (uint32_t i = mGroups[group].first; i != kEndOfGroup; i = mNextInGroup[i]) {
         MethodDeclaration* method = mMethods[i];

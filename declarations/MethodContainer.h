@@ -23,6 +23,8 @@ public:
     // The methods of that name passing the call-kind filter, in group
     // order; a null handle when the name is unknown.
     virtual MethodListRef FindMethods(const QUORstring& name, uint8_t callKind) const;
+    // This container's own, for a caller that took the name's CaseBlindHash.
+    MethodListRef FindOwnMethods(const QUORstring& name, uint32_t hash, uint8_t callKind) const;
 
     void AddMethod(MethodDeclaration* it);
     MethodDeclaration* FindMethodByLinkID(const QUORstring& linkID) const;

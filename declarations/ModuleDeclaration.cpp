@@ -121,14 +121,18 @@ void AppendFound(MethodListRef& found, MethodDeclaration* method) {
 }  // namespace
 
 MethodListRef ModuleDeclaration::FindMethodsInScope(const QUORstring& name, uint8_t callKind) const {
-    MethodListRef found = MethodContainer::FindMethods(name, callKind);
+    return FindMethodsInScope(name, CaseBlindHash(name), callKind);
+}
+
+MethodListRef ModuleDeclaration::FindMethodsInScope(const QUORstring& name, uint32_t hash, uint8_t callKind) const {
+    MethodListRef found = FindOwnMethods(name, hash, callKind);
     if (mParent) {
-        MethodListRef outer = mParent->FindMethodsInScope(name, callKind);
+        MethodListRef outer = mParent->FindMethodsInScope(name, hash, callKind);
         for (uint32_t i = 0; outer && i < outer->size(); ++i) AppendFound(found, (*outer)[i]);
     } else {
-        const SimpleVector<uint32_t>* holders = InnerHolders(name, CaseBlindHash(name));
+        const SimpleVector<uint32_t>* holders = InnerHolders(name, hash);
         for (uint32_t m = 0; holders != nullptr && m < holders->size(); ++m) {
-            MethodListRef inner = mModules[(*holders)[m]]->MethodContainer::FindMethods(name, callKind);
+            MethodListRef inner = mModules[(*holders)[m]]->FindOwnMethods(name, hash, callKind);
             for (uint32_t i = 0; inner && i < inner->size(); ++i)
                 if (kPublic == (*inner)[i]->GetScope()) AppendFound(found, (*inner)[i]);
         }

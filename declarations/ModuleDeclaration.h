@@ -47,6 +47,8 @@ public:
     // Own methods, the enclosing modules' outward, then the Public ones of
     // the modules directly inside the outermost one; null when none.
     virtual MethodListRef FindMethodsInScope(const QUORstring& name, uint8_t callKind) const;
+    // hash: the name's CaseBlindHash.
+    MethodListRef FindMethodsInScope(const QUORstring& name, uint32_t hash, uint8_t callKind) const;
 
     // The source text of every member, without the Module block around it.
     QUORstring PrintMembers() const;

@@ -19,6 +19,9 @@ class SymbolList {
   uint32_t size() const noexcept { return mCount; }
   // Null, after an assertion, past the end.
   Symbol* operator[](uint32_t i) const { return i < mCount ? Items()[i] : ReportPastEnd(i); }
+  // For walks over every symbol; appending moves the items.
+  Symbol* const* begin() const noexcept { return Items(); }
+  Symbol* const* end() const noexcept { return Items() + mCount; }
   void Append(Symbol* symbol) {
     if (mCount == mCapacity) Grow(mCount + 1);
     Items()[mCount++] = symbol;

@@ -89,11 +89,9 @@ void Symbol::CopyStorage(const Symbol* shadow) {
 
 uint32_t SymbolTable::sNamesStamp = 1;
 
-SymbolTable::SymbolTable(const QUORstring& name) : mName(name) {}
-
 SymbolTable::~SymbolTable() {
   if (mIndexedCount != 0) ++sNamesStamp;
-  for (uint32_t i = 0; i < mSymbols.size(); ++i) delete mSymbols[i];
+  for (Symbol* symbol : mSymbols) delete symbol;
   ReleaseIndex();
   delete mConstantIndex;
   for (uint32_t i = 0; i < mConstants.size(); ++i) {
@@ -106,26 +104,25 @@ SymbolTable::~SymbolTable() {
 
 // A routine's Static lives in global data, whose symbols need no zero and
 // no release where the routine starts and ends.
-void SymbolTable::LayOutInFrame(Symbol* symbol) {
-  switch (symbol->mVariable.mStorageClass) {
-    case kStackDataStorage:
-      mFrameSize = symbol->AllocateInFrame(mFrameSize);
-      return;
-    case kGlobalDataStorage:
-      mHoldsStatics = 1;
-      break;
-    default:
-      ReportAssertion("failed assertion: \rillegal storage class for method variable", __FILE__, __LINE__);
-      break;
+void SymbolTable::LayOutOffFrame(Symbol* symbol) {
+  if (symbol->mVariable.mStorageClass == kGlobalDataStorage) {
+    mHoldsStatics = 1;
+  } else {
+    ReportAssertion("failed assertion: \rillegal storage class for method variable", __FILE__, __LINE__);
   }
   symbol->mNeedsInitialization = 0;
   symbol->mNeedsFinalization = 0;
 }
 
-// Inline: every temporary takes its storage here.
+// Inline: every temporary takes its storage here, most a frame slot.
 inline void SymbolTable::GiveStorage(Symbol* symbol) {
   symbol->SetLinkName(QualifiedName());
-  if (mLaysOutFrame) LayOutInFrame(symbol);
+  if (!mLaysOutFrame) return;
+  if (symbol->mVariable.mStorageClass == kStackDataStorage) {
+    mFrameSize = symbol->AllocateInFrame(mFrameSize);
+  } else {
+    LayOutOffFrame(symbol);
+  }
 }
 
 void SymbolTable::ShadowInEnclosing(Symbol* symbol) {
@@ -164,35 +161,28 @@ Symbol* SymbolTable::AddShadowSymbol(const QUORstring& name, uint32_t blockTag, 
 }
 
 // No name of a temporary can be written in a script, so it enters no index.
+// A block's temporary takes its storage from the first enclosing table that
+// is no block (a block's mStorage; any other table's is itself). The lines
+// of a block name only its own temporaries, so one that holds no reference
+// and is no structure needs nothing outside its block: its entry zeroes it,
+// and nothing else reads or releases it.
 Symbol* SymbolTable::AddTemporary(uint32_t number, const DataType& type) {
-  if (!ENGINE_ASSERT(IsOpen())) return nullptr;
-  if (mHoistsVariables) return HoistTemporary(number, type);
-  Symbol* symbol = new Symbol(number, type, mStorageClass);
-  GiveStorage(symbol);
-  mSymbols.Append(symbol);
-  return symbol;
+  SymbolTable* storage = mStorage;
+  if (!ENGINE_ASSERT(IsOpen()) || !ENGINE_ASSERT(storage) || !ENGINE_ASSERT(storage->IsOpen())) return nullptr;
+  Symbol* temporary = new Symbol(number, type, storage->mStorageClass);
+  storage->GiveStorage(temporary);
+  if (mHoistsVariables && HasTwins(type)) return HoistTwins(temporary);
+  mSymbols.Append(temporary);
+  return temporary;
 }
 
-// A block's temporary takes its storage from the first enclosing table that
-// is no block. The lines of a block name only its own temporaries, so one
-// that holds no reference and is no structure needs nothing outside its
-// block: its entry zeroes it, and nothing else reads or releases it. One
-// that does has a twin in every enclosing block and in the storage table,
-// which release (or zero) it where each starts and ends: an Exit or a raise
-// may leave its own block before its release. Each twin is an operand of
-// its own; a compile makes thousands, so the storage's is made first and
-// each other twin is its copy.
-Symbol* SymbolTable::HoistTemporary(uint32_t number, const DataType& type) {
+// A block's temporary that holds a reference, or a structure, has a twin in
+// every enclosing block and in the storage table, which release (or zero)
+// it where each starts and ends: an Exit or a raise may leave its own block
+// before its release. Each twin is an operand of its own; a compile makes
+// thousands, so the storage's is made first and each other twin is its copy.
+Symbol* SymbolTable::HoistTwins(Symbol* shared) {
   SymbolTable* storage = mStorage;
-  if (!ENGINE_ASSERT(storage) || !ENGINE_ASSERT(storage->IsOpen())) return nullptr;
-  if (!HasTwins(type)) {
-    Symbol* temporary = new Symbol(number, type, storage->mStorageClass);
-    storage->GiveStorage(temporary);
-    mSymbols.Append(temporary);
-    return temporary;
-  }
-  Symbol* shared = new Symbol(number, type, storage->mStorageClass);
-  storage->GiveStorage(shared);
   Symbol* temporary = new Symbol(*shared, Symbol::kTwin);
   mSymbols.Append(temporary);
   for (SymbolTable* block = mNext; block != storage; block = block->mNext) {
@@ -216,11 +206,12 @@ Symbol* SymbolTable::Enter(Symbol* symbol) {
   ++sNamesStamp;
   if (mIndexedCount > mSymbolIndexBins / 2) {
     RebuildIndex(mSymbolIndexBins * 2);
-  } else if (mSymbolIndex == nullptr) {
-    RebuildIndex(mSymbolIndexBins);
-  } else {
-    EnterInIndex(symbol);
+    return symbol;
   }
+  // The first named symbol makes the index: the symbols before it are
+  // temporaries and hidden names, which it never holds.
+  if (mSymbolIndex == nullptr) MakeEmptyIndex(mSymbolIndexBins);
+  EnterInIndex(symbol);
   return symbol;
 }
 
@@ -231,13 +222,17 @@ void SymbolTable::EnterInIndex(Symbol* symbol) {
   mSymbolIndex[bin] = symbol;
 }
 
-void SymbolTable::RebuildIndex(uint32_t bins) {
+void SymbolTable::MakeEmptyIndex(uint32_t bins) {
   ReleaseIndex();
   mSymbolIndexBins = bins;
   // The first index fits a recycled block.
   mSymbolIndex = bins == kInitialIndexBins ? static_cast<Symbol**>(block_recycler::Take(bins * sizeof(Symbol*)))
                                            : new Symbol*[bins];
   for (uint32_t i = 0; i < bins; ++i) mSymbolIndex[i] = nullptr;
+}
+
+void SymbolTable::RebuildIndex(uint32_t bins) {
+  MakeEmptyIndex(bins);
   for (uint32_t i = 0; i < mSymbols.size(); ++i) {
     if (mSymbols[i]->mIndexed) EnterInIndex(mSymbols[i]);
   }
@@ -409,12 +404,6 @@ MethodScopeTable::MethodScopeTable(const QUORstring& name) : SymbolTable(name) {
   mServesVariables = 1;
   mChainServesVariables = 1;
   mLaysOutFrame = 1;
-}
-
-BlockScopeTable::BlockScopeTable() : SymbolTable(QUORstring()) {
-  mStorageClass = kStackDataStorage;
-  mHoistsVariables = 1;
-  mStorage = nullptr;
 }
 
 void BlockScopeTable::BeginStatics() {

@@ -116,7 +116,8 @@ class SymbolTable {
   // A compile makes one per block: they come from the recycler.
   RECYCLED_BLOCKS
 
-  explicit SymbolTable(const QUORstring& name);
+  // Inline: a compile makes one for every block.
+  explicit SymbolTable(const QUORstring& name) : mName(name) {}
   virtual ~SymbolTable();
   SymbolTable(const SymbolTable&) = delete;
   SymbolTable& operator=(const SymbolTable&) = delete;
@@ -132,7 +133,7 @@ class SymbolTable {
   // Its number is unique, so the tables a block hoists it into take it as is.
   Symbol* AddTemporary(uint32_t number, const DataType& type);
   // Whether a block's temporary of the type has twins in the tables
-  // outside it (see HoistTemporary): one that holds a reference, or a
+  // outside it (see HoistTwins): one that holds a reference, or a
   // structure.
   static bool HasTwins(const DataType& type) { return type.RefCounted() || type.GetMainType() == kStructureType; }
   // Innermost first; *table is set to each enclosing table tried, so a
@@ -205,6 +206,7 @@ class SymbolTable {
   SymbolTable* GetStorageScope() { return ENGINE_ASSERT(mStorage) ? mStorage : this; }
 
   uint32_t SymbolCount() const { return mSymbols.size(); }
+  const SymbolList& Symbols() const { return mSymbols; }
   Symbol* SymbolAt(uint32_t i) const { return mSymbols[i]; }
   const QUORstring& GetName() const { return mName; }
   uint32_t OpenLine() const { return mOpenLine; }
@@ -253,7 +255,8 @@ class SymbolTable {
   // the enclosing table, any other table gives its own.
   void OnAddSymbol(Symbol* symbol);
   void GiveStorage(Symbol* symbol);
-  void LayOutInFrame(Symbol* symbol);
+  // A routine's symbol outside its frame: a Static.
+  void LayOutOffFrame(Symbol* symbol);
   void ShadowInEnclosing(Symbol* symbol);
   // What makes the hidden names of a block's shadows unique: its address.
   uint32_t Tag() const { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(this)); }
@@ -263,8 +266,11 @@ class SymbolTable {
   void IndexConstant(ConstantDeclaration* constant);
   MethodListRef FindChainMethods(const QUORstring& name, uint8_t callKind) const;
   const QUORstring& JoinPendingName() const;
-  Symbol* HoistTemporary(uint32_t number, const DataType& type);
+  // The twins of a block's new temporary of the storage table, the shared
+  // one (see AddTemporary); answers the block's.
+  Symbol* HoistTwins(Symbol* shared);
   void EnterInIndex(Symbol* symbol);
+  void MakeEmptyIndex(uint32_t bins);
   void RebuildIndex(uint32_t bins);
   void ReleaseIndex();
   bool IsOpen() const { return mSymbolIndexBins != 0; }
@@ -317,7 +323,12 @@ class MethodScopeTable : public SymbolTable {
 // enclosing scope under a hidden name and shares that variable's storage.
 class BlockScopeTable : public SymbolTable {
  public:
-  BlockScopeTable();
+  // Its storage is the enclosing table's, known once it is entered.
+  BlockScopeTable() : SymbolTable(QUORstring()) {
+    mStorageClass = kStackDataStorage;
+    mHoistsVariables = 1;
+    mStorage = nullptr;
+  }
   void BeginStatics() override;
   void EndStatics() override;
   bool IsMethodScope() const override;

@@ -46,7 +46,7 @@ uint8_t MemberConflict(const QUORstring& name, uint32_t hash, SymbolTable* curre
   }
   if (blocks.CurrentModule() != nullptr && !current->IsMethodScope() && !current->IsClassScope()) {
     ModuleDeclaration* owner = static_cast<ModuleDeclaration*>(blocks.CurrentModule());
-    if (HasMethods(owner->FindMethodsInScope(name, kPlainMethods))) return kErrorNameIsModuleMethod;
+    if (HasMethods(owner->FindMethodsInScope(name, hash, kPlainMethods))) return kErrorNameIsModuleMethod;
     if (owner->FindType(name, hash) != nullptr) return kErrorNameIsType;
     if (owner->FindModule(name) != nullptr) return kErrorNameIsModule;
     if (owner->FindConstant(name, hash) != nullptr) return kErrorNameIsConstant;
@@ -79,17 +79,19 @@ void ReportConflict(uint8_t error, const SemRef& ident) {
 }  // namespace
 
 int32_t PushScope(SymbolTable* table) {
-  if (!ENGINE_ASSERT(gContext) || !ENGINE_ASSERT(table)) return 0;
-  table->SetEnclosing(gContext->mSymbols, static_cast<uint32_t>(CurrentLine()));
-  gContext->mSymbols = table;
-  return static_cast<int32_t>(gContext->mAllScopes->Append(table));
+  SrcContext* context = gContext;
+  if (!ENGINE_ASSERT(context) || !ENGINE_ASSERT(table)) return 0;
+  table->SetEnclosing(context->mSymbols, static_cast<uint32_t>(CurrentLine()));
+  context->mSymbols = table;
+  return static_cast<int32_t>(context->mAllScopes->Append(table));
 }
 
 void PopScope() {
-  if (!ENGINE_ASSERT(gContext) || !ENGINE_ASSERT(gContext->mSymbols)) return;
-  SymbolTable* enclosing = gContext->mSymbols->Close(static_cast<uint32_t>(CurrentLine()));
+  SrcContext* context = gContext;
+  if (!ENGINE_ASSERT(context) || !ENGINE_ASSERT(context->mSymbols)) return;
+  SymbolTable* enclosing = context->mSymbols->Close(static_cast<uint32_t>(CurrentLine()));
   if (!ENGINE_ASSERT(enclosing)) return;
-  gContext->mSymbols = enclosing;
+  context->mSymbols = enclosing;
 }
 
 Symbol* AddVariableSymbol(const SemRef& ident) {

@@ -324,6 +324,9 @@ template <bool kCodesOnly>
   KeywordRole role = kKeywordRoles[code - kFirstKeywordCode];
   if (role != KeywordRole::kPlain) return SpecialKeyword<kCodesOnly>(code, role);
   ClearStatementStartOutsideParens();
+  // A keyword's code is in the range asserted above: told to the compiler,
+  // so that the reader's tests for an end of line or a "_" are left out here.
+  if (code < kFirstKeywordCode || code >= kOverlongToken) __builtin_unreachable();
   return code;
 }
 

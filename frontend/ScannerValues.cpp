@@ -137,7 +137,6 @@ TacAddr* DecimalLiteral(uint64_t value) {
   return Literal(ConstantValue(static_cast<uint32_t>(value), static_cast<uint32_t>(value >> 32)), kSInt64Type);
 }
 
-TacAddr* SmallDecimalLiteral(uint32_t value) { return CurrentOperandPool().Int32Constant(static_cast<int32_t>(value)); }
 
 TacAddr* RadixLiteral(uint64_t value) {
   uint32_t high = static_cast<uint32_t>(value >> 32);

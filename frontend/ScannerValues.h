@@ -7,18 +7,21 @@
 
 #include "engine/QUORstring.h"
 #include "engine/SmartRef.h"
+#include "frontend/ParseStart.h"
 #include "frontend/Scanner.h"
+#include "frontend/SrcContext.h"
 #include "semantics/SemBase.h"
-
-class OperandPool;
-class TacAddr;
 
 OperandPool& CurrentOperandPool();
 
 // Digits accumulated modulo 2^64: Int32 when the signed value fits, else Int64.
 TacAddr* DecimalLiteral(uint64_t value);
-// A literal of one or two digits.
-TacAddr* SmallDecimalLiteral(uint32_t value);
+// A literal of one or two digits. Inline: most literals are, and in a
+// compile the pool's index answers without a call.
+inline TacAddr* SmallDecimalLiteral(uint32_t value) {
+  OperandPool& pool = gContext != nullptr ? *gContext : CurrentOperandPool();
+  return pool.Int32Constant(static_cast<int32_t>(value));
+}
 // &H, &O and &B literals: UInt32 when the high word is 0, else UInt64.
 TacAddr* RadixLiteral(uint64_t value);
 TacAddr* RealLiteral(const char* text);

@@ -132,10 +132,10 @@ inline constexpr std::array<Keyword, kKeywordCount> kKeywords = MakeKeywords();
 
 static_assert([] {
   for (const Keyword& keyword : kKeywords) {
-    if (keyword.length > kLongestKeyword) return false;
+    if (keyword.length > kLongestKeyword || keyword.code <= 0) return false;
   }
   return true;
-}(), "keyword longer than its chunks");
+}(), "a keyword fits its chunks and has a positive code");
 
 // A perfect hash: each keyword's hash times the multiplier has its own top
 // bits, so a lookup reads one slot. The multiplier is the first that gives
@@ -191,6 +191,10 @@ inline int32_t KeywordCode(const char* text, uint32_t length, uint32_t hash) {
   using namespace keyword_table;
   const Keyword& keyword = kSlots[SlotOf(hash, kMultiplier)];
   if (keyword.hash != hash || keyword.length != length || !SameChunks(keyword, text, length)) return 0;
+  // A word has a byte at least, so a slot that matches holds one of the
+  // table's keywords, whose codes are positive: told to the compiler, which
+  // then leaves out the caller's test for 0.
+  if (keyword.code <= 0) __builtin_unreachable();
   return keyword.code;
 }
 

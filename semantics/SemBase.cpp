@@ -1,6 +1,8 @@
 // Semantic values, their factories and the three joining functions.
 #include "semantics/SemBase.h"
 
+#include <utility>
+
 #include "declarations/SymbolTable.h"
 #include "engine/EngineAssert.h"
 #include "engine/utility.h"
@@ -44,8 +46,6 @@ SymbolList* SemBase::Temporaries() {
   return nullptr;
 }
 void SemBase::SetType(const DataType&) { ReportInvalid("SetType called on invalid SemBase type"); }
-
-void SemBase::ExtendSourceRange(const SourceRange& other) { mRange = MergeSourceRanges(mRange, other); }
 
 QUORstring SemValue::toString() const {
   if (mAddr->IsConstant()) return mAddr->GetValue().FormatConstant(mAddr->mType);
@@ -197,28 +197,29 @@ SemRef NewSemList(const SemRef& head) {
 
 namespace {
 
+bool IsListValue(SemBase& left) { return left.IsList(); }
+bool IsListOrCode(SemBase& left) { return left.IsList() || left.Code() != nullptr; }
+
 // The shared steps of the two list joins; absorbs tells whether the left
 // value itself receives the right one.
-SemRef JoinValues(SemRef a, SemRef b, bool (*absorbs)(SemBase& left)) {
+template <bool (*absorbs)(SemBase& left)>
+SemRef JoinValues(SemRef a, SemRef b) {
   if (!a) return b;
   if (!b) return a;
   if (b->IsList()) {
     b = b->Head();
     if (!b) return a;
   }
-  SemRef target = absorbs(*a) ? a : NewSemList(a);
+  SemRef target = absorbs(*a) ? std::move(a) : NewSemList(a);
   target->Append(b);
   return target;
 }
 
-bool IsListValue(SemBase& left) { return left.IsList(); }
-bool IsListOrCode(SemBase& left) { return left.IsList() || left.Code() != nullptr; }
-
 }  // namespace
 
-SemRef AppendToList(SemRef a, SemRef b) { return JoinValues(a, b, IsListValue); }
+SemRef AppendToList(SemRef a, SemRef b) { return JoinValues<IsListValue>(std::move(a), std::move(b)); }
 
-SemRef AppendToCodeOrList(SemRef a, SemRef b) { return JoinValues(a, b, IsListOrCode); }
+SemRef AppendToCodeOrList(SemRef a, SemRef b) { return JoinValues<IsListOrCode>(std::move(a), std::move(b)); }
 
 uint32_t CountElements(const SemRef& values) {
   uint32_t count = 0;

@@ -73,7 +73,8 @@ class SemBase : public CountedInObject<SemBase> {
   // elsewhere, exactly as a new value of its result would; empty if none.
   virtual SemRef SoleResultValue() const { return SemRef(); }
 
-  void ExtendSourceRange(const SourceRange& other);
+  // Inline: every join of code widens a range.
+  inline void ExtendSourceRange(const SourceRange& other);
   const SourceRange& Range() const { return mRange; }
 
   uint32_t mClass;
@@ -265,6 +266,8 @@ inline SourceRange MergeSourceRanges(const SourceRange& a, const SourceRange& b)
   }
   return r;
 }
+
+void SemBase::ExtendSourceRange(const SourceRange& other) { mRange = MergeSourceRanges(mRange, other); }
 
 SemRef AppendToList(SemRef a, SemRef b);
 // As AppendToList, but a code value on the left absorbs the right value.

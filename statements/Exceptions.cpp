@@ -77,12 +77,13 @@ void AddReraise(const SemRef& code, TacAddr* exception) {
   code->AddLine(CallIntrinsic, GetIntrinsic(kIntrinsicRuntimeReraiseException), nilTacAddr, nilTacAddr);
 }
 
-bool HasNoCode(const SemRef& value) { return value->Code() == nullptr || value->Code()->Head() == nullptr; }
-
-// With nothing to run on the way out, the normal way needs no exception
-// variable and no test of it: normal flow jumps over the handler, which
-// passes the exception on from its own slot and releases it there (the
-// handler runs at most once a call, so the slot held nothing before).
+// Exit code with nothing to run on the way out needs no exception variable
+// and no test of it: normal flow jumps over the handler, which passes the
+// exception on from its own slot and releases it there (the handler runs at
+// most once a call, so the slot held nothing before). Only for exit code:
+// its pass-on always leaves the routine, so the release after the call
+// runs. A pass-on that a later handler of the same routine takes returns
+// straight into that handler and never reaches the release.
 void AddBarePassOnHandler(const SemRef& code) {
   TacAddr* slot = NewHandlerSlot();
   TacAddr* done = NewLabel();
@@ -208,10 +209,8 @@ void ClosePassOnHandler(const SemRef& code, TacAddr* exception) {
 SemRef CompileMethodExceptionHandler(const SemRef& finallyBlock) {
   SemRef code = NewStatementCode();
   if (!ENGINE_ASSERT(finallyBlock)) return code;
-  if (HasNoCode(finallyBlock)) {
-    AddBarePassOnHandler(code);
-    return code;
-  }
+  // Even an empty block keeps the exception in a variable that the exit
+  // code releases: an outer Catch of this routine may take the pass-on.
   TacAddr* exception = OpenPassOnHandler(code);
   if (exception == nullptr) return code;
   AppendIfCode(code, finallyBlock);

@@ -85,21 +85,20 @@ void InitializeVariables(SymbolTable* table, const SemRef& code) {
   bool sharesStorage = table->GetStorageScope() != table;
   bool mayEnter = GoToMayEnter();
   CodeLines lines(*code);
-  for (uint32_t i = 0, n = table->SymbolCount(); i < n; ++i)
-    InitializeInScope(table->SymbolAt(i), sharesStorage, mayEnter, lines);
+  for (Symbol* symbol : table->Symbols()) InitializeInScope(symbol, sharesStorage, mayEnter, lines);
 }
 
 // One walk for both ends: the start's lines are made aside, then the
 // code's lines are moved in behind them.
 void EncloseInScope(SymbolTable* table, CodeList& code, uint32_t startLine, uint32_t endLine) {
-  if (table == nullptr) return;
+  // Many blocks hold no variable and no temporary.
+  if (table == nullptr || table->SymbolCount() == 0) return;
   bool sharesStorage = table->GetStorageScope() != table;
   bool mayEnter = GoToMayEnter();
   CodeList start;
   ListLines startLines(start, startLine);
   ListLines endLines(code, endLine);
-  for (uint32_t i = 0, n = table->SymbolCount(); i < n; ++i) {
-    Symbol* symbol = table->SymbolAt(i);
+  for (Symbol* symbol : table->Symbols()) {
     InitializeInScope(symbol, sharesStorage, mayEnter, startLines);
     FinalizeInScope(symbol, endLines);
   }
@@ -117,13 +116,13 @@ void FinalizeSymbol(Symbol* oneSym, const SemRef& code) {
 void FinalizeSymbolTable(SymbolTable* table, const SemRef& code) {
   if (table == nullptr || !ENGINE_ASSERT(code)) return;
   CodeLines lines(*code);
-  for (uint32_t i = 0, n = table->SymbolCount(); i < n; ++i) FinalizeInScope(table->SymbolAt(i), lines);
+  for (Symbol* symbol : table->Symbols()) FinalizeInScope(symbol, lines);
 }
 
 void FinalizeSymbolTable(SymbolTable* table, CodeList& list, uint32_t line) {
   if (table == nullptr) return;
   ListLines lines(list, line);
-  for (uint32_t i = 0, n = table->SymbolCount(); i < n; ++i) FinalizeInScope(table->SymbolAt(i), lines);
+  for (Symbol* symbol : table->Symbols()) FinalizeInScope(symbol, lines);
 }
 
 // A release leaves nil, so a static place released twice (a block's and
@@ -134,8 +133,7 @@ void FinalizeStatics(const OwningVector<SymbolTable>& scopes, const SemRef& code
   for (uint32_t t = 0; t < scopes.size(); ++t) {
     // A program has a scope per block, and few routines hold Statics.
     if (!scopes[t]->HoldsStatics()) continue;
-    for (uint32_t i = 0, n = scopes[t]->SymbolCount(); i < n; ++i) {
-      Symbol* symbol = scopes[t]->SymbolAt(i);
+    for (Symbol* symbol : scopes[t]->Symbols()) {
       if (symbol->mVariable.mStorageClass == kGlobalDataStorage) ReleaseIfCounted(symbol, lines);
     }
   }
@@ -143,7 +141,7 @@ void FinalizeStatics(const OwningVector<SymbolTable>& scopes, const SemRef& code
 
 void FinalizeSymbols(const SymbolList& symbols, CodeList& list, uint32_t line) {
   ListLines lines(list, line);
-  for (uint32_t i = 0, n = symbols.size(); i < n; ++i) FinalizeInScope(symbols[i], lines);
+  for (Symbol* symbol : symbols) FinalizeInScope(symbol, lines);
 }
 
 void FinalizeClassFields(ClassDeclaration* classDecl, const SemRef& code) {

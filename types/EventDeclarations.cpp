@@ -10,6 +10,9 @@
 namespace {
 
 uint32_t OwnEventsNamed(const ClassDeclaration* owner, const QUORstring& name) {
+  // Each event asks: a walk of them all would make a class's events cost
+  // the square of their number.
+  if (owner->EventNamesDistinct()) return owner->FindEvent(name) != nullptr ? 1 : 0;
   const LockedList<MethodDeclaration>& events = owner->Events();
   uint32_t count = 0;
   for (uint32_t i = 0; i < events.size(); ++i) {

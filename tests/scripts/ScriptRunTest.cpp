@@ -507,6 +507,13 @@ INSTANTIATE_TEST_SUITE_P(
                           return source + "Print Str(F49999(1) + F0(1))\n";
                         },
                         {"Print 50001"}, kFinished},
+        GeneratedSource{"TwentyThousandEventsOfOneClass",
+                        [] {
+                          std::string source = "Class Button\n";
+                          for (int i = 0; i < 20000; ++i) source += "  Event E" + std::to_string(i) + "(n As Integer)\n";
+                          return source + "End Class\nClass Other\n  Event Tick()\n  Event TICK()\nEnd Class\n";
+                        },
+                        {"CompilerError 58 line 20003", "CompilerError 58 line 20004"}, kError},
         GeneratedSource{"ThirtyThousandLabels",
                         [] {
                           std::string source = "Dim n As Integer\nGoTo L29999\n";
