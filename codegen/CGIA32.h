@@ -120,9 +120,9 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   }
   RegisterInfo* Bank(bool xmm) { return xmm ? mXMMRegisters : mRegisters; }
   int32_t NextUseStamp() { return ++mUseClock; }
-  bool FindCachedRegister(const TacAddr* operand, uint32_t scheme, int32_t& where);
-  // Its body, inline in the loads and their tests: nearly every load asks it.
-  [[gnu::always_inline]] bool FindHolder(const TacAddr* operand, uint32_t scheme, int32_t& where);
+  // The register that holds the operand, its use stamped. Inline: nearly
+  // every load and its tests ask it.
+  [[gnu::always_inline]] bool FindCachedRegister(const TacAddr* operand, uint32_t scheme, int32_t& where);
   int32_t AllocateRegister(uint32_t scheme, int32_t preferred);
   // A general register the scheme admits that holds nothing, else kNoRegister.
   int32_t FreeRegister(uint32_t scheme) const;
@@ -883,7 +883,7 @@ class CGIA32 : public CodeGenerator, public IA32OpWriter {
   int32_t mTestedNonNilLabel = 0;
 };
 
-inline bool CGIA32::FindHolder(const TacAddr* operand, uint32_t scheme, int32_t& where) {
+inline bool CGIA32::FindCachedRegister(const TacAddr* operand, uint32_t scheme, int32_t& where) {
   RegisterInfo* bank = Bank(IsXMMScheme(scheme));
   int32_t found = kNoRegister;
   // The first holder the scheme admits, else the last holder. Unrolled:

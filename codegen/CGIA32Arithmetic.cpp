@@ -52,7 +52,7 @@ bool CGIA32::LiesInMemoryOnly(const TacAddr* operand) {
   if (operand->IsConstant() || operand->mType.StorageSize() != 4 || operand == mHeldResult) return false;
   uint8_t storage = operand->GetStorageClass();
   int32_t held = kNoRegister;
-  return (storage == kStackDataStorage || storage == kGlobalDataStorage) && !FindHolder(operand, kSelectAnyGPR, held);
+  return (storage == kStackDataStorage || storage == kGlobalDataStorage) && !FindCachedRegister(operand, kSelectAnyGPR, held);
 }
 
 const TacAddr* CGIA32::VariableUpdatedInPlace(const TacLine& line, const IntegerUpdate& forms) const {

@@ -57,8 +57,6 @@ void CGIA32::CountLabelUses() {
   }
 }
 
-
-
 void CGIA32::ForgetLabels() {
   ++mLabelRoutine;
   mLabelsAwaitingPatch = 0;
@@ -143,7 +141,6 @@ int32_t CGIA32::ThreadedLabel(int32_t label) {
   }
   return onward;
 }
-
 
 int32_t CGIA32::JumpDisplacement(int32_t label, int32_t opcodeLength) {
   if (!ENGINE_ASSERT(mFunc)) return 0;

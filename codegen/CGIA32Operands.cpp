@@ -453,7 +453,7 @@ int32_t CGIA32::LoadTacAddr(const TacAddr* operand, uint32_t scheme) {
 
   int32_t reg = kNoRegister;
   int32_t held = kNoRegister;
-  if (FindHolder(operand, scheme, held)) {
+  if (FindCachedRegister(operand, scheme, held)) {
     reg = held;
     if (!RegMatchesScheme(held, scheme)) {
       reg = AllocateRegister(scheme, preferred);

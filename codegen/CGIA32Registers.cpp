@@ -6,10 +6,6 @@
 
 #include "engine/EngineAssert.h"
 
-bool CGIA32::FindCachedRegister(const TacAddr* operand, uint32_t scheme, int32_t& where) {
-  return FindHolder(operand, scheme, where);
-}
-
 int32_t CGIA32::AllocateRegister(uint32_t scheme, int32_t preferred) {
   ENGINE_ASSERT(0 != scheme);
   bool xmm = IsXMMScheme(scheme);
