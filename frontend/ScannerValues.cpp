@@ -122,8 +122,7 @@ TacAddr* Literal(const ConstantValue& value, uint8_t mainType) {
 
 // A pool of its own lets the scanner run outside a compilation; its Boolean
 // literals need the shared operands, so they are made with it.
-OperandPool& CurrentOperandPool() {
-  if (gContext != nullptr) return *gContext;
+OperandPool& FallbackOperandPool() {
   MakeSharedOperands();
   static OperandPool sFallbackPool;  // until the library is unloaded
   return sFallbackPool;
@@ -136,7 +135,6 @@ TacAddr* DecimalLiteral(uint64_t value) {
   }
   return Literal(ConstantValue(static_cast<uint32_t>(value), static_cast<uint32_t>(value >> 32)), kSInt64Type);
 }
-
 
 TacAddr* RadixLiteral(uint64_t value) {
   uint32_t high = static_cast<uint32_t>(value >> 32);

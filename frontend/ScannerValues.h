@@ -12,15 +12,18 @@
 #include "frontend/SrcContext.h"
 #include "semantics/SemBase.h"
 
-OperandPool& CurrentOperandPool();
+// The pool of the compile under way, else the scanner's own (see
+// FallbackOperandPool). Inline: every literal asks, nearly always in a
+// compile.
+OperandPool& FallbackOperandPool();
+inline OperandPool& CurrentOperandPool() { return gContext != nullptr ? *gContext : FallbackOperandPool(); }
 
 // Digits accumulated modulo 2^64: Int32 when the signed value fits, else Int64.
 TacAddr* DecimalLiteral(uint64_t value);
 // A literal of one or two digits. Inline: most literals are, and in a
 // compile the pool's index answers without a call.
 inline TacAddr* SmallDecimalLiteral(uint32_t value) {
-  OperandPool& pool = gContext != nullptr ? *gContext : CurrentOperandPool();
-  return pool.Int32Constant(static_cast<int32_t>(value));
+  return CurrentOperandPool().Int32Constant(static_cast<int32_t>(value));
 }
 // &H, &O and &B literals: UInt32 when the high word is 0, else UInt64.
 TacAddr* RadixLiteral(uint64_t value);
