@@ -134,7 +134,9 @@ TEST_F(BinaryOperatorTest, OperatorContinuesOperandCodeItAloneHolds) {
     SemRef alone;
     ExprBinaryOperator(alone, std::move(left), c.op, std::move(right));
     EXPECT_EQ(Golden(alone), c.golden);
-    if (expected != nullptr) EXPECT_EQ(alone.Get(), expected);
+    if (expected != nullptr) {
+      EXPECT_EQ(alone.Get(), expected);
+    }
     EXPECT_EQ(alone->GetType().GetMainType(), IsComparisonOperator(c.op) ? kBooleanType
                                               : c.op == kOperatorDivide ? kReal64Type : kSInt32Type);
   }
